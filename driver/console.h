@@ -1,0 +1,87 @@
+// The console: buffered output, and the three formatted reads of the
+// dialogue with the input tied to the output, so that every prompt is on the
+// screen before the program waits.
+#ifndef ARBOLITH_DRIVER_CONSOLE_H
+#define ARBOLITH_DRIVER_CONSOLE_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "model/sink.h"
+
+namespace arbolith {
+
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Reads up to n bytes; returns how many, 0 at the end of input.
+  virtual std::size_t get(char* bytes, std::size_t n) = 0;
+};
+
+// Reads a descriptor it does not own; a read error counts as the end.
+class FdSource final : public ByteSource {
+ public:
+  explicit FdSource(int fd) : fd_(fd) {}
+  std::size_t get(char* bytes, std::size_t n) override;
+
+ private:
+  int fd_;
+};
+
+class Console {
+ public:
+  static constexpr std::size_t kSeedRoom = 100;  // characters of a word that are kept
+
+  Console(ByteSource* in, ByteSink* out) : in_(in), out_(out) {}
+  ~Console() { flush(); }
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  void put(char c) {
+    if (used_ == sizeof out_buf_) flush();
+    out_buf_[used_++] = c;
+  }
+  void write(const char* text);
+  // Sends what is buffered. When the output has gone away (a closed pipe or
+  // descriptor) the text is dropped and so is every later text.
+  void flush();
+
+  // The reads. Each returns false, storing nothing, once the input has
+  // failed or ended; a read that fails sets the failed state.
+  //
+  // A word: leading white space skipped, then up to the next white space or
+  // the end. The first kSeedRoom characters go to word (terminated; the
+  // caller guarantees kSeedRoom + 1 bytes); the rest of the word is dropped.
+  bool readword(char* word);
+  // An integer whose base follows its prefix (0x hex, 0 octal, else
+  // decimal), clamped to -32767 .. 32767; a clamp or no digit fails the
+  // input. No digit stores 0.
+  bool readint(std::int16_t& value);
+  // The next character that is not white space.
+  bool readchar(char& c);
+
+  bool failed() const { return fail_; }
+  bool ended() const { return eof_; }
+
+ private:
+  bool sentry();            // checks the state, flushes the tied output, skips blanks
+  int peek();               // the next byte (0..255), or -1 at the end
+  void take() { ++in_pos_; }
+
+  ByteSource* in_;
+  ByteSink* out_;
+  bool fail_ = false;       // a read failed: every later read returns at once
+  bool eof_ = false;        // the input has ended
+  bool out_gone_ = false;   // the output refused a write
+  std::size_t used_ = 0;    // bytes in out_buf_
+  std::size_t in_pos_ = 0;  // next unread byte of in_buf_
+  std::size_t in_end_ = 0;  // bytes in in_buf_
+  char out_buf_[1 << 16];
+  char in_buf_[4096];
+};
+
+bool IsBlank(int c);
+
+}  // namespace arbolith
+
+#endif

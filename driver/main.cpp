@@ -1,0 +1,17 @@
+#include <csignal>
+#include <memory>
+
+#include "driver/console.h"
+#include "driver/grower.h"
+
+int main() {
+  // A reader that goes away (a closed pipe) must not stop the plant half
+  // written: the console then drops its text and the scene file completes.
+  std::signal(SIGPIPE, SIG_IGN);
+  arbolith::FdSource in(0);
+  arbolith::FdSink out(1);
+  auto console = std::make_unique<arbolith::Console>(&in, &out);
+  const int status = arbolith::Arbolith(*console);
+  console->flush();
+  return status;
+}

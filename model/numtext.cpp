@@ -1,0 +1,134 @@
+#include "model/numtext.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace arbolith {
+namespace {
+
+__extension__ typedef unsigned __int128 Uint128;
+
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+inline char* Put(char* out, const char* text, std::size_t n) {
+  std::memcpy(out, text, n);
+  return out + n;
+}
+
+inline char* PutPair(char* out, unsigned v) {  // caller guarantees v < 100
+  out[0] = kPairs[2 * v];
+  out[1] = kPairs[2 * v + 1];
+  return out + 2;
+}
+
+inline unsigned DecimalDigits(std::uint64_t v) {
+  unsigned n = 1;
+  for (;;) {
+    if (v < 10) return n;
+    if (v < 100) return n + 1;
+    if (v < 1000) return n + 2;
+    if (v < 10000) return n + 3;
+    v /= 10000;
+    n += 4;
+  }
+}
+
+char* PutUnsigned(char* out, std::uint64_t v) {
+  const unsigned n = DecimalDigits(v);
+  char* p = out + n;
+  while (v >= 100) {
+    p -= 2;
+    PutPair(p, static_cast<unsigned>(v % 100));
+    v /= 100;
+  }
+  if (v >= 10) {
+    PutPair(p - 2, static_cast<unsigned>(v));
+  } else {
+    p[-1] = static_cast<char>('0' + v);
+  }
+  return out + n;
+}
+
+// Integers from 2^64 to FLT_MAX: only floats with an exponent of 41 or more
+// reach here, so speed does not matter.
+char* PutUnsigned128(char* out, Uint128 v) {
+  constexpr std::uint64_t kTen19 = 10000000000000000000ull;
+  if (v <= UINT64_MAX) return PutUnsigned(out, static_cast<std::uint64_t>(v));
+  const std::uint64_t low = static_cast<std::uint64_t>(v % kTen19);
+  out = PutUnsigned128(out, v / kTen19);
+  char digits[20];
+  char* end = PutUnsigned(digits, low);
+  const std::size_t n = static_cast<std::size_t>(end - digits);
+  std::memset(out, '0', 19 - n);  // zero-pad the lower group to 19 digits
+  std::memcpy(out + 19 - n, digits, n);
+  return out + 19;
+}
+
+inline char* PutSixDecimals(char* out, unsigned f) {  // caller guarantees f < 10^6
+  out[0] = '.';
+  PutPair(out + 1, f / 10000);
+  PutPair(out + 3, (f / 100) % 100);
+  PutPair(out + 5, f % 100);
+  return out + 7;
+}
+
+}  // namespace
+
+char* WriteNumberText(char* out, float v) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  const bool negative = (bits >> 31) != 0;
+  const unsigned biased = (bits >> 23) & 0xffu;
+  std::uint32_t fraction = bits & 0x7fffffu;
+
+  if (biased == 0xff) {
+    if (fraction == 0) return negative ? Put(out, "-1.#INF00", 9) : Put(out, "1.#INF00", 8);
+    // The default NaN of an invalid operation: sign set, quiet bit alone.
+    if (negative && fraction == 0x400000u) return Put(out, "-1.#IND00", 9);
+    return negative ? Put(out, "-1.#QNAN0", 9) : Put(out, "1.#QNAN0", 8);
+  }
+  if (biased == 0 && fraction == 0) return Put(out, "0.000000", 8);
+
+  if (negative) *out++ = '-';
+  // Invariant: |v| == significand * 2^exponent exactly.
+  std::uint64_t significand = fraction;
+  int exponent = -149;
+  if (biased != 0) {
+    significand |= 0x800000u;
+    exponent = static_cast<int>(biased) - 150;
+  }
+
+  if (exponent >= 0) {  // an integer: no rounding, six zero decimals
+    if (exponent <= 40) {
+      out = PutUnsigned(out, significand << exponent);
+    } else {
+      out = PutUnsigned128(out, static_cast<Uint128>(significand) << exponent);
+    }
+    return PutSixDecimals(out, 0);
+  }
+
+  const unsigned shift = static_cast<unsigned>(-exponent);  // 1 .. 149
+  std::uint64_t integer = 0;
+  std::uint64_t millionths = 0;
+  if (shift < 64) {
+    // significand < 2^24, so fraction * 10^6 < 2^44 and adding the half
+    // (at most 2^62) cannot overflow.
+    const std::uint64_t frac = shift < 24 ? significand & ((1ull << shift) - 1) : significand;
+    integer = shift < 24 ? significand >> shift : 0;
+    // Adding half a unit before truncating rounds ties away from zero, which
+    // is the one place this text differs from printf's ties-to-even.
+    millionths = (frac * 1000000u + (1ull << (shift - 1))) >> shift;
+    if (millionths == 1000000u) {
+      ++integer;
+      millionths = 0;
+    }
+  }
+  // shift >= 64: |v| < 2^-40, far below half a millionth, so 0.000000.
+  out = PutUnsigned(out, integer);
+  return PutSixDecimals(out, static_cast<unsigned>(millionths));
+}
+
+}  // namespace arbolith

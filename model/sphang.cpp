@@ -1,0 +1,53 @@
+#include "model/sphang.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "model/extended.h"
+
+namespace arbolith {
+
+float Sphang::cosphine() const {
+  return static_cast<float>(std::cos(ExtMulToDouble(xzarc, kDegree)));
+}
+
+float Sphang::sphine() const {
+  const float sin_a = static_cast<float>(std::sin(ExtMulToDouble(xzarc, kDegree)));
+  const double sin_b = std::sin(ExtMulToDouble(yzarc, kDegree));
+  return ExtMulToFloat(absolute(sin_a), sin_b);
+}
+
+float Sphang::depcosphine() const {
+  // sin A stays a double here and keeps its sign, unlike in sphine.
+  const double sin_a = std::sin(ExtMulToDouble(xzarc, kDegree));
+  const double cos_b = std::cos(ExtMulToDouble(yzarc, kDegree));
+  return ExtMulToFloat(sin_a, cos_b);
+}
+
+Direction Sphang::direction() const {
+  const double a = ExtMulToDouble(xzarc, kDegree);
+  const double b = ExtMulToDouble(yzarc, kDegree);
+  const double sin_a = std::sin(a);
+  const double sin_b = std::sin(b);
+  return Direction{static_cast<float>(std::cos(a)),
+                   ExtMulToFloat(absolute(static_cast<float>(sin_a)), sin_b),
+                   ExtMulToFloat(sin_a, std::cos(b))};
+}
+
+Direction DirectionCache::get(const Sphang& h) {
+  unsigned xz;
+  unsigned yz;
+  static_assert(sizeof(xz) == sizeof(h.xzarc), "angle bits");
+  std::memcpy(&xz, &h.xzarc, sizeof xz);
+  std::memcpy(&yz, &h.yzarc, sizeof yz);
+  // Compare bits, not values: 0 and -0 differ in sin's sign, NaN never equals.
+  if (!valid_ || xz != xzbits_ || yz != yzbits_) {
+    dir_ = h.direction();
+    xzbits_ = xz;
+    yzbits_ = yz;
+    valid_ = true;
+  }
+  return dir_;
+}
+
+}  // namespace arbolith

@@ -1,0 +1,48 @@
+// The turtle's heading: two angles in degrees, never reduced to a range.
+#ifndef ARBOLITH_MODEL_SPHANG_H
+#define ARBOLITH_MODEL_SPHANG_H
+
+namespace arbolith {
+
+// Slightly below pi/180 on purpose: a heading of 90 degrees has a cosine of
+// about 1.79e-9, and those digits show in the scene file.
+constexpr double kDegree = 0.0174532925;
+
+struct Direction {
+  float x;  // cosphine
+  float y;  // sphine
+  float z;  // depcosphine
+};
+
+class Sphang {
+ public:
+  float xzarc = 90;  // degrees from +x; turned by left/right
+  float yzarc = 90;  // degrees in the y-z plane from +z towards +y; turned by in/out
+
+  Sphang() = default;
+
+  float cosphine() const;     // x of the unit direction: cos A
+  float sphine() const;       // y of the unit direction: |sin A| sin B
+  float depcosphine() const;  // z of the unit direction: sin A cos B
+  static float absolute(float n) { return n >= 0 ? n : -n; }
+
+  // All three components, each computed exactly as its own function does.
+  Direction direction() const;
+};
+
+// Remembers the last heading it was asked about. The direction is a pure
+// function of the two angles' bits, so a hit returns the very same floats.
+class DirectionCache {
+ public:
+  Direction get(const Sphang& h);
+
+ private:
+  unsigned xzbits_ = 0;
+  unsigned yzbits_ = 0;
+  bool valid_ = false;
+  Direction dir_{};
+};
+
+}  // namespace arbolith
+
+#endif
