@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "driver/grower.h"
+#include "tests/helpers.h"
+
+namespace {
+
+using arbolith::Interpreter;
+using arbolith::Plant;
+using arbolith::SceneFile;
+using arbolith::Seed;
+
+struct Grown {
+  std::string echo;
+  std::string scene;
+  int records;
+};
+
+Grown Grow(const std::string& text, int depth) {
+  arbolith_test::Bench bench;
+  Grown out;
+  {
+    SceneFile file(&bench.disk);
+    Seed seed(text.c_str());
+    Plant plant(file, bench.console);
+    EXPECT_EQ(plant.setupholders(depth), 1);
+    std::vector<int> place(depth > 0 ? static_cast<std::size_t>(depth) : 0);
+    // The walk may not read the last cursor, nor any cursor below depth 2.
+    Interpreter(seed, plant, bench.console, place.data(), depth).GrowPlant(1);
+  }
+  out.echo = bench.shown();
+  out.scene = bench.disk.text;
+  out.records = 0;
+  for (std::size_t at = out.scene.find("cylinder"); at != std::string::npos;
+       at = out.scene.find("cylinder", at + 1)) {
+    ++out.records;
+  }
+  return out;
+}
+
+struct WalkCase {
+  const char* seed;
+  int depth;
+  std::string echo;  // empty: not checked
+  int records;
+};
+
+const WalkCase kWalks[] = {
+    {"L5d", 2, "L5L5dd", 1},
+    {"d[ld]d", 2, "d[ld]dd[ld[ld]dd]d[ld]dd", 9},
+    {"d[ld]d", 3, "", 27},
+    {"d[ld]d", 1, "d[ld]d", 3},
+    {"d[ld]d", 0, "d[ld]d", 3},
+    {"d[ld]d", -7, "d[ld]d", 3},
+    {"dd", 3, std::string(14, 'd'), 8},
+    {"Ld", 4, "Ld", 0},                            // the "d" is an argument
+    {"dL", 1, std::string("dL\0", 3), 1},          // the terminator as argument
+    {"dQd", 1, "dError!!!\nQd", 2},
+    {"5", 1, "Error!!!\n5", 0},
+    {"D", 1, "Error!!!\nD", 0},                    // commands are case-sensitive
+    {"", 0, std::string("Error!!!\n\0", 10), 0},  // the empty text meets its terminator once
+    {"odd", 2, "oodddoddd", 4},
+    {"ddL", 2, std::string("ddL\0dddL\0dL\0", 12), 4},
+    {"[[d]]", 2, "[[[[d]]d]]", 1},
+    {"d[ld][rd]d", 4, "", 256},
+    {"\xc8" "d", 1, "Error!!!\n\xc8" "d", 1},   // a byte above 127
+};
+
+TEST(GrowPlant, EchoAndSegmentCount) {
+  for (const WalkCase& c : kWalks) {
+    SCOPED_TRACE(std::string(c.seed) + " at depth " + std::to_string(c.depth));
+    const Grown g = Grow(c.seed, c.depth);
+    if (!c.echo.empty()) EXPECT_EQ(g.echo, c.echo);
+    EXPECT_EQ(g.records, c.records);
+  }
+}
+
+TEST(GrowPlant, ExpansionsStartFromTheStateTheyMeet) {
+  const Grown g = Grow("d[ld]d", 2);
+  const char* const kRecords[] = {
+      "<0.000000,0.000000,0.000000>,<0.000000,10.000000,0.000000>",
+      "<0.000000,10.000000,0.000000>,<-5.000000,18.660254,0.000000>",
+      "<0.000000,10.000000,0.000000>,<0.000000,20.000000,0.000000>",
+      "<0.000000,20.000000,0.000000>,<-5.000000,28.660254,0.000000>",
+      "<-5.000000,28.660254,0.000000>,<-13.660254,33.660255,0.000000>",
+      "<-5.000000,28.660254,0.000000>,<-10.000000,37.320507,0.000000>",
+      "<0.000000,20.000000,0.000000>,<0.000000,30.000000,0.000000>",
+      "<0.000000,30.000000,0.000000>,<-5.000000,38.660255,0.000000>",
+      "<0.000000,30.000000,0.000000>,<0.000000,40.000000,0.000000>",
+  };
+  std::string expected;
+  for (const char* r : kRecords) expected += std::string("   cylinder { ") + r + ", 2.000000}\r\n";
+  const std::size_t first = g.scene.find("   cylinder");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(g.scene.substr(first), expected + "}");
+}
+
+TEST(GrowPlant, ModifiersAreNotUndoneWhenALevelReturns) {
+  const Grown g = Grow("ddL", 2);
+  EXPECT_NE(g.scene.find("<0.000000,20.000000,0.000000>,<-0.000000,-28.000000,-0.000000>"),
+            std::string::npos);
+  EXPECT_NE(g.scene.find("<-0.000000,-28.000000,-0.000000>,<-0.000000,-76.000000,-0.000000>"),
+            std::string::npos);
+}
+
+TEST(GrowPlant, NestedBracketsRestoreTheirOwnState) {
+  // Four states open at once on a stack asked for two: every "]" still
+  // brings back the state of its own "[", so each segment starts at the root.
+  const Grown g = Grow("[[ld]]d", 2);
+  EXPECT_EQ(g.records, 4);
+  const char* const kEnds[] = {"<-8.660254,5.000000,0.000000>", "<-5.000000,8.660254,0.000000>",
+                               "<-5.000000,8.660254,0.000000>", "<0.000000,10.000000,0.000000>"};
+  std::string expected;
+  for (const char* e : kEnds) {
+    expected += std::string("   cylinder { <0.000000,0.000000,0.000000>,") + e + ", 2.000000}\r\n";
+  }
+  EXPECT_EQ(g.scene.substr(g.scene.find("   cylinder")), expected + "}");
+}
+
+TEST(GrowPlant, TheLargestDepthRunsWithoutDeepNativeRecursion) {
+  const Grown g = Grow("d", 32767);
+  EXPECT_EQ(g.echo, std::string(32767, 'd'));
+  EXPECT_EQ(g.records, 1);
+}
+
+TEST(SeedCursor, StepsReportPassingTheTerminator) {
+  Seed seed("ab");
+  EXPECT_EQ(seed.getstrlen(), 2);
+  EXPECT_EQ(seed.getcommand(), 'a');
+  EXPECT_EQ(seed.incpos(1), 1);
+  EXPECT_EQ(seed.incpos(1), 1);  // on the terminator
+  EXPECT_EQ(seed.getcommand(), '\0');
+  EXPECT_EQ(seed.incpos(1), 0);
+  seed.setpos(1);
+  EXPECT_EQ(seed.getpos(), 1);
+  EXPECT_EQ(seed.getcommand(), 'b');
+  Seed none;
+  EXPECT_EQ(none.getstrlen(), 0);
+  EXPECT_EQ(none.getcommand(), '\0');
+}
+
+}  // namespace
