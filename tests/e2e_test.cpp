@@ -1,0 +1,225 @@
+// The built program, driven through pipes in a fresh folder; the whole
+// console and the whole scene file are compared byte for byte.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "tests/process.h"
+
+namespace {
+
+using arbolith_test::Outcome;
+using arbolith_test::Program;
+using arbolith_test::ReadFile;
+using arbolith_test::RunWith;
+using arbolith_test::TempFolder;
+
+const std::string kSeedPrompt = "Please enter string (up to 100 characters)\n";
+const std::string kDepthPrompt = "enter depth(up to 10): ";
+const std::string kExit = "\nexit: ";
+const std::string kHeader =
+    "// created by Tollmer's POV Arbolith\r\n\r\n\r\n\r\n"
+    "#declare Plant =           //The actual L-System\r\n"
+    " union {\r\n";
+
+std::string Record(const std::string& from, const std::string& to, const std::string& radius) {
+  return "   cylinder { <" + from + ">,<" + to + ">, " + radius + "}\r\n";
+}
+
+std::string Times(int n, const std::string& s) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+struct RunCase {
+  const char* name;
+  std::string input;
+  std::string echo;   // between the depth prompt and the exit prompt
+  std::string body;   // the records
+};
+
+const RunCase kRuns[] = {
+    {"one segment", "d\n1\nx\n", "d",
+     Record("0.000000,0.000000,0.000000", "0.000000,10.000000,0.000000", "2.000000")},
+    {"segments chain", "dd\n1\nx\n", "dd",
+     Record("0.000000,0.000000,0.000000", "0.000000,10.000000,0.000000", "2.000000") +
+         Record("0.000000,10.000000,0.000000", "0.000000,20.000000,0.000000", "2.000000")},
+    {"left", "ld\n1\nx\n", "ld",
+     Record("0.000000,0.000000,0.000000", "-5.000000,8.660254,0.000000", "2.000000")},
+    {"radius tie rounds away", "R5R5R5R5R5R5R5R5d\n1\nx\n", "R5R5R5R5R5R5R5R5d",
+     Record("0.000000,0.000000,0.000000", "0.000000,10.000000,0.000000", "0.007813")},
+    {"length tie rounds away", "L5L5L5L5L5L5L5L5d\n1\nx\n", "L5L5L5L5L5L5L5L5d",
+     Record("0.000000,0.000000,0.000000", "0.000000,0.039063,0.000000", "2.000000")},
+    {"negative tiny z keeps its sign", "rrrrrrd\n1\nx\n", "rrrrrrd",
+     Record("0.000000,0.000000,0.000000", "0.000000,10.000000,-0.000000", "2.000000")},
+    {"negative zero radius", "R-R0d\n1\nx\n", "R-R0d",
+     Record("0.000000,0.000000,0.000000", "0.000000,10.000000,0.000000", "0.000000")},
+    {"radius at a float midpoint", "RJREd\n1\nx\n", "RJREd",
+     Record("0.000000,0.000000,0.000000", "0.000000,10.000000,0.000000", "10.919999")},
+    {"xz angle at 64 bits", "X7X7XEd\n1\nx\n", "X7X7XEd",
+     Record("0.000000,0.000000,0.000000", "-0.455372,9.989626,0.000000", "2.000000")},
+    {"growing down", "odd\n2\nx\n", "oodddoddd",
+     Record("0.000000,0.000000,0.000000", "0.000000,5.000000,-8.660254", "2.000000") +
+         Record("0.000000,5.000000,-8.660254", "0.000000,10.000000,-17.320507", "2.000000") +
+         Record("0.000000,10.000000,-17.320507", "0.000000,10.000000,-27.320507", "2.000000") +
+         Record("0.000000,10.000000,-27.320507", "0.000000,10.000000,-37.320507", "2.000000")},
+    {"no segments", "lrio[]\n3\nx\n", "lrio[]", ""},
+    {"unknown command", "dQd\n1\nx\n", "dError!!!\nQd",
+     Record("0.000000,0.000000,0.000000", "0.000000,10.000000,0.000000", "2.000000") +
+         Record("0.000000,10.000000,0.000000", "0.000000,20.000000,0.000000", "2.000000")},
+    {"modifier at the end", "dL\n1\nx\n", std::string("dL\0", 3),
+     Record("0.000000,0.000000,0.000000", "0.000000,10.000000,0.000000", "2.000000")},
+    {"octal depth with a digit left over", "d\n08\n", "d",
+     Record("0.000000,0.000000,0.000000", "0.000000,10.000000,0.000000", "2.000000")},
+    // "~" scales by 7.8: 45 times passes the float range.
+    {"infinite length", Times(45, "L~") + "d\n1\nx\n", Times(45, "L~") + "d",
+     Record("0.000000,0.000000,0.000000", "1.#INF00,1.#INF00,1.#INF00", "2.000000")},
+    {"infinity times zero", Times(45, "L~") + "L0d\n1\nx\n", Times(45, "L~") + "L0d",
+     Record("0.000000,0.000000,0.000000", "-1.#IND00,-1.#IND00,-1.#IND00", "2.000000")},
+};
+
+TEST(Program, WholeConsoleAndWholeFile) {
+  for (const RunCase& c : kRuns) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const Outcome o = RunWith(folder.path(), c.input);
+    EXPECT_FALSE(o.timed_out);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.console, kSeedPrompt + kDepthPrompt + c.echo + kExit);
+    EXPECT_EQ(ReadFile(folder.file("Plant.inc")), kHeader + c.body + "}");
+  }
+}
+
+TEST(Program, AnOldFileIsReplacedCompletely) {
+  TempFolder folder;
+  {
+    std::ofstream old(folder.file("Plant.inc"), std::ios::binary);
+    old << std::string(5000, '#');
+  }
+  const Outcome o = RunWith(folder.path(), "xyz\n1\nq\n");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(ReadFile(folder.file("Plant.inc")), kHeader + "}");
+}
+
+TEST(Program, TheFileIsEmptyDuringTheDialogueAndEachPromptIsShownFirst) {
+  TempFolder folder;
+  Program p(folder.path());
+  // Answer only once the prompt is on the screen: this hangs if it is not.
+  ASSERT_TRUE(p.waitfor(kSeedPrompt, 10000));
+  struct stat st{};
+  ASSERT_EQ(stat(folder.file("Plant.inc").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 0);
+  p.type("d[ld]d\n");
+  ASSERT_TRUE(p.waitfor(kDepthPrompt, 10000));
+  p.type("1\n");
+  ASSERT_TRUE(p.waitfor(kExit, 10000));
+  ASSERT_EQ(stat(folder.file("Plant.inc").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 0);  // three records stay in the 512-character buffer
+  p.type("q\n");
+  const Outcome o = p.finish(10000);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.console, kSeedPrompt + kDepthPrompt + "d[ld]d" + kExit);
+  const std::string scene = ReadFile(folder.file("Plant.inc"));
+  EXPECT_EQ(scene.substr(scene.size() - 4), "}\r\n}");
+}
+
+TEST(Program, ExitReadDoesNotWaitAfterAFailedOrLeftoverDepth) {
+  struct {
+    const char* input;
+    const char* echo;
+  } const cases[] = {
+      {"d\nabc\n", "d"},        // no number: the input fails
+      {"ab cd\n", "Error!!!\naError!!!\nb"},
+      {"d\n08\n", "d"},         // the "8" answers the exit prompt
+      {"d\n3 x\n", "ddd"},
+      {"d\n99999\n", nullptr},  // clamped to 32767
+      {"d\n-32768\n", "d"},     // clamped to -32767
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    TempFolder folder;
+    Program p(folder.path());
+    p.type(c.input);  // the input stays open: the program must end by itself
+    const Outcome o = p.finish(30000);
+    EXPECT_FALSE(o.timed_out);
+    EXPECT_EQ(o.status, 0);
+    if (c.echo != nullptr) EXPECT_EQ(o.console, kSeedPrompt + kDepthPrompt + c.echo + kExit);
+    EXPECT_EQ(o.console.substr(o.console.size() - kExit.size()), kExit);
+  }
+}
+
+TEST(Program, LargestDepthDrawsOnceAndEnds) {
+  TempFolder folder;
+  const Outcome o = RunWith(folder.path(), "d\n32767\n");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.console, kSeedPrompt + kDepthPrompt + std::string(32767, 'd') + kExit);
+  EXPECT_EQ(ReadFile(folder.file("Plant.inc")),
+            kHeader + Record("0.000000,0.000000,0.000000", "0.000000,10.000000,0.000000", "2.000000") +
+                "}");
+}
+
+TEST(Program, AFileThatCannotBeOpenedIsReportedAndTheRunGoesOn) {
+  TempFolder folder;
+  ASSERT_EQ(mkdir(folder.file("Plant.inc").c_str(), 0755), 0);
+  const Outcome o = RunWith(folder.path(), "dd\n2\nq\n");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.console, "ERROR: could not open file." + kSeedPrompt + kDepthPrompt + "dddddd" + kExit);
+  struct stat st{};
+  ASSERT_EQ(stat(folder.file("Plant.inc").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+TEST(Program, AFullDiskIsSilentButFailsTheRun) {
+  TempFolder folder;
+  ASSERT_EQ(symlink("/dev/full", folder.file("Plant.inc").c_str()), 0);
+  for (const char* input : {"d\n1\nq\n", "d[ld][rd]d\n4\nq\n"}) {
+    SCOPED_TRACE(input);
+    const Outcome o = RunWith(folder.path(), input);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.console.find("ERROR"), std::string::npos);
+    EXPECT_EQ(o.console.substr(o.console.size() - kExit.size()), kExit);
+  }
+}
+
+TEST(Program, WithoutItsConsoleThePlantStillCompletes) {
+  // When standard output goes away, the console text is dropped, the run
+  // goes on to the end, the scene file is complete and the status is 0.
+  for (auto how : {arbolith_test::Stdout::kClosedPipe, arbolith_test::Stdout::kClosedDescriptor}) {
+    TempFolder folder;
+    Program p(folder.path(), how);
+    p.type("d[ld][rd]d\n5\nq\n");
+    p.endinput();
+    const Outcome o = p.finish(30000);
+    EXPECT_FALSE(o.timed_out);
+    EXPECT_EQ(o.status, 0);
+    const std::string scene = ReadFile(folder.file("Plant.inc"));
+    ASSERT_GT(scene.size(), kHeader.size());
+    EXPECT_EQ(scene.substr(0, kHeader.size()), kHeader);  // no console text in the file
+    EXPECT_EQ(scene.back(), '}');
+    std::size_t records = 0;
+    for (std::size_t at = scene.find("cylinder"); at != std::string::npos;
+         at = scene.find("cylinder", at + 1)) {
+      ++records;
+    }
+    EXPECT_EQ(records, 1024u);
+  }
+}
+
+TEST(Program, PeakMemoryDoesNotGrowWithThePlant) {
+  TempFolder folder;
+  const Outcome small = RunWith(folder.path(), "d\n1\nq\n");
+  const Outcome large = RunWith(folder.path(), "d[ld][rd]d\n10\nq\n", 120000);
+  ASSERT_EQ(large.status, 0);
+  const std::string scene = ReadFile(folder.file("Plant.inc"));
+  std::size_t lines = 0;
+  for (char c : scene) lines += c == '\n';
+  EXPECT_EQ(lines, 6u + 1048576u);
+  EXPECT_EQ(scene.back(), '}');
+  EXPECT_LE(large.peak_kib, small.peak_kib + 1024) << small.peak_kib << " KiB for one segment";
+}
+
+}  // namespace
