@@ -111,24 +111,30 @@ char* WriteNumberText(char* out, float v) {
   }
 
   const unsigned shift = static_cast<unsigned>(-exponent);  // 1 .. 149
-  std::uint64_t integer = 0;
+  // shift >= 64: |v| < 2^-40, far below half a millionth, so 0.000000.
   std::uint64_t millionths = 0;
   if (shift < 64) {
-    // significand < 2^24, so fraction * 10^6 < 2^44 and adding the half
-    // (at most 2^62) cannot overflow.
-    const std::uint64_t frac = shift < 24 ? significand & ((1ull << shift) - 1) : significand;
-    integer = shift < 24 ? significand >> shift : 0;
-    // Adding half a unit before truncating rounds ties away from zero, which
-    // is the one place this text differs from printf's ties-to-even.
-    millionths = (frac * 1000000u + (1ull << (shift - 1))) >> shift;
-    if (millionths == 1000000u) {
-      ++integer;
-      millionths = 0;
-    }
+    // significand < 2^24, so significand * 10^6 < 2^44 and adding the half
+    // (at most 2^62) cannot overflow. Adding half a unit before truncating
+    // rounds ties away from zero: the one place this text differs from
+    // printf's ties-to-even.
+    millionths = (significand * 1000000u + (1ull << (shift - 1))) >> shift;
   }
-  // shift >= 64: |v| < 2^-40, far below half a millionth, so 0.000000.
-  out = PutUnsigned(out, integer);
-  return PutSixDecimals(out, static_cast<unsigned>(millionths));
+  // Invariant: millionths == round(|v| * 10^6), so the integer part is
+  // below 2^23 and fits the short forms.
+  const auto integer = static_cast<unsigned>(millionths / 1000000u);
+  const auto decimals = static_cast<unsigned>(millionths % 1000000u);
+  if (integer < 10) {
+    *out++ = static_cast<char>('0' + integer);
+  } else if (integer < 100) {
+    out = PutPair(out, integer);
+  } else if (integer < 1000) {
+    *out = static_cast<char>('0' + integer / 100);
+    out = PutPair(out + 1, integer % 100);
+  } else {
+    out = PutUnsigned(out, integer);
+  }
+  return PutSixDecimals(out, decimals);
 }
 
 }  // namespace arbolith

@@ -65,19 +65,19 @@ void SceneFile::writerecord(float x, float y, float z, float x2, float y2, float
   char* const start = buf_ + bytes_;
   char* p = start;
   std::memcpy(p, "   cylinder { <", 15);
-  p = WriteNumberText(p + 15, x);
+  p = memo_.write(p + 15, x);
   *p++ = ',';
-  p = WriteNumberText(p, y);
+  p = memo_.write(p, y);
   *p++ = ',';
-  p = WriteNumberText(p, z);
+  p = memo_.write(p, z);
   std::memcpy(p, ">,<", 3);
-  p = WriteNumberText(p + 3, x2);
+  p = memo_.write(p + 3, x2);
   *p++ = ',';
-  p = WriteNumberText(p, y2);
+  p = memo_.write(p, y2);
   *p++ = ',';
-  p = WriteNumberText(p, z2);
+  p = memo_.write(p, z2);
   std::memcpy(p, ">, ", 3);
-  p = WriteNumberText(p + 3, radius);
+  p = memo_.write(p + 3, radius);
   std::memcpy(p, "}\r\n", 3);
   p += 3;
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "model/numtext.h"
+#include "model/numtext_memo.h"
 #include "model/sink.h"
 
 namespace arbolith {
@@ -53,8 +54,10 @@ class SceneFile {
   bool lost_ = false;        // some text never reached the sink
   std::size_t chars_ = 0;    // characters in buf_, CRs not counted; < kBlock between writes
   std::size_t bytes_ = 0;    // bytes in buf_, CRs counted
-  // Room for a block whose every character is a line feed, plus one record.
-  char buf_[2 * kBlock + 28 + 7 * kMaxNumberText + 8];
+  NumberTextMemo memo_;      // texts of recent values
+  // Room for a block whose every character is a line feed, plus one record;
+  // zeroed, since the memo copies whole text slots out of it.
+  char buf_[2 * kBlock + 28 + 7 * kMaxNumberText + 8] = {};
 };
 
 // The three moments of the file that the turtle drives.

@@ -40,14 +40,16 @@ Direction DirectionCache::get(const Sphang& h) {
   static_assert(sizeof(xz) == sizeof(h.xzarc), "angle bits");
   std::memcpy(&xz, &h.xzarc, sizeof xz);
   std::memcpy(&yz, &h.yzarc, sizeof yz);
+  Slot& slot = slots_[((xz * 0x9e3779b1u) ^ (yz * 0x85ebca77u)) >> 26];
+  static_assert(kSlots == 64, "the hash keeps the top six bits");
   // Compare bits, not values: 0 and -0 differ in sin's sign, NaN never equals.
-  if (!valid_ || xz != xzbits_ || yz != yzbits_) {
-    dir_ = h.direction();
-    xzbits_ = xz;
-    yzbits_ = yz;
-    valid_ = true;
+  if (!slot.valid || slot.xzbits != xz || slot.yzbits != yz) {
+    slot.dir = h.direction();
+    slot.xzbits = xz;
+    slot.yzbits = yz;
+    slot.valid = true;
   }
-  return dir_;
+  return slot.dir;
 }
 
 }  // namespace arbolith

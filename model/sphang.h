@@ -30,17 +30,23 @@ class Sphang {
   Direction direction() const;
 };
 
-// Remembers the last heading it was asked about. The direction is a pure
-// function of the two angles' bits, so a hit returns the very same floats.
+// Remembers the directions of recent headings. A branching plant returns to
+// the same few headings over and over (the trunk's, each branch's), and the
+// direction is a pure function of the two angles' bits, so a hit gives the
+// very same floats as computing it anew.
 class DirectionCache {
  public:
   Direction get(const Sphang& h);
 
  private:
-  unsigned xzbits_ = 0;
-  unsigned yzbits_ = 0;
-  bool valid_ = false;
-  Direction dir_{};
+  static constexpr unsigned kSlots = 64;  // direct-mapped by a hash of the bits
+  struct Slot {
+    unsigned xzbits = 0;
+    unsigned yzbits = 0;
+    bool valid = false;
+    Direction dir{};
+  };
+  Slot slots_[kSlots];
 };
 
 }  // namespace arbolith

@@ -74,7 +74,9 @@ TEST(GrowPlant, EchoAndSegmentCount) {
   for (const WalkCase& c : kWalks) {
     SCOPED_TRACE(std::string(c.seed) + " at depth " + std::to_string(c.depth));
     const Grown g = Grow(c.seed, c.depth);
-    if (!c.echo.empty()) EXPECT_EQ(g.echo, c.echo);
+    if (!c.echo.empty()) {
+      EXPECT_EQ(g.echo, c.echo);
+    }
     EXPECT_EQ(g.records, c.records);
   }
 }

@@ -1,4 +1,5 @@
 #include "model/numtext.h"
+#include "model/numtext_memo.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "tests/exact_decimal.h"
 
@@ -114,6 +116,25 @@ TEST(NumberText, TiesRoundAwayFromZeroEverywhere) {
 
 TEST(NumberText, NeverLongerThanItsBound) {
   EXPECT_EQ(Text(-FLT_MAX).size(), arbolith::kMaxNumberText);
+}
+
+TEST(NumberText, TheMemoWritesWhatThePlainConversionWrites) {
+  // Few distinct values, so most writes hit; colliding slots and texts too
+  // long to keep are among them.
+  std::mt19937 rng(99);
+  std::uniform_int_distribution<std::uint32_t> any_bits;
+  std::vector<float> pool;
+  for (int i = 0; i < 600; ++i) pool.push_back(FromBits(any_bits(rng)));
+  pool.push_back(0.0f);
+  pool.push_back(-0.0f);
+  pool.push_back(FLT_MAX);
+  arbolith::NumberTextMemo memo;
+  char room[arbolith::kMaxNumberText] = {};
+  for (int i = 0; i < 200000; ++i) {
+    const float v = pool[rng() % pool.size()];
+    char* end = memo.write(room, v);
+    ASSERT_EQ(std::string(room, end), Text(v)) << std::hex << i;
+  }
 }
 
 }  // namespace

@@ -66,7 +66,9 @@ TEST(SceneFile, RecordsGoOutInBlocksOf512Characters) {
   for (std::size_t i = 0; i < bench.disk.puts.size(); ++i) {
     const std::string block = bench.disk.text.substr(at, bench.disk.puts[i]);
     at += bench.disk.puts[i];
-    if (i + 1 < bench.disk.puts.size()) EXPECT_EQ(Characters(block), 512u) << i;
+    if (i + 1 < bench.disk.puts.size()) {
+      EXPECT_EQ(Characters(block), 512u) << i;
+    }
     EXPECT_NE(block.back(), '\r') << i;
   }
 }

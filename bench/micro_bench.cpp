@@ -1,0 +1,134 @@
+// Per-value, per-record and per-segment costs of the scene file's hot path.
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "driver/console.h"
+#include "model/numtext.h"
+#include "model/plant.h"
+#include "model/scenefile.h"
+
+namespace {
+
+// What a plant's records hold: coordinates up to a few hundred, radii
+// scaled down by modifiers, and the tiny x and z of near-vertical segments.
+std::vector<float> RealisticValues() {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> coordinate(-400.0f, 400.0f);
+  std::uniform_real_distribution<float> radius(0.001f, 4.0f);
+  std::uniform_real_distribution<float> tiny(-1e-6f, 1e-6f);
+  std::vector<float> values;
+  for (int i = 0; i < 4096; ++i) {
+    const int kind = i % 7;
+    values.push_back(kind < 4 ? coordinate(rng) : kind < 6 ? radius(rng) : tiny(rng));
+  }
+  return values;
+}
+
+const std::vector<float>& Values() {
+  static const std::vector<float> values = RealisticValues();
+  return values;
+}
+
+void BM_NumberText(benchmark::State& state) {
+  char buf[64];
+  std::size_t i = 0;
+  const auto& v = Values();
+  for (auto _ : state) {
+    char* end = arbolith::WriteNumberText(buf, v[i++ & 4095]);
+    benchmark::DoNotOptimize(end);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_NumberText);
+
+void BM_ToCharsFixed6(benchmark::State& state) {
+  char buf[64];
+  std::size_t i = 0;
+  const auto& v = Values();
+  for (auto _ : state) {
+    auto r = std::to_chars(buf, buf + sizeof buf, v[i++ & 4095], std::chars_format::fixed, 6);
+    benchmark::DoNotOptimize(r.ptr);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ToCharsFixed6);
+
+void BM_Snprintf6f(benchmark::State& state) {
+  char buf[64];
+  std::size_t i = 0;
+  const auto& v = Values();
+  for (auto _ : state) {
+    int n = std::snprintf(buf, sizeof buf, "%.6f", static_cast<double>(v[i++ & 4095]));
+    benchmark::DoNotOptimize(n);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Snprintf6f);
+
+class Discard final : public arbolith::ByteSink {
+ public:
+  bool put(const char* bytes, std::size_t n) override {
+    benchmark::DoNotOptimize(bytes);
+    total += n;
+    return true;
+  }
+  std::size_t total = 0;
+};
+
+void BM_Record(benchmark::State& state) {
+  Discard disk;
+  arbolith::SceneFile file(&disk);
+  std::size_t i = 0;
+  const auto& v = Values();
+  for (auto _ : state) {
+    const std::size_t k = i;
+    i += 7;
+    file.writerecord(v[k & 4095], v[(k + 1) & 4095], v[(k + 2) & 4095], v[(k + 3) & 4095],
+                     v[(k + 4) & 4095], v[(k + 5) & 4095], v[(k + 6) & 4095]);
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(static_cast<std::int64_t>(disk.total));
+}
+BENCHMARK(BM_Record);
+
+class NoInput final : public arbolith::ByteSource {
+ public:
+  std::size_t get(char*, std::size_t) override { return 0; }
+};
+
+// One segment per iteration: direction, end point and record. The turns
+// follow the pattern of a branching seed, so the heading changes between
+// most segments, as it does in a real plant.
+void BM_Draw(benchmark::State& state) {
+  Discard disk;
+  Discard screen;
+  NoInput in;
+  arbolith::Console console(&in, &screen);
+  arbolith::SceneFile file(&disk);
+  arbolith::Plant plant(file, console);
+  plant.modlength(1);
+  unsigned step = 0;
+  for (auto _ : state) {
+    switch (step++ % 4) {
+      case 1: plant.left(); break;
+      case 2: plant.right(); plant.right(); break;
+      case 3: plant.left(); break;
+      default: break;
+    }
+    if (step % 64 == 0) plant.out();
+    plant.draw();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Draw);
+
+}  // namespace
+
+BENCHMARK_MAIN();
