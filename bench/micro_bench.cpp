@@ -82,7 +82,8 @@ class Discard final : public arbolith::ByteSink {
   std::size_t total = 0;
 };
 
-void BM_Record(benchmark::State& state) {
+// Seven values that all differ from the last records': the worst case.
+void BM_RecordDistinct(benchmark::State& state) {
   Discard disk;
   arbolith::SceneFile file(&disk);
   std::size_t i = 0;
@@ -96,7 +97,27 @@ void BM_Record(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
   state.SetBytesProcessed(static_cast<std::int64_t>(disk.total));
 }
-BENCHMARK(BM_Record);
+BENCHMARK(BM_RecordDistinct);
+
+// As in a plant: each record starts where the previous one ended, and the
+// radius stays the same.
+void BM_RecordChained(benchmark::State& state) {
+  Discard disk;
+  arbolith::SceneFile file(&disk);
+  std::size_t i = 0;
+  const auto& v = Values();
+  float x = 0, y = 0, z = 0;
+  for (auto _ : state) {
+    const std::size_t k = i;
+    i += 3;
+    const float x2 = v[k & 4095], y2 = v[(k + 1) & 4095], z2 = v[(k + 2) & 4095];
+    file.writerecord(x, y, z, x2, y2, z2, 2.0f);
+    x = x2, y = y2, z = z2;
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(static_cast<std::int64_t>(disk.total));
+}
+BENCHMARK(BM_RecordChained);
 
 class NoInput final : public arbolith::ByteSource {
  public:
