@@ -118,14 +118,18 @@ void Dialogue(Console& console, Seed& seed, Plant& plant, Memory& memory) {
 
 }  // namespace
 
-int Arbolith(Console& console, const char* filename, Memory& memory) {
-  SceneFile file(filename);
+int Arbolith(Console& console, SceneFile& file, Memory& memory) {
   {
     Seed seed;
     Plant plant(file, console, memory);
     Dialogue(console, seed, plant, memory);
   }  // the turtle closes the union and the file, then the seed goes
   return file.complete() ? 0 : 1;
+}
+
+int Arbolith(Console& console, const char* filename, Memory& memory) {
+  SceneFile file(filename);
+  return Arbolith(console, file, memory);
 }
 
 }  // namespace arbolith

@@ -37,9 +37,13 @@ class Interpreter {
   int depth;   // the deepest growth level
 };
 
-// The whole run: opens the scene file, creates the seed and the turtle,
-// holds the dialogue, and tears them down in reverse order. Returns the exit
-// status: 0 when the scene file was opened and every write reached it.
+// The whole run on a scene file the caller has just opened: creates the
+// seed and the turtle, holds the dialogue, and tears them down in reverse
+// order, which closes the file. Returns the exit status: 0 when the scene
+// file was opened and every write reached it, else 1.
+int Arbolith(Console& console, SceneFile& file, Memory& memory = HeapMemory());
+
+// The same, opening the named file first.
 int Arbolith(Console& console, const char* filename = kSceneFileName,
              Memory& memory = HeapMemory());
 
