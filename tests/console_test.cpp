@@ -59,7 +59,9 @@ TEST(ReadingRules, Integers) {
     char ch = '?';
     const bool got = bench.console.readchar(ch);
     EXPECT_EQ(got, c.next >= 0);
-    if (c.next >= 0) EXPECT_EQ(ch, c.next);
+    if (c.next >= 0) {
+      EXPECT_EQ(ch, c.next);
+    }
   }
 }
 

@@ -147,7 +147,9 @@ TEST(Program, ExitReadDoesNotWaitAfterAFailedOrLeftoverDepth) {
     const Outcome o = p.finish(30000);
     EXPECT_FALSE(o.timed_out);
     EXPECT_EQ(o.status, 0);
-    if (c.echo != nullptr) EXPECT_EQ(o.console, kSeedPrompt + kDepthPrompt + c.echo + kExit);
+    if (c.echo != nullptr) {
+      EXPECT_EQ(o.console, kSeedPrompt + kDepthPrompt + c.echo + kExit);
+    }
     EXPECT_EQ(o.console.substr(o.console.size() - kExit.size()), kExit);
   }
 }
