@@ -60,9 +60,6 @@ class Console {
   // The next character that is not white space.
   bool readchar(char& c);
 
-  bool failed() const { return fail_; }
-  bool ended() const { return eof_; }
-
  private:
   bool sentry();            // checks the state, flushes the tied output, skips blanks
   int peek();               // the next byte (0..255), or -1 at the end
