@@ -9,14 +9,13 @@
 
 #include "driver/grower.h"
 #include "tests/helpers.h"
+#include "tests/expected.h"
 
 namespace {
 
-const std::string kPrompts = "Please enter string (up to 100 characters)\nenter depth(up to 10): ";
-const std::string kHeader =
-    "// created by Tollmer's POV Arbolith\r\n\r\n\r\n\r\n"
-    "#declare Plant =           //The actual L-System\r\n"
-    " union {\r\n";
+using arbolith_test::kHeader;
+using arbolith_test::kPrompts;
+
 
 struct DialogueFixture : ::testing::Test {
   void SetUp() override {

@@ -8,8 +8,15 @@
 #include <string>
 
 #include "tests/process.h"
+#include "tests/expected.h"
 
 namespace {
+
+using arbolith_test::kDepthPrompt;
+using arbolith_test::kExit;
+using arbolith_test::kHeader;
+using arbolith_test::kSeedPrompt;
+using arbolith_test::Times;
 
 using arbolith_test::Outcome;
 using arbolith_test::Program;
@@ -17,22 +24,9 @@ using arbolith_test::ReadFile;
 using arbolith_test::RunWith;
 using arbolith_test::TempFolder;
 
-const std::string kSeedPrompt = "Please enter string (up to 100 characters)\n";
-const std::string kDepthPrompt = "enter depth(up to 10): ";
-const std::string kExit = "\nexit: ";
-const std::string kHeader =
-    "// created by Tollmer's POV Arbolith\r\n\r\n\r\n\r\n"
-    "#declare Plant =           //The actual L-System\r\n"
-    " union {\r\n";
 
 std::string Record(const std::string& from, const std::string& to, const std::string& radius) {
   return "   cylinder { <" + from + ">,<" + to + ">, " + radius + "}\r\n";
-}
-
-std::string Times(int n, const std::string& s) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
 }
 
 struct RunCase {
@@ -202,12 +196,7 @@ TEST(Program, WithoutItsConsoleThePlantStillCompletes) {
     ASSERT_GT(scene.size(), kHeader.size());
     EXPECT_EQ(scene.substr(0, kHeader.size()), kHeader);  // no console text in the file
     EXPECT_EQ(scene.back(), '}');
-    std::size_t records = 0;
-    for (std::size_t at = scene.find("cylinder"); at != std::string::npos;
-         at = scene.find("cylinder", at + 1)) {
-      ++records;
-    }
-    EXPECT_EQ(records, 1024u);
+    EXPECT_EQ(arbolith_test::CountRecords(scene), 1024u);
   }
 }
 

@@ -7,37 +7,22 @@
 #include <string>
 
 #include "tests/process.h"
+#include "tests/expected.h"
 
 namespace {
+
+using arbolith_test::kExit;
+using arbolith_test::kHeader;
+using arbolith_test::kPrompts;
+using arbolith_test::Times;
 
 using arbolith_test::Outcome;
 using arbolith_test::ReadFile;
 using arbolith_test::RunWith;
 using arbolith_test::TempFolder;
 
-const std::string kPrompts = "Please enter string (up to 100 characters)\nenter depth(up to 10): ";
-const std::string kExit = "\nexit: ";
-const std::string kHeader =
-    "// created by Tollmer's POV Arbolith\r\n\r\n\r\n\r\n"
-    "#declare Plant =           //The actual L-System\r\n"
-    " union {\r\n";
 const std::string kTrunk =
     "   cylinder { <0.000000,0.000000,0.000000>,<0.000000,10.000000,0.000000>, 2.000000}\r\n";
-
-std::string Times(int n, const std::string& s) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
-
-std::size_t Records(const std::string& scene) {
-  std::size_t n = 0;
-  for (std::size_t at = scene.find("   cylinder { <"); at != std::string::npos;
-       at = scene.find("   cylinder { <", at + 1)) {
-    ++n;
-  }
-  return n;
-}
 
 struct Fault {
   const char* name;
@@ -84,7 +69,7 @@ TEST(Faults, EachEndsWithTheExitPromptAndACompleteFile) {
     EXPECT_EQ(scene.substr(0, kHeader.size()), kHeader);
     ASSERT_FALSE(scene.empty());
     EXPECT_EQ(scene.back(), '}');
-    EXPECT_EQ(Records(scene), f.records);
+    EXPECT_EQ(arbolith_test::CountRecords(scene), f.records);
     if (!f.scene.empty()) {
       EXPECT_EQ(scene, f.scene);
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "driver/grower.h"
+#include "tests/expected.h"
 #include "tests/helpers.h"
 
 namespace {
@@ -34,11 +35,7 @@ Grown Grow(const std::string& text, int depth) {
   }
   out.echo = bench.shown();
   out.scene = bench.disk.text;
-  out.records = 0;
-  for (std::size_t at = out.scene.find("cylinder"); at != std::string::npos;
-       at = out.scene.find("cylinder", at + 1)) {
-    ++out.records;
-  }
+  out.records = static_cast<int>(arbolith_test::CountRecords(out.scene));
   return out;
 }
 

@@ -14,20 +14,17 @@
 #include <vector>
 
 #include "tests/process.h"
+#include "tests/expected.h"
 
 namespace {
+
+using arbolith_test::Times;
 
 using arbolith_test::ReadFile;
 using arbolith_test::RunWith;
 using arbolith_test::TempFolder;
 
 const std::string kRoot = ARBOLITH_SOURCE_DIR;
-
-std::string Times(int n, const std::string& s) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
 
 struct Shell {
   std::string output;

@@ -9,15 +9,14 @@
 #include <string>
 
 #include "tests/helpers.h"
+#include "tests/expected.h"
 
 namespace {
 
+using arbolith_test::kHeader;
+
 using arbolith::SceneFile;
 
-const std::string kHeader =
-    "// created by Tollmer's POV Arbolith\r\n\r\n\r\n\r\n"
-    "#declare Plant =           //The actual L-System\r\n"
-    " union {\r\n";
 
 std::size_t Characters(const std::string& bytes) {
   std::size_t n = 0;
