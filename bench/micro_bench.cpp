@@ -138,10 +138,18 @@ void BM_Draw(benchmark::State& state) {
   unsigned step = 0;
   for (auto _ : state) {
     switch (step++ % 4) {
-      case 1: plant.left(); break;
-      case 2: plant.right(); plant.right(); break;
-      case 3: plant.left(); break;
-      default: break;
+      case 1:
+        plant.left();
+        break;
+      case 2:
+        plant.right();
+        plant.right();
+        break;
+      case 3:
+        plant.left();
+        break;
+      default:
+        break;
     }
     if (step % 64 == 0) plant.out();
     plant.draw();

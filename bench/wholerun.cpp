@@ -84,7 +84,7 @@ double Median(std::vector<double> v) {
 }
 
 std::size_t FileSize(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return stat(path.c_str(), &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0;
 }
 
@@ -124,7 +124,8 @@ int main(int argc, char** argv) {
     peak = std::max(peak, r.peak_kib);
     floors.push_back(Floor(folder, bytes));
   }
-  const Run shallow = RunProgram(folder, seed + "\n" + std::to_string(std::atoi(depth.c_str()) - 3) + "\nq\n");
+  const Run shallow =
+      RunProgram(folder, seed + "\n" + std::to_string(std::atoi(depth.c_str()) - 3) + "\nq\n");
   unlink(scene.c_str());
 
   const double run = Median(runs);
@@ -133,7 +134,8 @@ int main(int argc, char** argv) {
               depth.c_str(), segments, static_cast<double>(bytes) / 1e6, repeats);
   std::printf("| figure | median |\n|---|---|\n");
   std::printf("| whole run | %.3f s |\n", run);
-  std::printf("| segments per second | %.2f million |\n", static_cast<double>(segments) / run / 1e6);
+  std::printf("| segments per second | %.2f million |\n",
+              static_cast<double>(segments) / run / 1e6);
   std::printf("| MB per second | %.0f |\n", static_cast<double>(bytes) / run / 1e6);
   std::printf("| floor: same bytes in 512-byte write() calls | %.3f s |\n", floor);
   std::printf("| run / floor | %.2f |\n", run / floor);

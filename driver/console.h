@@ -61,8 +61,8 @@ class Console {
   bool readchar(char& c);
 
  private:
-  bool sentry();            // checks the state, flushes the tied output, skips blanks
-  int peek();               // the next byte (0..255), or -1 at the end
+  bool sentry();  // checks the state, flushes the tied output, skips blanks
+  int peek();     // the next byte (0..255), or -1 at the end
   void take() { ++in_pos_; }
 
   ByteSource* in_;

@@ -129,8 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     arbolith::SceneFile file(&disk);
     status = arbolith::Arbolith(console, file);
   }
-  const std::string prompts =
-      "Please enter string (up to 100 characters)\nenter depth(up to 10): ";
+  const std::string prompts = "Please enter string (up to 100 characters)\nenter depth(up to 10): ";
   if (screen.text.compare(0, prompts.size(), prompts) != 0) Fail("no prompts", screen.text);
   if (screen.text.size() < prompts.size() + 7 ||
       screen.text.compare(screen.text.size() - 7, 7, "\nexit: ") != 0) {

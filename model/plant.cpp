@@ -3,7 +3,6 @@
 #include <cstring>
 #include <new>
 
-
 namespace arbolith {
 
 Plant::Plant(SceneFile& scene, Console& console, Memory& heap)

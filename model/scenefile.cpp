@@ -53,8 +53,7 @@ void SceneFile::write(const char* text, std::size_t n) {
 
 void SceneFile::write(const char* text) { write(text, std::strlen(text)); }
 
-void SceneFile::writerecord(float x, float y, float z, float x2, float y2, float z2,
-                            float radius) {
+void SceneFile::writerecord(float x, float y, float z, float x2, float y2, float z2, float radius) {
   if (failed_) return;
   if (sink_ == nullptr) {
     failed_ = true;

@@ -46,15 +46,15 @@ class SceneFile {
   void flush(std::size_t bytes);
   void putchar(char c);
 
-  int fd_ = -1;              // the open file, or -1
-  FdSink fdsink_{-1};        // writes to fd_
-  ByteSink* sink_ = nullptr; // where blocks go; null when nothing is open
-  bool opened_ = false;      // the open succeeded (or a test sink was given)
-  bool failed_ = false;      // writes are refused
-  bool lost_ = false;        // some text never reached the sink
-  std::size_t chars_ = 0;    // characters in buf_, CRs not counted; < kBlock between writes
-  std::size_t bytes_ = 0;    // bytes in buf_, CRs counted
-  NumberTextMemo memo_;      // texts of recent values
+  int fd_ = -1;               // the open file, or -1
+  FdSink fdsink_{-1};         // writes to fd_
+  ByteSink* sink_ = nullptr;  // where blocks go; null when nothing is open
+  bool opened_ = false;       // the open succeeded (or a test sink was given)
+  bool failed_ = false;       // writes are refused
+  bool lost_ = false;         // some text never reached the sink
+  std::size_t chars_ = 0;     // characters in buf_, CRs not counted; < kBlock between writes
+  std::size_t bytes_ = 0;     // bytes in buf_, CRs counted
+  NumberTextMemo memo_;       // texts of recent values
   // Room for a block whose every character is a line feed, plus one record;
   // zeroed, since the memo copies whole text slots out of it.
   char buf_[2 * kBlock + 28 + 7 * kMaxNumberText + 8] = {};

@@ -1,10 +1,11 @@
+#include "driver/console.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "driver/console.h"
 #include "tests/helpers.h"
 
 namespace {
@@ -15,7 +16,7 @@ struct IntCase {
   const char* input;
   std::int16_t value;  // stored (0 stays when nothing is stored)
   bool ok;
-  int next;            // the character the next read takes; -1 when it returns at once
+  int next;  // the character the next read takes; -1 when it returns at once
 };
 
 const IntCase kInts[] = {
@@ -29,7 +30,7 @@ const IntCase kInts[] = {
     {"010\n", 8, true, -1},
     {"0777\n", 511, true, -1},
     {"00\n", 0, true, -1},
-    {"08\n", 0, true, '8'},       // "8" is no octal digit and stays unread
+    {"08\n", 0, true, '8'},  // "8" is no octal digit and stays unread
     {"3 x\n", 3, true, 'x'},
     {"9x\n", 9, true, 'x'},
     {"32767\n", 32767, true, -1},

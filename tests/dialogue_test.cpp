@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
@@ -8,14 +7,13 @@
 #include <string>
 
 #include "driver/grower.h"
-#include "tests/helpers.h"
 #include "tests/expected.h"
+#include "tests/helpers.h"
 
 namespace {
 
 using arbolith_test::kHeader;
 using arbolith_test::kPrompts;
-
 
 struct DialogueFixture : ::testing::Test {
   void SetUp() override {

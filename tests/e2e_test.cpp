@@ -1,14 +1,13 @@
 // The built program, driven through pipes in a fresh folder; the whole
 // console and the whole scene file are compared byte for byte.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 
-#include "tests/process.h"
 #include "tests/expected.h"
+#include "tests/process.h"
 
 namespace {
 
@@ -24,7 +23,6 @@ using arbolith_test::ReadFile;
 using arbolith_test::RunWith;
 using arbolith_test::TempFolder;
 
-
 std::string Record(const std::string& from, const std::string& to, const std::string& radius) {
   return "   cylinder { <" + from + ">,<" + to + ">, " + radius + "}\r\n";
 }
@@ -32,8 +30,8 @@ std::string Record(const std::string& from, const std::string& to, const std::st
 struct RunCase {
   const char* name;
   std::string input;
-  std::string echo;   // between the depth prompt and the exit prompt
-  std::string body;   // the records
+  std::string echo;  // between the depth prompt and the exit prompt
+  std::string body;  // the records
 };
 
 const RunCase kRuns[] = {
@@ -104,7 +102,7 @@ TEST(Program, TheFileIsEmptyDuringTheDialogueAndEachPromptIsShownFirst) {
   Program p(folder.path());
   // Answer only once the prompt is on the screen: this hangs if it is not.
   ASSERT_TRUE(p.waitfor(kSeedPrompt, 10000));
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(stat(folder.file("Plant.inc").c_str(), &st), 0);
   EXPECT_EQ(st.st_size, 0);
   p.type("d[ld]d\n");
@@ -126,9 +124,9 @@ TEST(Program, ExitReadDoesNotWaitAfterAFailedOrLeftoverDepth) {
     const char* input;
     const char* echo;
   } const cases[] = {
-      {"d\nabc\n", "d"},        // no number: the input fails
+      {"d\nabc\n", "d"},  // no number: the input fails
       {"ab cd\n", "Error!!!\naError!!!\nb"},
-      {"d\n08\n", "d"},         // the "8" answers the exit prompt
+      {"d\n08\n", "d"},  // the "8" answers the exit prompt
       {"d\n3 x\n", "ddd"},
       {"d\n99999\n", nullptr},  // clamped to 32767
       {"d\n-32768\n", "d"},     // clamped to -32767
@@ -154,7 +152,8 @@ TEST(Program, LargestDepthDrawsOnceAndEnds) {
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.console, kSeedPrompt + kDepthPrompt + std::string(32767, 'd') + kExit);
   EXPECT_EQ(ReadFile(folder.file("Plant.inc")),
-            kHeader + Record("0.000000,0.000000,0.000000", "0.000000,10.000000,0.000000", "2.000000") +
+            kHeader +
+                Record("0.000000,0.000000,0.000000", "0.000000,10.000000,0.000000", "2.000000") +
                 "}");
 }
 
@@ -163,8 +162,9 @@ TEST(Program, AFileThatCannotBeOpenedIsReportedAndTheRunGoesOn) {
   ASSERT_EQ(mkdir(folder.file("Plant.inc").c_str(), 0755), 0);
   const Outcome o = RunWith(folder.path(), "dd\n2\nq\n");
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.console, "ERROR: could not open file." + kSeedPrompt + kDepthPrompt + "dddddd" + kExit);
-  struct stat st{};
+  EXPECT_EQ(o.console,
+            "ERROR: could not open file." + kSeedPrompt + kDepthPrompt + "dddddd" + kExit);
+  struct stat st {};
   ASSERT_EQ(stat(folder.file("Plant.inc").c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
 }

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "tests/process.h"
 #include "tests/expected.h"
+#include "tests/process.h"
 
 namespace {
 
@@ -26,21 +26,26 @@ const std::string kTrunk =
 
 struct Fault {
   const char* name;
-  std::string input;   // all of it, then the end of input
-  std::string echo;    // what stands between the depth prompt and the exit prompt
+  std::string input;  // all of it, then the end of input
+  std::string echo;   // what stands between the depth prompt and the exit prompt
   std::size_t records;
-  std::string scene;   // the whole file when not empty
+  std::string scene;  // the whole file when not empty
 };
 
 const Fault kFaults[] = {
     {"input ends at the seed read", "", std::string("Error!!!\n\0", 10), 0, kHeader + "}"},
     {"input ends at the depth read", "dd", "dd", 2, ""},
     {"input ends at the exit read", "dd\n2", "dddddd", 4, ""},
-    {"bytes above 127 and control characters", "\x80" "d\x01\x7f\x1b[31mL\xff\n1\nq\n",
-     "Error!!!\n\x80" "dError!!!\n\x01" "Error!!!\n\x7f" "Error!!!\n\x1b[Error!!!\n3Error!!!\n1Error!!!\nmL\xff",
+    {"bytes above 127 and control characters",
+     "\x80"
+     "d\x01\x7f\x1b[31mL\xff\n1\nq\n",
+     "Error!!!\n\x80"
+     "dError!!!\n\x01"
+     "Error!!!\n\x7f"
+     "Error!!!\n\x1b[Error!!!\n3Error!!!\n1Error!!!\nmL\xff",
      1, kHeader + kTrunk + "}"},
-    {"a word of a million characters", std::string(1000000, 'd') + "\n1\nq\n", std::string(100, 'd'),
-     100, ""},
+    {"a word of a million characters", std::string(1000000, 'd') + "\n1\nq\n",
+     std::string(100, 'd'), 100, ""},
     {"a depth of 30 digits", "d\n123456789012345678901234567890\n", std::string(32767, 'd'), 1,
      kHeader + kTrunk + "}"},
     {"a lone minus", "dd\n-\n", "dd", 2, ""},
@@ -50,11 +55,10 @@ const Fault kFaults[] = {
     {"-32768 is clamped to -32767", "dd\n-32768\n", "dd", 2, ""},
     {"closing brackets first", "]]d[[d\n2\nq\n", "]]]]d[[dd[[]]d[[dd", 4, ""},
     {"opening brackets never closed", "[[[d\n3\nq\n", "[[[[[[[[[ddd", 1, kHeader + kTrunk + "}"},
-    {"99 open brackets at depth 5", Times(99, "[") + "d\n5\nq\n", Times(5, Times(99, "[")) + "ddddd",
-     1, kHeader + kTrunk + "}"},
+    {"99 open brackets at depth 5", Times(99, "[") + "d\n5\nq\n",
+     Times(5, Times(99, "[")) + "ddddd", 1, kHeader + kTrunk + "}"},
     {"49 nested pairs at depth 5", Times(49, "[") + "d" + Times(49, "]") + "\n5\nq\n",
-     Times(5, Times(49, "[")) + Times(5, "d" + Times(49, "]")),
-     1, kHeader + kTrunk + "}"},
+     Times(5, Times(49, "[")) + Times(5, "d" + Times(49, "]")), 1, kHeader + kTrunk + "}"},
 };
 
 TEST(Faults, EachEndsWithTheExitPromptAndACompleteFile) {

@@ -1,10 +1,11 @@
+#include "driver/grower.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "driver/grower.h"
 #include "tests/expected.h"
 #include "tests/helpers.h"
 
@@ -54,17 +55,22 @@ const WalkCase kWalks[] = {
     {"d[ld]d", 0, "d[ld]d", 3},
     {"d[ld]d", -7, "d[ld]d", 3},
     {"dd", 3, std::string(14, 'd'), 8},
-    {"Ld", 4, "Ld", 0},                            // the "d" is an argument
-    {"dL", 1, std::string("dL\0", 3), 1},          // the terminator as argument
+    {"Ld", 4, "Ld", 0},                    // the "d" is an argument
+    {"dL", 1, std::string("dL\0", 3), 1},  // the terminator as argument
     {"dQd", 1, "dError!!!\nQd", 2},
     {"5", 1, "Error!!!\n5", 0},
-    {"D", 1, "Error!!!\nD", 0},                    // commands are case-sensitive
+    {"D", 1, "Error!!!\nD", 0},                   // commands are case-sensitive
     {"", 0, std::string("Error!!!\n\0", 10), 0},  // the empty text meets its terminator once
     {"odd", 2, "oodddoddd", 4},
     {"ddL", 2, std::string("ddL\0dddL\0dL\0", 12), 4},
     {"[[d]]", 2, "[[[[d]]d]]", 1},
     {"d[ld][rd]d", 4, "", 256},
-    {"\xc8" "d", 1, "Error!!!\n\xc8" "d", 1},   // a byte above 127
+    {"\xc8"
+     "d",
+     1,
+     "Error!!!\n\xc8"
+     "d",
+     1},  // a byte above 127
 };
 
 TEST(GrowPlant, EchoAndSegmentCount) {

@@ -1,5 +1,4 @@
 #include "model/numtext.h"
-#include "model/numtext_memo.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "model/numtext_memo.h"
 #include "tests/exact_decimal.h"
 
 namespace {
@@ -36,25 +36,25 @@ struct Case {
 
 // Inputs as exact bits; the comment gives the value.
 const Case kCases[] = {
-    {0x00000000, "0.000000"},         // 0
-    {0x80000000, "0.000000"},         // -0: no sign
-    {0x40000000, "2.000000"},         // 2
-    {0x41200000, "10.000000"},        // 10
-    {0xc0a00000, "-5.000000"},        // -5
-    {0x410a9066, "8.660254"},         // 8.66025352
-    {0x3e4ccccd, "0.200000"},         // nearest float to 0.2
-    {0x329a2e33, "0.000000"},         // 1.79489685e-8
-    {0xb29a2e33, "-0.000000"},        // -1.79489685e-8 keeps its sign
-    {0x350637bd, "0.000000"},         // 4.99999999e-7, just below half a millionth
-    {0x350637bf, "0.000001"},         // 5.00000112e-7
-    {0x3f7ffff9, "1.000000"},         // 0.999999583: the carry reaches the integer
-    {0x3c000000, "0.007813"},         // 0.0078125: tie, away from zero
-    {0xbc000000, "-0.007813"},        // -0.0078125
-    {0x47f12065, "123456.789063"},    // 123456.7890625: tie
-    {0x4b800000, "16777216.000000"},  // 2^24
-    {0x3d200000, "0.039063"},         // 0.0390625: tie
-    {0x00000001, "0.000000"},         // smallest subnormal
-    {0x807fffff, "-0.000000"},        // largest negative subnormal
+    {0x00000000, "0.000000"},                     // 0
+    {0x80000000, "0.000000"},                     // -0: no sign
+    {0x40000000, "2.000000"},                     // 2
+    {0x41200000, "10.000000"},                    // 10
+    {0xc0a00000, "-5.000000"},                    // -5
+    {0x410a9066, "8.660254"},                     // 8.66025352
+    {0x3e4ccccd, "0.200000"},                     // nearest float to 0.2
+    {0x329a2e33, "0.000000"},                     // 1.79489685e-8
+    {0xb29a2e33, "-0.000000"},                    // -1.79489685e-8 keeps its sign
+    {0x350637bd, "0.000000"},                     // 4.99999999e-7, just below half a millionth
+    {0x350637bf, "0.000001"},                     // 5.00000112e-7
+    {0x3f7ffff9, "1.000000"},                     // 0.999999583: the carry reaches the integer
+    {0x3c000000, "0.007813"},                     // 0.0078125: tie, away from zero
+    {0xbc000000, "-0.007813"},                    // -0.0078125
+    {0x47f12065, "123456.789063"},                // 123456.7890625: tie
+    {0x4b800000, "16777216.000000"},              // 2^24
+    {0x3d200000, "0.039063"},                     // 0.0390625: tie
+    {0x00000001, "0.000000"},                     // smallest subnormal
+    {0x807fffff, "-0.000000"},                    // largest negative subnormal
     {0x5f800000, "18446744073709551616.000000"},  // 2^64, first 128-bit integer
     {0x5f7fffff, "18446742974197923840.000000"},  // largest float below 2^64
     {0x7f7fffff, "340282346638528859811704183484516925440.000000"},  // FLT_MAX

@@ -3,7 +3,6 @@
 // checks are exercised. Without POV-Ray these tests skip, except under
 // CI=true, where a skip would hide a missing install.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -13,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/process.h"
 #include "tests/expected.h"
+#include "tests/process.h"
 
 namespace {
 
@@ -46,15 +45,15 @@ Shell Sh(const std::string& folder, const std::string& command) {
 
 bool HavePovray() { return Sh("/", "command -v povray >/dev/null").status == 0; }
 
-#define REQUIRE_POVRAY()                                                            \
-  do {                                                                              \
-    if (!HavePovray()) {                                                            \
-      const char* ci = std::getenv("CI");                                           \
-      if (ci != nullptr && std::string(ci) == "true") {                             \
+#define REQUIRE_POVRAY()                                                                   \
+  do {                                                                                     \
+    if (!HavePovray()) {                                                                   \
+      const char* ci = std::getenv("CI");                                                  \
+      if (ci != nullptr && std::string(ci) == "true") {                                    \
         FAIL() << "POV-Ray is not installed, and CI must render (apt-get install povray)"; \
-      }                                                                             \
-      GTEST_SKIP() << "POV-Ray is not installed (apt-get install povray)";          \
-    }                                                                               \
+      }                                                                                    \
+      GTEST_SKIP() << "POV-Ray is not installed (apt-get install povray)";                 \
+    }                                                                                      \
   } while (0)
 
 struct Image {
@@ -109,8 +108,8 @@ double Differing(const Image& a, const Image& b) {
 // Renders folder/Plant.inc at 96 x 72 through the viewing scene.
 Shell Render(const std::string& folder, const std::string& out, bool show_plant = true) {
   return Sh(folder, "povray +I'" + kRoot + "/scene/view.pov' +L'" + kRoot + "/scene' +O'" + out +
-                         "' +FP +W96 +H72 -D -V" +
-                         (show_plant ? "" : " Declare=Arbolith_Show_Plant=0"));
+                        "' +FP +W96 +H72 -D -V" +
+                        (show_plant ? "" : " Declare=Arbolith_Show_Plant=0"));
 }
 
 struct Plant {
@@ -175,7 +174,8 @@ TEST(Render, TheCommandNamesTheRecordsPovrayCannotRead) {
     std::string answers;
     const char* says;
   } const cases[] = {
-      {"zero length", "dL0d\n1\nq\n", "Plant.inc line 8: both ends are <0.000000,10.000000,0.000000>"},
+      {"zero length", "dL0d\n1\nq\n",
+       "Plant.inc line 8: both ends are <0.000000,10.000000,0.000000>"},
       {"shorter than six decimals show", "L1L1L1L1L1L1L1L1d\n1\nq\n",
        "Plant.inc line 7: both ends are <0.000000,0.000000,0.000000>"},
       {"negative and positive zero", "L0rrrrrrd\n1\nq\n",

@@ -1,22 +1,20 @@
 #include "model/scenefile.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 
-#include "tests/helpers.h"
 #include "tests/expected.h"
+#include "tests/helpers.h"
 
 namespace {
 
 using arbolith_test::kHeader;
 
 using arbolith::SceneFile;
-
 
 std::size_t Characters(const std::string& bytes) {
   std::size_t n = 0;

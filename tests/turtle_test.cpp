@@ -38,30 +38,78 @@ struct HeadingCase {
 
 // Every value is a float written to nine significant digits.
 const HeadingCase kHeadings[] = {
-    {"initial", [](Plant&) {}, {1.79489679e-9f, 1, 1.79489679e-9f}, {1.79489685e-8f, 10, 1.79489685e-8f}},
-    {"left", [](Plant& p) { p.left(); }, {-0.5f, 0.866025388f, 1.55442614e-9f}, {-5, 8.66025352f, 1.5544261e-8f}},
-    {"right", [](Plant& p) { p.right(); }, {0.5f, 0.866025388f, 1.55442614e-9f}, {5, 8.66025352f, 1.5544261e-8f}},
-    {"in", [](Plant& p) { p.in(); }, {1.79489679e-9f, 0.866025388f, 0.5f}, {1.79489685e-8f, 8.66025352f, 5}},
-    {"out", [](Plant& p) { p.out(); }, {1.79489679e-9f, 0.866025388f, -0.5f}, {1.79489685e-8f, 8.66025352f, -5}},
-    {"six left still up", [](Plant& p) { Repeat(6, [&] { p.left(); }); },
-     {-5.38469003e-9f, 1, -1.79489679e-9f}, {-5.38469003e-8f, 10, -1.79489685e-8f}},
-    {"six left, in: y stays positive", [](Plant& p) { Repeat(6, [&] { p.left(); }); p.in(); },
-     {-5.38469003e-9f, 0.866025388f, -0.5f}, {-5.38469003e-8f, 8.66025352f, -5}},
-    {"six right, in", [](Plant& p) { Repeat(6, [&] { p.right(); }); p.in(); },
-     {1.79489679e-9f, 0.866025388f, -0.5f}, {1.79489685e-8f, 8.66025352f, -5}},
-    {"six in points down", [](Plant& p) { Repeat(6, [&] { p.in(); }); },
-     {1.79489679e-9f, -1, 1.79489679e-9f}, {1.79489685e-8f, -10, 1.79489685e-8f}},
-    {"twelve left: 450 not reduced", [](Plant& p) { Repeat(12, [&] { p.left(); }); },
-     {8.97448338e-9f, 1, 1.79489679e-9f}, {8.97448302e-8f, 10, 1.79489685e-8f}},
-    {"xz angle halved", [](Plant& p) { p.modxzang(5); },
-     {0.707106769f, 0.707106769f, 1.26918365e-9f}, {7.07106781f, 7.07106781f, 1.26918369e-8f}},
+    {"initial",
+     [](Plant&) {},
+     {1.79489679e-9f, 1, 1.79489679e-9f},
+     {1.79489685e-8f, 10, 1.79489685e-8f}},
+    {"left",
+     [](Plant& p) { p.left(); },
+     {-0.5f, 0.866025388f, 1.55442614e-9f},
+     {-5, 8.66025352f, 1.5544261e-8f}},
+    {"right",
+     [](Plant& p) { p.right(); },
+     {0.5f, 0.866025388f, 1.55442614e-9f},
+     {5, 8.66025352f, 1.5544261e-8f}},
+    {"in",
+     [](Plant& p) { p.in(); },
+     {1.79489679e-9f, 0.866025388f, 0.5f},
+     {1.79489685e-8f, 8.66025352f, 5}},
+    {"out",
+     [](Plant& p) { p.out(); },
+     {1.79489679e-9f, 0.866025388f, -0.5f},
+     {1.79489685e-8f, 8.66025352f, -5}},
+    {"six left still up",
+     [](Plant& p) { Repeat(6, [&] { p.left(); }); },
+     {-5.38469003e-9f, 1, -1.79489679e-9f},
+     {-5.38469003e-8f, 10, -1.79489685e-8f}},
+    {"six left, in: y stays positive",
+     [](Plant& p) {
+       Repeat(6, [&] { p.left(); });
+       p.in();
+     },
+     {-5.38469003e-9f, 0.866025388f, -0.5f},
+     {-5.38469003e-8f, 8.66025352f, -5}},
+    {"six right, in",
+     [](Plant& p) {
+       Repeat(6, [&] { p.right(); });
+       p.in();
+     },
+     {1.79489679e-9f, 0.866025388f, -0.5f},
+     {1.79489685e-8f, 8.66025352f, -5}},
+    {"six in points down",
+     [](Plant& p) { Repeat(6, [&] { p.in(); }); },
+     {1.79489679e-9f, -1, 1.79489679e-9f},
+     {1.79489685e-8f, -10, 1.79489685e-8f}},
+    {"twelve left: 450 not reduced",
+     [](Plant& p) { Repeat(12, [&] { p.left(); }); },
+     {8.97448338e-9f, 1, 1.79489679e-9f},
+     {8.97448302e-8f, 10, 1.79489685e-8f}},
+    {"xz angle halved",
+     [](Plant& p) { p.modxzang(5); },
+     {0.707106769f, 0.707106769f, 1.26918365e-9f},
+     {7.07106781f, 7.07106781f, 1.26918369e-8f}},
     {"xz angle zero", [](Plant& p) { p.modxzang(0); }, {1, 0, 0}, {10, 0, 0}},
-    {"yz angle zero", [](Plant& p) { p.modyzang(0); }, {1.79489679e-9f, 0, 1}, {1.79489685e-8f, 0, 10}},
-    {"yz 150", [](Plant& p) { p.out(); p.out(); },
-     {1.79489679e-9f, 0.5f, -0.866025388f}, {1.79489685e-8f, 5, -8.66025352f}},
+    {"yz angle zero",
+     [](Plant& p) { p.modyzang(0); },
+     {1.79489679e-9f, 0, 1},
+     {1.79489685e-8f, 0, 10}},
+    {"yz 150",
+     [](Plant& p) {
+       p.out();
+       p.out();
+     },
+     {1.79489679e-9f, 0.5f, -0.866025388f},
+     {1.79489685e-8f, 5, -8.66025352f}},
     // 63, then 44.0999985, then 92.609993: double temporaries give 92.6100006.
-    {"xz scaled at 64 bits", [](Plant& p) { p.modxzang(7); p.modxzang(7); p.modxzang(21); },
-     {}, {-0.455372155f, 9.98962593f, 1.79303488e-8f}, false},
+    {"xz scaled at 64 bits",
+     [](Plant& p) {
+       p.modxzang(7);
+       p.modxzang(7);
+       p.modxzang(21);
+     },
+     {},
+     {-0.455372155f, 9.98962593f, 1.79303488e-8f},
+     false},
 };
 
 TEST_F(TurtleFixture, HeadingsGiveTheirDirectionAndEnd) {
@@ -126,14 +174,25 @@ struct ScaleCase {
 const ScaleCase kScales[] = {
     {"length halved", [](Plant& p) { p.modlength(5); }, 5, 2},
     {"length zero", [](Plant& p) { p.modlength(0); }, 0, 2},
-    {"length 3 twice", [](Plant& p) { p.modlength(3); p.modlength(3); }, 0.899999976f, 2},
+    {"length 3 twice",
+     [](Plant& p) {
+       p.modlength(3);
+       p.modlength(3);
+     },
+     0.899999976f, 2},
     {"length reversed", [](Plant& p) { p.modlength(-1); }, -1, 2},
     {"length by 52 (the argument d)", [](Plant& p) { p.modlength(52); }, 52, 2},
     {"radius to a tenth", [](Plant& p) { p.modradius(1); }, 10, 0.200000003f},
     // 5.19999981 * 2.1 is a float midpoint; the 64-bit quotient 21/10 lies
     // below 2.1, so the product stays below it. Doubles give 10.9200001.
-    {"radius at a midpoint", [](Plant& p) { p.modradius(26); p.modradius(21); }, 10, 10.9199991f},
-    {"radius halved eight times", [](Plant& p) { Repeat(8, [&] { p.modradius(5); }); }, 10, 0.0078125f},
+    {"radius at a midpoint",
+     [](Plant& p) {
+       p.modradius(26);
+       p.modradius(21);
+     },
+     10, 10.9199991f},
+    {"radius halved eight times", [](Plant& p) { Repeat(8, [&] { p.modradius(5); }); }, 10,
+     0.0078125f},
 };
 
 TEST_F(TurtleFixture, ModifiersScaleByTenthsAt64Bits) {
@@ -226,8 +285,8 @@ TEST_F(TurtleFixture, ARefusedStackIsReported) {
 }
 
 float RandomAngle(std::mt19937& rng) {
-  static const float kSpecial[] = {0.0f, -0.0f, 90.0f, 180.0f, 270.0f, -90.0f, 1e30f, -1e-30f,
-                                   INFINITY, -INFINITY, NAN, 92.609993f};
+  static const float kSpecial[] = {0.0f,  -0.0f,   90.0f,    180.0f,    270.0f, -90.0f,
+                                   1e30f, -1e-30f, INFINITY, -INFINITY, NAN,    92.609993f};
   switch (rng() % 4) {
     case 0:
       return kSpecial[rng() % (sizeof kSpecial / sizeof kSpecial[0])];
