@@ -55,9 +55,10 @@ class SceneFile {
   std::size_t chars_ = 0;     // characters in buf_, CRs not counted; < kBlock between writes
   std::size_t bytes_ = 0;     // bytes in buf_, CRs counted
   NumberTextMemo memo_;       // texts of recent values
-  // Room for a block whose every character is a line feed, plus one record;
+  // Room for a block whose every character is a line feed, one record of
+  // seven longest texts, and the memo's fixed-size copy past the last one;
   // zeroed, since the memo copies whole text slots out of it.
-  char buf_[2 * kBlock + 28 + 7 * kMaxNumberText + 8] = {};
+  char buf_[2 * kBlock + 28 + 7 * kMaxNumberText + NumberTextMemo::kText] = {};
 };
 
 // The three moments of the file that the turtle drives.

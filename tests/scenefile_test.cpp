@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cfloat>
 #include <cstdlib>
 #include <string>
 
@@ -67,6 +68,27 @@ TEST(SceneFile, RecordsGoOutInBlocksOf512Characters) {
       EXPECT_EQ(Characters(block), 512u) << i;
     }
     EXPECT_NE(block.back(), '\r') << i;
+  }
+}
+
+TEST(SceneFile, TheLongestRecordsFitAndSplitAcrossBlocks) {
+  // Seven 47-character texts: 357 bytes a record, CR LF included.
+  arbolith_test::Bench bench;
+  SceneFile file(&bench.disk);
+  const float m = -FLT_MAX;
+  const std::string text = "-340282346638528859811704183484516925440.000000";
+  std::string record = "   cylinder { <" + text + "," + text + "," + text + ">,<" + text + "," +
+                       text + "," + text + ">, " + text + "}\r\n";
+  ASSERT_EQ(record.size(), 357u);
+  std::string expected;
+  for (int i = 0; i < 50; ++i) {
+    arbolith::writecylinder(file, m, m, m, m, m, m, m);
+    expected += record;
+  }
+  arbolith::writefooter(file);
+  EXPECT_EQ(bench.disk.text, expected + "}");
+  for (std::size_t i = 0; i + 1 < bench.disk.puts.size(); ++i) {
+    EXPECT_LE(bench.disk.puts[i], 512u + 2u) << i;  // 512 characters and at most two CRs
   }
 }
 
