@@ -119,6 +119,9 @@ int main(int argc, char** argv) {
   std::vector<double> floors;
   long peak = 0;
   for (int i = 0; i < repeats; ++i) {
+    // Both start on a new file: emptying the last run's 100 MB would
+    // otherwise be timed for the program and not for the floor.
+    unlink(scene.c_str());
     const Run r = RunProgram(folder, answers);
     runs.push_back(r.seconds);
     peak = std::max(peak, r.peak_kib);
