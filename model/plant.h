@@ -69,7 +69,7 @@ class Plant {
   std::uint32_t room = 0;          // records oldstats has room for
   SceneFile& file;
   Memory& memory;
-  DirectionCache direction;  // the last heading's direction
+  DirectionCache direction;  // directions of recent headings
 };
 
 }  // namespace arbolith

@@ -42,23 +42,24 @@ void SceneFile::putchar(char c) {
   }
 }
 
-void SceneFile::write(const char* text, std::size_t n) {
-  if (failed_) return;
+bool SceneFile::writable() {
+  if (failed_) return false;
   if (sink_ == nullptr) {  // no file is open: the write is refused
     failed_ = true;
-    return;
+    return false;
   }
+  return true;
+}
+
+void SceneFile::write(const char* text, std::size_t n) {
+  if (!writable()) return;
   for (std::size_t i = 0; i < n && !failed_; ++i) putchar(text[i]);
 }
 
 void SceneFile::write(const char* text) { write(text, std::strlen(text)); }
 
 void SceneFile::writerecord(float x, float y, float z, float x2, float y2, float z2, float radius) {
-  if (failed_) return;
-  if (sink_ == nullptr) {
-    failed_ = true;
-    return;
-  }
+  if (!writable()) return;
   // The record goes straight into the buffer; its only line feed is its
   // last character, so up to there characters and bytes advance together.
   char* const start = buf_ + bytes_;

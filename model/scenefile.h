@@ -43,6 +43,7 @@ class SceneFile {
   void close();
 
  private:
+  bool writable();  // false, and failed from then on, when the write is refused
   void flush(std::size_t bytes);
   void putchar(char c);
 
