@@ -25,13 +25,9 @@ float Sphang::depcosphine() const {
 }
 
 Direction Sphang::direction() const {
-  const double a = ExtMulToDouble(xzarc, kDegree);
-  const double b = ExtMulToDouble(yzarc, kDegree);
-  const double sin_a = std::sin(a);
-  const double sin_b = std::sin(b);
-  return Direction{static_cast<float>(std::cos(a)),
-                   ExtMulToFloat(absolute(static_cast<float>(sin_a)), sin_b),
-                   ExtMulToFloat(sin_a, std::cos(b))};
+  // The three functions themselves: the cache in front of this makes sharing
+  // sin A between them not worth a second copy of their arithmetic.
+  return Direction{cosphine(), sphine(), depcosphine()};
 }
 
 Direction DirectionCache::get(const Sphang& h) {

@@ -26,7 +26,7 @@ class Sphang {
   float depcosphine() const;  // z of the unit direction: sin A cos B
   static float absolute(float n) { return n >= 0 ? n : -n; }
 
-  // All three components, each computed exactly as its own function does.
+  // All three components: (cosphine, sphine, depcosphine).
   Direction direction() const;
 };
 
