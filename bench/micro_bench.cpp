@@ -8,8 +8,9 @@
 
 #include "driver/console.h"
 #include "model/numtext.h"
-#include "model/plant.h"
-#include "model/scenefile.h"
+#include "model/scenewriter.h"
+#include "model/textstream.h"
+#include "model/turtle.h"
 
 namespace {
 
@@ -85,14 +86,15 @@ class Discard final : public arbolith::ByteSink {
 // Seven values that all differ from the last records': the worst case.
 void BM_RecordDistinct(benchmark::State& state) {
   Discard disk;
-  arbolith::SceneFile file(&disk);
+  arbolith::TextStream stream(&disk);
+  arbolith::SceneWriter file(stream);
   std::size_t i = 0;
   const auto& v = Values();
   for (auto _ : state) {
     const std::size_t k = i;
     i += 7;
-    file.writerecord(v[k & 4095], v[(k + 1) & 4095], v[(k + 2) & 4095], v[(k + 3) & 4095],
-                     v[(k + 4) & 4095], v[(k + 5) & 4095], v[(k + 6) & 4095]);
+    file.segment({v[k & 4095], v[(k + 1) & 4095], v[(k + 2) & 4095]},
+                 {v[(k + 3) & 4095], v[(k + 4) & 4095], v[(k + 5) & 4095]}, v[(k + 6) & 4095]);
   }
   state.SetItemsProcessed(state.iterations());
   state.SetBytesProcessed(static_cast<std::int64_t>(disk.total));
@@ -103,7 +105,8 @@ BENCHMARK(BM_RecordDistinct);
 // radius stays the same.
 void BM_RecordChained(benchmark::State& state) {
   Discard disk;
-  arbolith::SceneFile file(&disk);
+  arbolith::TextStream stream(&disk);
+  arbolith::SceneWriter file(stream);
   std::size_t i = 0;
   const auto& v = Values();
   float x = 0, y = 0, z = 0;
@@ -111,7 +114,7 @@ void BM_RecordChained(benchmark::State& state) {
     const std::size_t k = i;
     i += 3;
     const float x2 = v[k & 4095], y2 = v[(k + 1) & 4095], z2 = v[(k + 2) & 4095];
-    file.writerecord(x, y, z, x2, y2, z2, 2.0f);
+    file.segment({x, y, z}, {x2, y2, z2}, 2.0f);
     x = x2, y = y2, z = z2;
   }
   state.SetItemsProcessed(state.iterations());
@@ -132,8 +135,9 @@ void BM_Draw(benchmark::State& state) {
   Discard screen;
   NoInput in;
   arbolith::Console console(&in, &screen);
-  arbolith::SceneFile file(&disk);
-  arbolith::Plant plant(file, console);
+  arbolith::TextStream stream(&disk);
+  arbolith::SceneWriter file(stream);
+  arbolith::Turtle plant(file);
   plant.modlength(1);
   unsigned step = 0;
   for (auto _ : state) {

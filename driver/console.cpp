@@ -1,18 +1,6 @@
 #include "driver/console.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
 namespace arbolith {
-
-std::size_t FdSource::get(char* bytes, std::size_t n) {
-  for (;;) {
-    const ssize_t done = ::read(fd_, bytes, n);
-    if (done >= 0) return static_cast<std::size_t>(done);
-    if (errno != EINTR) return 0;
-  }
-}
 
 bool IsBlank(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';

@@ -7,26 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "model/sink.h"
+#include "platform/bytes.h"
 
 namespace arbolith {
-
-class ByteSource {
- public:
-  virtual ~ByteSource() = default;
-  // Reads up to n bytes; returns how many, 0 at the end of input.
-  virtual std::size_t get(char* bytes, std::size_t n) = 0;
-};
-
-// Reads a descriptor it does not own; a read error counts as the end.
-class FdSource final : public ByteSource {
- public:
-  explicit FdSource(int fd) : fd_(fd) {}
-  std::size_t get(char* bytes, std::size_t n) override;
-
- private:
-  int fd_;
-};
 
 class Console {
  public:

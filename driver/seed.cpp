@@ -1,22 +1,16 @@
 #include "driver/seed.h"
 
-#include <cstring>
-#include <new>
+#include <algorithm>
 
 namespace arbolith {
 
-char Seed::kNoText[1] = {'\0'};
-
-bool Seed::SetString(const char* str) {
-  const std::size_t n = std::strlen(str);
-  char* copy = new (std::nothrow) char[n + 1];
-  if (copy == nullptr) return false;
-  std::memcpy(copy, str, n + 1);
-  if (string != kNoText) delete[] string;
-  string = copy;
-  length = static_cast<std::uint16_t>(n);
-  pos = 0;
-  return true;
+void Seed::assign(const char* text) {
+  text_.fill('\0');
+  std::size_t n = 0;
+  while (n < kRoom && text[n] != '\0') ++n;
+  std::copy_n(text, n, text_.begin());
+  length_ = static_cast<std::uint16_t>(n);
+  pos_ = 0;
 }
 
 }  // namespace arbolith

@@ -3,46 +3,34 @@
 #ifndef ARBOLITH_DRIVER_SEED_H
 #define ARBOLITH_DRIVER_SEED_H
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace arbolith {
 
 class Seed {
  public:
+  static constexpr std::size_t kRoom = 100;  // characters a seed keeps
+
   Seed() = default;
-  explicit Seed(const char* str) { SetString(str); }
-  ~Seed() {
-    if (string != kNoText) delete[] string;
-  }
-  Seed(const Seed&) = delete;
-  Seed& operator=(const Seed&) = delete;
+  explicit Seed(const char* text) { assign(text); }
 
-  // Keeps a copy of str with its terminator; the cursor goes to 0.
-  // Returns false, keeping no text, when the copy cannot be allocated.
-  bool SetString(const char* str);
+  // Keeps the first kRoom characters of text; the cursor goes to 0.
+  void assign(const char* text);
 
-  void setpos(int p) { pos = static_cast<std::uint16_t>(p); }
-  int getpos() const { return pos; }
-  // Steps the cursor; 0 when it now stands past the terminator, else 1.
-  int incpos(int inc) {
-    pos = static_cast<std::uint16_t>(pos + inc);
-    return pos > length ? 0 : 1;
-  }
-  // Invariant: pos <= length + 1 while the interpreter walks, so the read
-  // stays inside the copy; index length is the terminator.
-  char getcommand() const { return string[pos]; }
-  // The text never changes after SetString, so its length is kept rather
-  // than counted on every step of the walk.
-  int getstrlen() const { return length; }
+  void seek(int p) { pos_ = static_cast<std::uint16_t>(p); }
+  int position() const { return pos_; }
+  void step() { ++pos_; }
+  // The caller asks only while position() <= length(): index length() is
+  // the terminator.
+  char command() const { return text_[pos_]; }
+  int length() const { return length_; }
 
  private:
-  // A Seed without a text reads as the empty one rather than through a null
-  // pointer, so a failed copy cannot crash the walk.
-  static char kNoText[1];
-
-  char* string = kNoText;    // own copy, zero-terminated; kNoText before SetString
-  std::uint16_t pos = 0;     // index of the character getcommand returns
-  std::uint16_t length = 0;  // characters before the terminator
+  std::array<char, kRoom + 1> text_{};  // zero-terminated
+  std::uint16_t pos_ = 0;               // index of the character command() returns
+  std::uint16_t length_ = 0;            // characters before the terminator
 };
 
 }  // namespace arbolith

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "driver/console.h"
-#include "driver/grower.h"
+#include "driver/dialogue.h"
 #include "tests/helpers.h"
 
 namespace {
@@ -126,8 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int status;
   {
     arbolith::Console console(&in, &screen);
-    arbolith::SceneFile file(&disk);
-    status = arbolith::Arbolith(console, file);
+    status = arbolith::Arbolith(console, &disk);
   }
   const std::string prompts = "Please enter string (up to 100 characters)\nenter depth(up to 10): ";
   if (screen.text.compare(0, prompts.size(), prompts) != 0) Fail("no prompts", screen.text);

@@ -1,3 +1,5 @@
+#include "driver/dialogue.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -6,7 +8,6 @@
 #include <sstream>
 #include <string>
 
-#include "driver/grower.h"
 #include "tests/expected.h"
 #include "tests/helpers.h"
 

@@ -1,20 +1,18 @@
-#include "driver/grower.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "driver/interpreter.h"
 #include "tests/expected.h"
 #include "tests/helpers.h"
 
 namespace {
 
 using arbolith::Interpreter;
-using arbolith::Plant;
-using arbolith::SceneFile;
 using arbolith::Seed;
+using arbolith::Turtle;
 
 struct Grown {
   std::string echo;
@@ -26,13 +24,14 @@ Grown Grow(const std::string& text, int depth) {
   arbolith_test::Bench bench;
   Grown out;
   {
-    SceneFile file(&bench.disk);
     Seed seed(text.c_str());
-    Plant plant(file, bench.console);
-    EXPECT_EQ(plant.setupholders(depth), 1);
-    std::vector<int> place(depth > 0 ? static_cast<std::size_t>(depth) : 0);
-    // The walk may not read the last cursor, nor any cursor below depth 2.
-    Interpreter(seed, plant, bench.console, place.data(), depth).GrowPlant(1);
+    Turtle plant(bench.scene);
+    bench.scene.begin();
+    EXPECT_TRUE(plant.reserve(depth));
+    Interpreter interpreter(seed, plant, bench.console, depth);
+    EXPECT_TRUE(interpreter.reserve());
+    interpreter.GrowPlant(1);
+    bench.scene.finish();
   }
   out.echo = bench.shown();
   out.scene = bench.disk.text;
@@ -134,18 +133,17 @@ TEST(GrowPlant, TheLargestDepthRunsWithoutDeepNativeRecursion) {
 
 TEST(SeedCursor, StepsReportPassingTheTerminator) {
   Seed seed("ab");
-  EXPECT_EQ(seed.getstrlen(), 2);
-  EXPECT_EQ(seed.getcommand(), 'a');
-  EXPECT_EQ(seed.incpos(1), 1);
-  EXPECT_EQ(seed.incpos(1), 1);  // on the terminator
-  EXPECT_EQ(seed.getcommand(), '\0');
-  EXPECT_EQ(seed.incpos(1), 0);
-  seed.setpos(1);
-  EXPECT_EQ(seed.getpos(), 1);
-  EXPECT_EQ(seed.getcommand(), 'b');
+  EXPECT_EQ(seed.length(), 2);
+  EXPECT_EQ(seed.command(), 'a');
+  seed.step();
+  seed.step();  // on the terminator
+  EXPECT_EQ(seed.command(), '\0');
+  seed.seek(1);
+  EXPECT_EQ(seed.position(), 1);
+  EXPECT_EQ(seed.command(), 'b');
   Seed none;
-  EXPECT_EQ(none.getstrlen(), 0);
-  EXPECT_EQ(none.getcommand(), '\0');
+  EXPECT_EQ(none.length(), 0);
+  EXPECT_EQ(none.command(), '\0');
 }
 
 }  // namespace

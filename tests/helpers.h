@@ -9,7 +9,10 @@
 
 #include "driver/console.h"
 #include "model/memory.h"
-#include "model/sink.h"
+#include "model/scenewriter.h"
+#include "model/textstream.h"
+#include "model/turtle.h"
+#include "platform/bytes.h"
 
 namespace arbolith_test {
 
@@ -67,6 +70,20 @@ class FailingMemory final : public arbolith::Memory {
   int turn_ = 0;
 };
 
+// Keeps every segment a turtle draws.
+struct Segment {
+  arbolith::Point start;
+  arbolith::Point end;
+  float radius;
+};
+class SegmentList final : public arbolith::SegmentSink {
+ public:
+  void segment(const arbolith::Point& start, const arbolith::Point& end, float radius) override {
+    all.push_back(Segment{start, end, radius});
+  }
+  std::vector<Segment> all;
+};
+
 // A console over a string, and a scene file over memory.
 struct Bench {
   explicit Bench(std::string input = "") : source(std::move(input)) {}
@@ -74,6 +91,8 @@ struct Bench {
   StringSink screen;
   arbolith::Console console{&source, &screen};
   StringSink disk;
+  arbolith::TextStream stream{&disk};
+  arbolith::SceneWriter scene{stream};
   std::string shown() {
     console.flush();
     return screen.text;

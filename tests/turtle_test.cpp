@@ -1,3 +1,5 @@
+#include "model/turtle.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,22 +8,19 @@
 #include <random>
 #include <vector>
 
-#include "model/plant.h"
-#include "model/sphang.h"
+#include "model/heading.h"
 #include "tests/helpers.h"
 
 namespace {
 
 using arbolith::Direction;
-using arbolith::Plant;
-using arbolith::SceneFile;
-using arbolith::Sphang;
-using arbolith::vector;
+using arbolith::Heading;
+using arbolith::Point;
+using arbolith::Turtle;
 
 struct TurtleFixture : ::testing::Test {
   arbolith_test::Bench bench;
-  SceneFile file{&bench.disk};
-  Plant plant{file, bench.console};
+  Turtle plant{bench.scene};
 };
 
 void Repeat(int n, const std::function<void()>& op) {
@@ -30,71 +29,71 @@ void Repeat(int n, const std::function<void()>& op) {
 
 struct HeadingCase {
   const char* name;
-  std::function<void(Plant&)> turn;
+  std::function<void(Turtle&)> turn;
   Direction direction;
-  vector end;  // after one draw of length 10 from the origin
+  Point end;  // after one draw of length 10 from the origin
   bool check_direction = true;
 };
 
 // Every value is a float written to nine significant digits.
 const HeadingCase kHeadings[] = {
     {"initial",
-     [](Plant&) {},
+     [](Turtle&) {},
      {1.79489679e-9f, 1, 1.79489679e-9f},
      {1.79489685e-8f, 10, 1.79489685e-8f}},
     {"left",
-     [](Plant& p) { p.left(); },
+     [](Turtle& p) { p.left(); },
      {-0.5f, 0.866025388f, 1.55442614e-9f},
      {-5, 8.66025352f, 1.5544261e-8f}},
     {"right",
-     [](Plant& p) { p.right(); },
+     [](Turtle& p) { p.right(); },
      {0.5f, 0.866025388f, 1.55442614e-9f},
      {5, 8.66025352f, 1.5544261e-8f}},
     {"in",
-     [](Plant& p) { p.in(); },
+     [](Turtle& p) { p.in(); },
      {1.79489679e-9f, 0.866025388f, 0.5f},
      {1.79489685e-8f, 8.66025352f, 5}},
     {"out",
-     [](Plant& p) { p.out(); },
+     [](Turtle& p) { p.out(); },
      {1.79489679e-9f, 0.866025388f, -0.5f},
      {1.79489685e-8f, 8.66025352f, -5}},
     {"six left still up",
-     [](Plant& p) { Repeat(6, [&] { p.left(); }); },
+     [](Turtle& p) { Repeat(6, [&] { p.left(); }); },
      {-5.38469003e-9f, 1, -1.79489679e-9f},
      {-5.38469003e-8f, 10, -1.79489685e-8f}},
     {"six left, in: y stays positive",
-     [](Plant& p) {
+     [](Turtle& p) {
        Repeat(6, [&] { p.left(); });
        p.in();
      },
      {-5.38469003e-9f, 0.866025388f, -0.5f},
      {-5.38469003e-8f, 8.66025352f, -5}},
     {"six right, in",
-     [](Plant& p) {
+     [](Turtle& p) {
        Repeat(6, [&] { p.right(); });
        p.in();
      },
      {1.79489679e-9f, 0.866025388f, -0.5f},
      {1.79489685e-8f, 8.66025352f, -5}},
     {"six in points down",
-     [](Plant& p) { Repeat(6, [&] { p.in(); }); },
+     [](Turtle& p) { Repeat(6, [&] { p.in(); }); },
      {1.79489679e-9f, -1, 1.79489679e-9f},
      {1.79489685e-8f, -10, 1.79489685e-8f}},
     {"twelve left: 450 not reduced",
-     [](Plant& p) { Repeat(12, [&] { p.left(); }); },
+     [](Turtle& p) { Repeat(12, [&] { p.left(); }); },
      {8.97448338e-9f, 1, 1.79489679e-9f},
      {8.97448302e-8f, 10, 1.79489685e-8f}},
     {"xz angle halved",
-     [](Plant& p) { p.modxzang(5); },
+     [](Turtle& p) { p.modxzang(5); },
      {0.707106769f, 0.707106769f, 1.26918365e-9f},
      {7.07106781f, 7.07106781f, 1.26918369e-8f}},
-    {"xz angle zero", [](Plant& p) { p.modxzang(0); }, {1, 0, 0}, {10, 0, 0}},
+    {"xz angle zero", [](Turtle& p) { p.modxzang(0); }, {1, 0, 0}, {10, 0, 0}},
     {"yz angle zero",
-     [](Plant& p) { p.modyzang(0); },
+     [](Turtle& p) { p.modyzang(0); },
      {1.79489679e-9f, 0, 1},
      {1.79489685e-8f, 0, 10}},
     {"yz 150",
-     [](Plant& p) {
+     [](Turtle& p) {
        p.out();
        p.out();
      },
@@ -102,7 +101,7 @@ const HeadingCase kHeadings[] = {
      {1.79489685e-8f, 5, -8.66025352f}},
     // 63, then 44.0999985, then 92.609993: double temporaries give 92.6100006.
     {"xz scaled at 64 bits",
-     [](Plant& p) {
+     [](Turtle& p) {
        p.modxzang(7);
        p.modxzang(7);
        p.modxzang(21);
@@ -115,14 +114,14 @@ const HeadingCase kHeadings[] = {
 TEST_F(TurtleFixture, HeadingsGiveTheirDirectionAndEnd) {
   for (const HeadingCase& c : kHeadings) {
     SCOPED_TRACE(c.name);
-    SceneFile scratch(&bench.disk);
-    Plant turtle(scratch, bench.console);
+    arbolith_test::SegmentList scratch;
+    Turtle turtle(scratch);
     c.turn(turtle);
-    const Sphang& h = turtle.state().sphang;
+    const Heading& h = turtle.state().heading;
     if (c.check_direction) {
-      EXPECT_EQ(h.cosphine(), c.direction.x);
-      EXPECT_EQ(h.sphine(), c.direction.y);
-      EXPECT_EQ(h.depcosphine(), c.direction.z);
+      EXPECT_EQ(h.xcomponent(), c.direction.x);
+      EXPECT_EQ(h.ycomponent(), c.direction.y);
+      EXPECT_EQ(h.zcomponent(), c.direction.z);
     }
     turtle.draw();
     EXPECT_EQ(turtle.state().position.x, c.end.x);
@@ -133,18 +132,18 @@ TEST_F(TurtleFixture, HeadingsGiveTheirDirectionAndEnd) {
 
 TEST_F(TurtleFixture, TheTurnStepsNeverChange) {
   plant.modxzang(5);
-  EXPECT_EQ(plant.state().sphang.xzarc, 45);
+  EXPECT_EQ(plant.state().heading.xzarc, 45);
   EXPECT_EQ(plant.state().xzanglen, 30);
   EXPECT_EQ(plant.state().yzanglen, 30);
 
-  SceneFile scratch(&bench.disk);
-  Plant turtle(scratch, bench.console);
+  arbolith_test::SegmentList scratch;
+  Turtle turtle(scratch);
   turtle.modxzang(7);
-  EXPECT_EQ(turtle.state().sphang.xzarc, 63);
+  EXPECT_EQ(turtle.state().heading.xzarc, 63);
   turtle.modxzang(7);
-  EXPECT_EQ(turtle.state().sphang.xzarc, 44.0999985f);
+  EXPECT_EQ(turtle.state().heading.xzarc, 44.0999985f);
   turtle.modxzang(21);
-  EXPECT_EQ(turtle.state().sphang.xzarc, 92.609993f);
+  EXPECT_EQ(turtle.state().heading.xzarc, 92.609993f);
   EXPECT_EQ(turtle.state().xzanglen, 30);
 }
 
@@ -155,8 +154,8 @@ TEST_F(TurtleFixture, SegmentsChainAndKeepPositionsInFloat) {
   EXPECT_EQ(plant.state().position.y, 20);
   EXPECT_EQ(plant.state().position.z, 3.58979371e-8f);
 
-  SceneFile scratch(&bench.disk);
-  Plant bent(scratch, bench.console);
+  arbolith_test::SegmentList scratch;
+  Turtle bent(scratch);
   bent.out();
   bent.out();
   bent.draw();
@@ -166,40 +165,40 @@ TEST_F(TurtleFixture, SegmentsChainAndKeepPositionsInFloat) {
 
 struct ScaleCase {
   const char* name;
-  std::function<void(Plant&)> scale;
+  std::function<void(Turtle&)> scale;
   float length;
   float radius;
 };
 
 const ScaleCase kScales[] = {
-    {"length halved", [](Plant& p) { p.modlength(5); }, 5, 2},
-    {"length zero", [](Plant& p) { p.modlength(0); }, 0, 2},
+    {"length halved", [](Turtle& p) { p.modlength(5); }, 5, 2},
+    {"length zero", [](Turtle& p) { p.modlength(0); }, 0, 2},
     {"length 3 twice",
-     [](Plant& p) {
+     [](Turtle& p) {
        p.modlength(3);
        p.modlength(3);
      },
      0.899999976f, 2},
-    {"length reversed", [](Plant& p) { p.modlength(-1); }, -1, 2},
-    {"length by 52 (the argument d)", [](Plant& p) { p.modlength(52); }, 52, 2},
-    {"radius to a tenth", [](Plant& p) { p.modradius(1); }, 10, 0.200000003f},
+    {"length reversed", [](Turtle& p) { p.modlength(-1); }, -1, 2},
+    {"length by 52 (the argument d)", [](Turtle& p) { p.modlength(52); }, 52, 2},
+    {"radius to a tenth", [](Turtle& p) { p.modradius(1); }, 10, 0.200000003f},
     // 5.19999981 * 2.1 is a float midpoint; the 64-bit quotient 21/10 lies
     // below 2.1, so the product stays below it. Doubles give 10.9200001.
     {"radius at a midpoint",
-     [](Plant& p) {
+     [](Turtle& p) {
        p.modradius(26);
        p.modradius(21);
      },
      10, 10.9199991f},
-    {"radius halved eight times", [](Plant& p) { Repeat(8, [&] { p.modradius(5); }); }, 10,
+    {"radius halved eight times", [](Turtle& p) { Repeat(8, [&] { p.modradius(5); }); }, 10,
      0.0078125f},
 };
 
 TEST_F(TurtleFixture, ModifiersScaleByTenthsAt64Bits) {
   for (const ScaleCase& c : kScales) {
     SCOPED_TRACE(c.name);
-    SceneFile scratch(&bench.disk);
-    Plant turtle(scratch, bench.console);
+    arbolith_test::SegmentList scratch;
+    Turtle turtle(scratch);
     c.scale(turtle);
     EXPECT_EQ(turtle.state().length, c.length);
     EXPECT_EQ(turtle.state().radius, c.radius);
@@ -221,13 +220,13 @@ TEST_F(TurtleFixture, BackwardsAndZeroLengthSegments) {
   EXPECT_EQ(plant.state().position.y, -1);
   EXPECT_EQ(plant.state().position.z, -1.79489679e-9f);
   plant.modlength(0);
-  const vector before = plant.state().position;
+  const Point before = plant.state().position;
   plant.draw();
   EXPECT_EQ(std::memcmp(&before, &plant.state().position, sizeof before), 0);
 }
 
 TEST_F(TurtleFixture, PopRestoresTheWholeState) {
-  ASSERT_EQ(plant.setupholders(1), 1);
+  ASSERT_TRUE(plant.reserve(1));
   plant.pushstats();
   EXPECT_EQ(plant.state().level, 1);
   plant.left();
@@ -239,17 +238,17 @@ TEST_F(TurtleFixture, PopRestoresTheWholeState) {
   EXPECT_EQ(plant.state().level, 0);
   EXPECT_EQ(plant.state().length, 10);
   EXPECT_EQ(plant.state().radius, 2);
-  EXPECT_EQ(plant.state().sphang.xzarc, 90);
+  EXPECT_EQ(plant.state().heading.xzarc, 90);
   plant.draw();
   EXPECT_EQ(plant.state().position.x, 1.79489685e-8f);
   EXPECT_EQ(plant.state().position.y, 10);
 }
 
 TEST_F(TurtleFixture, TheStackGrowsPastItsRoomAndIgnoresExtraPops) {
-  ASSERT_EQ(plant.setupholders(2), 1);
+  ASSERT_TRUE(plant.reserve(2));
   plant.popstats();  // nothing open: ignored
   EXPECT_EQ(plant.state().level, 0);
-  std::vector<vector> at_push;
+  std::vector<Point> at_push;
   for (int i = 0; i < 40; ++i) {
     at_push.push_back(plant.state().position);
     plant.pushstats();
@@ -260,15 +259,15 @@ TEST_F(TurtleFixture, TheStackGrowsPastItsRoomAndIgnoresExtraPops) {
   for (int i = 39; i >= 0; --i) {
     plant.popstats();
     EXPECT_EQ(plant.state().level, i);
-    EXPECT_EQ(plant.state().sphang.xzarc, 90.0f + 30.0f * static_cast<float>(i));
+    EXPECT_EQ(plant.state().heading.xzarc, 90.0f + 30.0f * static_cast<float>(i));
     EXPECT_EQ(plant.state().position.x, at_push[i].x);
     EXPECT_EQ(plant.state().position.y, at_push[i].y);
   }
 }
 
 TEST_F(TurtleFixture, NoCountBelowOneIsRefusedAndTheLevelStopsAt65535) {
-  EXPECT_EQ(plant.setupholders(0), 1);
-  EXPECT_EQ(plant.setupholders(-5), 1);
+  EXPECT_TRUE(plant.reserve(0));
+  EXPECT_TRUE(plant.reserve(-5));
   for (int i = 0; i < 70000; ++i) plant.pushstats();
   EXPECT_EQ(plant.state().level, 65535);
   for (int i = 0; i < 70000; ++i) plant.popstats();
@@ -277,9 +276,9 @@ TEST_F(TurtleFixture, NoCountBelowOneIsRefusedAndTheLevelStopsAt65535) {
 
 TEST_F(TurtleFixture, ARefusedStackIsReported) {
   arbolith_test::FailingMemory refuse({0});
-  SceneFile scratch(&bench.disk);
-  Plant turtle(scratch, bench.console, refuse);
-  EXPECT_EQ(turtle.setupholders(3), 0);
+  arbolith_test::SegmentList scratch;
+  Turtle turtle(scratch, refuse);
+  EXPECT_FALSE(turtle.reserve(3));
   turtle.pushstats();  // grows on demand instead
   EXPECT_EQ(turtle.state().level, 1);
 }
@@ -308,16 +307,16 @@ bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 TEST(DirectionCache, AgreesWithThePlainFunctionsOnRandomHeadings) {
   std::mt19937 rng(4242);
   arbolith::DirectionCache cache;
-  Sphang h;
+  Heading h;
   for (int i = 0; i < 200000; ++i) {
     // Often keep one angle or both, so the cache hits as well as misses.
     const unsigned change = rng() % 4;
     if (change & 1u) h.xzarc = RandomAngle(rng);
     if (change & 2u) h.yzarc = RandomAngle(rng);
     const Direction d = cache.get(h);
-    ASSERT_TRUE(SameBits(d.x, h.cosphine())) << h.xzarc << " " << h.yzarc;
-    ASSERT_TRUE(SameBits(d.y, h.sphine())) << h.xzarc << " " << h.yzarc;
-    ASSERT_TRUE(SameBits(d.z, h.depcosphine())) << h.xzarc << " " << h.yzarc;
+    ASSERT_TRUE(SameBits(d.x, h.xcomponent())) << h.xzarc << " " << h.yzarc;
+    ASSERT_TRUE(SameBits(d.y, h.ycomponent())) << h.xzarc << " " << h.yzarc;
+    ASSERT_TRUE(SameBits(d.z, h.zcomponent())) << h.xzarc << " " << h.yzarc;
   }
 }
 

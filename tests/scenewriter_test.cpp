@@ -1,4 +1,4 @@
-#include "model/scenefile.h"
+#include "model/scenewriter.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "driver/dialogue.h"
+#include "platform/system.h"
 #include "tests/expected.h"
 #include "tests/helpers.h"
 
@@ -15,7 +17,14 @@ namespace {
 
 using arbolith_test::kHeader;
 
-using arbolith::SceneFile;
+using arbolith::Point;
+using arbolith::SceneWriter;
+using arbolith::TextStream;
+
+void Draw(SceneWriter& scene, float x, float y, float z, float x2, float y2, float z2,
+          float radius) {
+  scene.segment(Point{x, y, z}, Point{x2, y2, z2}, radius);
+}
 
 std::size_t Characters(const std::string& bytes) {
   std::size_t n = 0;
@@ -23,27 +32,25 @@ std::size_t Characters(const std::string& bytes) {
   return n;
 }
 
-TEST(SceneFile, HeaderWaitsInTheBufferUntilTheClose) {
+TEST(SceneWriter, HeaderWaitsInTheBufferUntilTheClose) {
   arbolith_test::Bench bench;
-  SceneFile file(&bench.disk);
-  arbolith::writeheader(file, bench.console);
+  bench.scene.begin();
   EXPECT_TRUE(bench.disk.puts.empty());
-  arbolith::writefooter(file);
+  bench.scene.finish();
   EXPECT_EQ(bench.disk.text, kHeader + "}");
   EXPECT_EQ(bench.disk.puts.size(), 1u);
-  EXPECT_TRUE(file.complete());
+  EXPECT_TRUE(bench.stream.complete());
   EXPECT_EQ(bench.shown(), "");
 }
 
-TEST(SceneFile, RecordsGoOutInBlocksOf512Characters) {
+TEST(SceneWriter, RecordsGoOutInBlocksOf512Characters) {
   arbolith_test::Bench bench;
-  SceneFile file(&bench.disk);
-  arbolith::writeheader(file, bench.console);
+  bench.scene.begin();
   std::string expected = kHeader;
   for (int i = 0; i < 300; ++i) {
     // Varying lengths move the block edge through every part of a record.
     const float v = static_cast<float>(i * i) * 0.37f - 900.0f;
-    arbolith::writecylinder(file, v, 1, -v, 2.5f, v * 1000, 0, 0.25f);
+    Draw(bench.scene, v, 1, -v, 2.5f, v * 1000, 0, 0.25f);
     char* p;
     char number[64];
     std::string record = "   cylinder { <";
@@ -56,7 +63,7 @@ TEST(SceneFile, RecordsGoOutInBlocksOf512Characters) {
     add(0.25f), record += "}\r\n";
     expected += record;
   }
-  arbolith::writefooter(file);
+  bench.scene.finish();
   EXPECT_EQ(bench.disk.text, expected + "}");
   // Every write but the last carries exactly 512 characters, and a CR
   // never parts from its line feed.
@@ -71,10 +78,9 @@ TEST(SceneFile, RecordsGoOutInBlocksOf512Characters) {
   }
 }
 
-TEST(SceneFile, TheLongestRecordsFitAndSplitAcrossBlocks) {
+TEST(SceneWriter, TheLongestRecordsFitAndSplitAcrossBlocks) {
   // Seven 47-character texts: 357 bytes a record, CR LF included.
   arbolith_test::Bench bench;
-  SceneFile file(&bench.disk);
   const float m = -FLT_MAX;
   const std::string text = "-340282346638528859811704183484516925440.000000";
   std::string record = "   cylinder { <" + text + "," + text + "," + text + ">,<" + text + "," +
@@ -82,44 +88,50 @@ TEST(SceneFile, TheLongestRecordsFitAndSplitAcrossBlocks) {
   ASSERT_EQ(record.size(), 357u);
   std::string expected;
   for (int i = 0; i < 50; ++i) {
-    arbolith::writecylinder(file, m, m, m, m, m, m, m);
+    Draw(bench.scene, m, m, m, m, m, m, m);
     expected += record;
   }
-  arbolith::writefooter(file);
+  bench.scene.finish();
   EXPECT_EQ(bench.disk.text, expected + "}");
   for (std::size_t i = 0; i + 1 < bench.disk.puts.size(); ++i) {
     EXPECT_LE(bench.disk.puts[i], 512u + 2u) << i;  // 512 characters and at most two CRs
   }
 }
 
-TEST(SceneFile, ARefusedWriteLosesTheRestAndIsRemembered) {
+TEST(SceneWriter, ARefusedWriteLosesTheRestAndIsRemembered) {
   arbolith_test::Bench bench;
   arbolith_test::StringSink disk(700);  // fills during the second block
-  SceneFile file(&disk);
-  arbolith::writeheader(file, bench.console);
-  for (int i = 0; i < 40; ++i) arbolith::writecylinder(file, 0, 1, 2, 3, 4, 5, 6);
-  arbolith::writefooter(file);
+  TextStream stream(&disk);
+  SceneWriter scene(stream);
+  scene.begin();
+  for (int i = 0; i < 40; ++i) Draw(scene, 0, 1, 2, 3, 4, 5, 6);
+  scene.finish();
   EXPECT_EQ(disk.text.size(), 700u);
   EXPECT_EQ(disk.puts.size(), 2u);  // nothing is tried after the refusal
-  EXPECT_FALSE(file.complete());
+  EXPECT_FALSE(stream.complete());
   EXPECT_EQ(bench.shown(), "");  // nothing is reported
 }
 
-TEST(SceneFile, AFailedOpenIsReportedOnceAndWritesNothing) {
+TEST(SceneWriter, AFailedOpenIsReportedOnceAndWritesNothing) {
   char dir[] = "/tmp/arbolith-scene-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   const std::string blocked = std::string(dir) + "/Plant.inc";
   ASSERT_EQ(mkdir(blocked.c_str(), 0755), 0);  // a directory in the file's place
   arbolith_test::Bench bench;
   {
-    SceneFile file(blocked.c_str());
-    EXPECT_TRUE(file.failed());
-    arbolith::writeheader(file, bench.console);
-    arbolith::writecylinder(file, 0, 0, 0, 1, 1, 1, 1);
-    arbolith::writefooter(file);
-    EXPECT_FALSE(file.complete());
+    arbolith::OutputFile file(blocked.c_str());
+    EXPECT_FALSE(file.opened());
+    TextStream stream(nullptr);
+    SceneWriter scene(stream);
+    scene.begin();
+    Draw(scene, 0, 0, 0, 1, 1, 1, 1);
+    scene.finish();
+    EXPECT_FALSE(stream.complete());
   }
-  EXPECT_EQ(bench.shown(), "ERROR: could not open file.");
+  // The run reports it once, before the first prompt.
+  EXPECT_EQ(arbolith::Arbolith(bench.console, blocked.c_str()), 1);
+  EXPECT_EQ(bench.shown(), "ERROR: could not open file." + arbolith_test::kPrompts +
+                               std::string("Error!!!\n\0", 10) + "\nexit: ");
   rmdir(blocked.c_str());
   rmdir(dir);
 }

@@ -1,0 +1,62 @@
+#include "driver/dialogue.h"
+
+#include <cstdint>
+
+#include "driver/interpreter.h"
+#include "model/textstream.h"
+#include "model/turtle.h"
+#include "platform/system.h"
+
+namespace arbolith {
+
+void GetUserString(Console& console, Seed& seed) {
+  static_assert(Console::kSeedRoom == Seed::kRoom, "the console keeps what the seed holds");
+  console.write("Please enter string (up to 100 characters)");
+  console.write("\n");
+  // A read that meets the end of input leaves the empty text.
+  char str[Console::kSeedRoom + 1] = "";
+  console.readword(str);
+  seed.assign(str);
+}
+
+int Arbolith(Console& console, ByteSink* file, Memory& memory) {
+  TextStream stream(file);
+  SceneWriter scene(stream);
+  Seed seed;
+  Turtle turtle(scene, memory);
+
+  if (stream.status() == TextStream::Status::kNoFile) console.write("ERROR: could not open file.");
+  scene.begin();
+
+  GetUserString(console, seed);
+  console.write("enter depth(up to 10): ");
+  std::int16_t depth = 0;
+  console.readint(depth);
+
+  {
+    // Each refused allocation says so; growth runs only when both succeed.
+    Interpreter interpreter(seed, turtle, console, depth, memory);
+    const bool have_cursors = interpreter.reserve();
+    if (!have_cursors) console.write("Sorry! Not enough memory.");
+    if (!turtle.reserve(depth)) {
+      console.write("Sorry! Not enough memory.");
+    } else if (have_cursors) {
+      interpreter.GrowPlant(1);
+    }
+  }
+
+  console.write("\nexit: ");
+  char answer = 0;
+  console.readchar(answer);
+
+  // The plant is finished only once the exit prompt has been answered.
+  scene.finish();
+  return stream.complete() ? 0 : 1;
+}
+
+int Arbolith(Console& console, const char* filename, Memory& memory) {
+  OutputFile file(filename);
+  return Arbolith(console, file.opened() ? &file : nullptr, memory);
+}
+
+}  // namespace arbolith

@@ -1,0 +1,46 @@
+// The growth interpreter: walks the seed level by level, steering the
+// turtle and echoing every command once it has been carried out.
+#ifndef ARBOLITH_DRIVER_INTERPRETER_H
+#define ARBOLITH_DRIVER_INTERPRETER_H
+
+#include <cstdint>
+
+#include "driver/console.h"
+#include "driver/seed.h"
+#include "model/memory.h"
+#include "model/stack.h"
+#include "model/turtle.h"
+
+namespace arbolith {
+
+class Interpreter {
+ public:
+  // depth: the deepest growth level, as typed.
+  Interpreter(Seed& seed, Turtle& turtle, Console& echo, int depth, Memory& memory = HeapMemory())
+      : seed_(seed), turtle_(turtle), echo_(echo), depth_(depth), cursors_(memory, kNoLimit) {}
+
+  // Room for the parked cursors of every level; false when it was refused.
+  // A depth below 1 needs none.
+  bool reserve();
+
+  // Interprets the whole seed once at growth level deep, every "d" below
+  // the depth standing for the whole seed one level deeper. The caller
+  // guarantees reserve() succeeded.
+  void GrowPlant(int deep);
+
+ private:
+  static constexpr std::size_t kNoLimit = ~std::size_t{0};
+
+  void act(char command);  // every command but an expanded "d"
+
+  Seed& seed_;
+  Turtle& turtle_;
+  Console& echo_;
+  int depth_;
+  // The cursor of each pending "d", one per level above the current one.
+  Stack<std::uint16_t> cursors_;
+};
+
+}  // namespace arbolith
+
+#endif

@@ -1,0 +1,31 @@
+// Remembers the directions of recent headings. A branching plant returns to
+// the same few headings over and over (the trunk's, each branch's), and the
+// direction is a pure function of the two angles' bits, so a hit gives the
+// very same floats as computing it anew.
+#ifndef ARBOLITH_MODEL_DIRECTION_CACHE_H
+#define ARBOLITH_MODEL_DIRECTION_CACHE_H
+
+#include <cstdint>
+
+#include "model/heading.h"
+
+namespace arbolith {
+
+class DirectionCache {
+ public:
+  Direction get(const Heading& h);
+
+ private:
+  static constexpr unsigned kSlots = 64;  // direct-mapped by a hash of the bits
+  struct Slot {
+    std::uint32_t xzbits = 0;
+    std::uint32_t yzbits = 0;
+    bool valid = false;
+    Direction dir{};
+  };
+  Slot slots_[kSlots];
+};
+
+}  // namespace arbolith
+
+#endif

@@ -1,0 +1,38 @@
+// The turtle's heading: two angles in degrees, never reduced to a range,
+// and the unit direction they give.
+#ifndef ARBOLITH_MODEL_HEADING_H
+#define ARBOLITH_MODEL_HEADING_H
+
+namespace arbolith {
+
+// Slightly below pi/180 on purpose: a heading of 90 degrees has a cosine of
+// about 1.79e-9, and those digits show in the scene file.
+constexpr double kDegree = 0.0174532925;
+
+struct Direction {
+  float x;  // cos A
+  float y;  // |sin A| sin B
+  float z;  // sin A cos B
+};
+
+// With A = xzarc and B = yzarc in radians, the direction is
+// (cos A, |sin A| sin B, sin A cos B): the y component takes its sign from
+// sin B alone, so turning left or right never points the heading down.
+struct Heading {
+  float xzarc = 90;  // degrees from +x; turned by left and right
+  float yzarc = 90;  // degrees in the y-z plane from +z towards +y; turned by in and out
+
+  float xcomponent() const;
+  float ycomponent() const;
+  float zcomponent() const;
+  Direction direction() const { return Direction{xcomponent(), ycomponent(), zcomponent()}; }
+};
+
+// Not fabs: -0 compares equal to 0 and stays -0, and a NaN compares false
+// and comes back with its sign flipped, where fabs would clear it. Both
+// reach the file, through the sign of the y component and the NaN's text.
+inline float NegateUnlessAtLeastZero(float n) { return n >= 0 ? n : -n; }
+
+}  // namespace arbolith
+
+#endif

@@ -1,0 +1,49 @@
+#include "model/scenewriter.h"
+
+#include <cstring>
+
+namespace arbolith {
+namespace {
+
+template <std::size_t N>
+char* Put(char* out, const char (&text)[N]) {
+  std::memcpy(out, text, N - 1);
+  return out + N - 1;
+}
+
+}  // namespace
+
+void SceneWriter::begin() {
+  stream_.write("// created by Tollmer's POV Arbolith");
+  stream_.write("\n\n\n\n");
+  stream_.write("#declare Plant =           //The actual L-System");
+  stream_.write("\n");
+  stream_.write(" union {");
+  stream_.write("\n");
+}
+
+void SceneWriter::segment(const Point& start, const Point& end, float radius) {
+  char* p = Put(stream_.linestart(), kOpen);
+  p = memo_.write(p, start.x);
+  p = Put(p, kComma);
+  p = memo_.write(p, start.y);
+  p = Put(p, kComma);
+  p = memo_.write(p, start.z);
+  p = Put(p, kToEnd);
+  p = memo_.write(p, end.x);
+  p = Put(p, kComma);
+  p = memo_.write(p, end.y);
+  p = Put(p, kComma);
+  p = memo_.write(p, end.z);
+  p = Put(p, kToRadius);
+  p = memo_.write(p, radius);
+  p = Put(p, kClose);
+  stream_.endline(p);
+}
+
+void SceneWriter::finish() {
+  stream_.write("}");
+  stream_.close();
+}
+
+}  // namespace arbolith

@@ -1,0 +1,66 @@
+// A growable stack of plain values whose storage comes from a Memory, so
+// that a refused allocation is a result the caller handles, never a throw.
+#ifndef ARBOLITH_MODEL_STACK_H
+#define ARBOLITH_MODEL_STACK_H
+
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <type_traits>
+
+#include "model/memory.h"
+
+namespace arbolith {
+
+template <class T>
+class Stack {
+  // Growing moves the values by copying them and never runs a destructor.
+  static_assert(std::is_trivially_copyable<T>::value, "a Stack holds plain values");
+  static_assert(std::is_trivially_destructible<T>::value, "a Stack holds plain values");
+
+ public:
+  // limit: the most values the stack will ever hold.
+  explicit Stack(Memory& memory, std::size_t limit) : memory_(memory), limit_(limit) {}
+  ~Stack() { memory_.release(data_); }
+  Stack(const Stack&) = delete;
+  Stack& operator=(const Stack&) = delete;
+
+  // Room for n values in all (at most the limit); false, keeping what is
+  // held, when the storage is refused.
+  bool reserve(std::size_t n) {
+    n = std::min(n, limit_);
+    if (n <= room_) return true;
+    void* block = memory_.allocate(sizeof(T) * n);
+    if (block == nullptr) return false;
+    T* bigger = static_cast<T*>(block);
+    std::uninitialized_value_construct_n(bigger, n);
+    std::copy_n(data_, size_, bigger);
+    memory_.release(data_);
+    data_ = bigger;
+    room_ = n;
+    return true;
+  }
+
+  // False, changing nothing, at the limit or when more room is refused.
+  bool push(const T& value) {
+    if (size_ == room_ && (size_ == limit_ || !reserve(size_ < 8 ? 8 : 2 * size_))) return false;
+    data_[size_++] = value;
+    return true;
+  }
+  // The caller guarantees the stack is not empty.
+  T pop() { return data_[--size_]; }
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+
+ private:
+  Memory& memory_;
+  std::size_t limit_;
+  T* data_ = nullptr;  // room_ values, the first size_ of them held
+  std::size_t room_ = 0;
+  std::size_t size_ = 0;
+};
+
+}  // namespace arbolith
+
+#endif
