@@ -1,8 +1,11 @@
 #include "driver/dialogue.h"
 
 #include <cstdint>
+#include <new>
 
+#include "driver/forecast.h"
 #include "driver/interpreter.h"
+#include "driver/progress.h"
 #include "model/textstream.h"
 #include "model/turtle.h"
 #include "platform/system.h"
@@ -19,6 +22,33 @@ void GetUserString(Console& console, Seed& seed) {
   seed.assign(str);
 }
 
+namespace {
+
+void Grow(Console& console, const TextStream& stream, Seed& seed, Turtle& turtle, int depth,
+          Memory& memory) {
+  const Forecast forecast = Foresee(seed, depth);
+  if (forecast.segments > kLargePlant) {
+    try {
+      Complain(Describe(forecast).c_str());
+    } catch (const std::bad_alloc&) {
+      // Without memory for the note the plant still grows.
+    }
+  }
+  Progress progress(stream, forecast.segments, ProgressFits());
+
+  // Each refused allocation says so; growth runs only when both succeed.
+  Interpreter interpreter(seed, turtle, console, depth, memory, &progress);
+  const bool have_cursors = interpreter.reserve();
+  if (!have_cursors) console.write("Sorry! Not enough memory.");
+  if (!turtle.reserve(depth)) {
+    console.write("Sorry! Not enough memory.");
+  } else if (have_cursors) {
+    interpreter.GrowPlant(1);
+  }
+}
+
+}  // namespace
+
 int Arbolith(Console& console, ByteSink* file, Memory& memory) {
   TextStream stream(file);
   SceneWriter scene(stream);
@@ -28,28 +58,23 @@ int Arbolith(Console& console, ByteSink* file, Memory& memory) {
   if (stream.status() == TextStream::Status::kNoFile) console.write("ERROR: could not open file.");
   scene.begin();
 
+  // A stop request ends the dialogue where it stands; the plant drawn so
+  // far is closed below like a finished one.
   GetUserString(console, seed);
-  console.write("enter depth(up to 10): ");
-  std::int16_t depth = 0;
-  console.readint(depth);
-
-  {
-    // Each refused allocation says so; growth runs only when both succeed.
-    Interpreter interpreter(seed, turtle, console, depth, memory);
-    const bool have_cursors = interpreter.reserve();
-    if (!have_cursors) console.write("Sorry! Not enough memory.");
-    if (!turtle.reserve(depth)) {
-      console.write("Sorry! Not enough memory.");
-    } else if (have_cursors) {
-      interpreter.GrowPlant(1);
-    }
+  if (!StopRequested()) {
+    console.write("enter depth(up to 10): ");
+    std::int16_t depth = 0;
+    console.readint(depth);
+    if (!StopRequested()) Grow(console, stream, seed, turtle, depth, memory);
+  }
+  if (!StopRequested()) {
+    console.write("\nexit: ");
+    char answer = 0;
+    console.readchar(answer);
   }
 
-  console.write("\nexit: ");
-  char answer = 0;
-  console.readchar(answer);
-
-  // The plant is finished only once the exit prompt has been answered.
+  // The plant is finished once the exit prompt has been answered, or at
+  // once when a stop was requested.
   scene.finish();
   return stream.complete() ? 0 : 1;
 }

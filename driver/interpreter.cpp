@@ -11,6 +11,10 @@ void Interpreter::act(char command) {
     case 'd':
       turtle_.draw();
       echo_.put('d');
+      // The only cost per segment: a counter and a test.
+      if ((++drawn_ & (GrowthWatch::kEvery - 1)) == 0 && watch_ != nullptr) {
+        stopped_ = !watch_->proceed(drawn_);
+      }
       return;
     case 'L':
     case 'R':
@@ -70,6 +74,7 @@ void Interpreter::GrowPlant(int deep) {
       continue;
     }
     act(command);
+    if (stopped_) return;
     seed_.step();
     // A level ends once its cursor reaches the end; the "d" that expanded it
     // is echoed only then, after the whole deeper echo.

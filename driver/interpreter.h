@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "driver/console.h"
+#include "driver/progress.h"
 #include "driver/seed.h"
 #include "model/memory.h"
 #include "model/stack.h"
@@ -15,9 +16,16 @@ namespace arbolith {
 
 class Interpreter {
  public:
-  // depth: the deepest growth level, as typed.
-  Interpreter(Seed& seed, Turtle& turtle, Console& echo, int depth, Memory& memory = HeapMemory())
-      : seed_(seed), turtle_(turtle), echo_(echo), depth_(depth), cursors_(memory, kNoLimit) {}
+  // depth: the deepest growth level, as typed. watch, when given, is asked
+  // every GrowthWatch::kEvery segments whether to go on.
+  Interpreter(Seed& seed, Turtle& turtle, Console& echo, int depth, Memory& memory = HeapMemory(),
+              GrowthWatch* watch = nullptr)
+      : seed_(seed),
+        turtle_(turtle),
+        echo_(echo),
+        depth_(depth),
+        cursors_(memory, kNoLimit),
+        watch_(watch) {}
 
   // Room for the parked cursors of every level; false when it was refused.
   // A depth below 1 needs none.
@@ -25,7 +33,8 @@ class Interpreter {
 
   // Interprets the whole seed once at growth level deep, every "d" below
   // the depth standing for the whole seed one level deeper. The caller
-  // guarantees reserve() succeeded.
+  // guarantees reserve() succeeded. The walk ends early, after a whole
+  // segment and its echo, when the watch says to stop.
   void GrowPlant(int deep);
 
  private:
@@ -39,6 +48,9 @@ class Interpreter {
   int depth_;
   // The cursor of each pending "d", one per level above the current one.
   Stack<std::uint16_t> cursors_;
+  GrowthWatch* watch_;
+  std::uint64_t drawn_ = 0;  // segments so far
+  bool stopped_ = false;     // the watch said to stop
 };
 
 }  // namespace arbolith

@@ -6,8 +6,12 @@
 namespace arbolith {
 
 void TextStream::send() {
-  if (status_ == Status::kOpen && bytes_ > 0 && !sink_->put(buf_, bytes_)) {
-    status_ = Status::kRefused;
+  if (status_ == Status::kOpen && bytes_ > 0) {
+    if (sink_->put(buf_, bytes_)) {
+      sent_ += bytes_;
+    } else {
+      status_ = Status::kRefused;
+    }
   }
   chars_ = 0;
   bytes_ = 0;

@@ -30,6 +30,8 @@ class TextStream {
   Status status() const { return status_; }
   // True once closed with every byte kept.
   bool complete() const { return status_ == Status::kClosed; }
+  // Bytes the sink has taken so far.
+  unsigned long long sent() const { return sent_; }
 
   void write(const char* text, std::size_t n);
   void write(const char* text);
@@ -50,6 +52,7 @@ class TextStream {
 
   ByteSink* sink_;
   Status status_;
+  unsigned long long sent_ = 0;
   std::size_t chars_ = 0;  // characters in buf_, CRs not counted; < kBlock between calls
   std::size_t bytes_ = 0;  // bytes in buf_, CRs counted
   // Room for a block whose every character is a line feed, and one line

@@ -1,27 +1,67 @@
 // The system seam on POSIX systems.
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include "platform/system.h"
 
 namespace arbolith {
 namespace {
 
+volatile std::sig_atomic_t stop_signal = 0;  // the stop signal that arrived, or 0
+
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void OnStopSignal(int sig) {
+  if (stop_signal != 0) {
+    // A second request while the first is being honoured (the file stuck on
+    // a full pipe, say) ends the program at once.
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+    return;
+  }
+  stop_signal = sig;
+}
+
+// Waits until fd is ready for events; false when a stop was requested.
+bool Await(int fd, short events) {
+  pollfd p{fd, events, 0};
+  while (::poll(&p, 1, -1) < 0) {
+    if (errno != EINTR) return true;  // let the next call report the error
+    if (stop_signal != 0) return false;
+  }
+  return true;
+}
+
+// Writes all n bytes; false, with errno set, when a write is refused.
 bool WriteAll(int fd, const char* bytes, std::size_t n) {
   while (n > 0) {
     const ssize_t done = ::write(fd, bytes, n);
     if (done < 0) {
       if (errno == EINTR) continue;
+      // A non-blocking descriptor that is full: wait for room, lose nothing.
+      if ((errno == EAGAIN || errno == EWOULDBLOCK) && Await(fd, POLLOUT)) continue;
       return false;
     }
-    if (done == 0) return false;
+    if (done == 0) {
+      errno = EIO;
+      return false;
+    }
     bytes += done;
     n -= static_cast<std::size_t>(done);
   }
   return true;
+}
+
+void WriteError(const char* text, std::size_t n) {
+  const int saved = errno;
+  WriteAll(2, text, n);
+  errno = saved;
 }
 
 }  // namespace
@@ -30,36 +70,106 @@ bool PrepareProcess() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) == -1 && open("/dev/null", O_RDWR) != fd) return false;
   }
-  // A closed pipe on the console must not stop the plant half written: the
-  // console then drops its text and the scene file completes.
+  // A refused write is reported by its result: a closed pipe on the console
+  // drops the console text, a file past the size limit fails the file.
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+  for (const int sig : kStopSignals) {
+    struct sigaction old {};
+    sigaction(sig, nullptr, &old);
+    if (old.sa_handler == SIG_IGN) continue;  // nohup and the like: stay deaf
+    struct sigaction act {};
+    act.sa_handler = OnStopSignal;
+    sigemptyset(&act.sa_mask);
+    act.sa_flags = 0;  // no SA_RESTART: a read waiting at a prompt must return
+    sigaction(sig, &act, nullptr);
+  }
   return true;
 }
+
+bool StopRequested() { return stop_signal != 0; }
+
+void EndByStopSignal() {
+  const int sig = stop_signal;
+  if (sig == 0) return;
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+  _exit(128 + sig);  // the signal was blocked or ignored after all
+}
+
+void Complain(const char* text) {
+  static const char kName[] = "arbolith: ";
+  WriteError(kName, sizeof kName - 1);
+  WriteError(text, std::strlen(text));
+  WriteError("\n", 1);
+}
+
+void ShowOnError(const char* text, std::size_t n) { WriteError(text, n); }
+
+bool ProgressFits() { return isatty(2) == 1 && isatty(1) == 0; }
 
 std::size_t DescriptorSource::get(char* bytes, std::size_t n) {
   for (;;) {
     const ssize_t done = ::read(fd_, bytes, n);
     if (done >= 0) return static_cast<std::size_t>(done);
-    if (errno != EINTR) return 0;
+    if (errno == EINTR) {
+      if (stop_signal != 0) return 0;
+      continue;
+    }
+    // A non-blocking descriptor with nothing yet: wait, as a terminal would.
+    if ((errno == EAGAIN || errno == EWOULDBLOCK) && Await(fd_, POLLIN)) continue;
+    return 0;
   }
 }
 
 bool DescriptorSink::put(const char* bytes, std::size_t n) { return WriteAll(fd_, bytes, n); }
 
-OutputFile::OutputFile(const char* name)
-    : fd_(::open(name, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {}
+OutputFile::OutputFile(const char* name) : name_(name) {
+  // Write-only, so that a FIFO is read by its reader and not by us; without
+  // a reader the non-blocking open fails at once instead of waiting for one.
+  fd_ = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd_ < 0) {
+    complain(errno);
+    return;
+  }
+  const int flags = fcntl(fd_, F_GETFL);
+  if (flags != -1) fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+}
 
 OutputFile::~OutputFile() { close(); }
 
 bool OutputFile::put(const char* bytes, std::size_t n) {
-  return fd_ >= 0 && WriteAll(fd_, bytes, n);
+  if (fd_ < 0) return false;
+  if (WriteAll(fd_, bytes, n)) return true;
+  complain(errno);
+  return false;
 }
 
 bool OutputFile::close() {
   if (fd_ < 0) return true;
   const bool kept = ::close(fd_) == 0;
+  if (!kept) complain(errno);
   fd_ = -1;
   return kept;
+}
+
+void OutputFile::complain(int error) {
+  if (told_) return;
+  told_ = true;
+  // A FIFO without a reader refuses a non-blocking open with ENXIO, whose
+  // text alone would puzzle.
+  const char* reason =
+      error == ENXIO ? "No such device or address (a FIFO with no reader?)" : std::strerror(error);
+  const std::size_t room = 4096;
+  char line[room];
+  std::size_t n = 0;
+  for (const char* part : {name_, ": ", reason}) {
+    const std::size_t k = std::min(std::strlen(part), room - 1 - n);
+    std::memcpy(line + n, part, k);
+    n += k;
+  }
+  line[n] = '\0';
+  Complain(line);
 }
 
 }  // namespace arbolith

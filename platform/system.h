@@ -1,6 +1,7 @@
-// The operating system as the program sees it: the standard descriptors and
-// one output file. Everything that differs between systems sits behind
-// these few declarations.
+// The operating system as the program sees it: the standard descriptors,
+// one output file, the signals that ask the program to stop, and the one
+// line it may print on standard error. Everything that differs between
+// systems sits behind these declarations.
 #ifndef ARBOLITH_PLATFORM_SYSTEM_H
 #define ARBOLITH_PLATFORM_SYSTEM_H
 
@@ -12,12 +13,31 @@ namespace arbolith {
 
 // Makes the process fit to run: standard descriptors 0 to 2 exist (a
 // missing one would be handed to the scene file by its open, and the
-// console would then write into the plant), and a reader that goes away
-// does not stop the program. False when that cannot be arranged.
+// console would then write into the plant); a reader that goes away and the
+// file-size limit refuse a write instead of killing the program; and an
+// interrupt, a termination or a hang-up only asks it to stop. False when
+// that cannot be arranged.
 bool PrepareProcess();
 
-// Reads a standard descriptor it does not own; a read error counts as the
-// end of input.
+// True once an interrupt, termination or hang-up has arrived. The program
+// then finishes the scene file at a record boundary and ends.
+bool StopRequested();
+// Ends the process by the stop signal that arrived, as it would have ended
+// without a handler, so that the caller sees it was interrupted. Returns
+// when none arrived.
+void EndByStopSignal();
+
+// Writes "arbolith: " and text as one line on standard error.
+void Complain(const char* text);
+// Writes text to standard error as it stands (a progress line).
+void ShowOnError(const char* text, std::size_t n);
+// True when standard error is a terminal and standard output is not: a
+// progress line then cannot mix into the echo.
+bool ProgressFits();
+
+// Reads a standard descriptor it does not own, waiting while a
+// non-blocking one has nothing yet. A read error, or a stop request while
+// waiting, counts as the end of input.
 class DescriptorSource final : public ByteSource {
  public:
   explicit DescriptorSource(int fd) : fd_(fd) {}
@@ -27,7 +47,8 @@ class DescriptorSource final : public ByteSource {
   int fd_;
 };
 
-// Writes to a descriptor it does not own, retrying short writes.
+// Writes to a descriptor it does not own, retrying short writes and
+// waiting while a non-blocking one is full.
 class DescriptorSink final : public ByteSink {
  public:
   explicit DescriptorSink(int fd) : fd_(fd) {}
@@ -38,7 +59,9 @@ class DescriptorSink final : public ByteSink {
 };
 
 // A file created or emptied by the open, written and never read; owns its
-// descriptor.
+// descriptor. A FIFO in its place is written like a file when it has a
+// reader and fails the open when it has none. The first failure, of the
+// open or of a write, is told on standard error with the system's reason.
 class OutputFile final : public ByteSink {
  public:
   explicit OutputFile(const char* name);
@@ -51,7 +74,11 @@ class OutputFile final : public ByteSink {
   bool close() override;
 
  private:
-  int fd_ = -1;  // the open file, or -1
+  void complain(int error);
+
+  const char* name_;   // as given, for the message
+  int fd_ = -1;        // the open file, or -1
+  bool told_ = false;  // a failure has been told
 };
 
 }  // namespace arbolith
