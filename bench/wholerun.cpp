@@ -4,9 +4,7 @@
 //
 //   arbolith_wholerun [folder] [seed] [depth] [repeats]
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +13,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "tests/support.h"
 
 namespace {
 
@@ -29,34 +29,19 @@ struct Run {
 
 // The program with the answers on a pipe and its console on /dev/null.
 Run RunProgram(const std::string& folder, const std::string& answers) {
-  int in[2];
-  if (pipe(in) != 0) std::exit(2);
+  arbolith_test::Options options;
+  options.out = arbolith_test::Stdout::kNull;
   const double start = Now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(folder.c_str()) != 0) _exit(126);
-    dup2(in[0], 0);
-    close(in[0]);
-    close(in[1]);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    execl(ARBOLITH_EXE, "arbolith", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(in[0]);
-  if (write(in[1], answers.data(), answers.size()) != static_cast<ssize_t>(answers.size())) {
-    std::exit(2);
-  }
-  close(in[1]);
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
+  arbolith_test::Program program(folder, options);
+  if (!program.type(answers, -1)) std::exit(2);
+  program.endinput();
+  const arbolith_test::Outcome outcome = program.finish(-1);
   const double seconds = Now() - start;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "arbolith failed\n");
+  if (outcome.status != 0) {
+    std::fprintf(stderr, "arbolith failed with status %d\n", outcome.status);
     std::exit(1);
   }
-  return Run{seconds, usage.ru_maxrss};
+  return Run{seconds, outcome.peak_kib};
 }
 
 double Floor(const std::string& folder, std::size_t bytes) {

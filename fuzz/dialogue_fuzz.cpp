@@ -9,7 +9,7 @@
 
 #include "driver/console.h"
 #include "driver/dialogue.h"
-#include "tests/helpers.h"
+#include "tests/support.h"
 
 namespace {
 
@@ -85,12 +85,7 @@ bool Literal(const std::string& s, std::size_t& at, const char* text) {
 // Returns the number of records, or -1 when the file is not well-formed.
 long Records(const std::string& scene) {
   std::size_t at = 0;
-  if (!Literal(scene, at,
-               "// created by Tollmer's POV Arbolith\r\n\r\n\r\n\r\n"
-               "#declare Plant =           //The actual L-System\r\n"
-               " union {\r\n")) {
-    return -1;
-  }
+  if (!Literal(scene, at, arbolith_test::kHeader.c_str())) return -1;
   long records = 0;
   while (scene.compare(at, 3, "   ") == 0) {
     if (!Literal(scene, at, "   cylinder { <")) return -1;
@@ -101,7 +96,7 @@ long Records(const std::string& scene) {
     }
     ++records;
   }
-  return Literal(scene, at, "}") && at == scene.size() ? records : -1;
+  return Literal(scene, at, arbolith_test::kFooter.c_str()) && at == scene.size() ? records : -1;
 }
 
 }  // namespace
@@ -128,10 +123,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     arbolith::Console console(&in, &screen);
     status = arbolith::Arbolith(console, &disk);
   }
-  const std::string prompts = "Please enter string (up to 100 characters)\nenter depth(up to 10): ";
+  const std::string& prompts = arbolith_test::kPrompts;
+  const std::string& exit_prompt = arbolith_test::kExit;
   if (screen.text.compare(0, prompts.size(), prompts) != 0) Fail("no prompts", screen.text);
-  if (screen.text.size() < prompts.size() + 7 ||
-      screen.text.compare(screen.text.size() - 7, 7, "\nexit: ") != 0) {
+  if (screen.text.size() < prompts.size() + exit_prompt.size() ||
+      screen.text.compare(screen.text.size() - exit_prompt.size(), exit_prompt.size(),
+                          exit_prompt) != 0) {
     Fail("the console does not end with the exit prompt", screen.text);
   }
   if (status != 0) Fail("a run on memory failed", "");

@@ -1,13 +1,15 @@
-// The built program, driven through pipes in a fresh folder; the whole
-// console and the whole scene file are compared byte for byte.
+// The built program, driven through pipes in a fresh folder: what only a
+// process shows (the file on disk while the dialogue waits, input left open,
+// a file that cannot be written, a console that has gone, peak memory). The
+// whole-run table, which also runs this way, is in wholerun_test.cpp.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 
-#include "tests/expected.h"
-#include "tests/process.h"
+#include "tests/support.h"
 
 namespace {
 
@@ -15,76 +17,13 @@ using arbolith_test::kDepthPrompt;
 using arbolith_test::kExit;
 using arbolith_test::kHeader;
 using arbolith_test::kSeedPrompt;
-using arbolith_test::Times;
+using arbolith_test::SceneOf;
 
 using arbolith_test::Outcome;
 using arbolith_test::Program;
 using arbolith_test::ReadFile;
 using arbolith_test::RunWith;
 using arbolith_test::TempFolder;
-
-std::string Record(const std::string& from, const std::string& to, const std::string& radius) {
-  return "   cylinder { <" + from + ">,<" + to + ">, " + radius + "}\r\n";
-}
-
-struct RunCase {
-  const char* name;
-  std::string input;
-  std::string echo;  // between the depth prompt and the exit prompt
-  std::string body;  // the records
-};
-
-const RunCase kRuns[] = {
-    {"one segment", "d\n1\nx\n", "d",
-     Record("0.000000,0.000000,0.000000", "0.000000,10.000000,0.000000", "2.000000")},
-    {"segments chain", "dd\n1\nx\n", "dd",
-     Record("0.000000,0.000000,0.000000", "0.000000,10.000000,0.000000", "2.000000") +
-         Record("0.000000,10.000000,0.000000", "0.000000,20.000000,0.000000", "2.000000")},
-    {"left", "ld\n1\nx\n", "ld",
-     Record("0.000000,0.000000,0.000000", "-5.000000,8.660254,0.000000", "2.000000")},
-    {"radius tie rounds away", "R5R5R5R5R5R5R5R5d\n1\nx\n", "R5R5R5R5R5R5R5R5d",
-     Record("0.000000,0.000000,0.000000", "0.000000,10.000000,0.000000", "0.007813")},
-    {"length tie rounds away", "L5L5L5L5L5L5L5L5d\n1\nx\n", "L5L5L5L5L5L5L5L5d",
-     Record("0.000000,0.000000,0.000000", "0.000000,0.039063,0.000000", "2.000000")},
-    {"negative tiny z keeps its sign", "rrrrrrd\n1\nx\n", "rrrrrrd",
-     Record("0.000000,0.000000,0.000000", "0.000000,10.000000,-0.000000", "2.000000")},
-    {"negative zero radius", "R-R0d\n1\nx\n", "R-R0d",
-     Record("0.000000,0.000000,0.000000", "0.000000,10.000000,0.000000", "0.000000")},
-    {"radius at a float midpoint", "RJREd\n1\nx\n", "RJREd",
-     Record("0.000000,0.000000,0.000000", "0.000000,10.000000,0.000000", "10.919999")},
-    {"xz angle at 64 bits", "X7X7XEd\n1\nx\n", "X7X7XEd",
-     Record("0.000000,0.000000,0.000000", "-0.455372,9.989626,0.000000", "2.000000")},
-    {"growing down", "odd\n2\nx\n", "oodddoddd",
-     Record("0.000000,0.000000,0.000000", "0.000000,5.000000,-8.660254", "2.000000") +
-         Record("0.000000,5.000000,-8.660254", "0.000000,10.000000,-17.320507", "2.000000") +
-         Record("0.000000,10.000000,-17.320507", "0.000000,10.000000,-27.320507", "2.000000") +
-         Record("0.000000,10.000000,-27.320507", "0.000000,10.000000,-37.320507", "2.000000")},
-    {"no segments", "lrio[]\n3\nx\n", "lrio[]", ""},
-    {"unknown command", "dQd\n1\nx\n", "dError!!!\nQd",
-     Record("0.000000,0.000000,0.000000", "0.000000,10.000000,0.000000", "2.000000") +
-         Record("0.000000,10.000000,0.000000", "0.000000,20.000000,0.000000", "2.000000")},
-    {"modifier at the end", "dL\n1\nx\n", std::string("dL\0", 3),
-     Record("0.000000,0.000000,0.000000", "0.000000,10.000000,0.000000", "2.000000")},
-    {"octal depth with a digit left over", "d\n08\n", "d",
-     Record("0.000000,0.000000,0.000000", "0.000000,10.000000,0.000000", "2.000000")},
-    // "~" scales by 7.8: 45 times passes the float range.
-    {"infinite length", Times(45, "L~") + "d\n1\nx\n", Times(45, "L~") + "d",
-     Record("0.000000,0.000000,0.000000", "1.#INF00,1.#INF00,1.#INF00", "2.000000")},
-    {"infinity times zero", Times(45, "L~") + "L0d\n1\nx\n", Times(45, "L~") + "L0d",
-     Record("0.000000,0.000000,0.000000", "-1.#IND00,-1.#IND00,-1.#IND00", "2.000000")},
-};
-
-TEST(Program, WholeConsoleAndWholeFile) {
-  for (const RunCase& c : kRuns) {
-    SCOPED_TRACE(c.name);
-    TempFolder folder;
-    const Outcome o = RunWith(folder.path(), c.input);
-    EXPECT_FALSE(o.timed_out);
-    EXPECT_EQ(o.status, 0);
-    EXPECT_EQ(o.console, kSeedPrompt + kDepthPrompt + c.echo + kExit);
-    EXPECT_EQ(ReadFile(folder.file("Plant.inc")), kHeader + c.body + "}");
-  }
-}
 
 TEST(Program, AnOldFileIsReplacedCompletely) {
   TempFolder folder;
@@ -94,7 +33,7 @@ TEST(Program, AnOldFileIsReplacedCompletely) {
   }
   const Outcome o = RunWith(folder.path(), "xyz\n1\nq\n");
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(ReadFile(folder.file("Plant.inc")), kHeader + "}");
+  EXPECT_EQ(ReadFile(folder.file("Plant.inc")), SceneOf(""));
 }
 
 TEST(Program, TheFileIsEmptyDuringTheDialogueAndEachPromptIsShownFirst) {
@@ -146,17 +85,6 @@ TEST(Program, ExitReadDoesNotWaitAfterAFailedOrLeftoverDepth) {
   }
 }
 
-TEST(Program, LargestDepthDrawsOnceAndEnds) {
-  TempFolder folder;
-  const Outcome o = RunWith(folder.path(), "d\n32767\n");
-  EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.console, kSeedPrompt + kDepthPrompt + std::string(32767, 'd') + kExit);
-  EXPECT_EQ(ReadFile(folder.file("Plant.inc")),
-            kHeader +
-                Record("0.000000,0.000000,0.000000", "0.000000,10.000000,0.000000", "2.000000") +
-                "}");
-}
-
 TEST(Program, AFileThatCannotBeOpenedIsReportedAndTheRunGoesOn) {
   TempFolder folder;
   ASSERT_EQ(mkdir(folder.file("Plant.inc").c_str(), 0755), 0);
@@ -186,7 +114,9 @@ TEST(Program, WithoutItsConsoleThePlantStillCompletes) {
   // goes on to the end, the scene file is complete and the status is 0.
   for (auto how : {arbolith_test::Stdout::kClosedPipe, arbolith_test::Stdout::kClosedDescriptor}) {
     TempFolder folder;
-    Program p(folder.path(), how);
+    arbolith_test::Options options;
+    options.out = how;
+    Program p(folder.path(), options);
     p.type("d[ld][rd]d\n5\nq\n");
     p.endinput();
     const Outcome o = p.finish(30000);

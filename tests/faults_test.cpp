@@ -6,23 +6,21 @@
 
 #include <string>
 
-#include "tests/expected.h"
-#include "tests/process.h"
+#include "tests/support.h"
 
 namespace {
 
 using arbolith_test::kExit;
 using arbolith_test::kHeader;
 using arbolith_test::kPrompts;
+using arbolith_test::kTrunk;
+using arbolith_test::SceneOf;
 using arbolith_test::Times;
 
 using arbolith_test::Outcome;
 using arbolith_test::ReadFile;
 using arbolith_test::RunWith;
 using arbolith_test::TempFolder;
-
-const std::string kTrunk =
-    "   cylinder { <0.000000,0.000000,0.000000>,<0.000000,10.000000,0.000000>, 2.000000}\r\n";
 
 struct Fault {
   const char* name;
@@ -33,7 +31,7 @@ struct Fault {
 };
 
 const Fault kFaults[] = {
-    {"input ends at the seed read", "", std::string("Error!!!\n\0", 10), 0, kHeader + "}"},
+    {"input ends at the seed read", "", std::string("Error!!!\n\0", 10), 0, SceneOf("")},
     {"input ends at the depth read", "dd", "dd", 2, ""},
     {"input ends at the exit read", "dd\n2", "dddddd", 4, ""},
     {"bytes above 127 and control characters",
@@ -43,22 +41,22 @@ const Fault kFaults[] = {
      "dError!!!\n\x01"
      "Error!!!\n\x7f"
      "Error!!!\n\x1b[Error!!!\n3Error!!!\n1Error!!!\nmL\xff",
-     1, kHeader + kTrunk + "}"},
+     1, SceneOf(kTrunk)},
     {"a word of a million characters", std::string(1000000, 'd') + "\n1\nq\n",
      std::string(100, 'd'), 100, ""},
     {"a depth of 30 digits", "d\n123456789012345678901234567890\n", std::string(32767, 'd'), 1,
-     kHeader + kTrunk + "}"},
+     SceneOf(kTrunk)},
     {"a lone minus", "dd\n-\n", "dd", 2, ""},
     {"a lone plus", "dd\n+\n", "dd", 2, ""},
     {"a bare 0x", "dd\n0x\n", "dd", 2, ""},
-    {"0x8000 is clamped", "d\n0x8000\n", std::string(32767, 'd'), 1, kHeader + kTrunk + "}"},
+    {"0x8000 is clamped", "d\n0x8000\n", std::string(32767, 'd'), 1, SceneOf(kTrunk)},
     {"-32768 is clamped to -32767", "dd\n-32768\n", "dd", 2, ""},
     {"closing brackets first", "]]d[[d\n2\nq\n", "]]]]d[[dd[[]]d[[dd", 4, ""},
-    {"opening brackets never closed", "[[[d\n3\nq\n", "[[[[[[[[[ddd", 1, kHeader + kTrunk + "}"},
+    {"opening brackets never closed", "[[[d\n3\nq\n", "[[[[[[[[[ddd", 1, SceneOf(kTrunk)},
     {"99 open brackets at depth 5", Times(99, "[") + "d\n5\nq\n",
-     Times(5, Times(99, "[")) + "ddddd", 1, kHeader + kTrunk + "}"},
+     Times(5, Times(99, "[")) + "ddddd", 1, SceneOf(kTrunk)},
     {"49 nested pairs at depth 5", Times(49, "[") + "d" + Times(49, "]") + "\n5\nq\n",
-     Times(5, Times(49, "[")) + Times(5, "d" + Times(49, "]")), 1, kHeader + kTrunk + "}"},
+     Times(5, Times(49, "[")) + Times(5, "d" + Times(49, "]")), 1, SceneOf(kTrunk)},
 };
 
 TEST(Faults, EachEndsWithTheExitPromptAndACompleteFile) {

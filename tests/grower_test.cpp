@@ -5,14 +5,15 @@
 #include <vector>
 
 #include "driver/interpreter.h"
-#include "tests/expected.h"
-#include "tests/helpers.h"
+#include "tests/support.h"
 
 namespace {
 
 using arbolith::Interpreter;
 using arbolith::Seed;
 using arbolith::Turtle;
+using arbolith_test::kFooter;
+using arbolith_test::Record;
 
 struct Grown {
   std::string echo;
@@ -85,22 +86,25 @@ TEST(GrowPlant, EchoAndSegmentCount) {
 
 TEST(GrowPlant, ExpansionsStartFromTheStateTheyMeet) {
   const Grown g = Grow("d[ld]d", 2);
-  const char* const kRecords[] = {
-      "<0.000000,0.000000,0.000000>,<0.000000,10.000000,0.000000>",
-      "<0.000000,10.000000,0.000000>,<-5.000000,18.660254,0.000000>",
-      "<0.000000,10.000000,0.000000>,<0.000000,20.000000,0.000000>",
-      "<0.000000,20.000000,0.000000>,<-5.000000,28.660254,0.000000>",
-      "<-5.000000,28.660254,0.000000>,<-13.660254,33.660255,0.000000>",
-      "<-5.000000,28.660254,0.000000>,<-10.000000,37.320507,0.000000>",
-      "<0.000000,20.000000,0.000000>,<0.000000,30.000000,0.000000>",
-      "<0.000000,30.000000,0.000000>,<-5.000000,38.660255,0.000000>",
-      "<0.000000,30.000000,0.000000>,<0.000000,40.000000,0.000000>",
+  const struct {
+    const char* start;
+    const char* end;
+  } kSegments[] = {
+      {"0.000000,0.000000,0.000000", "0.000000,10.000000,0.000000"},
+      {"0.000000,10.000000,0.000000", "-5.000000,18.660254,0.000000"},
+      {"0.000000,10.000000,0.000000", "0.000000,20.000000,0.000000"},
+      {"0.000000,20.000000,0.000000", "-5.000000,28.660254,0.000000"},
+      {"-5.000000,28.660254,0.000000", "-13.660254,33.660255,0.000000"},
+      {"-5.000000,28.660254,0.000000", "-10.000000,37.320507,0.000000"},
+      {"0.000000,20.000000,0.000000", "0.000000,30.000000,0.000000"},
+      {"0.000000,30.000000,0.000000", "-5.000000,38.660255,0.000000"},
+      {"0.000000,30.000000,0.000000", "0.000000,40.000000,0.000000"},
   };
   std::string expected;
-  for (const char* r : kRecords) expected += std::string("   cylinder { ") + r + ", 2.000000}\r\n";
+  for (const auto& s : kSegments) expected += Record(s.start, s.end, "2.000000");
   const std::size_t first = g.scene.find("   cylinder");
   ASSERT_NE(first, std::string::npos);
-  EXPECT_EQ(g.scene.substr(first), expected + "}");
+  EXPECT_EQ(g.scene.substr(first), expected + kFooter);
 }
 
 TEST(GrowPlant, ModifiersAreNotUndoneWhenALevelReturns) {
@@ -116,13 +120,11 @@ TEST(GrowPlant, NestedBracketsRestoreTheirOwnState) {
   // brings back the state of its own "[", so each segment starts at the root.
   const Grown g = Grow("[[ld]]d", 2);
   EXPECT_EQ(g.records, 4);
-  const char* const kEnds[] = {"<-8.660254,5.000000,0.000000>", "<-5.000000,8.660254,0.000000>",
-                               "<-5.000000,8.660254,0.000000>", "<0.000000,10.000000,0.000000>"};
+  const char* const kEnds[] = {"-8.660254,5.000000,0.000000", "-5.000000,8.660254,0.000000",
+                               "-5.000000,8.660254,0.000000", "0.000000,10.000000,0.000000"};
   std::string expected;
-  for (const char* e : kEnds) {
-    expected += std::string("   cylinder { <0.000000,0.000000,0.000000>,") + e + ", 2.000000}\r\n";
-  }
-  EXPECT_EQ(g.scene.substr(g.scene.find("   cylinder")), expected + "}");
+  for (const char* e : kEnds) expected += Record("0.000000,0.000000,0.000000", e, "2.000000");
+  EXPECT_EQ(g.scene.substr(g.scene.find("   cylinder")), expected + kFooter);
 }
 
 TEST(GrowPlant, TheLargestDepthRunsWithoutDeepNativeRecursion) {

@@ -3,17 +3,18 @@
 // checks are exercised. Without POV-Ray these tests skip, except under
 // CI=true, where a skip would hide a missing install.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
-#include "tests/expected.h"
-#include "tests/process.h"
+#include "tests/support.h"
 
 namespace {
 
@@ -167,8 +168,30 @@ TEST(Render, TheCommandWritesAPngBesideThePlant) {
   EXPECT_EQ(ReadFile(folder.file("Plant.png")).substr(0, 8), "\x89PNG\r\n\x1a\n");
 }
 
+// A stand-in for POV-Ray that writes a PNG signature wherever +O points and
+// exits 0: a render that reaches it leaves a picture behind.
+std::string FakePovray(const TempFolder& tools) {
+  const std::string path = tools.file("povray");
+  std::ofstream(path, std::ios::binary) << "#!/bin/sh\n"
+                                           "for a; do case \"$a\" in +O*) printf "
+                                           "'\\211PNG\\r\\n\\032\\n' >\"${a#+O}\" ;; esac; done\n";
+  chmod(path.c_str(), 0755);
+  return path;
+}
+
 TEST(Render, TheCommandNamesTheRecordsPovrayCannotRead) {
-  // These need no POV-Ray: the records are checked before it is called.
+  // These need no POV-Ray: the records are checked before it is called, so
+  // the stand-in, which would leave a PNG, is never reached.
+  TempFolder tools;
+  const std::string povray = "ARBOLITH_POVRAY='" + FakePovray(tools) + "' ";
+  {
+    SCOPED_TRACE("a plant it can read reaches the stand-in");
+    TempFolder folder;
+    ASSERT_EQ(RunWith(folder.path(), "d\n1\nq\n").status, 0);
+    const Shell r = Sh(folder.path(), povray + "bash '" + kRoot + "/scripts/render'");
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_EQ(ReadFile(folder.file("Plant.png")).substr(0, 8), "\x89PNG\r\n\x1a\n");
+  }
   struct {
     const char* name;
     std::string answers;
@@ -187,10 +210,10 @@ TEST(Render, TheCommandNamesTheRecordsPovrayCannotRead) {
     SCOPED_TRACE(c.name);
     TempFolder folder;
     ASSERT_EQ(RunWith(folder.path(), c.answers).status, 0);
-    const Shell r = Sh(folder.path(), "ARBOLITH_POVRAY=true bash '" + kRoot + "/scripts/render'");
+    const Shell r = Sh(folder.path(), povray + "bash '" + kRoot + "/scripts/render'");
     EXPECT_EQ(r.status, 3) << r.output;
     EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
-    EXPECT_NE(ReadFile(folder.file("Plant.png")).substr(0, 4), "\x89PNG");
+    EXPECT_EQ(ReadFile(folder.file("Plant.png")), "");  // POV-Ray was not called
   }
 }
 

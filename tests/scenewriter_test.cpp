@@ -2,20 +2,19 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cfloat>
-#include <cstdlib>
 #include <string>
 
 #include "driver/dialogue.h"
 #include "platform/system.h"
-#include "tests/expected.h"
-#include "tests/helpers.h"
+#include "tests/support.h"
 
 namespace {
 
 using arbolith_test::kHeader;
+using arbolith_test::Record;
+using arbolith_test::SceneOf;
 
 using arbolith::Point;
 using arbolith::SceneWriter;
@@ -37,7 +36,7 @@ TEST(SceneWriter, HeaderWaitsInTheBufferUntilTheClose) {
   bench.scene.begin();
   EXPECT_TRUE(bench.disk.puts.empty());
   bench.scene.finish();
-  EXPECT_EQ(bench.disk.text, kHeader + "}");
+  EXPECT_EQ(bench.disk.text, SceneOf(""));
   EXPECT_EQ(bench.disk.puts.size(), 1u);
   EXPECT_TRUE(bench.stream.complete());
   EXPECT_EQ(bench.shown(), "");
@@ -51,20 +50,10 @@ TEST(SceneWriter, RecordsGoOutInBlocksOf512Characters) {
     // Varying lengths move the block edge through every part of a record.
     const float v = static_cast<float>(i * i) * 0.37f - 900.0f;
     Draw(bench.scene, v, 1, -v, 2.5f, v * 1000, 0, 0.25f);
-    char* p;
-    char number[64];
-    std::string record = "   cylinder { <";
-    auto add = [&](float f) {
-      p = arbolith::WriteNumberText(number, f);
-      record.append(number, p);
-    };
-    add(v), record += ",", add(1), record += ",", add(-v), record += ">,<";
-    add(2.5f), record += ",", add(v * 1000), record += ",", add(0), record += ">, ";
-    add(0.25f), record += "}\r\n";
-    expected += record;
+    expected += Record(Point{v, 1, -v}, Point{2.5f, v * 1000, 0}, 0.25f);
   }
   bench.scene.finish();
-  EXPECT_EQ(bench.disk.text, expected + "}");
+  EXPECT_EQ(bench.disk.text, expected + arbolith_test::kFooter);
   // Every write but the last carries exactly 512 characters, and a CR
   // never parts from its line feed.
   std::size_t at = 0;
@@ -83,8 +72,8 @@ TEST(SceneWriter, TheLongestRecordsFitAndSplitAcrossBlocks) {
   arbolith_test::Bench bench;
   const float m = -FLT_MAX;
   const std::string text = "-340282346638528859811704183484516925440.000000";
-  std::string record = "   cylinder { <" + text + "," + text + "," + text + ">,<" + text + "," +
-                       text + "," + text + ">, " + text + "}\r\n";
+  const std::string corner = text + "," + text + "," + text;
+  const std::string record = Record(corner, corner, text);
   ASSERT_EQ(record.size(), 357u);
   std::string expected;
   for (int i = 0; i < 50; ++i) {
@@ -92,7 +81,7 @@ TEST(SceneWriter, TheLongestRecordsFitAndSplitAcrossBlocks) {
     expected += record;
   }
   bench.scene.finish();
-  EXPECT_EQ(bench.disk.text, expected + "}");
+  EXPECT_EQ(bench.disk.text, expected + arbolith_test::kFooter);  // begin() was not called
   for (std::size_t i = 0; i + 1 < bench.disk.puts.size(); ++i) {
     EXPECT_LE(bench.disk.puts[i], 512u + 2u) << i;  // 512 characters and at most two CRs
   }
@@ -113,9 +102,8 @@ TEST(SceneWriter, ARefusedWriteLosesTheRestAndIsRemembered) {
 }
 
 TEST(SceneWriter, AFailedOpenIsReportedOnceAndWritesNothing) {
-  char dir[] = "/tmp/arbolith-scene-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string blocked = std::string(dir) + "/Plant.inc";
+  arbolith_test::TempFolder folder;
+  const std::string blocked = folder.file("Plant.inc");
   ASSERT_EQ(mkdir(blocked.c_str(), 0755), 0);  // a directory in the file's place
   arbolith_test::Bench bench;
   {
@@ -131,9 +119,7 @@ TEST(SceneWriter, AFailedOpenIsReportedOnceAndWritesNothing) {
   // The run reports it once, before the first prompt.
   EXPECT_EQ(arbolith::Arbolith(bench.console, blocked.c_str()), 1);
   EXPECT_EQ(bench.shown(), "ERROR: could not open file." + arbolith_test::kPrompts +
-                               std::string("Error!!!\n\0", 10) + "\nexit: ");
-  rmdir(blocked.c_str());
-  rmdir(dir);
+                               std::string("Error!!!\n\0", 10) + arbolith_test::kExit);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "model/heading.h"
-#include "tests/helpers.h"
+#include "tests/support.h"
 
 namespace {
 
@@ -127,6 +127,16 @@ TEST_F(TurtleFixture, HeadingsGiveTheirDirectionAndEnd) {
     EXPECT_EQ(turtle.state().position.x, c.end.x);
     EXPECT_EQ(turtle.state().position.y, c.end.y);
     EXPECT_EQ(turtle.state().position.z, c.end.z);
+    // The segment handed on is the one drawn, from the origin at radius 2.
+    ASSERT_EQ(scratch.all.size(), 1u);
+    const arbolith_test::Segment& s = scratch.all.front();
+    EXPECT_EQ(s.start.x, 0);
+    EXPECT_EQ(s.start.y, 0);
+    EXPECT_EQ(s.start.z, 0);
+    EXPECT_EQ(s.end.x, c.end.x);
+    EXPECT_EQ(s.end.y, c.end.y);
+    EXPECT_EQ(s.end.z, c.end.z);
+    EXPECT_EQ(s.radius, 2);
   }
 }
 

@@ -1,0 +1,497 @@
+// What the tests, the fuzz targets and the whole-run benchmark share: the
+// texts the program must print and write, in-memory ends for its streams, a
+// temporary folder, and a spawner that runs the built program through pipes.
+// Nothing here needs GoogleTest, so a fuzz target or a benchmark can use it.
+#ifndef ARBOLITH_TESTS_SUPPORT_H
+#define ARBOLITH_TESTS_SUPPORT_H
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "driver/console.h"
+#include "model/memory.h"
+#include "model/scenewriter.h"
+#include "model/textstream.h"
+#include "model/turtle.h"
+#include "platform/bytes.h"
+#include "tests/exact_decimal.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/time.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#endif
+
+namespace arbolith_test {
+
+// ---------------------------------------------------------------------------
+// The texts the program must produce.
+
+const std::string kSeedPrompt = "Please enter string (up to 100 characters)\n";
+const std::string kDepthPrompt = "enter depth(up to 10): ";
+const std::string kPrompts = kSeedPrompt + kDepthPrompt;
+const std::string kExit = "\nexit: ";
+const std::string kHeader =
+    "// created by Tollmer's POV Arbolith\r\n\r\n\r\n\r\n"
+    "#declare Plant =           //The actual L-System\r\n"
+    " union {\r\n";
+const std::string kFooter = "}";
+
+// The whole scene file around these records.
+inline std::string SceneOf(const std::string& records) { return kHeader + records + kFooter; }
+
+// One cylinder record, from the texts of its two ends ("x,y,z") and radius.
+inline std::string Record(const std::string& start, const std::string& end,
+                          const std::string& radius) {
+  return "   cylinder { <" + start + ">,<" + end + ">, " + radius + "}\r\n";
+}
+
+// The same from values, each written by the slow exact reference rather than
+// by the program's own conversion, so that the two can disagree.
+inline std::string Record(const arbolith::Point& start, const arbolith::Point& end, float radius) {
+  auto point = [](const arbolith::Point& p) {
+    return ExactSixDecimals(p.x) + "," + ExactSixDecimals(p.y) + "," + ExactSixDecimals(p.z);
+  };
+  return Record(point(start), point(end), ExactSixDecimals(radius));
+}
+
+// The first segment of a plant that has not turned or scaled.
+const std::string kTrunk =
+    Record("0.000000,0.000000,0.000000", "0.000000,10.000000,0.000000", "2.000000");
+
+inline std::string Times(int n, const std::string& s) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// Cylinder records in a scene file's text.
+inline std::size_t CountRecords(const std::string& scene) {
+  std::size_t n = 0;
+  for (std::size_t at = scene.find("   cylinder { <"); at != std::string::npos;
+       at = scene.find("   cylinder { <", at + 1)) {
+    ++n;
+  }
+  return n;
+}
+
+// ---------------------------------------------------------------------------
+// In-memory ends for the console and the scene file.
+
+// Keeps every byte and the size of every put; refuses puts once `room`
+// bytes have been taken (a full disk), keeping what fitted.
+class StringSink final : public arbolith::ByteSink {
+ public:
+  explicit StringSink(std::size_t room = std::string::npos) : room_(room) {}
+  bool put(const char* bytes, std::size_t n) override {
+    puts.push_back(n);
+    const std::size_t fit = std::min(n, room_ - std::min(room_, text.size()));
+    text.append(bytes, fit);
+    return fit == n;
+  }
+  std::string text;
+  std::vector<std::size_t> puts;
+
+ private:
+  std::size_t room_;
+};
+
+// Hands out its text in pieces of at most `chunk` bytes, like a pipe.
+class StringSource final : public arbolith::ByteSource {
+ public:
+  explicit StringSource(std::string text, std::size_t chunk = 4096)
+      : text_(std::move(text)), chunk_(chunk) {}
+  std::size_t get(char* bytes, std::size_t n) override {
+    const std::size_t k = std::min({n, chunk_, text_.size() - pos_});
+    std::memcpy(bytes, text_.data() + pos_, k);
+    pos_ += k;
+    ++calls;
+    return k;
+  }
+  int calls = 0;
+
+ private:
+  std::string text_;
+  std::size_t chunk_;
+  std::size_t pos_ = 0;
+};
+
+// Refuses the allocations whose turn numbers (from 0) are listed.
+class FailingMemory final : public arbolith::Memory {
+ public:
+  explicit FailingMemory(std::vector<int> refused) : refused_(std::move(refused)) {}
+  void* allocate(std::size_t bytes) override {
+    const int turn = turn_++;
+    if (std::find(refused_.begin(), refused_.end(), turn) != refused_.end()) return nullptr;
+    return Memory::allocate(bytes);
+  }
+
+ private:
+  std::vector<int> refused_;
+  int turn_ = 0;
+};
+
+// Keeps every segment a turtle draws.
+struct Segment {
+  arbolith::Point start;
+  arbolith::Point end;
+  float radius;
+};
+class SegmentList final : public arbolith::SegmentSink {
+ public:
+  void segment(const arbolith::Point& start, const arbolith::Point& end, float radius) override {
+    all.push_back(Segment{start, end, radius});
+  }
+  std::vector<Segment> all;
+};
+
+// A console over a string, and a scene file over memory.
+struct Bench {
+  explicit Bench(std::string input = "") : source(std::move(input)) {}
+  StringSource source;
+  StringSink screen;
+  arbolith::Console console{&source, &screen};
+  StringSink disk;
+  arbolith::TextStream stream{&disk};
+  arbolith::SceneWriter scene{stream};
+  std::string shown() {
+    console.flush();
+    return screen.text;
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Files and folders.
+
+// The whole file; empty when it cannot be read.
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A fresh empty folder under the system's temporary folder, removed with
+// everything in it when done. Links inside are removed, never followed.
+class TempFolder {
+ public:
+  TempFolder() {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path base = fs::temp_directory_path(error);
+    std::random_device entropy;
+    std::mt19937_64 names((static_cast<std::uint64_t>(entropy()) << 32) ^ entropy());
+    // create_directory reports false for a name already taken, so two
+    // folders made at once, even by two processes, never share a name.
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+      const fs::path candidate = base / ("arbolith-" + std::to_string(names() % 1000000007u));
+      if (fs::create_directory(candidate, error)) path_ = candidate.string();
+    }
+    if (path_.empty()) std::abort();
+  }
+  ~TempFolder() {
+    std::error_code error;
+    std::filesystem::remove_all(path_, error);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+#ifndef _WIN32
+// ---------------------------------------------------------------------------
+// The built program as a separate process, driven the way a user's terminal
+// or script would drive it. POSIX only: it forks.
+
+#ifdef ARBOLITH_EXE
+constexpr const char* kProgram = ARBOLITH_EXE;
+#else
+constexpr const char* kProgram = nullptr;  // a target that spawns must define ARBOLITH_EXE
+#endif
+
+// Where the program's standard output goes.
+enum class Stdout {
+  kPipe,              // read into Outcome::console
+  kClosedPipe,        // a pipe whose reader has gone: a write raises SIGPIPE or fails with EPIPE
+  kClosedDescriptor,  // descriptor 1 is not open at all
+  kNull,              // /dev/null: nothing kept and nothing to read
+};
+
+struct Options {
+  Stdout out = Stdout::kPipe;
+  // Standard error on a pipe of its own, read into Outcome::errors; when
+  // false the program shares the caller's standard error.
+  bool capture_errors = false;
+  // O_NONBLOCK on the pipe ends the program gets, so that its reads and
+  // writes may fail with EAGAIN; the caller's ends stay as they are.
+  bool nonblocking_input = false;
+  bool nonblocking_output = false;  // standard output, with kPipe or kClosedPipe
+  // Limits set in the program before it starts (soft and hard alike); -1
+  // leaves the caller's.
+  long long file_size_limit = -1;      // RLIMIT_FSIZE, bytes
+  long long address_space_limit = -1;  // RLIMIT_AS, bytes
+  const char* program = kProgram;
+  std::vector<std::string> arguments;  // after its name, which is always "arbolith"
+};
+
+struct Outcome {
+  std::string console;     // all it wrote to standard output
+  std::string errors;      // all it wrote to standard error, when captured
+  int status = -1;         // the exit code, or 128 + the signal that ended it
+  int signal = 0;          // the signal that ended it; 0 when it exited
+  long peak_kib = 0;       // peak resident memory (ru_maxrss: KiB on Linux)
+  bool timed_out = false;  // killed after the deadline
+};
+
+class Program {
+ public:
+  // Starts the program in `folder`. The caller's own SIGPIPE is ignored from
+  // then on, so that typing to a program that has ended is an error, not
+  // the end of the test.
+  explicit Program(const std::string& folder, const Options& options = Options()) {
+    ::signal(SIGPIPE, SIG_IGN);
+    int in[2];
+    int out[2] = {-1, -1};
+    int err[2] = {-1, -1};
+    if (!Pipe(in)) std::abort();
+    const bool out_pipe = options.out == Stdout::kPipe || options.out == Stdout::kClosedPipe;
+    if (out_pipe && !Pipe(out)) std::abort();
+    if (options.capture_errors && !Pipe(err)) std::abort();
+    if (options.nonblocking_input) SetNonblocking(in[0]);
+    if (options.nonblocking_output && out_pipe) SetNonblocking(out[1]);
+    const int null = options.out == Stdout::kNull ? open("/dev/null", O_WRONLY | O_CLOEXEC) : -1;
+    if (options.out == Stdout::kNull && null < 0) std::abort();
+    // Formed before the fork: the child may not allocate.
+    std::vector<char*> argv{const_cast<char*>("arbolith")};
+    for (const std::string& a : options.arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    pid_ = fork();
+    if (pid_ < 0) std::abort();
+    if (pid_ == 0) {
+      // Only async-signal-safe calls until the exec.
+      if (chdir(folder.c_str()) != 0) _exit(126);
+      if (!Limit(RLIMIT_FSIZE, options.file_size_limit) ||
+          !Limit(RLIMIT_AS, options.address_space_limit)) {
+        _exit(126);
+      }
+      dup2(in[0], 0);  // dup2 clears close-on-exec on the copy
+      if (options.out == Stdout::kClosedDescriptor) {
+        close(1);
+      } else {
+        dup2(out_pipe ? out[1] : null, 1);
+      }
+      if (options.capture_errors) dup2(err[1], 2);
+      ::signal(SIGPIPE, SIG_DFL);
+      execv(options.program, argv.data());
+      _exit(127);
+    }
+    close(in[0]);
+    to_ = in[1];
+    // Our end never blocks, so that typing can go on reading what the
+    // program prints meanwhile.
+    SetNonblocking(to_);
+    if (out_pipe) {
+      close(out[1]);
+      from_ = out[0];
+      if (options.out == Stdout::kClosedPipe) Close(from_);
+    }
+    if (options.capture_errors) {
+      close(err[1]);
+      errfrom_ = err[0];
+    }
+    if (null >= 0) close(null);
+  }
+  ~Program() {
+    if (pid_ > 0) finish(1000);
+  }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  // Writes all of `text` to its standard input, reading its outputs
+  // meanwhile so that neither side can block the other. False when the
+  // program stopped reading (it ended), or after `ms`.
+  bool type(const std::string& text, int ms = 60000) {
+    const Clock::time_point deadline = Deadline(ms);
+    std::size_t done = 0;
+    while (to_ >= 0 && done < text.size()) {
+      const ssize_t n = write(to_, text.data() + done, text.size() - done);
+      if (n > 0) {
+        done += static_cast<std::size_t>(n);
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;  // EPIPE: it ended
+      const int left = Left(deadline);
+      if (left == 0) return false;
+      Pump(left, /*want_input=*/true);
+    }
+    return done == text.size();
+  }
+  // Closes its standard input: the end of input.
+  void endinput() { Close(to_); }
+
+  // Sends a signal to the running program; false once it has been reaped.
+  bool sendsignal(int number) { return pid_ > 0 && kill(pid_, number) == 0; }
+
+  // Reads the console until it ends with `text`; false after `ms`, or when
+  // the console has closed without it.
+  bool waitfor(const std::string& text, int ms) {
+    const Clock::time_point deadline = Deadline(ms);
+    while (!EndsWith(console_, text)) {
+      if (from_ < 0) return false;
+      const int left = Left(deadline);
+      if (left == 0 || !Pump(left, false)) return false;
+    }
+    return true;
+  }
+  // Waits for the program to end on its own, reading all it prints; kills
+  // it after `ms`, or waits for ever when `ms` is negative.
+  Outcome finish(int ms) {
+    Outcome o;
+    const Clock::time_point deadline = Deadline(ms);
+    while (from_ >= 0 || errfrom_ >= 0) {
+      const int left = Left(deadline);
+      if (left == 0 || !Pump(left, false)) break;
+    }
+    int wstatus = 0;
+    rusage usage{};
+    if (ms < 0) {
+      while (wait4(pid_, &wstatus, 0, &usage) < 0 && errno == EINTR) {
+      }
+    } else {
+      for (;;) {
+        const pid_t done = wait4(pid_, &wstatus, WNOHANG, &usage);
+        if (done == pid_ || (done < 0 && errno != EINTR)) break;
+        if (Clock::now() >= deadline) {
+          kill(pid_, SIGKILL);
+          wait4(pid_, &wstatus, 0, &usage);
+          o.timed_out = true;
+          break;
+        }
+        usleep(1000);
+      }
+    }
+    pid_ = -1;
+    endinput();
+    Close(from_);
+    Close(errfrom_);
+    o.console = console_;
+    o.errors = errors_;
+    if (WIFSIGNALED(wstatus)) {
+      o.signal = WTERMSIG(wstatus);
+      o.status = 128 + o.signal;
+    } else {
+      o.status = WEXITSTATUS(wstatus);
+    }
+    o.peak_kib = usage.ru_maxrss;
+    return o;
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  static bool Pipe(int ends[2]) {
+    if (pipe(ends) != 0) return false;
+    // Another program started while this one runs must not hold our ends
+    // open: its stdin would then never see the end of input.
+    fcntl(ends[0], F_SETFD, FD_CLOEXEC);
+    fcntl(ends[1], F_SETFD, FD_CLOEXEC);
+    return true;
+  }
+  static void SetNonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+  static bool Limit(int resource, long long bytes) {
+    if (bytes < 0) return true;
+    const rlimit limit{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+    return setrlimit(resource, &limit) == 0;
+  }
+  static void Close(int& fd) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+  static bool EndsWith(const std::string& s, const std::string& end) {
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+  }
+  static Clock::time_point Deadline(int ms) {
+    return ms < 0 ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(ms);
+  }
+  // Milliseconds to the deadline for poll: -1 for none, 0 once passed.
+  static int Left(Clock::time_point deadline) {
+    if (deadline == Clock::time_point::max()) return -1;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 1 << 30));
+  }
+
+  // Waits up to `ms` for output (or, with want_input, for room in the input
+  // pipe) and reads what has come. False on timeout or when nothing is left
+  // to wait for.
+  bool Pump(int ms, bool want_input) {
+    pollfd p[3];
+    nfds_t n = 0;
+    if (from_ >= 0) p[n++] = pollfd{from_, POLLIN, 0};
+    if (errfrom_ >= 0) p[n++] = pollfd{errfrom_, POLLIN, 0};
+    if (want_input && to_ >= 0) p[n++] = pollfd{to_, POLLOUT, 0};
+    if (n == 0) return false;
+    int ready;
+    while ((ready = poll(p, n, ms)) < 0 && errno == EINTR) {
+    }
+    if (ready <= 0) return false;
+    for (nfds_t i = 0; i < n; ++i) {
+      if (p[i].revents == 0 || p[i].fd == to_) continue;
+      const bool is_out = p[i].fd == from_;
+      char buf[65536];
+      const ssize_t got = read(p[i].fd, buf, sizeof buf);
+      if (got > 0) {
+        (is_out ? console_ : errors_).append(buf, static_cast<std::size_t>(got));
+      } else if (got == 0 || errno != EINTR) {
+        Close(is_out ? from_ : errfrom_);
+      }
+    }
+    return true;
+  }
+
+  pid_t pid_ = -1;
+  int to_ = -1;       // its standard input
+  int from_ = -1;     // its standard output
+  int errfrom_ = -1;  // its standard error
+  std::string console_;
+  std::string errors_;
+};
+
+// Runs the program with all the input at once, then the end of input.
+inline Outcome RunWith(const std::string& folder, const std::string& input, int ms = 20000,
+                       const Options& options = Options()) {
+  Program p(folder, options);
+  p.type(input, ms);
+  p.endinput();
+  return p.finish(ms);
+}
+#endif  // _WIN32
+
+}  // namespace arbolith_test
+
+#endif

@@ -1,0 +1,155 @@
+// The spawner's options, with a shell script as the program: a spawner that silently dropped an
+// option would let a test of the program pass without ever meeting the condition it names.
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tests/support.h"
+
+namespace {
+
+using arbolith_test::Options;
+using arbolith_test::Outcome;
+using arbolith_test::Program;
+using arbolith_test::RunWith;
+using arbolith_test::Stdout;
+using arbolith_test::TempFolder;
+
+Options Shell(const std::string& script) {
+  Options o;
+  o.program = "/bin/sh";
+  o.arguments = {"-c", script};
+  return o;
+}
+
+TEST(Spawner, ExitCodesAndSignalsAreTold) {
+  TempFolder folder;
+  const Outcome exited = RunWith(folder.path(), "", 10000, Shell("exit 3"));
+  EXPECT_EQ(exited.status, 3);
+  EXPECT_EQ(exited.signal, 0);
+  const Outcome killed = RunWith(folder.path(), "", 10000, Shell("kill -HUP $$"));
+  EXPECT_EQ(killed.signal, SIGHUP);
+  EXPECT_EQ(killed.status, 128 + SIGHUP);
+  EXPECT_FALSE(killed.timed_out);
+}
+
+TEST(Spawner, StandardErrorIsKeptApart) {
+  TempFolder folder;
+  Options o = Shell("echo out; echo err >&2; pwd >&2");
+  o.capture_errors = true;
+  const Outcome r = RunWith(folder.path(), "", 10000, o);
+  EXPECT_EQ(r.console, "out\n");
+  EXPECT_EQ(r.errors, "err\n" + folder.path() + "\n");  // and it ran in the folder
+}
+
+TEST(Spawner, TypingAndReadingDoNotBlockEachOther) {
+  // cat echoes while it is being fed: a spawner that only wrote would stall
+  // once both pipes were full.
+  TempFolder folder;
+  std::string text;
+  for (int i = 0; i < 40000; ++i) text += "line " + std::to_string(i) + "\n";
+  Program p(folder.path(), Shell("exec cat"));
+  ASSERT_TRUE(p.type(text, 20000));
+  p.endinput();
+  const Outcome r = p.finish(20000);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.console, text);
+}
+
+TEST(Spawner, ASignalReachesTheRunningProgram) {
+  TempFolder folder;
+  Program p(folder.path(), Shell("echo ready; exec sleep 30"));
+  ASSERT_TRUE(p.waitfor("ready\n", 10000));
+  ASSERT_TRUE(p.sendsignal(SIGTERM));
+  const Outcome r = p.finish(10000);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.signal, SIGTERM);
+  EXPECT_FALSE(p.sendsignal(SIGTERM));  // reaped
+}
+
+TEST(Spawner, AProgramPastTheDeadlineIsKilled) {
+  TempFolder folder;
+  Program p(folder.path(), Shell("exec sleep 30"));  // input left open
+  const Outcome r = p.finish(200);
+  EXPECT_TRUE(r.timed_out);
+  EXPECT_EQ(r.signal, SIGKILL);
+}
+
+TEST(Spawner, LimitsAreSetBeforeTheProgramStarts) {
+  TempFolder folder;
+  Options o = Shell("ulimit -v; exec head -c 100000 /dev/zero >big");
+  o.file_size_limit = 4096;
+  o.address_space_limit = 256 << 20;
+  const Outcome r = RunWith(folder.path(), "", 10000, o);
+  EXPECT_EQ(r.console, std::to_string(256 << 10) + "\n");  // KiB
+  EXPECT_EQ(r.signal, SIGXFSZ);
+  struct stat st {};
+  ASSERT_EQ(stat(folder.file("big").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 4096);
+}
+
+TEST(Spawner, StandardOutputCanBeClosedOrThrownAway) {
+  TempFolder folder;
+  const char* const kProbe =
+      "if [ -e /proc/$$/fd/1 ]; then echo open >&2; else echo closed >&2; fi";
+  struct {
+    Stdout out;
+    const char* state;
+  } const cases[] = {
+      {Stdout::kPipe, "open\n"},
+      {Stdout::kClosedPipe, "open\n"},
+      {Stdout::kClosedDescriptor, "closed\n"},
+      {Stdout::kNull, "open\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    Options o = Shell(kProbe);
+    o.out = c.out;
+    o.capture_errors = true;
+    EXPECT_EQ(RunWith(folder.path(), "", 10000, o).errors, c.state);
+  }
+  // A pipe nobody reads: the first write ends the shell by SIGPIPE.
+  Options o = Shell("echo x; exit 0");
+  o.out = Stdout::kClosedPipe;
+  EXPECT_EQ(RunWith(folder.path(), "", 10000, o).signal, SIGPIPE);
+  o.out = Stdout::kNull;
+  const Outcome thrown = RunWith(folder.path(), "", 10000, o);
+  EXPECT_EQ(thrown.status, 0);
+  EXPECT_EQ(thrown.console, "");
+}
+
+#ifdef __linux__
+// The status flags of descriptors 0 and 1 as the kernel shows them to grep,
+// which inherits them as they were handed over.
+TEST(Spawner, NonblockingEndsAreHandedOverOnlyWhenAsked) {
+  TempFolder folder;
+  for (const bool nonblocking : {false, true}) {
+    for (const bool input : {false, true}) {
+      SCOPED_TRACE(std::string(nonblocking ? "nonblocking " : "blocking ") +
+                   (input ? "input" : "output"));
+      Options o = Shell("exec grep -h flags /proc/self/fdinfo/0 /proc/self/fdinfo/1");
+      (input ? o.nonblocking_input : o.nonblocking_output) = nonblocking;
+      const Outcome r = RunWith(folder.path(), "", 10000, o);
+      long flags[2] = {-1, -1};
+      std::size_t at = 0;
+      for (long& f : flags) {
+        at = r.console.find("flags:", at);
+        ASSERT_NE(at, std::string::npos) << r.console;
+        at += 6;
+        f = std::strtol(r.console.c_str() + at, nullptr, 8);
+      }
+      EXPECT_EQ((flags[0] & O_NONBLOCK) != 0, nonblocking && input) << r.console;
+      EXPECT_EQ((flags[1] & O_NONBLOCK) != 0, nonblocking && !input) << r.console;
+    }
+  }
+}
+#endif
+
+}  // namespace
+#endif  // _WIN32
