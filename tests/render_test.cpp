@@ -2,6 +2,7 @@
 // are rendered through the viewing scene, and the render command's own
 // checks are exercised. Without POV-Ray these tests skip, except under
 // CI=true, where a skip would hide a missing install.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -225,6 +226,60 @@ TEST(Render, TheCommandSaysHowToInstallAMissingPovray) {
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.output.find("is not installed"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("apt-get install povray"), std::string::npos) << r.output;
+}
+
+// A POV-Ray that fails, after leaving half a picture where +O points.
+std::string FailingPovray(const TempFolder& tools) {
+  const std::string path = tools.file("povray");
+  std::ofstream(path, std::ios::binary) << "#!/bin/sh\n"
+                                           "for a; do case \"$a\" in +O*) printf "
+                                           "'\\211PN' >\"${a#+O}\" ;; esac; done\n"
+                                           "echo 'Parse Error: broken' >&2; exit 1\n";
+  chmod(path.c_str(), 0755);
+  return path;
+}
+
+TEST(Render, AFailedRenderLeavesNoOldPictureBesideANewPlant) {
+  TempFolder tools;
+  const std::string failing = "ARBOLITH_POVRAY='" + FailingPovray(tools) + "' ";
+  const std::string old_picture = "an old picture";
+  struct {
+    const char* name;
+    std::string answers;
+    std::string povray;
+    int status;
+  } const cases[] = {
+      {"the plant cannot be read", "dL0d\n1\nq\n", failing, 3},
+      {"POV-Ray fails", "d\n1\nq\n", failing, 1},
+      {"POV-Ray is missing", "d\n1\nq\n", "ARBOLITH_POVRAY=/nonexistent/povray ", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    std::ofstream(folder.file("Plant.png"), std::ios::binary) << old_picture;
+    // The picture is older than the plant grown next.
+    const timespec long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, folder.file("Plant.png").c_str(), long_ago, 0), 0);
+    ASSERT_EQ(RunWith(folder.path(), c.answers).status, 0);
+    const Shell r = Sh(folder.path(), c.povray + "bash '" + kRoot + "/scripts/render'");
+    EXPECT_EQ(r.status, c.status) << r.output;
+    struct stat st {};
+    EXPECT_NE(stat(folder.file("Plant.png").c_str(), &st), 0) << "the old picture stayed";
+    EXPECT_NE(r.output.find("removed Plant.png"), std::string::npos) << r.output;
+    // Nor is half a picture left under another name.
+    EXPECT_EQ(Sh(folder.path(), "ls -A").output, "Plant.inc\n");
+  }
+  {
+    SCOPED_TRACE("a picture newer than the plant is not the command's to remove");
+    TempFolder folder;
+    ASSERT_EQ(RunWith(folder.path(), "dL0d\n1\nq\n").status, 0);
+    std::ofstream(folder.file("Plant.png"), std::ios::binary) << old_picture;
+    const timespec later[2] = {{UTIME_NOW, UTIME_NOW}, {UTIME_NOW, UTIME_NOW}};
+    ASSERT_EQ(utimensat(AT_FDCWD, folder.file("Plant.png").c_str(), later, 0), 0);
+    const Shell r = Sh(folder.path(), failing + "bash '" + kRoot + "/scripts/render'");
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(ReadFile(folder.file("Plant.png")), old_picture);
+  }
 }
 
 }  // namespace

@@ -305,7 +305,12 @@ class Program {
         dup2(out_pipe ? out[1] : null, 1);
       }
       if (options.capture_errors) dup2(err[1], 2);
-      ::signal(SIGPIPE, SIG_DFL);
+      // The program starts with the dispositions a user's shell gives it,
+      // whatever the harness running the tests ignores or blocks.
+      for (const int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) ::signal(sig, SIG_DFL);
+      sigset_t none;
+      sigemptyset(&none);
+      sigprocmask(SIG_SETMASK, &none, nullptr);
       execv(options.program, argv.data());
       _exit(127);
     }
