@@ -1,33 +1,36 @@
 #include "model/sphang.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "model/extended.h"
+#include "model/trig.h"
 
 namespace arbolith {
 
-float Sphang::cosphine() const {
-  return static_cast<float>(std::cos(ExtMulToDouble(xzarc, kDegree)));
-}
+float Sphang::cosphine() const { return static_cast<float>(Cos(ExtMulToDouble(xzarc, kDegree))); }
 
 float Sphang::sphine() const {
-  const float sin_a = static_cast<float>(std::sin(ExtMulToDouble(xzarc, kDegree)));
-  const double sin_b = std::sin(ExtMulToDouble(yzarc, kDegree));
+  const float sin_a = static_cast<float>(Sin(ExtMulToDouble(xzarc, kDegree)));
+  const double sin_b = Sin(ExtMulToDouble(yzarc, kDegree));
   return ExtMulToFloat(absolute(sin_a), sin_b);
 }
 
 float Sphang::depcosphine() const {
   // sin A stays a double here and keeps its sign, unlike in sphine.
-  const double sin_a = std::sin(ExtMulToDouble(xzarc, kDegree));
-  const double cos_b = std::cos(ExtMulToDouble(yzarc, kDegree));
+  const double sin_a = Sin(ExtMulToDouble(xzarc, kDegree));
+  const double cos_b = Cos(ExtMulToDouble(yzarc, kDegree));
   return ExtMulToFloat(sin_a, cos_b);
 }
 
 Direction Sphang::direction() const {
-  // The three functions themselves: the cache in front of this makes sharing
-  // sin A between them not worth a second copy of their arithmetic.
-  return Direction{cosphine(), sphine(), depcosphine()};
+  // The same roundings as the three functions, with sin A and cos A from one
+  // reduction and sin A shared: a new heading at every draw pays for each.
+  double sin_a, cos_a, sin_b, cos_b;
+  SinCos(ExtMulToDouble(xzarc, kDegree), &sin_a, &cos_a);
+  SinCos(ExtMulToDouble(yzarc, kDegree), &sin_b, &cos_b);
+  return Direction{static_cast<float>(cos_a),
+                   ExtMulToFloat(absolute(static_cast<float>(sin_a)), sin_b),
+                   ExtMulToFloat(sin_a, cos_b)};
 }
 
 Direction DirectionCache::get(const Sphang& h) {
