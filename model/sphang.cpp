@@ -22,15 +22,20 @@ float Sphang::depcosphine() const {
   return ExtMulToFloat(sin_a, cos_b);
 }
 
-Direction Sphang::direction() const {
-  // The same roundings as the three functions, with sin A and cos A from one
-  // reduction and sin A shared: a new heading at every draw pays for each.
-  double sin_a, cos_a, sin_b, cos_b;
-  SinCos(ExtMulToDouble(xzarc, kDegree), &sin_a, &cos_a);
-  SinCos(ExtMulToDouble(yzarc, kDegree), &sin_b, &cos_b);
+Direction Sphang::FromSinCos(double sin_a, double cos_a, double sin_b, double cos_b) {
+  // The same roundings as the three functions.
   return Direction{static_cast<float>(cos_a),
                    ExtMulToFloat(absolute(static_cast<float>(sin_a)), sin_b),
                    ExtMulToFloat(sin_a, cos_b)};
+}
+
+Direction Sphang::direction() const {
+  // sin A and cos A from one reduction, and sin A shared: a new heading at
+  // every draw pays for each.
+  double sin_a, cos_a, sin_b, cos_b;
+  SinCos(ExtMulToDouble(xzarc, kDegree), &sin_a, &cos_a);
+  SinCos(ExtMulToDouble(yzarc, kDegree), &sin_b, &cos_b);
+  return FromSinCos(sin_a, cos_a, sin_b, cos_b);
 }
 
 Direction DirectionCache::get(const Sphang& h) {
@@ -43,7 +48,18 @@ Direction DirectionCache::get(const Sphang& h) {
   static_assert(kSlots == 64, "the hash keeps the top six bits");
   // Compare bits, not values: 0 and -0 differ in sin's sign, NaN never equals.
   if (!slot.valid || slot.xzbits != xz || slot.yzbits != yz) {
-    slot.dir = h.direction();
+    // Bits again: the argument of sin and cos is a function of them.
+    if (!xz_.valid || xz_.bits != xz) {
+      SinCos(ExtMulToDouble(h.xzarc, kDegree), &xz_.sin, &xz_.cos);
+      xz_.bits = xz;
+      xz_.valid = true;
+    }
+    if (!yz_.valid || yz_.bits != yz) {
+      SinCos(ExtMulToDouble(h.yzarc, kDegree), &yz_.sin, &yz_.cos);
+      yz_.bits = yz;
+      yz_.valid = true;
+    }
+    slot.dir = Sphang::FromSinCos(xz_.sin, xz_.cos, yz_.sin, yz_.cos);
     slot.xzbits = xz;
     slot.yzbits = yz;
     slot.valid = true;

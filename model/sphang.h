@@ -28,6 +28,8 @@ class Sphang {
 
   // All three components: (cosphine, sphine, depcosphine).
   Direction direction() const;
+  // The same from sin and cos of A and B (the doubles direction() takes).
+  static Direction FromSinCos(double sin_a, double cos_a, double sin_b, double cos_b);
 };
 
 // Remembers the directions of recent headings. A branching plant returns to
@@ -47,6 +49,16 @@ class DirectionCache {
     Direction dir{};
   };
   Slot slots_[kSlots];
+  // sin and cos of the last angle met in each place: a turn changes one
+  // angle, so a new heading mostly keeps the other one's.
+  struct AngleMemo {
+    unsigned bits = 0;
+    bool valid = false;
+    double sin = 0;
+    double cos = 0;
+  };
+  AngleMemo xz_;
+  AngleMemo yz_;
 };
 
 }  // namespace arbolith
