@@ -1,10 +1,12 @@
 // The slow path of Sin and Cos: the same reduction as the fast path, but
-// with n 32-bit words of fraction (256 bits first), the Taylor series of sin
+// with n 32-bit words of fraction (160 bits first), the Taylor series of sin
 // or cos of the reduced angle in that fixed point, and a rounding test on
 // the proven error bound. An undecided result is computed again with twice
 // the words. sin and cos of a nonzero double are transcendental, so they are
 // never a double nor halfway between two, and some precision decides every
-// case; the hardest double arguments known need far less than 256 bits.
+// case. 160 bits leave about 100 beyond the result's 53 even after the
+// largest loss to cancellation near a multiple of pi/2 (62 bits); the
+// hardest turtle argument lies 2^-34 ulp from a midpoint.
 //
 // Fixed-point numbers here are n + 1 words, big-endian: word 0 is the
 // integer part, word k (1..n) the bits of weight 2^-32(k-1)-1 .. 2^-32k. One
