@@ -4,9 +4,10 @@
 // the proven error bound. An undecided result is computed again with twice
 // the words. sin and cos of a nonzero double are transcendental, so they are
 // never a double nor halfway between two, and some precision decides every
-// case. 160 bits leave about 100 beyond the result's 53 even after the
-// largest loss to cancellation near a multiple of pi/2 (62 bits); the
-// hardest turtle argument lies 2^-34 ulp from a midpoint.
+// case. 160 bits keep about 100 significant bits even after the largest
+// loss to cancellation near a multiple of pi/2 (about 61 bits, for
+// 6381956970095103 * 2^797); the hardest turtle argument lies 2^-34 ulp
+// from a midpoint.
 //
 // Fixed-point numbers here are n + 1 words, big-endian: word 0 is the
 // integer part, word k (1..n) the bits of weight 2^-32(k-1)-1 .. 2^-32k. One
