@@ -2,15 +2,19 @@
 #include <benchmark/benchmark.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <vector>
 
 #include "driver/console.h"
+#include "model/extended.h"
 #include "model/numtext.h"
+#include "model/heading.h"
 #include "model/scenewriter.h"
 #include "model/textstream.h"
 #include "model/turtle.h"
+#include "model/trig.h"
 
 namespace {
 
@@ -161,6 +165,60 @@ void BM_Draw(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Draw);
+
+// The turtle's arguments: headings of a few turns (the short reduction),
+// and of a plant whose heading has run up to 10^9 degrees (the 2/pi one).
+std::vector<double> Angles(float degrees) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> heading(-degrees, degrees);
+  std::vector<double> angles;
+  for (int i = 0; i < 4096; ++i) {
+    angles.push_back(arbolith::ExtMulToDouble(heading(rng), arbolith::kDegree));
+  }
+  return angles;
+}
+
+template <typename F>
+void RunAngles(benchmark::State& state, F f) {
+  const std::vector<double> angles = Angles(static_cast<float>(state.range(0)));
+  std::size_t i = 0;
+  for (auto _ : state) {
+    double r = f(angles[i++ & 4095]);
+    benchmark::DoNotOptimize(r);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_Sin(benchmark::State& state) {
+  RunAngles(state, [](double x) { return arbolith::Sin(x); });
+}
+void BM_Cos(benchmark::State& state) {
+  RunAngles(state, [](double x) { return arbolith::Cos(x); });
+}
+void BM_SinCos(benchmark::State& state) {
+  RunAngles(state, [](double x) {
+    double s, c;
+    arbolith::SinCos(x, &s, &c);
+    return s + c;
+  });
+}
+// The platform's, for comparison; the compiler may fuse the pair into one
+// call of its sincos.
+void BM_StdSin(benchmark::State& state) {
+  RunAngles(state, [](double x) { return std::sin(x); });
+}
+void BM_StdCos(benchmark::State& state) {
+  RunAngles(state, [](double x) { return std::cos(x); });
+}
+void BM_StdSinAndCos(benchmark::State& state) {
+  RunAngles(state, [](double x) { return std::sin(x) + std::cos(x); });
+}
+BENCHMARK(BM_Sin)->Arg(720)->Arg(1000000000);
+BENCHMARK(BM_Cos)->Arg(720)->Arg(1000000000);
+BENCHMARK(BM_SinCos)->Arg(720)->Arg(1000000000);
+BENCHMARK(BM_StdSin)->Arg(720)->Arg(1000000000);
+BENCHMARK(BM_StdCos)->Arg(720)->Arg(1000000000);
+BENCHMARK(BM_StdSinAndCos)->Arg(720)->Arg(1000000000);
 
 }  // namespace
 

@@ -24,6 +24,16 @@ class DirectionCache {
     Direction dir{};
   };
   Slot slots_[kSlots];
+  // sin and cos of the last value of each angle: a turn changes one angle,
+  // so a new heading mostly keeps the other one's.
+  struct AngleMemo {
+    std::uint32_t bits = 0;
+    bool valid = false;
+    double sin = 0;
+    double cos = 0;
+  };
+  AngleMemo xz_;
+  AngleMemo yz_;
 };
 
 }  // namespace arbolith

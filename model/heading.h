@@ -22,10 +22,16 @@ struct Heading {
   float xzarc = 90;  // degrees from +x; turned by left and right
   float yzarc = 90;  // degrees in the y-z plane from +z towards +y; turned by in and out
 
+  // Each component on its own: the definition the rest must match.
   float xcomponent() const;
   float ycomponent() const;
   float zcomponent() const;
-  Direction direction() const { return Direction{xcomponent(), ycomponent(), zcomponent()}; }
+
+  // All three, from one sine-and-cosine of each angle.
+  Direction direction() const;
+  // The same from the sine and cosine of A and B, the doubles the
+  // components take, with the same roundings.
+  static Direction FromSinCos(double sin_a, double cos_a, double sin_b, double cos_b);
 };
 
 // Not fabs: -0 compares equal to 0 and stays -0, and a NaN compares false
