@@ -25,9 +25,9 @@ using arbolith_test::ReadFile;
 using arbolith_test::RunWith;
 using arbolith_test::TempFolder;
 
-// A limit on the address space or the file size binds the emulator or the
-// sanitizers' shadow memory as well as the program.
-bool LimitsBindTheProgramAlone() {
+// A limit on the address space binds the emulator or the sanitizers'
+// shadow memory as well as the program.
+bool AddressSpaceIsTheProgramsAlone() {
 #if defined(ARBOLITH_UNDER_EMULATOR) || defined(__SANITIZE_ADDRESS__)
   return false;
 #elif defined(__has_feature)
@@ -56,7 +56,6 @@ Reference Normal(const std::string& input) {
 const std::string kBush5 = "d[ld][rd]d\n5\nq\n";  // 1024 segments, about 90 KB
 
 TEST(Edges, AFileSizeLimitRefusesTheWriteAndTheConsoleCompletes) {
-  if (!LimitsBindTheProgramAlone()) GTEST_SKIP() << "the limit would bind more than the program";
   const Reference normal = Normal(kBush5);
   TempFolder folder;
   Options limited;
@@ -71,7 +70,8 @@ TEST(Edges, AFileSizeLimitRefusesTheWriteAndTheConsoleCompletes) {
 }
 
 TEST(Edges, NoAddressSpaceLimitEndsTheProgramWithASignal) {
-  if (!LimitsBindTheProgramAlone()) GTEST_SKIP() << "the limit would bind more than the program";
+  if (!AddressSpaceIsTheProgramsAlone())
+    GTEST_SKIP() << "the limit would bind more than the program";
   // A small plant, and one whose stacks for depth 30000 need over a
   // megabyte; from below what the loader needs to more than enough.
   const std::string inputs[] = {"d[ld]d\n3\nq\n", "d\n30000\nq\n"};
