@@ -14,6 +14,9 @@ namespace arbolith {
 namespace {
 
 volatile std::sig_atomic_t stop_signal = 0;  // the stop signal that arrived, or 0
+// Written by the handler, so that a read about to wait sees the signal even
+// when it arrived just before the read began.
+int wake_pipe[2] = {-1, -1};
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -26,6 +29,10 @@ extern "C" void OnStopSignal(int sig) {
     return;
   }
   stop_signal = sig;
+  if (wake_pipe[1] >= 0) {
+    const ssize_t n = ::write(wake_pipe[1], "!", 1);
+    (void)n;  // a full pipe has woken the reader already
+  }
 }
 
 // Waits until fd is ready for events; false when a stop was requested.
@@ -74,6 +81,12 @@ bool PrepareProcess() {
   // drops the console text, a file past the size limit fails the file.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
+  if (::pipe(wake_pipe) == 0) {
+    for (const int fd : wake_pipe) {
+      fcntl(fd, F_SETFD, FD_CLOEXEC);
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    }
+  }
   for (const int sig : kStopSignals) {
     struct sigaction old {};
     sigaction(sig, nullptr, &old);
@@ -110,6 +123,14 @@ bool ProgressFits() { return isatty(2) == 1 && isatty(1) == 0; }
 
 std::size_t DescriptorSource::get(char* bytes, std::size_t n) {
   for (;;) {
+    // Wait for input or a stop request, whichever comes first; the read
+    // below then does not block.
+    if (wake_pipe[0] >= 0) {
+      pollfd p[2] = {{fd_, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+      if (::poll(p, 2, -1) < 0 && errno != EINTR) return 0;
+      if (stop_signal != 0) return 0;
+      if (p[0].revents == 0) continue;
+    }
     const ssize_t done = ::read(fd_, bytes, n);
     if (done >= 0) return static_cast<std::size_t>(done);
     if (errno == EINTR) {

@@ -87,8 +87,12 @@ TEST(Edges, NoAddressSpaceLimitEndsTheProgramWithASignal) {
       const Outcome o = RunWith(folder.path(), input, 20000, limited);
       ASSERT_EQ(o.signal, 0) << o.errors;
       ASSERT_FALSE(o.timed_out);
-      if (o.status == 127) {  // the loader could not map the libraries
-        EXPECT_NE(o.errors.find("error while loading shared libraries"), std::string::npos);
+      if (o.status == 127) {
+        // The program never started: the exec was refused, silently, or the
+        // loader could not map the libraries and said so.
+        EXPECT_TRUE(o.errors.empty() ||
+                    o.errors.find("error while loading shared libraries") != std::string::npos)
+            << o.errors;
         continue;
       }
       if (o.status == 1) {  // ran out before the dialogue: one line says so

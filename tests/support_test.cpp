@@ -82,6 +82,9 @@ TEST(Spawner, AProgramPastTheDeadlineIsKilled) {
 }
 
 TEST(Spawner, LimitsAreSetBeforeTheProgramStarts) {
+#ifdef ARBOLITH_UNDER_EMULATOR
+  GTEST_SKIP() << "an emulated process keeps its limits to itself";
+#endif
   TempFolder folder;
   Options o = Shell("ulimit -v; exec head -c 100000 /dev/zero >big");
   o.file_size_limit = 4096;
