@@ -191,12 +191,10 @@ inline Ext64 operator+(const Ext64& a, const Ext64& b) {
     hi += s >> gap;
   } else if (gap == 64) {
     lo = s;
-  } else if (gap < 128) {
-    // What is shifted out past lo is folded into its lowest bit, far
-    // below the rounding position.
-    lo = (s >> (gap - 64)) | ((s << (128 - gap)) != 0 ? 1 : 0);
   } else {
-    lo = 1;
+    // Below the half of big's last place, however its bits fall: the sum
+    // rounds to big.
+    lo = 0;
   }
   if (hi < big.significand_) {  // carried out of 64 bits
     // Only a gap below 64 carries, and then lo's lowest bit is clear:

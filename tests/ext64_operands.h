@@ -237,7 +237,7 @@ class OperandSource {
 
   static X87Bits Widen(double d) {
     const std::uint64_t u = BitsOf(d);
-    const std::uint16_t sign = (u >> 63) != 0 ? 0x8000 : 0;
+    const std::uint16_t sign = static_cast<std::uint16_t>((u >> 63) != 0 ? 0x8000 : 0);
     const int field = static_cast<int>((u >> 52) & 0x7ff);
     const std::uint64_t fraction = u & 0xfffffffffffffu;
     if (field == 0x7ff) {
@@ -274,8 +274,10 @@ class OperandSource {
         return ~std::uint64_t{0};
       case 2:
         return top | 1;
-      case 3:  // a float's or a double's width, as widened operands have
-        return top | ((Next() >> 1) & (Coin() ? 0xffffff0000000000u : 0xfffffffffffff800u));
+      case 3: {  // a float's or a double's width, as widened operands have
+        const std::uint64_t width = Coin() ? 0xffffff0000000000u : 0xfffffffffffff800u;
+        return top | ((Next() >> 1) & width);
+      }
       default:
         return top | Next();
     }
