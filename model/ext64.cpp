@@ -1,7 +1,5 @@
 #include "model/ext64.h"
 
-#include <cstring>
-
 namespace arbolith {
 
 namespace {
@@ -161,13 +159,14 @@ std::uint64_t Ext64::ToParts(int fraction_bits, int bias, int max_field) const {
     case Kind::kFinite:
       break;
   }
-  // A normal result keeps fraction_bits + 1 bits of the significand; a
-  // subnormal one fewer for each step of the exponent below the normal
-  // range. Either way the value is rounded once, from all 64 bits.
+  // Only a finite value outside the normal range reaches here (ToFloat and
+  // ToDouble round the others): infinity, or a subnormal result, which
+  // keeps one bit fewer for each step of the exponent below the normal
+  // range, rounded once from all 64 bits.
   const std::int32_t field = exponent_ + bias;
   if (field >= max_field) return inf;
-  const int shift = 63 - fraction_bits + (field >= 1 ? 0 : 1 - field);
-  if (shift > 64) return 0;  // below half the smallest subnormal
+  const int shift = 64 - fraction_bits - field;  // at least 64 - fraction_bits
+  if (shift > 64) return 0;                      // below half the smallest subnormal
   std::uint64_t kept;
   std::uint64_t tail;
   std::uint64_t half;
@@ -180,14 +179,10 @@ std::uint64_t Ext64::ToParts(int fraction_bits, int bias, int max_field) const {
     tail = significand_ & ((std::uint64_t{1} << shift) - 1);
     half = std::uint64_t{1} << (shift - 1);
   }
-  // Above the half, or the half and odd: up. This decides the rounding to
-  // float and to double.
+  // Above the half, or the half and odd: up. This decides the rounding of
+  // a subnormal float or double.
   if (tail > half || (tail == half && (kept & 1) != 0)) ++kept;
-  if (field < 1) return kept;  // a carry into the lowest exponent is the smallest normal
-  // kept includes the integer bit, which adds one to field - 1; a carry
-  // out of the significand adds one more, and may reach infinity.
-  const std::uint64_t bits = (static_cast<std::uint64_t>(field - 1) << fraction_bits) + kept;
-  return bits >= inf ? inf : bits;
+  return kept;  // a carry out of the subnormal range is the smallest normal
 }
 
 }  // namespace arbolith

@@ -102,6 +102,8 @@ class Ext64 {
   static Ext64 Subtract(const Ext64& big, const Ext64& small, std::uint32_t gap);
   static Ext64 DefaultNaN();
   static Ext64 PropagateNaN(const Ext64& a, const Ext64& b);
+  // The bits of a float or double (fraction_bits 23 or 52) without the
+  // sign, for a value that is not finite or not in the normal range.
   std::uint64_t ToParts(int fraction_bits, int bias, int max_field) const;
 
   // Rounds hi:lo, whose top bit is set, to its top 64 bits.
