@@ -185,6 +185,39 @@ void RunAngles(benchmark::State& state, F f) {
   for (auto _ : state) {
     double r = f(angles[i++ & 4095]);
     benchmark::DoNotOptimize(r);
+// The turtle's extended arithmetic, one implementation per run: a draw's
+// sum, a modifier's scaling (normal fields, and the smallest subnormal a
+// shrinking seed gets stuck at), and the argument of sine.
+struct ExtOperands {
+  std::vector<float> a, b, c;
+};
+
+const ExtOperands& ExtValues() {
+  static const ExtOperands values = [] {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> coordinate(-400.0f, 400.0f);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    std::uniform_real_distribution<float> length(0.01f, 10.0f);
+    ExtOperands v;
+    for (int i = 0; i < 4096; ++i) {
+      v.a.push_back(length(rng));
+      v.b.push_back(unit(rng));
+      v.c.push_back(coordinate(rng));
+    }
+    return v;
+  }();
+  return values;
+}
+
+template <float (*MulAdd)(float, float, float)>
+void BM_ExtMulAddToFloat(benchmark::State& state) {
+  const ExtOperands& v = ExtValues();
+  std::size_t i = 0;
+  float tiny = 1.4e-45f;  // the smallest subnormal
+  const bool subnormal = state.range(0) != 0;
+  for (auto _ : state) {
+    const std::size_t k = i++ & 4095;
+    benchmark::DoNotOptimize(MulAdd(subnormal ? tiny : v.a[k], v.b[k], v.c[k]));
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -219,6 +252,39 @@ BENCHMARK(BM_SinCos)->Arg(720)->Arg(1000000000);
 BENCHMARK(BM_StdSin)->Arg(720)->Arg(1000000000);
 BENCHMARK(BM_StdCos)->Arg(720)->Arg(1000000000);
 BENCHMARK(BM_StdSinAndCos)->Arg(720)->Arg(1000000000);
+template <float (*Scale)(float, float)>
+void BM_ExtScaleByTenths(benchmark::State& state) {
+  // A chain, as a modifier repeated on every level: 0.9 of the smallest
+  // subnormal rounds back to it; 0.9 and 10/9 of a normal field alternate.
+  float field = state.range(0) != 0 ? 1.4e-45f : 1.0f;
+  const bool subnormal = state.range(0) != 0;
+  float factor = 9;
+  for (auto _ : state) {
+    field = Scale(field, factor);
+    if (!subnormal) factor = factor == 9 ? 11.111111f : 9;
+    benchmark::DoNotOptimize(field);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+template <double (*Mul)(double, double)>
+void BM_ExtMulToDouble(benchmark::State& state) {
+  const ExtOperands& v = ExtValues();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(Mul(v.c[i++ & 4095], 0.0174532925));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK_TEMPLATE(BM_ExtMulAddToFloat, arbolith::soft::MulAddToFloat)->Arg(0)->Arg(1);
+BENCHMARK_TEMPLATE(BM_ExtScaleByTenths, arbolith::soft::ScaleByTenths)->Arg(0)->Arg(1);
+BENCHMARK_TEMPLATE(BM_ExtMulToDouble, arbolith::soft::MulToDouble);
+#if defined(ARBOLITH_X87_LONG_DOUBLE)
+BENCHMARK_TEMPLATE(BM_ExtMulAddToFloat, arbolith::x87::MulAddToFloat)->Arg(0)->Arg(1);
+BENCHMARK_TEMPLATE(BM_ExtScaleByTenths, arbolith::x87::ScaleByTenths)->Arg(0)->Arg(1);
+BENCHMARK_TEMPLATE(BM_ExtMulToDouble, arbolith::x87::MulToDouble);
+#endif
 
 }  // namespace
 
