@@ -83,8 +83,6 @@ class Ext64 {
   float ToFloat() const;
   double ToDouble() const;
 
-  bool IsNaN() const { return kind_ == Kind::kNaN; }
-
  private:
   enum class Kind : std::uint8_t { kZero, kFinite, kInf, kNaN };
   static constexpr std::uint64_t kTop = std::uint64_t{1} << 63;    // the integer bit
