@@ -104,11 +104,10 @@ Ext64 Ext64::AddSpecial(const Ext64& a, const Ext64& b) {
 }
 
 Ext64 Ext64::Subtract(const Ext64& big, const Ext64& small, std::uint32_t gap) {
-  // |big| >= |small|. The smaller operand aligned to the larger, as hi:lo
-  // with everything shifted out past lo folded into lo's lowest bit. Bits
-  // are lost only for a gap above 64, where the difference cancels at
-  // most one leading bit, so the sticky bit stays far below the rounding
-  // position.
+  // The smaller operand aligned to the larger, as hi:lo. Only a gap of 65
+  // loses a bit, which is folded into lo's lowest bit: the difference then
+  // cancels at most one leading bit, so that sticky bit stays far below the
+  // rounding position.
   std::uint64_t small_hi = 0;
   std::uint64_t small_lo = 0;
   const std::uint64_t s = small.significand_;
@@ -119,10 +118,8 @@ Ext64 Ext64::Subtract(const Ext64& big, const Ext64& small, std::uint32_t gap) {
     small_lo = s << (64 - gap);
   } else if (gap == 64) {
     small_lo = s;
-  } else if (gap < 128) {
-    small_lo = (s >> (gap - 64)) | ((s << (128 - gap)) != 0 ? 1 : 0);
   } else {
-    small_lo = 1;
+    small_lo = (s >> 1) | (s & 1);
   }
   std::uint64_t lo = 0 - small_lo;
   std::uint64_t hi = big.significand_ - small_hi - (small_lo != 0 ? 1 : 0);

@@ -83,8 +83,6 @@ class Ext64 {
   float ToFloat() const;
   double ToDouble() const;
 
-  bool IsNaN() const { return kind_ == Kind::kNaN; }
-
  private:
   enum class Kind : std::uint8_t { kZero, kFinite, kInf, kNaN };
   static constexpr std::uint64_t kTop = std::uint64_t{1} << 63;    // the integer bit
@@ -99,6 +97,8 @@ class Ext64 {
                          int fraction_bits, int bias, int max_field);
   static Ext64 MultiplySpecial(const Ext64& a, const Ext64& b);
   static Ext64 AddSpecial(const Ext64& a, const Ext64& b);
+  // |big| - |small| with big's sign; |big| >= |small|, gap (their
+  // exponents' difference) at most 65.
   static Ext64 Subtract(const Ext64& big, const Ext64& small, std::uint32_t gap);
   static Ext64 DefaultNaN();
   static Ext64 PropagateNaN(const Ext64& a, const Ext64& b);
@@ -180,6 +180,11 @@ inline Ext64 operator+(const Ext64& a, const Ext64& b) {
   const Ext64& big = a_larger ? a : b;
   const Ext64& small = a_larger ? b : a;
   const std::uint32_t gap = static_cast<std::uint32_t>(big.exponent_ - small.exponent_);
+  // More than 65 places down, the smaller lies below half the spacing of
+  // 64-bit values on either side of big (the spacing below a power of two
+  // is the finer one): the sum rounds to big. So does a shrunken length
+  // against a position.
+  if (gap > 65) return big;
   if (a.negative_ != b.negative_) return Ext64::Subtract(big, small, gap);
   std::int32_t exponent = big.exponent_;
   const std::uint64_t s = small.significand_;
@@ -193,9 +198,7 @@ inline Ext64 operator+(const Ext64& a, const Ext64& b) {
     hi += s >> gap;
   } else if (gap == 64) {
     lo = s;
-  } else {
-    // Below the half of big's last place, however its bits fall: the sum
-    // rounds to big.
+  } else {  // 65: below the half of big's last place, the sum rounds to big
     lo = 0;
   }
   if (hi < big.significand_) {  // carried out of 64 bits
