@@ -25,6 +25,8 @@ class Console {
     out_buf_[used_++] = c;
   }
   void write(const char* text);
+  // n bytes, zeros included; flushes where n calls of put would.
+  void write(const char* text, std::size_t n);
   // Sends what is buffered. When the output has gone away (a closed pipe or
   // descriptor) the text is dropped and so is every later text.
   void flush();
