@@ -8,7 +8,7 @@
 namespace arbolith {
 
 const DirectionCache::AngleMemo& DirectionCache::SinCosOf(AngleMemo (&memo)[kAngles], float angle,
-                                                         std::uint32_t bits) {
+                                                          std::uint32_t bits) {
   AngleMemo& m = memo[(bits * 0x9e3779b1u) >> 28];
   static_assert(kAngles == 16, "the hash keeps the top four bits");
   // Bits again: the argument of sin and cos is a function of them.
