@@ -140,6 +140,7 @@ int main(int argc, char** argv) {
 
   const Run one = RunProgram(folder, "d\n1\nq\n");
   std::vector<Figures> figures(families.size());
+  std::vector<double> startups;  // a one-segment plant: the fixed cost in every run
   for (std::size_t f = 0; f < families.size(); ++f) {
     // Warms the file system and the page cache, and gives the bytes the
     // floor must write.
@@ -152,6 +153,7 @@ int main(int argc, char** argv) {
   // Round after round, every family once, each run followed by its floor,
   // so that a drift in the machine's speed touches every pair alike.
   for (int i = 0; i < repeats; ++i) {
+    startups.push_back(RunProgram(folder, "d\n1\nq\n").seconds);
     for (std::size_t f = 0; f < families.size(); ++f) {
       Figures& g = figures[f];
       // Both start on a new file: emptying the last run's file would
@@ -179,6 +181,7 @@ int main(int argc, char** argv) {
                 static_cast<double>(g.bytes) / 1e6, Median(g.runs), Median(g.floors),
                 Median(g.ratios), g.peak_kib, g.shallow_peak_kib);
   }
-  std::printf("peak resident memory, one segment: %ld KiB\n", one.peak_kib);
+  std::printf("one segment: %.4f s, peak resident memory %ld KiB\n", Median(startups),
+              one.peak_kib);
   return 0;
 }
