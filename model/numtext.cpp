@@ -19,8 +19,7 @@ inline char* Put(char* out, const char* text, std::size_t n) {
 }
 
 inline char* PutPair(char* out, unsigned v) {  // caller guarantees v < 100
-  out[0] = kPairs[2 * v];
-  out[1] = kPairs[2 * v + 1];
+  std::memcpy(out, kPairs + 2 * v, 2);         // one 16-bit move
   return out + 2;
 }
 
