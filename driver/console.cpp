@@ -13,7 +13,7 @@ void Console::write(const char* text) {
   while (*text != '\0') put(*text++);
 }
 
-void Console::write(const char* text, std::size_t n) {
+void Console::spill(const char* text, std::size_t n) {
   while (n > 0) {
     // put flushes a full buffer only when the next byte comes: so does this.
     if (used_ == sizeof out_buf_) flush();
