@@ -153,6 +153,7 @@ int main(int argc, char** argv) {
   // Round after round, every family once, each run followed by its floor,
   // so that a drift in the machine's speed touches every pair alike.
   for (int i = 0; i < repeats; ++i) {
+    unlink(scene.c_str());  // emptying a large file would be timed as well
     startups.push_back(RunProgram(folder, "d\n1\nq\n").seconds);
     for (std::size_t f = 0; f < families.size(); ++f) {
       Figures& g = figures[f];
