@@ -53,8 +53,9 @@ void Interpreter::GrowPlant(int deep) {
     switch (command) {
       case 'd':
         if (deep < depth_) {
-          if (pos > echo_from)
+          if (pos > echo_from) {
             echo_.write(text + echo_from, static_cast<std::size_t>(pos - echo_from));
+          }
           cursors_.push(static_cast<std::uint16_t>(pos));  // reserved: cannot fail
           ++deep;
           pos = 0;
@@ -92,8 +93,9 @@ void Interpreter::GrowPlant(int deep) {
         turtle_.popstats();
         break;
       default:
-        if (pos > echo_from)
+        if (pos > echo_from) {
           echo_.write(text + echo_from, static_cast<std::size_t>(pos - echo_from));
+        }
         seed_.seek(pos);
         act(command);
         pos = seed_.position();
