@@ -1,8 +1,10 @@
-// Whole-run figures: the real program on a large plant against the floor,
-// the time to write the same bytes to the same folder in 512-byte write()
-// calls. Runs both alternately and prints medians.
+// Whole-run figures: the real program on large plants of every seed family
+// against each plant's floor, the time to write the same bytes to the same
+// folder in 512-byte write() calls. Runs both alternately and prints
+// medians in a table.
 //
-//   arbolith_wholerun [folder] [seed] [depth] [repeats]
+//   arbolith_wholerun [folder] [repeats]               every family
+//   arbolith_wholerun folder seed depth [repeats]      one seed
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -85,51 +88,101 @@ std::size_t Segments(const std::string& path) {
   return lines - 6;
 }
 
+// A seed family: a kind of plant users type, each with its own costs.
+struct Family {
+  const char* name;
+  const char* seed;
+  int depth;
+  const char* why;
+};
+
+// Each family stresses another part of the run; a new lever should be
+// measured on all of them, since a change that helps one can cost another.
+const Family kFamilies[] = {
+    {"bush", "d[ld][rd]d", 10, "few headings and radii: the caches nearly always hit"},
+    {"turning", "ldldldld", 10, "a new heading at every draw: two sines and cosines each"},
+    {"shrinking", "L9R9dddd", 10, "length and radius stuck at the smallest subnormal"},
+    {"twisting", "dX9Y8[id][od]d", 8, "scaled angles on every level"},
+    {"echoing", "dlrlrlrlrlrlrlrlrlrlrlrlrlrlrlrlrlrlrd", 19,
+     "eighteen turns echoed for each segment"},
+    {"nesting", "d[[[[l]]]][[[[r]]]]d", 19, "eight states saved and restored per segment"},
+};
+
+struct Figures {
+  std::vector<double> runs;
+  std::vector<double> floors;
+  std::vector<double> ratios;  // run / floor, pair by pair
+  std::size_t bytes = 0;
+  std::size_t segments = 0;
+  long peak_kib = 0;
+  long shallow_peak_kib = 0;
+};
+
+std::string Answers(const std::string& seed, int depth) {
+  return seed + "\n" + std::to_string(depth) + "\nq\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string folder = argc > 1 ? argv[1] : ".";
-  const std::string seed = argc > 2 ? argv[2] : "d[ld][rd]d";
-  const std::string depth = argc > 3 ? argv[3] : "10";
-  const int repeats = argc > 4 ? std::atoi(argv[4]) : 7;
-  const std::string answers = seed + "\n" + depth + "\nq\n";
+  std::vector<Family> families;
+  int repeats = 7;
+  if (argc > 3) {
+    static std::string seed = argv[2];
+    families.push_back(Family{"given", seed.c_str(), std::atoi(argv[3]), ""});
+    if (argc > 4) repeats = std::atoi(argv[4]);
+  } else {
+    families.assign(std::begin(kFamilies), std::end(kFamilies));
+    if (argc > 2) repeats = std::atoi(argv[2]);
+  }
   const std::string scene = folder + "/Plant.inc";
 
   const Run one = RunProgram(folder, "d\n1\nq\n");
-  RunProgram(folder, answers);  // warm the file system and the page cache
-  const std::size_t bytes = FileSize(scene);
-  const std::size_t segments = Segments(scene);
-
-  std::vector<double> runs;
-  std::vector<double> floors;
-  long peak = 0;
-  for (int i = 0; i < repeats; ++i) {
-    // Both start on a new file: emptying the last run's 100 MB would
-    // otherwise be timed for the program and not for the floor.
-    unlink(scene.c_str());
-    const Run r = RunProgram(folder, answers);
-    runs.push_back(r.seconds);
-    peak = std::max(peak, r.peak_kib);
-    floors.push_back(Floor(folder, bytes));
+  std::vector<Figures> figures(families.size());
+  std::vector<double> startups;  // a one-segment plant: the fixed cost in every run
+  for (std::size_t f = 0; f < families.size(); ++f) {
+    // Warms the file system and the page cache, and gives the bytes the
+    // floor must write.
+    RunProgram(folder, Answers(families[f].seed, families[f].depth));
+    figures[f].bytes = FileSize(scene);
+    figures[f].segments = Segments(scene);
+    figures[f].shallow_peak_kib =
+        RunProgram(folder, Answers(families[f].seed, families[f].depth - 3)).peak_kib;
   }
-  const Run shallow =
-      RunProgram(folder, seed + "\n" + std::to_string(std::atoi(depth.c_str()) - 3) + "\nq\n");
+  // Round after round, every family once, each run followed by its floor,
+  // so that a drift in the machine's speed touches every pair alike.
+  for (int i = 0; i < repeats; ++i) {
+    unlink(scene.c_str());  // emptying a large file would be timed as well
+    startups.push_back(RunProgram(folder, "d\n1\nq\n").seconds);
+    for (std::size_t f = 0; f < families.size(); ++f) {
+      Figures& g = figures[f];
+      // Both start on a new file: emptying the last run's file would
+      // otherwise be timed for the program and not for the floor.
+      unlink(scene.c_str());
+      const Run r = RunProgram(folder, Answers(families[f].seed, families[f].depth));
+      g.peak_kib = std::max(g.peak_kib, r.peak_kib);
+      const double floor = Floor(folder, g.bytes);
+      g.runs.push_back(r.seconds);
+      g.floors.push_back(floor);
+      g.ratios.push_back(r.seconds / floor);
+    }
+  }
   unlink(scene.c_str());
 
-  const double run = Median(runs);
-  const double floor = Median(floors);
-  std::printf("seed \"%s\" depth %s: %zu segments, %.1f MB, %d runs each\n", seed.c_str(),
-              depth.c_str(), segments, static_cast<double>(bytes) / 1e6, repeats);
-  std::printf("| figure | median |\n|---|---|\n");
-  std::printf("| whole run | %.3f s |\n", run);
-  std::printf("| segments per second | %.2f million |\n",
-              static_cast<double>(segments) / run / 1e6);
-  std::printf("| MB per second | %.0f |\n", static_cast<double>(bytes) / run / 1e6);
-  std::printf("| floor: same bytes in 512-byte write() calls | %.3f s |\n", floor);
-  std::printf("| run / floor | %.2f |\n", run / floor);
-  std::printf("| peak resident memory, this plant | %ld KiB |\n", peak);
-  std::printf("| peak resident memory, depth %d | %ld KiB |\n", std::atoi(depth.c_str()) - 3,
-              shallow.peak_kib);
-  std::printf("| peak resident memory, one segment | %ld KiB |\n", one.peak_kib);
+  std::printf("%d alternating runs of each; medians; peak memory at depth and at depth - 3\n",
+              repeats);
+  std::printf(
+      "| family | seed | depth | segments | MB | run s | floor s | run / floor | peak KiB | "
+      "peak KiB, depth - 3 |\n|---|---|---|---|---|---|---|---|---|---|\n");
+  for (std::size_t f = 0; f < families.size(); ++f) {
+    const Figures& g = figures[f];
+    std::printf("| %s | `%s` | %d | %zu | %.1f | %.3f | %.3f | %.2f | %ld | %ld |\n",
+                families[f].name, families[f].seed, families[f].depth, g.segments,
+                static_cast<double>(g.bytes) / 1e6, Median(g.runs), Median(g.floors),
+                Median(g.ratios), g.peak_kib, g.shallow_peak_kib);
+  }
+  std::printf("one segment: %.4f s, peak resident memory %ld KiB\n", Median(startups),
+              one.peak_kib);
   return 0;
 }

@@ -1,5 +1,8 @@
 #include "driver/console.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace arbolith {
 
 bool IsBlank(int c) {
@@ -8,6 +11,18 @@ bool IsBlank(int c) {
 
 void Console::write(const char* text) {
   while (*text != '\0') put(*text++);
+}
+
+void Console::spill(const char* text, std::size_t n) {
+  while (n > 0) {
+    // put flushes a full buffer only when the next byte comes: so does this.
+    if (used_ == sizeof out_buf_) flush();
+    const std::size_t k = std::min(n, sizeof out_buf_ - used_);
+    std::memcpy(out_buf_ + used_, text, k);
+    used_ += k;
+    text += k;
+    n -= k;
+  }
 }
 
 void Console::flush() {

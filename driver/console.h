@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/bytes.h"
 
@@ -25,6 +26,15 @@ class Console {
     out_buf_[used_++] = c;
   }
   void write(const char* text);
+  // n bytes, zeros included; flushes where n calls of put would.
+  void write(const char* text, std::size_t n) {
+    if (n <= sizeof out_buf_ - used_) {
+      std::memcpy(out_buf_ + used_, text, n);
+      used_ += n;
+    } else {
+      spill(text, n);
+    }
+  }
   // Sends what is buffered. When the output has gone away (a closed pipe or
   // descriptor) the text is dropped and so is every later text.
   void flush();
@@ -44,6 +54,7 @@ class Console {
   bool readchar(char& c);
 
  private:
+  void spill(const char* text, std::size_t n);  // write past the buffer's end
   bool sentry();  // checks the state, flushes the tied output, skips blanks
   int peek();     // the next byte (0..255), or -1 at the end
   void take() { ++in_pos_; }

@@ -8,14 +8,6 @@ bool Interpreter::reserve() {
 
 void Interpreter::act(char command) {
   switch (command) {
-    case 'd':
-      turtle_.draw();
-      echo_.put('d');
-      // The only cost per segment: a counter and a test.
-      if ((++drawn_ & (GrowthWatch::kEvery - 1)) == 0 && watch_ != nullptr) {
-        stopped_ = !watch_->proceed(drawn_);
-      }
-      return;
     case 'L':
     case 'R':
     case 'X':
@@ -33,29 +25,11 @@ void Interpreter::act(char command) {
       echo_.put(argument);
       return;
     }
-    case 'i':
-      turtle_.in();
-      break;
-    case 'o':
-      turtle_.out();
-      break;
-    case 'l':
-      turtle_.left();
-      break;
-    case 'r':
-      turtle_.right();
-      break;
-    case '[':
-      turtle_.pushstats();
-      break;
-    case ']':
-      turtle_.popstats();
-      break;
     default:
       echo_.write("Error!!!\n");
-      break;
+      echo_.put(command);
+      return;
   }
-  echo_.put(command);
 }
 
 void Interpreter::GrowPlant(int deep) {
@@ -63,27 +37,83 @@ void Interpreter::GrowPlant(int deep) {
   // native recursion, so that a depth of 32767 cannot exhaust the call
   // stack. Each level reads the seed from its first character and runs its
   // loop body at least once, even for the empty text.
+  //
+  // Most commands echo as their own character once carried out, so their
+  // echo is the seed's text itself: it is owed from echo_from and sent in
+  // one copy whenever something else must reach the console first.
   const int top = deep;
-  seed_.seek(0);
+  const char* const text = seed_.text();
+  const int length = seed_.length();
+  int pos = 0;
+  // Invariant: echo_from <= pos + 1, and the characters of text from
+  // echo_from up to pos are carried out and not yet echoed.
+  int echo_from = 0;
   for (;;) {
-    const char command = seed_.command();
-    if (command == 'd' && deep < depth_) {
-      cursors_.push(static_cast<std::uint16_t>(seed_.position()));  // reserved: cannot fail
-      ++deep;
-      seed_.seek(0);
-      continue;
+    const char command = text[pos];
+    switch (command) {
+      case 'd':
+        if (deep < depth_) {
+          if (pos > echo_from) {
+            echo_.write(text + echo_from, static_cast<std::size_t>(pos - echo_from));
+          }
+          cursors_.push(static_cast<std::uint16_t>(pos));  // reserved: cannot fail
+          ++deep;
+          pos = 0;
+          echo_from = 0;
+          continue;
+        }
+        turtle_.draw();
+        // The only cost per segment: a counter and a test.
+        if ((++drawn_ & (GrowthWatch::kEvery - 1)) == 0 && watch_ != nullptr) {
+          echo_.write(text + echo_from, static_cast<std::size_t>(pos + 1 - echo_from));
+          echo_from = pos + 1;
+          stopped_ = !watch_->proceed(drawn_);
+          if (stopped_) {
+            seed_.seek(pos);
+            return;
+          }
+        }
+        break;
+      case 'i':
+        turtle_.in();
+        break;
+      case 'o':
+        turtle_.out();
+        break;
+      case 'l':
+        turtle_.left();
+        break;
+      case 'r':
+        turtle_.right();
+        break;
+      case '[':
+        turtle_.pushstats();
+        break;
+      case ']':
+        turtle_.popstats();
+        break;
+      default:
+        if (pos > echo_from) {
+          echo_.write(text + echo_from, static_cast<std::size_t>(pos - echo_from));
+        }
+        seed_.seek(pos);
+        act(command);
+        pos = seed_.position();
+        echo_from = pos + 1;
+        break;
     }
-    act(command);
-    if (stopped_) return;
-    seed_.step();
+    ++pos;
     // A level ends once its cursor reaches the end; the "d" that expanded it
     // is echoed only then, after the whole deeper echo.
-    while (seed_.position() >= seed_.length()) {
-      if (deep == top) return;
+    while (pos >= length) {
+      if (echo_from < pos) echo_.write(text + echo_from, static_cast<std::size_t>(pos - echo_from));
+      if (deep == top) {
+        seed_.seek(pos);
+        return;
+      }
       --deep;
-      seed_.seek(cursors_.pop());
-      echo_.put('d');
-      seed_.step();
+      echo_from = cursors_.pop();
+      pos = echo_from + 1;
     }
   }
 }

@@ -40,7 +40,10 @@ class Interpreter {
  private:
   static constexpr std::size_t kNoLimit = ~std::size_t{0};
 
-  void act(char command);  // every command but an expanded "d"
+  // A command whose echo is not its own character alone (an unknown one)
+  // or that reads an argument (L, R, X, Y); the seed's cursor is at it and
+  // is left at the last character it used.
+  void act(char command);
 
   Seed& seed_;
   Turtle& turtle_;

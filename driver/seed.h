@@ -25,6 +25,8 @@ class Seed {
   // The caller asks only while position() <= length(): index length() is
   // the terminator.
   char command() const { return text_[pos_]; }
+  // The whole text, terminated; length() characters before the terminator.
+  const char* text() const { return text_.data(); }
   int length() const { return length_; }
 
  private:

@@ -7,6 +7,19 @@
 
 namespace arbolith {
 
+const DirectionCache::AngleMemo& DirectionCache::SinCosOf(AngleMemo (&memo)[kAngles], float angle,
+                                                          std::uint32_t bits) {
+  AngleMemo& m = memo[(bits * 0x9e3779b1u) >> 28];
+  static_assert(kAngles == 16, "the hash keeps the top four bits");
+  // Bits again: the argument of sin and cos is a function of them.
+  if (!m.valid || m.bits != bits) {
+    SinCos(ExtMulToDouble(angle, kDegree), &m.sin, &m.cos);
+    m.bits = bits;
+    m.valid = true;
+  }
+  return m;
+}
+
 Direction DirectionCache::get(const Heading& h) {
   std::uint32_t xz;
   std::uint32_t yz;
@@ -17,18 +30,9 @@ Direction DirectionCache::get(const Heading& h) {
   static_assert(kSlots == 64, "the hash keeps the top six bits");
   // Compare bits, not values: 0 and -0 differ in sin's sign, NaN never equals.
   if (!slot.valid || slot.xzbits != xz || slot.yzbits != yz) {
-    // Bits again: the argument of sin and cos is a function of them.
-    if (!xz_.valid || xz_.bits != xz) {
-      SinCos(ExtMulToDouble(h.xzarc, kDegree), &xz_.sin, &xz_.cos);
-      xz_.bits = xz;
-      xz_.valid = true;
-    }
-    if (!yz_.valid || yz_.bits != yz) {
-      SinCos(ExtMulToDouble(h.yzarc, kDegree), &yz_.sin, &yz_.cos);
-      yz_.bits = yz;
-      yz_.valid = true;
-    }
-    slot.dir = Heading::FromSinCos(xz_.sin, xz_.cos, yz_.sin, yz_.cos);
+    const AngleMemo& a = SinCosOf(xz_, h.xzarc, xz);
+    const AngleMemo& b = SinCosOf(yz_, h.yzarc, yz);
+    slot.dir = Heading::FromSinCos(a.sin, a.cos, b.sin, b.cos);
     slot.xzbits = xz;
     slot.yzbits = yz;
     slot.valid = true;

@@ -24,16 +24,20 @@ class DirectionCache {
     Direction dir{};
   };
   Slot slots_[kSlots];
-  // sin and cos of the last value of each angle: a turn changes one angle,
-  // so a new heading mostly keeps the other one's.
+  // sin and cos of recent values of each angle, direct-mapped by a hash of
+  // the bits: a turn changes one angle, so a new heading mostly keeps the
+  // other one's, and a plant that scales its angles on every level comes
+  // back to each level's few values.
   struct AngleMemo {
     std::uint32_t bits = 0;
     bool valid = false;
     double sin = 0;
     double cos = 0;
   };
-  AngleMemo xz_;
-  AngleMemo yz_;
+  static constexpr unsigned kAngles = 16;
+  static const AngleMemo& SinCosOf(AngleMemo (&memo)[kAngles], float angle, std::uint32_t bits);
+  AngleMemo xz_[kAngles];
+  AngleMemo yz_[kAngles];
 };
 
 }  // namespace arbolith

@@ -19,8 +19,7 @@ inline char* Put(char* out, const char* text, std::size_t n) {
 }
 
 inline char* PutPair(char* out, unsigned v) {  // caller guarantees v < 100
-  out[0] = kPairs[2 * v];
-  out[1] = kPairs[2 * v + 1];
+  std::memcpy(out, kPairs + 2 * v, 2);         // one 16-bit move
   return out + 2;
 }
 
@@ -67,11 +66,36 @@ char* PutUnsigned128(char* out, Uint128 v) {
   return out + 19;
 }
 
+// v < 10^4 without leading zeros.
+inline char* PutUpToFour(char* out, unsigned v) {
+  if (v < 10) {
+    *out = static_cast<char>('0' + v);
+    return out + 1;
+  }
+  if (v < 100) return PutPair(out, v);
+  if (v < 1000) {
+    *out = static_cast<char>('0' + v / 100);
+    return PutPair(out + 1, v % 100);
+  }
+  out = PutPair(out, v / 100);
+  return PutPair(out, v % 100);
+}
+
+// ceil(2^32 / 10^4): y = f * kTenThousandth is f / 10^4 in 32.32 fixed
+// point, too large by f * 2704 / 2^32 / 10^4 < 6.3e-5 for f < 10^6. Each
+// pair is the integer part of the fraction so far times 100, exact while
+// the excess times 10^4 stays below one last digit (0.63 at most).
+constexpr std::uint64_t kTenThousandth = 429497u;
+
 inline char* PutSixDecimals(char* out, unsigned f) {  // caller guarantees f < 10^6
+  constexpr std::uint64_t kLow = 0xffffffffu;
+  std::uint64_t y = f * kTenThousandth;
   out[0] = '.';
-  PutPair(out + 1, f / 10000);
-  PutPair(out + 3, (f / 100) % 100);
-  PutPair(out + 5, f % 100);
+  PutPair(out + 1, static_cast<unsigned>(y >> 32));
+  y = (y & kLow) * 100u;
+  PutPair(out + 3, static_cast<unsigned>(y >> 32));
+  y = (y & kLow) * 100u;
+  PutPair(out + 5, static_cast<unsigned>(y >> 32));
   return out + 7;
 }
 
@@ -120,19 +144,16 @@ char* WriteNumberText(char* out, float v) {
     // printf's ties-to-even.
     millionths = (significand * 1000000u + (1ull << (shift - 1))) >> shift;
   }
-  // Invariant: millionths == round(|v| * 10^6), so the integer part is
-  // below 2^23 and fits the short forms.
+  // Invariant: millionths == round(|v| * 10^6) and |v| < 2^24, so the
+  // integer part is at most 2^24 < 10^8: two groups of four digits.
   const auto integer = static_cast<unsigned>(millionths / 1000000u);
   const auto decimals = static_cast<unsigned>(millionths % 1000000u);
-  if (integer < 10) {
-    *out++ = static_cast<char>('0' + integer);
-  } else if (integer < 100) {
-    out = PutPair(out, integer);
-  } else if (integer < 1000) {
-    *out = static_cast<char>('0' + integer / 100);
-    out = PutPair(out + 1, integer % 100);
+  if (integer < 10000) {
+    out = PutUpToFour(out, integer);
   } else {
-    out = PutUnsigned(out, integer);
+    out = PutUpToFour(out, integer / 10000);
+    out = PutPair(out, integer / 100 % 100);
+    out = PutPair(out, integer % 100);
   }
   return PutSixDecimals(out, decimals);
 }

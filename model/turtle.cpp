@@ -9,16 +9,6 @@ bool Turtle::reserve(int records) {
   return records < 1 || saved_.reserve(static_cast<std::size_t>(records));
 }
 
-void Turtle::pushstats() {
-  if (!saved_.push(state_)) return;
-  ++state_.level;
-}
-
-void Turtle::popstats() {
-  if (saved_.empty()) return;
-  state_ = saved_.pop();
-}
-
 void Turtle::draw() {
   const Direction d = directions_.get(state_.heading);
   const Point& p = state_.position;

@@ -53,9 +53,13 @@ class Turtle {
 
   // Saves the whole state, level included; ignored at kMaxLevel open
   // states or when more room is refused.
-  void pushstats();
+  void pushstats() {
+    if (saved_.push(state_)) ++state_.level;
+  }
   // Restores the last saved state; ignored when none is open.
-  void popstats();
+  void popstats() {
+    if (!saved_.empty()) state_ = saved_.pop();
+  }
   void modlength(float lenmod) { state_.length = ExtScaleByTenths(state_.length, lenmod); }
   void modradius(float radmod) { state_.radius = ExtScaleByTenths(state_.radius, radmod); }
   void modxzang(float angmod) {

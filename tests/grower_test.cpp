@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,166 @@ const WalkCase kWalks[] = {
      "d",
      1},  // a byte above 127
 };
+
+// The walk as the definition reads, one character at a time, by native
+// recursion: what the interpreter's copied echo runs must reproduce. It
+// stops, as the interpreter does, after the segment that makes drawn reach
+// stop_at.
+class PlainWalk {
+ public:
+  PlainWalk(const std::string& text, Turtle& turtle, arbolith::Console& echo, int depth,
+            std::uint64_t stop_at)
+      : text_(text.substr(0, Seed::kRoom)),
+        turtle_(turtle),
+        echo_(echo),
+        depth_(depth),
+        stop_at_(stop_at) {}
+
+  void level(int deep) {
+    std::size_t pos = 0;
+    do {
+      const char c = pos < text_.size() ? text_[pos] : '\0';
+      if (c == 'd' && deep < depth_) {
+        level(deep + 1);
+        if (stopped_) return;
+        echo_.put('d');
+      } else if (c == 'd') {
+        turtle_.draw();
+        echo_.put('d');
+        if (++drawn_ == stop_at_) {
+          stopped_ = true;
+          return;
+        }
+      } else if (c == 'L' || c == 'R' || c == 'X' || c == 'Y') {
+        ++pos;
+        const char a = pos < text_.size() ? text_[pos] : '\0';
+        const float v = static_cast<float>(static_cast<signed char>(a) - '0');
+        if (c == 'L') turtle_.modlength(v);
+        if (c == 'R') turtle_.modradius(v);
+        if (c == 'X') turtle_.modxzang(v);
+        if (c == 'Y') turtle_.modyzang(v);
+        echo_.put(c);
+        echo_.put(a);
+      } else {
+        if (c == 'i') turtle_.in();
+        if (c == 'o') turtle_.out();
+        if (c == 'l') turtle_.left();
+        if (c == 'r') turtle_.right();
+        if (c == '[') turtle_.pushstats();
+        if (c == ']') turtle_.popstats();
+        if (std::string("iolr[]").find(c) == std::string::npos || c == '\0') {
+          echo_.write("Error!!!\n");
+        }
+        echo_.put(c);
+      }
+      ++pos;
+    } while (pos < text_.size());
+  }
+
+ private:
+  std::string text_;
+  Turtle& turtle_;
+  arbolith::Console& echo_;
+  int depth_;
+  std::uint64_t stop_at_;
+  std::uint64_t drawn_ = 0;
+  bool stopped_ = false;
+};
+
+// Says stop once drawn reaches stop_at.
+class StopAt final : public arbolith::GrowthWatch {
+ public:
+  explicit StopAt(std::uint64_t stop_at) : stop_at_(stop_at) {}
+  bool proceed(std::uint64_t drawn) override { return drawn < stop_at_; }
+
+ private:
+  std::uint64_t stop_at_;
+};
+
+Grown GrowPlainly(const std::string& text, int depth, std::uint64_t stop_at) {
+  arbolith_test::Bench bench;
+  Grown out;
+  {
+    Turtle plant(bench.scene);
+    bench.scene.begin();
+    PlainWalk walk(text, plant, bench.console, depth, stop_at);
+    walk.level(1);
+    bench.scene.finish();
+  }
+  out.echo = bench.shown();
+  out.scene = bench.disk.text;
+  out.records = static_cast<int>(arbolith_test::CountRecords(out.scene));
+  return out;
+}
+
+Grown GrowWatched(const std::string& text, int depth, std::uint64_t stop_at) {
+  arbolith_test::Bench bench;
+  Grown out;
+  {
+    Seed seed(text.c_str());
+    Turtle plant(bench.scene);
+    bench.scene.begin();
+    StopAt watch(stop_at);
+    Interpreter interpreter(seed, plant, bench.console, depth, arbolith::HeapMemory(), &watch);
+    EXPECT_TRUE(interpreter.reserve());
+    interpreter.GrowPlant(1);
+    bench.scene.finish();
+  }
+  out.echo = bench.shown();
+  out.scene = bench.disk.text;
+  out.records = static_cast<int>(arbolith_test::CountRecords(out.scene));
+  return out;
+}
+
+// Seeds of every kind of command, with few enough "d"s that the plant
+// stays small at the depth drawn for it.
+std::string RandomSeed(std::mt19937& rng) {
+  static const char kCommands[] = "lriollrrio[[]]]LRXY9850:;~Q\x01\xc8 ";
+  std::uniform_int_distribution<int> length(0, 40);
+  std::uniform_int_distribution<int> pick(0, sizeof kCommands - 2);
+  std::uniform_int_distribution<int> draws(0, 3);
+  std::string seed;
+  for (int n = length(rng); n > 0; --n) seed += kCommands[pick(rng)];
+  for (int n = draws(rng); n > 0; --n) {
+    std::uniform_int_distribution<std::size_t> at(0, seed.size());
+    seed.insert(at(rng), 1, 'd');
+  }
+  return seed;
+}
+
+TEST(GrowPlant, CopiedEchoRunsGiveTheBytesOfTheCharacterWalk) {
+  std::mt19937 rng(20240613);
+  std::uniform_int_distribution<int> depth(-1, 6);
+  for (int i = 0; i < 3000; ++i) {
+    const std::string seed = RandomSeed(rng);
+    const int d = depth(rng);
+    SCOPED_TRACE("seed \"" + seed + "\" at depth " + std::to_string(d));
+    const Grown plain = GrowPlainly(seed, d, 0);
+    const Grown fast = Grow(seed, d);
+    ASSERT_EQ(fast.echo, plain.echo);
+    ASSERT_EQ(fast.scene, plain.scene);
+  }
+}
+
+TEST(GrowPlant, AStoppedWalkEchoesUpToItsLastSegment) {
+  // The watch is asked every kEvery segments; each stop must leave the
+  // echo and the file of the character walk stopped at the same segment.
+  const std::uint64_t every = arbolith::GrowthWatch::kEvery;
+  const struct {
+    const char* seed;
+    int depth;
+  } kStops[] = {{"dd", 14}, {"ld[rd]X9d", 9}, {"Q[d]dL", 14}, {"d[i[o]d]]d", 14}};
+  for (const auto& c : kStops) {
+    for (const std::uint64_t stop : {every, 2 * every, 3 * every}) {
+      SCOPED_TRACE(std::string(c.seed) + " stopped at " + std::to_string(stop));
+      const Grown plain = GrowPlainly(c.seed, c.depth, stop);
+      const Grown fast = GrowWatched(c.seed, c.depth, stop);
+      EXPECT_EQ(fast.records, static_cast<int>(stop));
+      EXPECT_EQ(fast.echo, plain.echo);
+      EXPECT_EQ(fast.scene, plain.scene);
+    }
+  }
+}
 
 TEST(GrowPlant, EchoAndSegmentCount) {
   for (const WalkCase& c : kWalks) {

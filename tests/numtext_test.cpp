@@ -118,6 +118,29 @@ TEST(NumberText, NeverLongerThanItsBound) {
   EXPECT_EQ(Text(-FLT_MAX).size(), arbolith::kMaxNumberText);
 }
 
+TEST(NumberText, EveryGroupOfSixDecimalsAgreesWithExactReference) {
+  // Every eighth float in [1, 2) is less than a millionth from the next, so
+  // the decimals take each of their 10^6 values, carries into the integer
+  // included; the digit pairs come from one fixed-point product each.
+  for (std::uint32_t bits = 0x3f800000; bits < 0x40000000; bits += 8) {
+    const float v = FromBits(bits);
+    ASSERT_EQ(Text(v), arbolith_test::ExactSixDecimals(v)) << std::hex << bits;
+  }
+}
+
+TEST(NumberText, EveryLengthOfIntegerPartAgreesWithExactReference) {
+  // Each power of ten, a few floats either side, from 1 to past 2^24 where
+  // the integer forms end.
+  for (float p = 1.0f; p <= 1e9f; p *= 10.0f) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &p, sizeof bits);
+    for (std::uint32_t b = bits - 40; b <= bits + 40; ++b) {
+      ASSERT_EQ(Text(FromBits(b)), arbolith_test::ExactSixDecimals(FromBits(b))) << std::hex << b;
+      ASSERT_EQ(Text(-FromBits(b)), arbolith_test::ExactSixDecimals(-FromBits(b))) << std::hex << b;
+    }
+  }
+}
+
 TEST(NumberText, TheMemoWritesWhatThePlainConversionWrites) {
   // Few distinct values, so most writes hit; colliding slots and texts too
   // long to keep are among them.
