@@ -6,7 +6,6 @@
 namespace arbolith {
 namespace {
 
-__extension__ typedef unsigned __int128 Uint128;
 
 constexpr char kPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -51,19 +50,45 @@ char* PutUnsigned(char* out, std::uint64_t v) {
   return out + n;
 }
 
-// Integers from 2^64 to FLT_MAX: only floats with an exponent of 41 or more
-// reach here, so speed does not matter.
-char* PutUnsigned128(char* out, Uint128 v) {
-  constexpr std::uint64_t kTen19 = 10000000000000000000ull;
-  if (v <= UINT64_MAX) return PutUnsigned(out, static_cast<std::uint64_t>(v));
-  const std::uint64_t low = static_cast<std::uint64_t>(v % kTen19);
-  out = PutUnsigned128(out, v / kTen19);
-  char digits[20];
-  char* end = PutUnsigned(digits, low);
-  const std::size_t n = static_cast<std::size_t>(end - digits);
-  std::memset(out, '0', 19 - n);  // zero-pad the lower group to 19 digits
-  std::memcpy(out + 19 - n, digits, n);
-  return out + 19;
+// significand * 2^exponent for the integers from 2^64 to FLT_MAX: only
+// floats with an exponent of 41 or more reach here, so speed does not
+// matter, and plain 32-bit limbs serve every compiler (no 128-bit type).
+// The caller guarantees significand < 2^24 and exponent <= 104.
+char* PutShiftedInteger(char* out, std::uint64_t significand, int exponent) {
+  // Invariant: the value is sum(limbs[i] * 2^(32 i)), least significant first.
+  std::uint32_t limbs[5] = {};
+  const int word = exponent / 32;
+  const int bit = exponent % 32;
+  const std::uint64_t shifted = significand << bit;  // < 2^55
+  limbs[word] = static_cast<std::uint32_t>(shifted);
+  limbs[word + 1] = static_cast<std::uint32_t>(shifted >> 32);
+  // Groups of nine decimal digits, least significant first.
+  std::uint32_t groups[5];
+  int count = 0;
+  for (int top = 4;;) {
+    while (top > 0 && limbs[top] == 0) --top;
+    if (top == 0 && limbs[0] < 1000000000u) {
+      groups[count++] = limbs[0];
+      break;
+    }
+    std::uint64_t rest = 0;
+    for (int i = top; i >= 0; --i) {
+      const std::uint64_t v = (rest << 32) | limbs[i];
+      limbs[i] = static_cast<std::uint32_t>(v / 1000000000u);
+      rest = v % 1000000000u;
+    }
+    groups[count++] = static_cast<std::uint32_t>(rest);
+  }
+  out = PutUnsigned(out, groups[count - 1]);
+  for (int i = count - 2; i >= 0; --i) {
+    char digits[10];
+    char* end = PutUnsigned(digits, groups[i]);
+    const auto n = static_cast<std::size_t>(end - digits);
+    std::memset(out, '0', 9 - n);  // zero-pad the lower groups to nine digits
+    std::memcpy(out + 9 - n, digits, n);
+    out += 9;
+  }
+  return out;
 }
 
 // v < 10^4 without leading zeros.
@@ -129,7 +154,7 @@ char* WriteNumberText(char* out, float v) {
     if (exponent <= 40) {
       out = PutUnsigned(out, significand << exponent);
     } else {
-      out = PutUnsigned128(out, static_cast<Uint128>(significand) << exponent);
+      out = PutShiftedInteger(out, significand, exponent);
     }
     return PutSixDecimals(out, 0);
   }
