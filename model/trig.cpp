@@ -70,7 +70,7 @@ constexpr uint64_t kSignBit = uint64_t{1} << 63;
 double Pow2(int e) { return FromBits(static_cast<uint64_t>(e + 1023) << 52); }
 
 int LeadingZeros64(uint64_t v) {  // v != 0
-#if defined(__GNUC__) || defined(__clang__)
+#if (defined(__GNUC__) || defined(__clang__)) && !defined(ARBOLITH_TRIG_PORTABLE)
   return __builtin_clzll(v);
 #else
   int n = 0;
