@@ -185,6 +185,10 @@ void RunAngles(benchmark::State& state, F f) {
   for (auto _ : state) {
     double r = f(angles[i++ & 4095]);
     benchmark::DoNotOptimize(r);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 // The turtle's extended arithmetic, one implementation per run: a draw's
 // sum, a modifier's scaling (normal fields, and the smallest subnormal a
 // shrinking seed gets stuck at), and the argument of sine.
@@ -252,6 +256,7 @@ BENCHMARK(BM_SinCos)->Arg(720)->Arg(1000000000);
 BENCHMARK(BM_StdSin)->Arg(720)->Arg(1000000000);
 BENCHMARK(BM_StdCos)->Arg(720)->Arg(1000000000);
 BENCHMARK(BM_StdSinAndCos)->Arg(720)->Arg(1000000000);
+
 template <float (*Scale)(float, float)>
 void BM_ExtScaleByTenths(benchmark::State& state) {
   // A chain, as a modifier repeated on every level: 0.9 of the smallest
