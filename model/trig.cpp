@@ -43,18 +43,6 @@ namespace trig {
 
 namespace {
 
-uint64_t BitsOf(double x) {
-  uint64_t b;
-  std::memcpy(&b, &x, sizeof b);
-  return b;
-}
-
-double FromBits(uint64_t b) {
-  double x;
-  std::memcpy(&x, &b, sizeof x);
-  return x;
-}
-
 // x with its sign bit flipped where mask has it (mask is 0 or the sign bit):
 // a sign that depends on the argument without a branch on it.
 double FlipSign(double x, uint64_t mask) { return FromBits(BitsOf(x) ^ mask); }

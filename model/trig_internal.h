@@ -3,9 +3,22 @@
 #define ARBOLITH_MODEL_TRIG_INTERNAL_H
 
 #include <cstdint>
+#include <cstring>
 
 namespace arbolith {
 namespace trig {
+
+// A double's bits and back.
+inline uint64_t BitsOf(double x) {
+  uint64_t b;
+  std::memcpy(&b, &x, sizeof b);
+  return b;
+}
+inline double FromBits(uint64_t b) {
+  double x;
+  std::memcpy(&x, &b, sizeof x);
+  return x;
+}
 
 // Below these magnitudes the correctly rounded results are x and 1 (the
 // proofs are in trig.cpp).

@@ -3,11 +3,11 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 
+#include "platform/descriptor.h"
 #include "platform/system.h"
 
 namespace arbolith {
@@ -45,7 +45,8 @@ bool Await(int fd, short events) {
   return true;
 }
 
-// Writes all n bytes; false, with errno set, when a write is refused.
+}  // namespace
+
 bool WriteAll(int fd, const char* bytes, std::size_t n) {
   while (n > 0) {
     const ssize_t done = ::write(fd, bytes, n);
@@ -64,14 +65,6 @@ bool WriteAll(int fd, const char* bytes, std::size_t n) {
   }
   return true;
 }
-
-void WriteError(const char* text, std::size_t n) {
-  const int saved = errno;
-  WriteAll(2, text, n);
-  errno = saved;
-}
-
-}  // namespace
 
 bool PrepareProcess() {
   for (int fd = 0; fd <= 2; ++fd) {
@@ -110,15 +103,6 @@ void EndByStopSignal() {
   _exit(128 + sig);  // the signal was blocked or ignored after all
 }
 
-void Complain(const char* text) {
-  static const char kName[] = "arbolith: ";
-  WriteError(kName, sizeof kName - 1);
-  WriteError(text, std::strlen(text));
-  WriteError("\n", 1);
-}
-
-void ShowOnError(const char* text, std::size_t n) { WriteError(text, n); }
-
 bool ProgressFits() { return isatty(2) == 1 && isatty(1) == 0; }
 
 std::size_t DescriptorSource::get(char* bytes, std::size_t n) {
@@ -143,8 +127,6 @@ std::size_t DescriptorSource::get(char* bytes, std::size_t n) {
   }
 }
 
-bool DescriptorSink::put(const char* bytes, std::size_t n) { return WriteAll(fd_, bytes, n); }
-
 OutputFile::OutputFile(const char* name) : name_(name) {
   // Write-only, so that a FIFO is read by its reader and not by us; without
   // a reader the non-blocking open fails at once instead of waiting for one.
@@ -157,40 +139,12 @@ OutputFile::OutputFile(const char* name) : name_(name) {
   if (flags != -1) fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
 }
 
-OutputFile::~OutputFile() { close(); }
-
-bool OutputFile::put(const char* bytes, std::size_t n) {
-  if (fd_ < 0) return false;
-  if (WriteAll(fd_, bytes, n)) return true;
-  complain(errno);
-  return false;
-}
-
 bool OutputFile::close() {
   if (fd_ < 0) return true;
   const bool kept = ::close(fd_) == 0;
   if (!kept) complain(errno);
   fd_ = -1;
   return kept;
-}
-
-void OutputFile::complain(int error) {
-  if (told_) return;
-  told_ = true;
-  // A FIFO without a reader refuses a non-blocking open with ENXIO, whose
-  // text alone would puzzle.
-  const char* reason =
-      error == ENXIO ? "No such device or address (a FIFO with no reader?)" : std::strerror(error);
-  const std::size_t room = 4096;
-  char line[room];
-  std::size_t n = 0;
-  for (const char* part : {name_, ": ", reason}) {
-    const std::size_t k = std::min(std::strlen(part), room - 1 - n);
-    std::memcpy(line + n, part, k);
-    n += k;
-  }
-  line[n] = '\0';
-  Complain(line);
 }
 
 }  // namespace arbolith

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/descriptor.h"
 #include "platform/system.h"
 
 namespace arbolith {
@@ -28,7 +29,8 @@ extern "C" void OnStopSignal(int sig) {
   std::signal(sig, OnStopSignal);  // the C runtime resets a handler once it runs
 }
 
-// Writes all n bytes; false, with errno set, when a write is refused.
+}  // namespace
+
 bool WriteAll(int fd, const char* bytes, std::size_t n) {
   while (n > 0) {
     const unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(n, 1u << 30));
@@ -46,14 +48,6 @@ bool WriteAll(int fd, const char* bytes, std::size_t n) {
   }
   return true;
 }
-
-void WriteError(const char* text, std::size_t n) {
-  const int saved = errno;
-  WriteAll(2, text, n);
-  errno = saved;
-}
-
-}  // namespace
 
 bool PrepareProcess() {
   for (int fd = 0; fd <= 2; ++fd) {
@@ -74,15 +68,6 @@ void EndByStopSignal() {
   std::_Exit(128 + sig);
 }
 
-void Complain(const char* text) {
-  static const char kName[] = "arbolith: ";
-  WriteError(kName, sizeof kName - 1);
-  WriteError(text, std::strlen(text));
-  WriteError("\n", 1);
-}
-
-void ShowOnError(const char* text, std::size_t n) { WriteError(text, n); }
-
 bool ProgressFits() { return _isatty(2) != 0 && _isatty(1) == 0; }
 
 std::size_t DescriptorSource::get(char* bytes, std::size_t n) {
@@ -95,21 +80,10 @@ std::size_t DescriptorSource::get(char* bytes, std::size_t n) {
   }
 }
 
-bool DescriptorSink::put(const char* bytes, std::size_t n) { return WriteAll(fd_, bytes, n); }
-
 OutputFile::OutputFile(const char* name) : name_(name) {
-  fd_ = _open(name, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
-              _S_IREAD | _S_IWRITE);
+  fd_ =
+      _open(name, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
   if (fd_ < 0) complain(errno);
-}
-
-OutputFile::~OutputFile() { close(); }
-
-bool OutputFile::put(const char* bytes, std::size_t n) {
-  if (fd_ < 0) return false;
-  if (WriteAll(fd_, bytes, n)) return true;
-  complain(errno);
-  return false;
 }
 
 bool OutputFile::close() {
@@ -118,22 +92,6 @@ bool OutputFile::close() {
   if (!kept) complain(errno);
   fd_ = -1;
   return kept;
-}
-
-void OutputFile::complain(int error) {
-  if (told_) return;
-  told_ = true;
-  const char* reason = std::strerror(error);
-  const std::size_t room = 4096;
-  char line[room];
-  std::size_t n = 0;
-  for (const char* part : {name_, ": ", reason}) {
-    const std::size_t k = std::min(std::strlen(part), room - 1 - n);
-    std::memcpy(line + n, part, k);
-    n += k;
-  }
-  line[n] = '\0';
-  Complain(line);
 }
 
 }  // namespace arbolith

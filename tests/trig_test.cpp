@@ -22,17 +22,8 @@ using arbolith::Sin;
 using arbolith::SinCos;
 namespace trig = arbolith::trig;
 
-uint64_t Bits(double x) {
-  uint64_t b;
-  std::memcpy(&b, &x, sizeof b);
-  return b;
-}
-
-double FromBits(uint64_t b) {
-  double x;
-  std::memcpy(&x, &b, sizeof x);
-  return x;
-}
+uint64_t Bits(double x) { return trig::BitsOf(x); }
+using trig::FromBits;
 
 // MPFR's correctly rounded sine and cosine of a double.
 class Reference {

@@ -1,0 +1,15 @@
+// The one primitive each system's seam gives the code they share.
+#ifndef ARBOLITH_PLATFORM_DESCRIPTOR_H
+#define ARBOLITH_PLATFORM_DESCRIPTOR_H
+
+#include <cstddef>
+
+namespace arbolith {
+
+// Writes all n bytes to a descriptor, retrying short and interrupted
+// writes; false, with errno set, when a write is refused.
+bool WriteAll(int fd, const char* bytes, std::size_t n);
+
+}  // namespace arbolith
+
+#endif

@@ -1,0 +1,60 @@
+// What every system's seam does alike, on top of WriteAll: standard error,
+// and the output file's writes and its one complaint.
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/descriptor.h"
+#include "platform/system.h"
+
+namespace arbolith {
+namespace {
+
+void WriteError(const char* text, std::size_t n) {
+  const int saved = errno;  // the caller may still want to read it
+  WriteAll(2, text, n);
+  errno = saved;
+}
+
+}  // namespace
+
+void Complain(const char* text) {
+  static const char kName[] = "arbolith: ";
+  WriteError(kName, sizeof kName - 1);
+  WriteError(text, std::strlen(text));
+  WriteError("\n", 1);
+}
+
+void ShowOnError(const char* text, std::size_t n) { WriteError(text, n); }
+
+bool DescriptorSink::put(const char* bytes, std::size_t n) { return WriteAll(fd_, bytes, n); }
+
+OutputFile::~OutputFile() { close(); }
+
+bool OutputFile::put(const char* bytes, std::size_t n) {
+  if (fd_ < 0) return false;
+  if (WriteAll(fd_, bytes, n)) return true;
+  complain(errno);
+  return false;
+}
+
+void OutputFile::complain(int error) {
+  if (told_) return;
+  told_ = true;
+  // A FIFO without a reader refuses a non-blocking open with ENXIO, whose
+  // text alone would puzzle.
+  const char* reason =
+      error == ENXIO ? "No such device or address (a FIFO with no reader?)" : std::strerror(error);
+  const std::size_t room = 4096;
+  char line[room];
+  std::size_t n = 0;
+  for (const char* part : {name_, ": ", reason}) {
+    const std::size_t k = std::min(std::strlen(part), room - 1 - n);
+    std::memcpy(line + n, part, k);
+    n += k;
+  }
+  line[n] = '\0';
+  Complain(line);
+}
+
+}  // namespace arbolith
