@@ -1,6 +1,81 @@
 #include "driver/interpreter.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace arbolith {
+namespace {
+
+bool IsTurn(char c) { return c == 'i' || c == 'o' || c == 'l' || c == 'r'; }
+
+std::uint32_t Bits(float f) {
+  std::uint32_t b;
+  std::memcpy(&b, &f, sizeof b);
+  return b;
+}
+
+}  // namespace
+
+void Interpreter::plansteering() {
+  const char* const text = seed_.text();
+  const int length = seed_.length();
+  steering_.fill(Steering());
+  for (int p = 0; p < length; ++p) {
+    Steering& s = steering_[static_cast<std::size_t>(p)];
+    int level = 0;
+    int deepest = 0;
+    int end = p;  // the longest stretch from p whose brackets all close
+    for (int q = p; q < length; ++q) {
+      const char c = text[q];
+      if (c == '[') {
+        deepest = std::max(deepest, ++level);
+      } else if (c == ']') {
+        if (level == 0) break;
+        --level;
+      } else if (!IsTurn(c)) {
+        break;
+      }
+      if (level == 0) end = q + 1;
+    }
+    // One command alone is cheaper done than looked up.
+    if (end - p >= 2) {
+      s.end = static_cast<std::uint16_t>(end);
+      s.nesting = static_cast<std::uint16_t>(deepest);
+    }
+  }
+}
+
+bool Interpreter::steer(int pos) {
+  Steering& s = steering_[static_cast<std::size_t>(pos)];
+  if (!turtle_.canpush(s.nesting)) return false;
+  const TurtleState& now = turtle_.state();
+  const std::uint32_t from[4] = {Bits(now.heading.xzarc), Bits(now.heading.yzarc),
+                                 Bits(now.xzanglen), Bits(now.yzanglen)};
+  // Bits, not values: -0 and 0 differ in their sines, and NaN never equals.
+  if (s.known && std::equal(from, from + 4, s.from)) {
+    turtle_.setheading(s.to);
+    return true;
+  }
+  const char* const text = seed_.text();
+  int level = 0;
+  for (int q = pos; q < s.end; ++q) {
+    const char c = text[q];
+    if (c == '[') {
+      ++level;
+    } else if (c == ']') {
+      --level;
+    } else if (level == 0) {
+      if (c == 'i') turtle_.in();
+      if (c == 'o') turtle_.out();
+      if (c == 'l') turtle_.left();
+      if (c == 'r') turtle_.right();
+    }
+  }
+  s.known = true;
+  std::copy(from, from + 4, s.from);
+  s.to = turtle_.state().heading;
+  return true;
+}
 
 bool Interpreter::reserve() {
   return depth_ < 1 || cursors_.reserve(static_cast<std::size_t>(depth_));
@@ -42,6 +117,7 @@ void Interpreter::GrowPlant(int deep) {
   // echo is the seed's text itself: it is owed from echo_from and sent in
   // one copy whenever something else must reach the console first.
   const int top = deep;
+  plansteering();
   const char* const text = seed_.text();
   const int length = seed_.length();
   int pos = 0;
@@ -50,57 +126,62 @@ void Interpreter::GrowPlant(int deep) {
   int echo_from = 0;
   for (;;) {
     const char command = text[pos];
-    switch (command) {
-      case 'd':
-        if (deep < depth_) {
+    const Steering& stretch = steering_[static_cast<std::size_t>(pos)];
+    if (stretch.end != 0 && steer(pos)) {
+      pos = stretch.end - 1;  // its echo is its own text, owed from echo_from
+    } else {
+      switch (command) {
+        case 'd':
+          if (deep < depth_) {
+            if (pos > echo_from) {
+              echo_.write(text + echo_from, static_cast<std::size_t>(pos - echo_from));
+            }
+            cursors_.push(static_cast<std::uint16_t>(pos));  // reserved: cannot fail
+            ++deep;
+            pos = 0;
+            echo_from = 0;
+            continue;
+          }
+          turtle_.draw();
+          // The only cost per segment: a counter and a test.
+          if ((++drawn_ & (GrowthWatch::kEvery - 1)) == 0 && watch_ != nullptr) {
+            echo_.write(text + echo_from, static_cast<std::size_t>(pos + 1 - echo_from));
+            echo_from = pos + 1;
+            stopped_ = !watch_->proceed(drawn_);
+            if (stopped_) {
+              seed_.seek(pos);
+              return;
+            }
+          }
+          break;
+        case 'i':
+          turtle_.in();
+          break;
+        case 'o':
+          turtle_.out();
+          break;
+        case 'l':
+          turtle_.left();
+          break;
+        case 'r':
+          turtle_.right();
+          break;
+        case '[':
+          turtle_.pushstats();
+          break;
+        case ']':
+          turtle_.popstats();
+          break;
+        default:
           if (pos > echo_from) {
             echo_.write(text + echo_from, static_cast<std::size_t>(pos - echo_from));
           }
-          cursors_.push(static_cast<std::uint16_t>(pos));  // reserved: cannot fail
-          ++deep;
-          pos = 0;
-          echo_from = 0;
-          continue;
-        }
-        turtle_.draw();
-        // The only cost per segment: a counter and a test.
-        if ((++drawn_ & (GrowthWatch::kEvery - 1)) == 0 && watch_ != nullptr) {
-          echo_.write(text + echo_from, static_cast<std::size_t>(pos + 1 - echo_from));
+          seed_.seek(pos);
+          act(command);
+          pos = seed_.position();
           echo_from = pos + 1;
-          stopped_ = !watch_->proceed(drawn_);
-          if (stopped_) {
-            seed_.seek(pos);
-            return;
-          }
-        }
-        break;
-      case 'i':
-        turtle_.in();
-        break;
-      case 'o':
-        turtle_.out();
-        break;
-      case 'l':
-        turtle_.left();
-        break;
-      case 'r':
-        turtle_.right();
-        break;
-      case '[':
-        turtle_.pushstats();
-        break;
-      case ']':
-        turtle_.popstats();
-        break;
-      default:
-        if (pos > echo_from) {
-          echo_.write(text + echo_from, static_cast<std::size_t>(pos - echo_from));
-        }
-        seed_.seek(pos);
-        act(command);
-        pos = seed_.position();
-        echo_from = pos + 1;
-        break;
+          break;
+      }
     }
     ++pos;
     // A level ends once its cursor reaches the end; the "d" that expanded it

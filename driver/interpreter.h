@@ -3,6 +3,7 @@
 #ifndef ARBOLITH_DRIVER_INTERPRETER_H
 #define ARBOLITH_DRIVER_INTERPRETER_H
 
+#include <array>
 #include <cstdint>
 
 #include "driver/console.h"
@@ -45,6 +46,24 @@ class Interpreter {
   // is left at the last character it used.
   void act(char command);
 
+  // A stretch of the seed made only of turns and of brackets that close
+  // within it. It draws nothing and echoes as itself; when the branch stack
+  // has room for its deepest nesting, every bracket pair in it restores
+  // what it saved, so its whole effect is its outermost turns on the
+  // heading: a function of the heading and the turn steps alone, whose
+  // last outcome is kept.
+  struct Steering {
+    std::uint16_t end = 0;       // one past the stretch; 0 when none starts here
+    std::uint16_t nesting = 0;   // its deepest bracket level
+    bool known = false;          // an outcome is kept
+    std::uint32_t from[4] = {};  // bits of xzarc, yzarc, xzanglen, yzanglen it was met with
+    Heading to;                  // the heading it left
+  };
+  void plansteering();
+  // Carries out the stretch starting at pos; false, doing nothing, when
+  // the branch stack might have to grow.
+  bool steer(int pos);
+
   Seed& seed_;
   Turtle& turtle_;
   Console& echo_;
@@ -52,8 +71,9 @@ class Interpreter {
   // The cursor of each pending "d", one per level above the current one.
   Stack<std::uint16_t> cursors_;
   GrowthWatch* watch_;
-  std::uint64_t drawn_ = 0;  // segments so far
-  bool stopped_ = false;     // the watch said to stop
+  std::uint64_t drawn_ = 0;                         // segments so far
+  bool stopped_ = false;                            // the watch said to stop
+  std::array<Steering, Seed::kRoom + 1> steering_;  // by the position it starts at
 };
 
 }  // namespace arbolith

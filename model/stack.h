@@ -51,6 +51,7 @@ class Stack {
   T pop() { return data_[--size_]; }
 
   std::size_t size() const { return size_; }
+  std::size_t room() const { return room_; }  // values it holds without allocating
   bool empty() const { return size_ == 0; }
 
  private:

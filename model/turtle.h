@@ -77,6 +77,10 @@ class Turtle {
   void draw();
 
   const TurtleState& state() const { return state_; }
+  // True when n more saves need no allocation: each is certain to be kept.
+  bool canpush(std::size_t n) const { return saved_.size() + n <= saved_.room(); }
+  // For a stretch of commands whose outcome is known to be this heading.
+  void setheading(const Heading& h) { state_.heading = h; }
 
  private:
   // Invariant: state_.level == saved_.size(), so the saved state on top

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/interpreter.h"
@@ -211,6 +212,77 @@ TEST(GrowPlant, CopiedEchoRunsGiveTheBytesOfTheCharacterWalk) {
     const Grown fast = Grow(seed, d);
     ASSERT_EQ(fast.echo, plain.echo);
     ASSERT_EQ(fast.scene, plain.scene);
+  }
+}
+
+// Grants the first `granted` allocations and refuses the rest: a branch
+// stack that cannot grow past its first room.
+class GrantFirst final : public arbolith::Memory {
+ public:
+  explicit GrantFirst(int granted) : left_(granted) {}
+  void* allocate(std::size_t bytes) override {
+    return left_-- > 0 ? Memory::allocate(bytes) : nullptr;
+  }
+
+ private:
+  int left_;
+};
+
+// Both walks on turtles with `room` reserved states, whose later growth is
+// granted or refused.
+std::pair<Grown, Grown> GrowBothWays(const std::string& text, int depth, int room, bool grows) {
+  std::pair<Grown, Grown> out;
+  for (int way = 0; way < 2; ++way) {
+    arbolith_test::Bench bench;
+    GrantFirst memory(grows ? 1000000 : 1);
+    {
+      Seed seed(text.c_str());
+      Turtle plant(bench.scene, memory);
+      EXPECT_TRUE(plant.reserve(room));
+      bench.scene.begin();
+      if (way == 0) {
+        PlainWalk(text, plant, bench.console, depth, 0).level(1);
+      } else {
+        Interpreter interpreter(seed, plant, bench.console, depth);
+        EXPECT_TRUE(interpreter.reserve());
+        interpreter.GrowPlant(1);
+      }
+      bench.scene.finish();
+    }
+    Grown& g = way == 0 ? out.first : out.second;
+    g.echo = bench.shown();
+    g.scene = bench.disk.text;
+  }
+  return out;
+}
+
+TEST(GrowPlant, SteeringStretchesGiveTheBytesOfTheCharacterWalk) {
+  // Stretches of turns and brackets, nested past the stack's room or not,
+  // closing or not, met with headings of every kind (the modifiers make
+  // huge, infinite and NaN angles), with the stack free to grow or not.
+  static const char* const kPieces[] = {"l",  "r",   "i",      "o", "[",  "]",  "[[", "]]",
+                                        "lr", "[l]", "[[r]o]", "d", "X~", "Y3", "X0", "L5"};
+  std::mt19937 rng(77);
+  std::uniform_int_distribution<int> pieces(1, 30);
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kPieces / sizeof kPieces[0] - 1);
+  std::uniform_int_distribution<int> depth(1, 4);
+  std::uniform_int_distribution<int> room(0, 6);
+  for (int i = 0; i < 2000; ++i) {
+    std::string seed;
+    int draws = 0;
+    for (int n = pieces(rng); n > 0 && seed.size() < Seed::kRoom - 8; --n) {
+      const std::string piece = kPieces[pick(rng)];
+      if (piece == "d" && ++draws > 2) continue;  // the plant stays small
+      seed += piece;
+    }
+    const int d = depth(rng);
+    const int r = room(rng);
+    const bool grows = i % 2 == 0;
+    SCOPED_TRACE("seed \"" + seed + "\" at depth " + std::to_string(d) + ", room " +
+                 std::to_string(r) + (grows ? ", growing" : ", not growing"));
+    const std::pair<Grown, Grown> g = GrowBothWays(seed, d, r, grows);
+    ASSERT_EQ(g.second.echo, g.first.echo);
+    ASSERT_EQ(g.second.scene, g.first.scene);
   }
 }
 
