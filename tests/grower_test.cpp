@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <random>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "driver/interpreter.h"
@@ -22,25 +21,6 @@ struct Grown {
   std::string scene;
   int records;
 };
-
-Grown Grow(const std::string& text, int depth) {
-  arbolith_test::Bench bench;
-  Grown out;
-  {
-    Seed seed(text.c_str());
-    Turtle plant(bench.scene);
-    bench.scene.begin();
-    EXPECT_TRUE(plant.reserve(depth));
-    Interpreter interpreter(seed, plant, bench.console, depth);
-    EXPECT_TRUE(interpreter.reserve());
-    interpreter.GrowPlant(1);
-    bench.scene.finish();
-  }
-  out.echo = bench.shown();
-  out.scene = bench.disk.text;
-  out.records = static_cast<int>(arbolith_test::CountRecords(out.scene));
-  return out;
-}
 
 struct WalkCase {
   const char* seed;
@@ -150,40 +130,56 @@ class StopAt final : public arbolith::GrowthWatch {
   std::uint64_t stop_at_;
 };
 
-Grown GrowPlainly(const std::string& text, int depth, std::uint64_t stop_at) {
+// Grants the first `granted` allocations and refuses the rest: a branch
+// stack that cannot grow past its first room.
+class GrantFirst final : public arbolith::Memory {
+ public:
+  explicit GrantFirst(int granted) : left_(granted) {}
+  void* allocate(std::size_t bytes) override {
+    return left_-- > 0 ? Memory::allocate(bytes) : nullptr;
+  }
+
+ private:
+  int left_;
+};
+
+// How a seed is grown: by the interpreter or by the character walk, on a
+// turtle with `room` states reserved (the depth when negative) whose later
+// growth is granted or refused, stopped after stop_at segments (0: never).
+struct How {
+  bool plain = false;
+  int room = -1;
+  bool grows = true;
+  std::uint64_t stop_at = 0;
+};
+
+Grown GrowAs(const std::string& text, int depth, const How& how) {
   arbolith_test::Bench bench;
-  Grown out;
+  GrantFirst memory(how.grows ? 1000000 : 1);
   {
-    Turtle plant(bench.scene);
+    Seed seed(text.c_str());
+    Turtle plant(bench.scene, memory);
+    EXPECT_TRUE(plant.reserve(how.room < 0 ? depth : how.room));
     bench.scene.begin();
-    PlainWalk walk(text, plant, bench.console, depth, stop_at);
-    walk.level(1);
+    if (how.plain) {
+      PlainWalk(text, plant, bench.console, depth, how.stop_at).level(1);
+    } else {
+      StopAt watch(how.stop_at);
+      Interpreter interpreter(seed, plant, bench.console, depth, arbolith::HeapMemory(),
+                              how.stop_at != 0 ? &watch : nullptr);
+      EXPECT_TRUE(interpreter.reserve());
+      interpreter.GrowPlant(1);
+    }
     bench.scene.finish();
   }
+  Grown out;
   out.echo = bench.shown();
   out.scene = bench.disk.text;
   out.records = static_cast<int>(arbolith_test::CountRecords(out.scene));
   return out;
 }
 
-Grown GrowWatched(const std::string& text, int depth, std::uint64_t stop_at) {
-  arbolith_test::Bench bench;
-  Grown out;
-  {
-    Seed seed(text.c_str());
-    Turtle plant(bench.scene);
-    bench.scene.begin();
-    StopAt watch(stop_at);
-    Interpreter interpreter(seed, plant, bench.console, depth, arbolith::HeapMemory(), &watch);
-    EXPECT_TRUE(interpreter.reserve());
-    interpreter.GrowPlant(1);
-    bench.scene.finish();
-  }
-  out.echo = bench.shown();
-  out.scene = bench.disk.text;
-  out.records = static_cast<int>(arbolith_test::CountRecords(out.scene));
-  return out;
-}
+Grown Grow(const std::string& text, int depth) { return GrowAs(text, depth, How()); }
 
 // Seeds of every kind of command, with few enough "d"s that the plant
 // stays small at the depth drawn for it.
@@ -208,52 +204,11 @@ TEST(GrowPlant, CopiedEchoRunsGiveTheBytesOfTheCharacterWalk) {
     const std::string seed = RandomSeed(rng);
     const int d = depth(rng);
     SCOPED_TRACE("seed \"" + seed + "\" at depth " + std::to_string(d));
-    const Grown plain = GrowPlainly(seed, d, 0);
+    const Grown plain = GrowAs(seed, d, How{true});
     const Grown fast = Grow(seed, d);
     ASSERT_EQ(fast.echo, plain.echo);
     ASSERT_EQ(fast.scene, plain.scene);
   }
-}
-
-// Grants the first `granted` allocations and refuses the rest: a branch
-// stack that cannot grow past its first room.
-class GrantFirst final : public arbolith::Memory {
- public:
-  explicit GrantFirst(int granted) : left_(granted) {}
-  void* allocate(std::size_t bytes) override {
-    return left_-- > 0 ? Memory::allocate(bytes) : nullptr;
-  }
-
- private:
-  int left_;
-};
-
-// Both walks on turtles with `room` reserved states, whose later growth is
-// granted or refused.
-std::pair<Grown, Grown> GrowBothWays(const std::string& text, int depth, int room, bool grows) {
-  std::pair<Grown, Grown> out;
-  for (int way = 0; way < 2; ++way) {
-    arbolith_test::Bench bench;
-    GrantFirst memory(grows ? 1000000 : 1);
-    {
-      Seed seed(text.c_str());
-      Turtle plant(bench.scene, memory);
-      EXPECT_TRUE(plant.reserve(room));
-      bench.scene.begin();
-      if (way == 0) {
-        PlainWalk(text, plant, bench.console, depth, 0).level(1);
-      } else {
-        Interpreter interpreter(seed, plant, bench.console, depth);
-        EXPECT_TRUE(interpreter.reserve());
-        interpreter.GrowPlant(1);
-      }
-      bench.scene.finish();
-    }
-    Grown& g = way == 0 ? out.first : out.second;
-    g.echo = bench.shown();
-    g.scene = bench.disk.text;
-  }
-  return out;
 }
 
 TEST(GrowPlant, SteeringStretchesGiveTheBytesOfTheCharacterWalk) {
@@ -280,9 +235,10 @@ TEST(GrowPlant, SteeringStretchesGiveTheBytesOfTheCharacterWalk) {
     const bool grows = i % 2 == 0;
     SCOPED_TRACE("seed \"" + seed + "\" at depth " + std::to_string(d) + ", room " +
                  std::to_string(r) + (grows ? ", growing" : ", not growing"));
-    const std::pair<Grown, Grown> g = GrowBothWays(seed, d, r, grows);
-    ASSERT_EQ(g.second.echo, g.first.echo);
-    ASSERT_EQ(g.second.scene, g.first.scene);
+    const Grown plain = GrowAs(seed, d, How{true, r, grows});
+    const Grown fast = GrowAs(seed, d, How{false, r, grows});
+    ASSERT_EQ(fast.echo, plain.echo);
+    ASSERT_EQ(fast.scene, plain.scene);
   }
 }
 
@@ -297,8 +253,8 @@ TEST(GrowPlant, AStoppedWalkEchoesUpToItsLastSegment) {
   for (const auto& c : kStops) {
     for (const std::uint64_t stop : {every, 2 * every, 3 * every}) {
       SCOPED_TRACE(std::string(c.seed) + " stopped at " + std::to_string(stop));
-      const Grown plain = GrowPlainly(c.seed, c.depth, stop);
-      const Grown fast = GrowWatched(c.seed, c.depth, stop);
+      const Grown plain = GrowAs(c.seed, c.depth, How{true, -1, true, stop});
+      const Grown fast = GrowAs(c.seed, c.depth, How{false, -1, true, stop});
       EXPECT_EQ(fast.records, static_cast<int>(stop));
       EXPECT_EQ(fast.echo, plain.echo);
       EXPECT_EQ(fast.scene, plain.scene);
