@@ -23,6 +23,9 @@ void SceneWriter::begin() {
 }
 
 void SceneWriter::segment(const Point& start, const Point& end, float radius) {
+  // A file that did not open, or refused a block, takes no more text: its
+  // records need not be formed.
+  if (!stream_.writing()) return;
   char* p = Put(stream_.linestart(), kOpen);
   p = memo_.write(p, start.x);
   p = Put(p, kComma);

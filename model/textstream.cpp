@@ -36,7 +36,7 @@ void TextStream::linefeed() {
 }
 
 void TextStream::write(const char* text, std::size_t n) {
-  if (status_ != Status::kOpen) return;
+  if (!writing()) return;
   const char* const end = text + n;
   while (text < end) {
     const char* lf = static_cast<const char*>(std::memchr(text, '\n', end - text));
@@ -56,10 +56,11 @@ void TextStream::endline(char* end) {
   end[1] = '\n';
   bytes_ += n + 2;
   chars_ += n + 1;
-  if (chars_ < kBlock || status_ != Status::kOpen) {
-    if (status_ != Status::kOpen) chars_ = bytes_ = 0;
+  if (!writing()) {  // nothing more can reach the sink
+    chars_ = bytes_ = 0;
     return;
   }
+  if (chars_ < kBlock) return;
   // The block ends inside this line. Its first kBlock characters go out
   // now and the rest moves to the front; characters past the block are
   // plain ones followed by the line feed, whose CR travels with it.

@@ -28,11 +28,14 @@ class TextStream {
   TextStream& operator=(const TextStream&) = delete;
 
   Status status() const { return status_; }
+  // True while text can still reach the sink.
+  bool writing() const { return status_ == Status::kOpen; }
   // True once closed with every byte kept.
   bool complete() const { return status_ == Status::kClosed; }
   // Bytes the sink has taken so far.
   unsigned long long sent() const { return sent_; }
 
+  // Text that may hold line feeds; nothing once the stream is not writing.
   void write(const char* text, std::size_t n);
   void write(const char* text);
   // A line formed in place: the caller writes up to kLineRoom bytes, none
