@@ -107,23 +107,17 @@ bool ProgressFits() { return isatty(2) == 1 && isatty(1) == 0; }
 
 std::size_t DescriptorSource::get(char* bytes, std::size_t n) {
   for (;;) {
-    // Wait for input or a stop request, whichever comes first; the read
-    // below then does not block.
-    if (wake_pipe[0] >= 0) {
-      pollfd p[2] = {{fd_, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
-      if (::poll(p, 2, -1) < 0 && errno != EINTR) return 0;
-      if (stop_signal != 0) return 0;
-      if (p[0].revents == 0) continue;
-    }
+    // Wait for input or a stop request, whichever comes first: a
+    // non-blocking descriptor is waited on as a terminal would be, and a
+    // stop that arrived just before the wait still ends it. (Without the
+    // wake pipe its slot is -1, which poll leaves out.)
+    pollfd p[2] = {{fd_, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+    if (::poll(p, 2, -1) < 0 && errno != EINTR) return 0;
+    if (stop_signal != 0) return 0;
+    if (p[0].revents == 0) continue;
     const ssize_t done = ::read(fd_, bytes, n);
     if (done >= 0) return static_cast<std::size_t>(done);
-    if (errno == EINTR) {
-      if (stop_signal != 0) return 0;
-      continue;
-    }
-    // A non-blocking descriptor with nothing yet: wait, as a terminal would.
-    if ((errno == EAGAIN || errno == EWOULDBLOCK) && Await(fd_, POLLIN)) continue;
-    return 0;
+    if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return 0;
   }
 }
 
