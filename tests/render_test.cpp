@@ -169,15 +169,23 @@ TEST(Render, TheCommandWritesAPngBesideThePlant) {
   EXPECT_EQ(ReadFile(folder.file("Plant.png")).substr(0, 8), "\x89PNG\r\n\x1a\n");
 }
 
-// A stand-in for POV-Ray that writes a PNG signature wherever +O points and
-// exits 0: a render that reaches it leaves a picture behind.
-std::string FakePovray(const TempFolder& tools) {
+// A stand-in for POV-Ray in tools: a shell script that writes `picture`
+// (printf's escapes) wherever +O points, then runs `then`.
+std::string StandInPovray(const TempFolder& tools, const std::string& picture,
+                          const std::string& then) {
   const std::string path = tools.file("povray");
   std::ofstream(path, std::ios::binary) << "#!/bin/sh\n"
-                                           "for a; do case \"$a\" in +O*) printf "
-                                           "'\\211PNG\\r\\n\\032\\n' >\"${a#+O}\" ;; esac; done\n";
+                                           "for a; do case \"$a\" in +O*) printf '"
+                                        << picture << "' >\"${a#+O}\" ;; esac; done\n"
+                                        << then;
   chmod(path.c_str(), 0755);
   return path;
+}
+
+// Writes a PNG signature and exits 0: a render that reaches it leaves a
+// picture behind.
+std::string FakePovray(const TempFolder& tools) {
+  return StandInPovray(tools, "\\211PNG\\r\\n\\032\\n", "");
 }
 
 TEST(Render, TheCommandNamesTheRecordsPovrayCannotRead) {
@@ -230,13 +238,7 @@ TEST(Render, TheCommandSaysHowToInstallAMissingPovray) {
 
 // A POV-Ray that fails, after leaving half a picture where +O points.
 std::string FailingPovray(const TempFolder& tools) {
-  const std::string path = tools.file("povray");
-  std::ofstream(path, std::ios::binary) << "#!/bin/sh\n"
-                                           "for a; do case \"$a\" in +O*) printf "
-                                           "'\\211PN' >\"${a#+O}\" ;; esac; done\n"
-                                           "echo 'Parse Error: broken' >&2; exit 1\n";
-  chmod(path.c_str(), 0755);
-  return path;
+  return StandInPovray(tools, "\\211PN", "echo 'Parse Error: broken' >&2; exit 1\n");
 }
 
 TEST(Render, AFailedRenderLeavesNoOldPictureBesideANewPlant) {
