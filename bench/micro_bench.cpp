@@ -1,20 +1,29 @@
 // Per-value, per-record and per-segment costs of the scene file's hot path.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <charconv>
+#include <cstring>
+#include <string>
 #include <cmath>
 #include <cstdio>
 #include <random>
 #include <vector>
 
 #include "driver/console.h"
+#include "driver/dialogue.h"
 #include "model/extended.h"
 #include "model/numtext.h"
 #include "model/heading.h"
 #include "model/scenewriter.h"
 #include "model/textstream.h"
 #include "model/turtle.h"
+#include "model/direction_cache.h"
 #include "model/trig.h"
+#include "model/trig_estimate.h"
 
 namespace {
 
@@ -166,6 +175,66 @@ void BM_Draw(benchmark::State& state) {
 }
 BENCHMARK(BM_Draw);
 
+// The whole growth of a family's plant in this process, the file and the
+// console discarded: what a run costs beyond its writes and its start, per
+// segment.
+class Answers final : public arbolith::ByteSource {
+ public:
+  explicit Answers(std::string text) : text_(std::move(text)) {}
+  std::size_t get(char* bytes, std::size_t n) override {
+    const std::size_t k = std::min(n, text_.size() - pos_);
+    std::memcpy(bytes, text_.data() + pos_, k);
+    pos_ += k;
+    return k;
+  }
+
+ private:
+  std::string text_;
+  std::size_t pos_ = 0;
+};
+
+// With every block written to /dev/null instead: each write enters the
+// kernel, which costs the growth its warm caches and predictors, as in a
+// real run.
+class NullDevice final : public arbolith::ByteSink {
+ public:
+  NullDevice() : fd_(::open("/dev/null", O_WRONLY)) {}
+  ~NullDevice() { ::close(fd_); }
+  bool put(const char* bytes, std::size_t n) override {
+    return ::write(fd_, bytes, n) == static_cast<ssize_t>(n);
+  }
+
+ private:
+  int fd_;
+};
+
+void Grow(benchmark::State& state, const char* seed, int depth) {
+  // Each level repeats the seed once for every d in it.
+  const auto draws = static_cast<std::size_t>(std::count(seed, seed + std::strlen(seed), 'd'));
+  std::size_t per_run = 1;
+  for (int i = 0; i < depth; ++i) per_run *= draws;
+  const bool kernel = state.range(0) != 0;
+  std::size_t segments = 0;
+  for (auto _ : state) {
+    Answers in(std::string(seed) + "\n" + std::to_string(depth) + "\nq\n");
+    Discard screen;
+    Discard memory;
+    NullDevice device;
+    arbolith::Console console(&in, &screen);
+    benchmark::DoNotOptimize(
+        arbolith::Arbolith(console, kernel ? static_cast<arbolith::ByteSink*>(&device) : &memory));
+    segments += per_run;
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(segments));
+}
+// Argument 0: the file discarded in memory; 1: written to /dev/null.
+BENCHMARK_CAPTURE(Grow, bush, "d[ld][rd]d", 7)->Arg(0)->Arg(1);
+BENCHMARK_CAPTURE(Grow, turning, "ldldldld", 7)->Arg(0)->Arg(1);
+BENCHMARK_CAPTURE(Grow, shrinking, "L9R9dddd", 7)->Arg(0)->Arg(1);
+BENCHMARK_CAPTURE(Grow, twisting, "dX9Y8[id][od]d", 8)->Arg(0)->Arg(1);
+BENCHMARK_CAPTURE(Grow, echoing, "dlrlrlrlrlrlrlrlrlrlrlrlrlrlrlrlrlrlrd", 14)->Arg(0)->Arg(1);
+BENCHMARK_CAPTURE(Grow, nesting, "d[[[[l]]]][[[[r]]]]d", 14)->Arg(0)->Arg(1);
+
 // The turtle's arguments: headings of a few turns (the short reduction),
 // and of a plant whose heading has run up to 10^9 degrees (the 2/pi one).
 std::vector<double> Angles(float degrees) {
@@ -239,6 +308,27 @@ void BM_SinCos(benchmark::State& state) {
     return s + c;
   });
 }
+// The plain-double estimate the direction cache decides most floats from.
+void BM_EstimateSinCos(benchmark::State& state) {
+  RunAngles(state, [](double x) {
+    double s = 0, c = 0;
+    arbolith::EstimateSinCos(x, &s, &c);
+    return s + c;
+  });
+}
+// A new heading on every call, as in a seed that turns before every draw.
+void BM_DirectionNewHeading(benchmark::State& state) {
+  arbolith::DirectionCache cache;
+  arbolith::Heading h;
+  unsigned i = 0;
+  for (auto _ : state) {
+    // Kept below a million degrees, as in a plant of a million turns.
+    h.xzarc = (i++ & 0x7fff) == 0 ? 90 : h.xzarc + 30;
+    benchmark::DoNotOptimize(cache.get(h));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DirectionNewHeading);
 // The platform's, for comparison; the compiler may fuse the pair into one
 // call of its sincos.
 void BM_StdSin(benchmark::State& state) {
@@ -253,6 +343,7 @@ void BM_StdSinAndCos(benchmark::State& state) {
 BENCHMARK(BM_Sin)->Arg(720)->Arg(1000000000);
 BENCHMARK(BM_Cos)->Arg(720)->Arg(1000000000);
 BENCHMARK(BM_SinCos)->Arg(720)->Arg(1000000000);
+BENCHMARK(BM_EstimateSinCos)->Arg(720);
 BENCHMARK(BM_StdSin)->Arg(720)->Arg(1000000000);
 BENCHMARK(BM_StdCos)->Arg(720)->Arg(1000000000);
 BENCHMARK(BM_StdSinAndCos)->Arg(720)->Arg(1000000000);

@@ -4,18 +4,28 @@
 
 #include "model/extended.h"
 #include "model/trig.h"
+#include "model/trig_estimate.h"
 
 namespace arbolith {
 
-const DirectionCache::AngleMemo& DirectionCache::SinCosOf(AngleMemo (&memo)[kAngles], float angle,
-                                                          std::uint32_t bits) {
+DirectionCache::AngleMemo& DirectionCache::Recall(AngleMemo (&memo)[kAngles], float angle,
+                                                std::uint32_t bits) {
   AngleMemo& m = memo[(bits * 0x9e3779b1u) >> 28];
   static_assert(kAngles == 16, "the hash keeps the top four bits");
   // Bits again: the argument of sin and cos is a function of them.
   if (!m.valid || m.bits != bits) {
-    SinCos(ExtMulToDouble(angle, kDegree), &m.sin, &m.cos);
+    m.estimated = EstimateSinCos(ExtMulToDouble(angle, kDegree), &m.estimate_sin, &m.estimate_cos);
+    m.exact = false;
     m.bits = bits;
     m.valid = true;
+  }
+  return m;
+}
+
+const DirectionCache::AngleMemo& DirectionCache::MakeExact(AngleMemo& m, float angle) {
+  if (!m.exact) {
+    SinCos(ExtMulToDouble(angle, kDegree), &m.sin, &m.cos);
+    m.exact = true;
   }
   return m;
 }
@@ -30,9 +40,16 @@ Direction DirectionCache::get(const Heading& h) {
   static_assert(kSlots == 64, "the hash keeps the top six bits");
   // Compare bits, not values: 0 and -0 differ in sin's sign, NaN never equals.
   if (!slot.valid || slot.xzbits != xz || slot.yzbits != yz) {
-    const AngleMemo& a = SinCosOf(xz_, h.xzarc, xz);
-    const AngleMemo& b = SinCosOf(yz_, h.yzarc, yz);
-    slot.dir = Heading::FromSinCos(a.sin, a.cos, b.sin, b.cos);
+    AngleMemo& a = Recall(xz_, h.xzarc, xz);
+    AngleMemo& b = Recall(yz_, h.yzarc, yz);
+    // About one heading in a million has a float the estimates leave open.
+    if (!a.estimated || !b.estimated ||
+        !Heading::FromEstimates(a.estimate_sin, a.estimate_cos, b.estimate_sin, b.estimate_cos,
+                                kEstimateError, &slot.dir)) {
+      const AngleMemo& ea = MakeExact(a, h.xzarc);
+      const AngleMemo& eb = MakeExact(b, h.yzarc);
+      slot.dir = Heading::FromSinCos(ea.sin, ea.cos, eb.sin, eb.cos);
+    }
     slot.xzbits = xz;
     slot.yzbits = yz;
     slot.valid = true;

@@ -27,15 +27,22 @@ class DirectionCache {
   // sin and cos of recent values of each angle, direct-mapped by a hash of
   // the bits: a turn changes one angle, so a new heading mostly keeps the
   // other one's, and a plant that scales its angles on every level comes
-  // back to each level's few values.
+  // back to each level's few values. The estimates decide nearly every
+  // direction; the correctly rounded values are found only for one they
+  // leave open, or where no estimate is proven.
   struct AngleMemo {
     std::uint32_t bits = 0;
     bool valid = false;
+    bool estimated = false;  // estimate_sin and estimate_cos within kEstimateError
+    bool exact = false;      // sin and cos are Sin's and Cos's
+    double estimate_sin = 0;
+    double estimate_cos = 0;
     double sin = 0;
     double cos = 0;
   };
   static constexpr unsigned kAngles = 16;
-  static const AngleMemo& SinCosOf(AngleMemo (&memo)[kAngles], float angle, std::uint32_t bits);
+  static AngleMemo& Recall(AngleMemo (&memo)[kAngles], float angle, std::uint32_t bits);
+  static const AngleMemo& MakeExact(AngleMemo& m, float angle);
   AngleMemo xz_[kAngles];
   AngleMemo yz_[kAngles];
 };

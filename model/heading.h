@@ -32,6 +32,13 @@ struct Heading {
   // The same from the sine and cosine of A and B, the doubles the
   // components take, with the same roundings.
   static Direction FromSinCos(double sin_a, double cos_a, double sin_b, double cos_b);
+  // The same Direction as FromSinCos would give for the correctly rounded
+  // doubles, from estimates within error * |estimate| of them, each of
+  // their sign and 0 or at least 2^-500 in magnitude (so that a product of
+  // two is 0 or normal): true when every float is certain, false when one
+  // could go either way.
+  static bool FromEstimates(double sin_a, double cos_a, double sin_b, double cos_b, double error,
+                            Direction* out);
 };
 
 // Not fabs: -0 compares equal to 0 and stays -0, and a NaN compares false

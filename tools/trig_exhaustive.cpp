@@ -4,6 +4,9 @@
 //   trig_exhaustive turtle [threads]          all 2^32 float bit patterns
 //   trig_exhaustive turtle [threads] FROM TO  only the non-negative floats
 //                                             with bits in [FROM, TO) (hex)
+//   trig_exhaustive estimate [threads]       EstimateSinCos's bound, on all
+//                                             2^32 floats' arguments, against
+//                                             Sin and Cos
 //   trig_exhaustive random [threads] [count] [seed]
 //                                             random doubles over the whole
 //                                             exponent range
@@ -39,6 +42,7 @@
 #include "model/extended.h"
 #include "model/heading.h"
 #include "model/trig.h"
+#include "model/trig_estimate.h"
 #include "model/trig_internal.h"
 
 namespace {
@@ -301,8 +305,66 @@ int main(int argc, char** argv) {
         total.Merge(tally);
       });
     }
+  } else if (mode == "estimate") {
+    // Every float's argument: where EstimateSinCos answers, Sin and Cos
+    // (proven by the turtle mode) must lie within its bound.
+    std::atomic<uint64_t> next{0};
+    std::atomic<uint64_t> answered{0};
+    std::atomic<uint64_t> outside{0};
+    std::atomic<uint64_t> worst{0};  // bits of the largest error / (bound * |estimate|)
+    constexpr uint64_t kChunk = 1 << 20;
+    for (unsigned t = 0; t < threads; ++t) {
+      pool.emplace_back([&] {
+        uint64_t local_answered = 0, local_outside = 0;
+        double local_worst = 0;
+        Tally tally;
+        for (;;) {
+          const uint64_t begin = next.fetch_add(kChunk);
+          if (begin >= (uint64_t{1} << 32)) break;
+          for (uint64_t b = begin; b < begin + kChunk; ++b) {
+            const double x = TurtleArgument(static_cast<uint32_t>(b));
+            double es, ec, s, c;
+            if (!arbolith::EstimateSinCos(x, &es, &ec)) continue;
+            ++local_answered;
+            SinCos(x, &s, &c);
+            const double rs = std::fabs(s - es) / (arbolith::kEstimateError * std::fabs(es));
+            const double rc = std::fabs(c - ec) / (arbolith::kEstimateError * std::fabs(ec));
+            const bool zero_ok = es == 0 && Bits(es) == Bits(s);
+            const bool tiny_ok = (es == 0 || std::fabs(es) >= 0x1p-500) && std::fabs(ec) >= 0x1p-500;
+            const bool sign_ok = std::signbit(es) == std::signbit(s) && std::signbit(ec) == std::signbit(c);
+            if (!tiny_ok || !sign_ok || (!zero_ok && !(rs <= 1)) || !(rc <= 1)) {
+              ++local_outside;
+              if (tally.reports.size() < 20) {
+                char line[160];
+                std::snprintf(line, sizeof line, "outside the bound: x = %a: %a %a against %a %a", x,
+                              es, ec, s, c);
+                tally.reports.emplace_back(line);
+              }
+            }
+            if (!zero_ok) local_worst = std::max(local_worst, rs);
+            local_worst = std::max(local_worst, rc);
+          }
+        }
+        answered += local_answered;
+        outside += local_outside;
+        for (uint64_t w = worst.load(); local_worst > FromBits(w) &&
+                                        !worst.compare_exchange_weak(w, Bits(local_worst));) {
+        }
+        std::lock_guard<std::mutex> g(lock);
+        total.Merge(tally);
+      });
+    }
+    for (auto& th : pool) th.join();
+    for (const std::string& r : total.reports) std::printf("%s\n", r.c_str());
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf(
+        "estimate: %" PRIu64 " of 4294967296 arguments answered, %" PRIu64
+        " outside the bound; largest error %.4f of the bound; %.0f s\n",
+        answered.load(), outside.load(), FromBits(worst.load()), seconds);
+    return outside.load() == 0 ? 0 : 1;
   } else {
-    std::fprintf(stderr, "usage: %s turtle|random [threads] ...\n", argv[0]);
+    std::fprintf(stderr, "usage: %s turtle|random|estimate [threads] ...\n", argv[0]);
     return 2;
   }
   for (auto& th : pool) th.join();

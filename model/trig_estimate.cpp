@@ -1,0 +1,114 @@
+// Sine and cosine in plain double arithmetic, with a proven relative error
+// bound: what the turtle needs when its floats can be decided without the
+// correctly rounded doubles (see Heading::FromEstimates).
+//
+// The reduction and the table are those of trig.cpp's moderate path; the
+// evaluation drops the double-double parts.
+//
+// Error bound. Let x be in [kCosIsOne, kModerate), n the step count, d the
+// computed remainder and d* the exact x - n pi/1024 (|d*| <= pi/2048
+// (1 + 2^-22) < 2^-9.34).
+//  - t1 = x - n kStep1 is exact (as in trig.cpp). t2 = t1 - n kStep2 is
+//    exact too: n kStep2 is exact and a multiple of 2^-56; for n = 0 every
+//    product is zero, and for n >= 1, x >= pi/2048 > 2^-10 so ulp(x) >=
+//    2^-62, t1 and t2 are multiples of 2^-62 and |t2| < 2^-9: 53 bits hold
+//    it.
+//  - t3 = t2 - n kStep3 (the product exact) and d = t3 - n kStep4 (the
+//    product within 2^-53 of itself, |n kStep4| < 2^-51.4) round once each:
+//    |t3 - t3*| <= 2^-53 |t3| <= 2^-53 (|d| + 2^-51.4), |d - d*| <= that +
+//    2^-53 |d| + 2^-104.4 + 2^-106.7 (pi/1024 beyond kStep4, times n):
+//    below 2^-52 |d| (1 + 2^-20) + 2^-102.
+//  - The table's hi parts are within 2^-53 of sin t and cos t, relative.
+//  - s = S + (C d + (S pc + C ps)) and c = C - (S d - (C pc - S ps)) with
+//    pc, ps the series for cos d - 1 (to d^4) and sin d - d (to d^5): the
+//    first omitted terms are below 2^-65 and 2^-77. Their own roundings
+//    enter at 2^-52 of terms below 2^-19.6 max(S, C).
+//  - For sine with i >= 1: S >= sin(pi/1024), |C d| <= pi/2048 (1 + 2^-22),
+//    so the result is at least half of S and at least |C d|; the roundings
+//    of S, C d, the inner sum and the outer sum are each below 2^-53 of
+//    something at most twice the result: 8 * 2^-53 in all, and the
+//    reduction's 2^-52 |d| <= 2^-52 of the result. For i = 0 (S = 0, C =
+//    1), the result is d + ps and every error is relative to d. For
+//    cosine, C >= 0.7 and |S d| < 2^-9.3: below 4 * 2^-53.
+//  So the estimate is within 2^-49.4 of the exact value, relative, plus
+//  2^-102 absolute; the correctly rounded double is within 2^-53 of the
+//  exact value. Refusing results below 2^-40 turns the absolute part into
+//  2^-62 relative: the correctly rounded double lies within 2^-49.2 of the
+//  estimate. kEstimateError = 2^-47 leaves a margin of four.
+#include "model/trig_estimate.h"
+
+#include <cstdint>
+
+#include "model/trig_internal.h"
+#include "model/trig_tables.h"
+
+namespace arbolith {
+
+namespace {
+
+using trig::BitsOf;
+using trig::FromBits;
+
+constexpr uint64_t kSignBit = uint64_t{1} << 63;
+constexpr double kModerate = 0x1.8p20;  // as in trig.cpp: n stays below 2^29
+constexpr double kSmallest = 0x1p-40;   // below it the absolute part would matter
+constexpr double kTiny = 0x1p-500;      // see EstimateSinCos
+
+double FlipSign(double x, uint64_t mask) { return FromBits(BitsOf(x) ^ mask); }
+
+double Select(uint64_t mask, double a, double b) {
+  return FromBits((BitsOf(a) & mask) | (BitsOf(b) & ~mask));
+}
+
+}  // namespace
+
+bool EstimateSinCos(double x, double* sin_x, double* cos_x) {
+  const uint64_t x_sign = BitsOf(x) & kSignBit;
+  const double ax = FlipSign(x, x_sign);
+  if (ax < trig::kCosIsOne) {
+    // Sin and Cos give x and 1 here: exact, not estimates. Zero keeps its
+    // sign; below kTiny a product of two results could leave the normal
+    // doubles, where a product's rounding is no longer relative.
+    if (ax != 0 && ax < kTiny) return false;
+    *sin_x = x;
+    *cos_x = 1;
+    return true;
+  }
+  // Also false for NaN, whose comparisons all fail.
+  if (!(ax < kModerate)) return false;
+  const double shifter = 0x1.8p52;
+  const double n = (ax * trig::kInverseStep + shifter) - shifter;
+  const uint64_t steps = static_cast<uint64_t>(n);
+  const unsigned j = static_cast<unsigned>(steps & 511);
+  const unsigned fold = (j + 255) >> 9;  // 1 for j >= 257: from the next quadrant
+  const unsigned quadrant = (static_cast<unsigned>(steps >> 9) + fold) & 3;
+  const uint64_t fold_sign = static_cast<uint64_t>(fold) << 63;
+  const unsigned index = fold ? 512 - j : j;
+  const double t2 = (ax - n * trig::kStep1) - n * trig::kStep2;
+  const double d = FlipSign((t2 - n * trig::kStep3) - n * trig::kStep4, fold_sign);
+
+  const trig::SinCosPoint& t = trig::kSinCosTable[index];
+  const double d2 = d * d;
+  const double ps = d * d2 * (-1.0 / 6 + d2 * (1.0 / 120));  // sin d - d
+  const double pc = d2 * (-0.5 + d2 * (1.0 / 24));          // cos d - 1
+  const double sr = t.sin_hi + (t.cos_hi * d + (t.sin_hi * pc + t.cos_hi * ps));
+  const double cr = t.cos_hi - (t.sin_hi * d - (t.cos_hi * pc - t.sin_hi * ps));
+
+  // As in trig.cpp: quadrant q turns (sin a, cos a) into (sin a, cos a),
+  // (cos a, -sin a), (-sin a, -cos a), (-cos a, sin a), where sin a carries
+  // the fold's sign.
+  const double sa = FlipSign(sr, fold_sign);
+  const uint64_t swap = 0 - static_cast<uint64_t>(quadrant & 1);
+  const uint64_t sin_sign = (static_cast<uint64_t>(quadrant & 2) << 62) ^ x_sign;
+  const uint64_t cos_sign = static_cast<uint64_t>((quadrant + 1) & 2) << 62;
+  const double s = FlipSign(Select(swap, cr, sa), sin_sign);
+  const double c = FlipSign(Select(swap, sa, cr), cos_sign);
+  if (!(FromBits(BitsOf(s) & ~kSignBit) >= kSmallest && FromBits(BitsOf(c) & ~kSignBit) >= kSmallest)) {
+    return false;
+  }
+  *sin_x = s;
+  *cos_x = c;
+  return true;
+}
+
+}  // namespace arbolith
