@@ -1,29 +1,28 @@
 // Per-value, per-record and per-segment costs of the scene file's hot path.
 #include <benchmark/benchmark.h>
-
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
-#include <string>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "driver/console.h"
 #include "driver/dialogue.h"
+#include "model/direction_cache.h"
 #include "model/extended.h"
-#include "model/numtext.h"
 #include "model/heading.h"
+#include "model/numtext.h"
 #include "model/scenewriter.h"
 #include "model/textstream.h"
-#include "model/turtle.h"
-#include "model/direction_cache.h"
 #include "model/trig.h"
 #include "model/trig_estimate.h"
+#include "model/turtle.h"
 
 namespace {
 

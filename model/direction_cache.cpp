@@ -8,13 +8,18 @@
 
 namespace arbolith {
 
-DirectionCache::AngleMemo& DirectionCache::Recall(AngleMemo (&memo)[kAngles], float angle,
-                                                std::uint32_t bits) {
+inline DirectionCache::AngleMemo& DirectionCache::Recall(AngleMemo (&memo)[kAngles], float angle,
+                                                         std::uint32_t bits, bool own_floats) {
   AngleMemo& m = memo[(bits * 0x9e3779b1u) >> 28];
   static_assert(kAngles == 16, "the hash keeps the top four bits");
   // Bits again: the argument of sin and cos is a function of them.
   if (!m.valid || m.bits != bits) {
     m.estimated = EstimateSinCos(ExtMulToDouble(angle, kDegree), &m.estimate_sin, &m.estimate_cos);
+    // A turn of the other angle keeps these: decided once for every heading
+    // that has this angle.
+    m.decided = own_floats && m.estimated &&
+                Heading::DecideOwnFloats(m.estimate_sin, m.estimate_cos, kEstimateError, &m.x,
+                                         &m.sin_float);
     m.exact = false;
     m.bits = bits;
     m.valid = true;
@@ -22,7 +27,12 @@ DirectionCache::AngleMemo& DirectionCache::Recall(AngleMemo (&memo)[kAngles], fl
   return m;
 }
 
-const DirectionCache::AngleMemo& DirectionCache::MakeExact(AngleMemo& m, float angle) {
+// Rare: out of line, so that the common path keeps its registers.
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__((noinline))
+#endif
+const DirectionCache::AngleMemo&
+DirectionCache::MakeExact(AngleMemo& m, float angle) {
   if (!m.exact) {
     SinCos(ExtMulToDouble(angle, kDegree), &m.sin, &m.cos);
     m.exact = true;
@@ -40,12 +50,14 @@ Direction DirectionCache::get(const Heading& h) {
   static_assert(kSlots == 64, "the hash keeps the top six bits");
   // Compare bits, not values: 0 and -0 differ in sin's sign, NaN never equals.
   if (!slot.valid || slot.xzbits != xz || slot.yzbits != yz) {
-    AngleMemo& a = Recall(xz_, h.xzarc, xz);
-    AngleMemo& b = Recall(yz_, h.yzarc, yz);
+    AngleMemo& a = Recall(xz_, h.xzarc, xz, true);
+    AngleMemo& b = Recall(yz_, h.yzarc, yz, false);
     // About one heading in a million has a float the estimates leave open.
-    if (!a.estimated || !b.estimated ||
-        !Heading::FromEstimates(a.estimate_sin, a.estimate_cos, b.estimate_sin, b.estimate_cos,
-                                kEstimateError, &slot.dir)) {
+    if (a.decided && b.estimated &&
+        Heading::DecideProducts(a.sin_float, a.estimate_sin, b.estimate_sin, b.estimate_cos,
+                                kEstimateError, &slot.dir.y, &slot.dir.z)) {
+      slot.dir.x = a.x;
+    } else {
       const AngleMemo& ea = MakeExact(a, h.xzarc);
       const AngleMemo& eb = MakeExact(b, h.yzarc);
       slot.dir = Heading::FromSinCos(ea.sin, ea.cos, eb.sin, eb.cos);

@@ -35,13 +35,18 @@ class DirectionCache {
     bool valid = false;
     bool estimated = false;  // estimate_sin and estimate_cos within kEstimateError
     bool exact = false;      // sin and cos are Sin's and Cos's
+    bool decided = false;    // the first angle's own floats, from the estimates
+    float x = 0;             // the x component: cos A as a float
+    float sin_float = 0;     // sin A as a float, for the y component
     double estimate_sin = 0;
     double estimate_cos = 0;
     double sin = 0;
     double cos = 0;
   };
   static constexpr unsigned kAngles = 16;
-  static AngleMemo& Recall(AngleMemo (&memo)[kAngles], float angle, std::uint32_t bits);
+  // own_floats: decide the first angle's own floats as well.
+  static AngleMemo& Recall(AngleMemo (&memo)[kAngles], float angle, std::uint32_t bits,
+                           bool own_floats);
   static const AngleMemo& MakeExact(AngleMemo& m, float angle);
   AngleMemo xz_[kAngles];
   AngleMemo yz_[kAngles];

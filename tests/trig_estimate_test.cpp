@@ -2,6 +2,8 @@
 // direction's floats from it: the bound checked against Sin and Cos (which
 // trig_test proves against MPFR), and the decision against the exact
 // formation at the float midpoints where it must not decide.
+#include "model/trig_estimate.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +14,6 @@
 #include "model/extended.h"
 #include "model/heading.h"
 #include "model/trig.h"
-#include "model/trig_estimate.h"
 
 namespace {
 
@@ -168,9 +169,8 @@ TEST(HeadingFromEstimates, LeavesOpenWhatAMidpointCouldTurnEitherWay) {
   const double midpoint = 0.75 + 0x1p-25;  // between 0.75f and the float after it
   const double below = std::nextafter(midpoint, 0.0);
   const MidpointCase kCases[] = {
-      {"x", 1, below, 0.5, 0.5, 1},  {"x", 1, -below, 0.5, 0.5, 1},
-      {"y", 1, 0.5, below, 0.5, 2},  {"y", 1, 0.5, -below, 0.5, 2},
-      {"z", below, 0.5, 0.5, 1, 0},  {"z", -below, 0.5, 0.5, 1, 0},
+      {"x", 1, below, 0.5, 0.5, 1},  {"x", 1, -below, 0.5, 0.5, 1}, {"y", 1, 0.5, below, 0.5, 2},
+      {"y", 1, 0.5, -below, 0.5, 2}, {"z", below, 0.5, 0.5, 1, 0},  {"z", -below, 0.5, 0.5, 1, 0},
       {"z", 1, 0.5, 0.5, below, 3},  {"z", 1, 0.5, 0.5, -below, 3},
   };
   for (const MidpointCase& m : kCases) {

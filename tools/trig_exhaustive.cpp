@@ -330,14 +330,16 @@ int main(int argc, char** argv) {
             const double rs = std::fabs(s - es) / (arbolith::kEstimateError * std::fabs(es));
             const double rc = std::fabs(c - ec) / (arbolith::kEstimateError * std::fabs(ec));
             const bool zero_ok = es == 0 && Bits(es) == Bits(s);
-            const bool tiny_ok = (es == 0 || std::fabs(es) >= 0x1p-500) && std::fabs(ec) >= 0x1p-500;
-            const bool sign_ok = std::signbit(es) == std::signbit(s) && std::signbit(ec) == std::signbit(c);
+            const bool tiny_ok =
+                (es == 0 || std::fabs(es) >= 0x1p-500) && std::fabs(ec) >= 0x1p-500;
+            const bool sign_ok =
+                std::signbit(es) == std::signbit(s) && std::signbit(ec) == std::signbit(c);
             if (!tiny_ok || !sign_ok || (!zero_ok && !(rs <= 1)) || !(rc <= 1)) {
               ++local_outside;
               if (tally.reports.size() < 20) {
                 char line[160];
-                std::snprintf(line, sizeof line, "outside the bound: x = %a: %a %a against %a %a", x,
-                              es, ec, s, c);
+                std::snprintf(line, sizeof line, "outside the bound: x = %a: %a %a against %a %a",
+                              x, es, ec, s, c);
                 tally.reports.emplace_back(line);
               }
             }
@@ -347,8 +349,8 @@ int main(int argc, char** argv) {
         }
         answered += local_answered;
         outside += local_outside;
-        for (uint64_t w = worst.load(); local_worst > FromBits(w) &&
-                                        !worst.compare_exchange_weak(w, Bits(local_worst));) {
+        for (uint64_t w = worst.load();
+             local_worst > FromBits(w) && !worst.compare_exchange_weak(w, Bits(local_worst));) {
         }
         std::lock_guard<std::mutex> g(lock);
         total.Merge(tally);
@@ -358,10 +360,9 @@ int main(int argc, char** argv) {
     for (const std::string& r : total.reports) std::printf("%s\n", r.c_str());
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf(
-        "estimate: %" PRIu64 " of 4294967296 arguments answered, %" PRIu64
-        " outside the bound; largest error %.4f of the bound; %.0f s\n",
-        answered.load(), outside.load(), FromBits(worst.load()), seconds);
+    std::printf("estimate: %" PRIu64 " of 4294967296 arguments answered, %" PRIu64
+                " outside the bound; largest error %.4f of the bound; %.0f s\n",
+                answered.load(), outside.load(), FromBits(worst.load()), seconds);
     return outside.load() == 0 ? 0 : 1;
   } else {
     std::fprintf(stderr, "usage: %s turtle|random|estimate [threads] ...\n", argv[0]);
