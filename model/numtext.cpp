@@ -123,6 +123,20 @@ inline char* PutSixDecimals(char* out, unsigned f) {  // caller guarantees f < 1
   return out + 7;
 }
 
+// An integer from 2^23 up: no rounding, six zero decimals. Out of line, so
+// that the common path, a value with a fraction, saves no registers.
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__((noinline))
+#endif
+char* PutInteger(char* out, std::uint64_t significand, int exponent) {
+  if (exponent <= 40) {
+    out = PutUnsigned(out, significand << exponent);
+  } else {
+    out = PutShiftedInteger(out, significand, exponent);
+  }
+  return PutSixDecimals(out, 0);
+}
+
 }  // namespace
 
 char* WriteNumberText(char* out, float v) {
@@ -149,14 +163,7 @@ char* WriteNumberText(char* out, float v) {
     exponent = static_cast<int>(biased) - 150;
   }
 
-  if (exponent >= 0) {  // an integer: no rounding, six zero decimals
-    if (exponent <= 40) {
-      out = PutUnsigned(out, significand << exponent);
-    } else {
-      out = PutShiftedInteger(out, significand, exponent);
-    }
-    return PutSixDecimals(out, 0);
-  }
+  if (exponent >= 0) return PutInteger(out, significand, exponent);
 
   const unsigned shift = static_cast<unsigned>(-exponent);  // 1 .. 149
   // shift >= 64: |v| < 2^-40, far below half a millionth, so 0.000000.
