@@ -16,13 +16,23 @@ class NumberTextMemo {
  public:
   static constexpr std::size_t kText = 24;  // longest text kept; a fixed-size copy
 
+  // Every entry starts as the text of +0, so that a lookup needs no test
+  // for an empty entry: a value whose slot holds another's bits misses as
+  // before, and +0 (the only value with bits 0) gets its own text.
+  NumberTextMemo() {
+    for (Entry& e : entries_) {
+      e.bits = 0;
+      e.length = static_cast<std::uint8_t>(WriteNumberText(e.text, 0.0f) - e.text);
+    }
+  }
+
   // As WriteNumberText. The caller guarantees kMaxNumberText bytes of
   // initialised room at out (the copies move kText bytes at a time).
   char* write(char* out, float v) {
     std::uint32_t bits;
     std::memcpy(&bits, &v, sizeof bits);
     Entry& e = entries_[(bits * 0x9e3779b1u) >> 24];
-    if (e.length != 0 && e.bits == bits) {
+    if (e.bits == bits) {
       std::memcpy(out, e.text, kText);
       return out + e.length;
     }
@@ -39,7 +49,7 @@ class NumberTextMemo {
  private:
   struct Entry {
     std::uint32_t bits = 0;
-    std::uint8_t length = 0;  // 0: empty
+    std::uint8_t length = 0;  // of the text, at most kText
     char text[kText] = {};
   };
   static_assert(kText <= kMaxNumberText, "the copy stays inside the caller's room");
