@@ -6,25 +6,42 @@
 #include "model/trig.h"
 #include "model/trig_estimate.h"
 
+// The work for a new heading runs in get, not in calls of its own: a call
+// would cost it the registers saved around it.
+#if defined(__GNUC__) || defined(__clang__)
+#define ARBOLITH_INLINE inline __attribute__((always_inline))
+#else
+#define ARBOLITH_INLINE inline
+#endif
+
 namespace arbolith {
+
+ARBOLITH_INLINE void DirectionCache::Fill(AngleMemo& m, float angle, std::uint32_t bits,
+                                          bool own_floats) {
+  m.estimated = EstimateSinCos(ExtMulToDouble(angle, kDegree), &m.estimate_sin, &m.estimate_cos);
+  // A turn of the other angle keeps these: decided once for every heading
+  // that has this angle.
+  m.decided =
+      own_floats && m.estimated &&
+      Heading::DecideOwnFloats(m.estimate_sin, m.estimate_cos, kEstimateError, &m.x, &m.sin_float);
+  m.exact = false;
+  m.bits = bits;
+}
 
 inline DirectionCache::AngleMemo& DirectionCache::Recall(AngleMemo (&memo)[kAngles], float angle,
                                                          std::uint32_t bits, bool own_floats) {
   AngleMemo& m = memo[(bits * 0x9e3779b1u) >> 28];
   static_assert(kAngles == 16, "the hash keeps the top four bits");
   // Bits again: the argument of sin and cos is a function of them.
-  if (!m.valid || m.bits != bits) {
-    m.estimated = EstimateSinCos(ExtMulToDouble(angle, kDegree), &m.estimate_sin, &m.estimate_cos);
-    // A turn of the other angle keeps these: decided once for every heading
-    // that has this angle.
-    m.decided = own_floats && m.estimated &&
-                Heading::DecideOwnFloats(m.estimate_sin, m.estimate_cos, kEstimateError, &m.x,
-                                         &m.sin_float);
-    m.exact = false;
-    m.bits = bits;
-    m.valid = true;
-  }
+  if (m.bits != bits) Fill(m, angle, bits, own_floats);
   return m;
+}
+
+DirectionCache::DirectionCache() {
+  for (AngleMemo& m : xz_) Fill(m, 0.0f, 0, true);
+  for (AngleMemo& m : yz_) Fill(m, 0.0f, 0, false);
+  const Direction zero = compute(Heading{0.0f, 0.0f}, 0, 0);
+  for (Slot& slot : slots_) slot.dir = zero;
 }
 
 // Rare: out of line, so that the common path keeps its registers.
@@ -40,6 +57,23 @@ DirectionCache::MakeExact(AngleMemo& m, float angle) {
   return m;
 }
 
+ARBOLITH_INLINE Direction DirectionCache::compute(const Heading& h, std::uint32_t xz,
+                                                  std::uint32_t yz) {
+  AngleMemo& a = Recall(xz_, h.xzarc, xz, true);
+  AngleMemo& b = Recall(yz_, h.yzarc, yz, false);
+  // About one heading in a million has a float the estimates leave open.
+  Direction d;
+  if (a.decided && b.estimated &&
+      Heading::DecideProducts(a.sin_float, a.estimate_sin, b.estimate_sin, b.estimate_cos,
+                              kEstimateError, &d.y, &d.z)) {
+    d.x = a.x;
+    return d;
+  }
+  const AngleMemo& ea = MakeExact(a, h.xzarc);
+  const AngleMemo& eb = MakeExact(b, h.yzarc);
+  return Heading::FromSinCos(ea.sin, ea.cos, eb.sin, eb.cos);
+}
+
 Direction DirectionCache::get(const Heading& h) {
   std::uint32_t xz;
   std::uint32_t yz;
@@ -49,22 +83,10 @@ Direction DirectionCache::get(const Heading& h) {
   Slot& slot = slots_[((xz * 0x9e3779b1u) ^ (yz * 0x85ebca77u)) >> 26];
   static_assert(kSlots == 64, "the hash keeps the top six bits");
   // Compare bits, not values: 0 and -0 differ in sin's sign, NaN never equals.
-  if (!slot.valid || slot.xzbits != xz || slot.yzbits != yz) {
-    AngleMemo& a = Recall(xz_, h.xzarc, xz, true);
-    AngleMemo& b = Recall(yz_, h.yzarc, yz, false);
-    // About one heading in a million has a float the estimates leave open.
-    if (a.decided && b.estimated &&
-        Heading::DecideProducts(a.sin_float, a.estimate_sin, b.estimate_sin, b.estimate_cos,
-                                kEstimateError, &slot.dir.y, &slot.dir.z)) {
-      slot.dir.x = a.x;
-    } else {
-      const AngleMemo& ea = MakeExact(a, h.xzarc);
-      const AngleMemo& eb = MakeExact(b, h.yzarc);
-      slot.dir = Heading::FromSinCos(ea.sin, ea.cos, eb.sin, eb.cos);
-    }
+  if (slot.xzbits != xz || slot.yzbits != yz) {
+    slot.dir = compute(h, xz, yz);
     slot.xzbits = xz;
     slot.yzbits = yz;
-    slot.valid = true;
   }
   return slot.dir;
 }

@@ -13,6 +13,11 @@ namespace arbolith {
 
 class DirectionCache {
  public:
+  // Every slot and memo entry starts as the heading of two zero angles, so
+  // that a lookup is a comparison of bits with no test for an empty entry:
+  // bits 0 stand for +0 alone.
+  DirectionCache();
+
   Direction get(const Heading& h);
 
  private:
@@ -20,7 +25,6 @@ class DirectionCache {
   struct Slot {
     std::uint32_t xzbits = 0;
     std::uint32_t yzbits = 0;
-    bool valid = false;
     Direction dir{};
   };
   Slot slots_[kSlots];
@@ -32,7 +36,6 @@ class DirectionCache {
   // leave open, or where no estimate is proven.
   struct AngleMemo {
     std::uint32_t bits = 0;
-    bool valid = false;
     bool estimated = false;  // estimate_sin and estimate_cos within kEstimateError
     bool exact = false;      // sin and cos are Sin's and Cos's
     bool decided = false;    // the first angle's own floats, from the estimates
@@ -47,6 +50,8 @@ class DirectionCache {
   // own_floats: decide the first angle's own floats as well.
   static AngleMemo& Recall(AngleMemo (&memo)[kAngles], float angle, std::uint32_t bits,
                            bool own_floats);
+  static void Fill(AngleMemo& m, float angle, std::uint32_t bits, bool own_floats);
+  Direction compute(const Heading& h, std::uint32_t xz, std::uint32_t yz);
   static const AngleMemo& MakeExact(AngleMemo& m, float angle);
   AngleMemo xz_[kAngles];
   AngleMemo yz_[kAngles];
