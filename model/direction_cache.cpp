@@ -9,15 +9,20 @@
 // The work for a new heading runs in get, not in calls of its own: a call
 // would cost it the registers saved around it.
 #if defined(__GNUC__) || defined(__clang__)
-#define ARBOLITH_INLINE inline __attribute__((always_inline))
+#define ARBOLITH_ALWAYS_INLINE inline __attribute__((always_inline))
+#define ARBOLITH_NOINLINE __attribute__((noinline))
+#elif defined(_MSC_VER)
+#define ARBOLITH_ALWAYS_INLINE __forceinline
+#define ARBOLITH_NOINLINE __declspec(noinline)
 #else
-#define ARBOLITH_INLINE inline
+#define ARBOLITH_ALWAYS_INLINE inline
+#define ARBOLITH_NOINLINE
 #endif
 
 namespace arbolith {
 
-ARBOLITH_INLINE void DirectionCache::Fill(AngleMemo& m, float angle, std::uint32_t bits,
-                                          bool own_floats) {
+ARBOLITH_ALWAYS_INLINE void DirectionCache::Fill(AngleMemo& m, float angle, std::uint32_t bits,
+                                                 bool own_floats) {
   m.estimated = EstimateSinCos(ExtMulToDouble(angle, kDegree), &m.estimate_sin, &m.estimate_cos);
   // A turn of the other angle keeps these: decided once for every heading
   // that has this angle.
@@ -45,11 +50,8 @@ DirectionCache::DirectionCache() {
 }
 
 // Rare: out of line, so that the common path keeps its registers.
-#if defined(__GNUC__) || defined(__clang__)
-__attribute__((noinline))
-#endif
-const DirectionCache::AngleMemo&
-DirectionCache::MakeExact(AngleMemo& m, float angle) {
+ARBOLITH_NOINLINE const DirectionCache::AngleMemo& DirectionCache::MakeExact(AngleMemo& m,
+                                                                             float angle) {
   if (!m.exact) {
     SinCos(ExtMulToDouble(angle, kDegree), &m.sin, &m.cos);
     m.exact = true;
@@ -57,8 +59,8 @@ DirectionCache::MakeExact(AngleMemo& m, float angle) {
   return m;
 }
 
-ARBOLITH_INLINE Direction DirectionCache::compute(const Heading& h, std::uint32_t xz,
-                                                  std::uint32_t yz) {
+ARBOLITH_ALWAYS_INLINE Direction DirectionCache::compute(const Heading& h, std::uint32_t xz,
+                                                         std::uint32_t yz) {
   AngleMemo& a = Recall(xz_, h.xzarc, xz, true);
   AngleMemo& b = Recall(yz_, h.yzarc, yz, false);
   // About one heading in a million has a float the estimates leave open.
