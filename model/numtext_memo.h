@@ -20,9 +20,12 @@ class NumberTextMemo {
   // for an empty entry: a value whose slot holds another's bits misses as
   // before, and +0 (the only value with bits 0) gets its own text.
   NumberTextMemo() {
+    char zero[kMaxNumberText];
+    const auto n = static_cast<std::uint8_t>(WriteNumberText(zero, 0.0f) - zero);
     for (Entry& e : entries_) {
       e.bits = 0;
-      e.length = static_cast<std::uint8_t>(WriteNumberText(e.text, 0.0f) - e.text);
+      e.length = n;
+      std::memcpy(e.text, zero, n);  // "0.000000" fits
     }
   }
 
