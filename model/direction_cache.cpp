@@ -3,24 +3,14 @@
 #include <cstring>
 
 #include "model/extended.h"
+#include "model/inlining.h"
 #include "model/trig.h"
 #include "model/trig_estimate.h"
 
-// The work for a new heading runs in get, not in calls of its own: a call
-// would cost it the registers saved around it.
-#if defined(__GNUC__) || defined(__clang__)
-#define ARBOLITH_ALWAYS_INLINE inline __attribute__((always_inline))
-#define ARBOLITH_NOINLINE __attribute__((noinline))
-#elif defined(_MSC_VER)
-#define ARBOLITH_ALWAYS_INLINE __forceinline
-#define ARBOLITH_NOINLINE __declspec(noinline)
-#else
-#define ARBOLITH_ALWAYS_INLINE inline
-#define ARBOLITH_NOINLINE
-#endif
-
 namespace arbolith {
 
+// Fill and compute, the work for a new heading, run inside get, not in
+// calls of their own: a call would cost them the registers saved around it.
 ARBOLITH_ALWAYS_INLINE void DirectionCache::Fill(AngleMemo& m, float angle, std::uint32_t bits,
                                                  bool own_floats) {
   m.estimated = EstimateSinCos(ExtMulToDouble(angle, kDegree), &m.estimate_sin, &m.estimate_cos);

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "model/inlining.h"
+
 namespace arbolith {
 namespace {
 
@@ -125,12 +127,7 @@ inline char* PutSixDecimals(char* out, unsigned f) {  // caller guarantees f < 1
 
 // An integer from 2^23 up: no rounding, six zero decimals. Out of line, so
 // that the common path, a value with a fraction, saves one register, not six.
-#if defined(__GNUC__) || defined(__clang__)
-__attribute__((noinline))
-#elif defined(_MSC_VER)
-__declspec(noinline)
-#endif
-char* PutInteger(char* out, std::uint64_t significand, int exponent) {
+ARBOLITH_NOINLINE char* PutInteger(char* out, std::uint64_t significand, int exponent) {
   if (exponent <= 40) {
     out = PutUnsigned(out, significand << exponent);
   } else {

@@ -23,19 +23,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "model/inlining.h"
 #include "model/trig_internal.h"
 #include "model/trig_tables.h"
-
-#if defined(__GNUC__) || defined(__clang__)
-#define ARBOLITH_ALWAYS_INLINE inline __attribute__((always_inline))
-#define ARBOLITH_NOINLINE __attribute__((noinline))
-#elif defined(_MSC_VER)
-#define ARBOLITH_ALWAYS_INLINE __forceinline
-#define ARBOLITH_NOINLINE __declspec(noinline)
-#else
-#define ARBOLITH_ALWAYS_INLINE inline
-#define ARBOLITH_NOINLINE
-#endif
 
 namespace arbolith {
 
