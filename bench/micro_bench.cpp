@@ -23,6 +23,7 @@
 #include "model/trig.h"
 #include "model/trig_estimate.h"
 #include "model/turtle.h"
+#include "tests/support.h"
 
 namespace {
 
@@ -177,21 +178,7 @@ BENCHMARK(BM_Draw);
 // The whole growth of a family's plant in this process, the file and the
 // console discarded: what a run costs beyond its writes and its start, per
 // segment.
-class Answers final : public arbolith::ByteSource {
- public:
-  explicit Answers(std::string text) : text_(std::move(text)) {}
-  std::size_t get(char* bytes, std::size_t n) override {
-    const std::size_t k = std::min(n, text_.size() - pos_);
-    std::memcpy(bytes, text_.data() + pos_, k);
-    pos_ += k;
-    return k;
-  }
-
- private:
-  std::string text_;
-  std::size_t pos_ = 0;
-};
-
+//
 // With every block written to /dev/null instead: each write enters the
 // kernel, which costs the growth its warm caches and predictors, as in a
 // real run.
@@ -212,16 +199,17 @@ void Grow(benchmark::State& state, const char* seed, int depth) {
   const auto draws = static_cast<std::size_t>(std::count(seed, seed + std::strlen(seed), 'd'));
   std::size_t per_run = 1;
   for (int i = 0; i < depth; ++i) per_run *= draws;
-  const bool kernel = state.range(0) != 0;
+  const std::string answers = std::string(seed) + "\n" + std::to_string(depth) + "\nq\n";
+  Discard memory;
+  NullDevice device;
+  arbolith::ByteSink* const file =
+      state.range(0) != 0 ? static_cast<arbolith::ByteSink*>(&device) : &memory;
   std::size_t segments = 0;
   for (auto _ : state) {
-    Answers in(std::string(seed) + "\n" + std::to_string(depth) + "\nq\n");
+    arbolith_test::StringSource in(answers);
     Discard screen;
-    Discard memory;
-    NullDevice device;
     arbolith::Console console(&in, &screen);
-    benchmark::DoNotOptimize(
-        arbolith::Arbolith(console, kernel ? static_cast<arbolith::ByteSink*>(&device) : &memory));
+    benchmark::DoNotOptimize(arbolith::Arbolith(console, file));
     segments += per_run;
   }
   state.SetItemsProcessed(static_cast<int64_t>(segments));
