@@ -22,22 +22,22 @@ void SceneWriter::begin() {
   stream_.write("\n");
 }
 
+inline char* SceneWriter::PutPoint(char* out, const Point& point) {
+  out = memo_.write(out, point.x);
+  out = Put(out, kComma);
+  out = memo_.write(out, point.y);
+  out = Put(out, kComma);
+  return memo_.write(out, point.z);
+}
+
 void SceneWriter::segment(const Point& start, const Point& end, float radius) {
   // A file that did not open, or refused a block, takes no more text: its
   // records need not be formed.
   if (!stream_.writing()) return;
   char* p = Put(stream_.linestart(), kOpen);
-  p = memo_.write(p, start.x);
-  p = Put(p, kComma);
-  p = memo_.write(p, start.y);
-  p = Put(p, kComma);
-  p = memo_.write(p, start.z);
+  p = PutPoint(p, start);
   p = Put(p, kToEnd);
-  p = memo_.write(p, end.x);
-  p = Put(p, kComma);
-  p = memo_.write(p, end.y);
-  p = Put(p, kComma);
-  p = memo_.write(p, end.z);
+  p = PutPoint(p, end);
   p = Put(p, kToRadius);
   p = memo_.write(p, radius);
   p = Put(p, kClose);

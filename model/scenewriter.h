@@ -45,6 +45,9 @@ class SceneWriter final : public SegmentSink {
   static_assert(kFixed + 7 * kMaxNumberText + NumberTextMemo::kText <= TextStream::kLineRoom,
                 "a record fits the stream's line room");
 
+  // x, y and z with their commas.
+  char* PutPoint(char* out, const Point& point);
+
   TextStream& stream_;
   NumberTextMemo memo_;  // texts of recent values
 };
