@@ -6,15 +6,28 @@
 namespace arbolith {
 
 void TextStream::send() {
-  if (status_ == Status::kOpen && bytes_ > 0) {
-    if (sink_->put(buf_, bytes_)) {
-      sent_ += bytes_;
-    } else {
-      status_ = Status::kRefused;
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < whole_; ++i) {
+    if (status_ == Status::kOpen) {
+      if (sink_->put(buf_ + from, ends_[i] - from)) {
+        sent_ += ends_[i] - from;
+      } else {
+        status_ = Status::kRefused;
+      }
     }
+    from = ends_[i];
   }
+  whole_ = 0;
+  std::memmove(buf_, buf_ + start_, bytes_ - start_);
+  bytes_ -= start_;
+  start_ = 0;
+}
+
+void TextStream::cut(std::size_t end) {
+  ends_[whole_++] = end;
+  start_ = end;
   chars_ = 0;
-  bytes_ = 0;
+  if (start_ >= kBatchBytes) send();
 }
 
 void TextStream::append(const char* text, std::size_t n) {
@@ -25,14 +38,14 @@ void TextStream::append(const char* text, std::size_t n) {
     chars_ += k;
     text += k;
     n -= k;
-    if (chars_ == kBlock) send();
+    if (chars_ == kBlock) cut(bytes_);
   }
 }
 
 void TextStream::linefeed() {
   buf_[bytes_++] = '\r';
   buf_[bytes_++] = '\n';
-  if (++chars_ == kBlock) send();
+  if (++chars_ == kBlock) cut(bytes_);
 }
 
 void TextStream::write(const char* text, std::size_t n) {
@@ -57,25 +70,21 @@ void TextStream::endline(char* end) {
   bytes_ += n + 2;
   chars_ += n + 1;
   if (!writing()) {  // nothing more can reach the sink
-    chars_ = bytes_ = 0;
+    chars_ = start_ = bytes_ = whole_ = 0;
     return;
   }
   if (chars_ < kBlock) return;
-  // The block ends inside this line. Its first kBlock characters go out
-  // now and the rest moves to the front; characters past the block are
-  // plain ones followed by the line feed, whose CR travels with it.
+  // The block ends inside this line: the characters past its first kBlock
+  // are plain ones followed by the line feed, whose CR travels with it.
   const std::size_t over = chars_ - kBlock;
   const std::size_t tail = over == 0 ? 0 : over + 1;
-  const std::size_t keep = bytes_;
-  bytes_ -= tail;
-  send();
-  std::memmove(buf_, buf_ + keep - tail, tail);
-  bytes_ = tail;
+  cut(bytes_ - tail);
   chars_ = over;
 }
 
 void TextStream::close() {
   if (status_ == Status::kNoFile || status_ == Status::kClosed) return;
+  if (bytes_ > start_) cut(bytes_);
   send();
   const bool kept = sink_->close();
   if (status_ == Status::kOpen) status_ = kept ? Status::kClosed : Status::kRefused;

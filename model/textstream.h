@@ -49,18 +49,38 @@ class TextStream {
   void close();
 
  private:
+  // Whole blocks wait until about 64 KiB of them are ready, and then go out
+  // one write each, back to back: the same writes as one at a time, but
+  // the program's work is no longer cut into by the kernel's every 512
+  // characters, which left the caches and branch predictors cold for both.
+  static constexpr std::size_t kBatchBytes = 64 * 1024;
+  // Every whole block holds at least kBlock bytes, so a batch has at most
+  // this many.
+  static constexpr std::size_t kBatchBlocks = kBatchBytes / kBlock;
+  // The most bytes one block can take: every character a line feed.
+  static constexpr std::size_t kMostBlock = 2 * kBlock;
+
   void append(const char* text, std::size_t n);  // no line feeds in text
   void linefeed();
-  void send();  // the buffer to the sink
+  // The block being formed is whole up to `end`; the next one starts there.
+  void cut(std::size_t end);
+  // The whole blocks to the sink, in order; the block being formed moves to
+  // the front.
+  void send();
 
   ByteSink* sink_;
   Status status_;
   unsigned long long sent_ = 0;
-  std::size_t chars_ = 0;  // characters in buf_, CRs not counted; < kBlock between calls
-  std::size_t bytes_ = 0;  // bytes in buf_, CRs counted
-  // Room for a block whose every character is a line feed, and one line
-  // formed in place past it.
-  char buf_[2 * kBlock + kLineRoom + 2] = {};
+  // Invariant between calls: start_ < kBatchBytes, whole_ < kBatchBlocks,
+  // chars_ < kBlock.
+  std::size_t chars_ = 0;  // characters in the block being formed, CRs not counted
+  std::size_t start_ = 0;  // where the block being formed starts in buf_
+  std::size_t bytes_ = 0;  // end of the text in buf_, CRs counted
+  std::size_t whole_ = 0;  // whole blocks waiting at the front of buf_
+  std::size_t ends_[kBatchBlocks] = {};  // where each waiting block ends in buf_
+  // The waiting blocks, one being formed whose every character may be a
+  // line feed, and one line formed in place past it.
+  char buf_[kBatchBytes + kMostBlock + kLineRoom + 2] = {};
 };
 
 }  // namespace arbolith
