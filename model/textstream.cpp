@@ -23,6 +23,13 @@ void TextStream::send() {
   start_ = 0;
 }
 
+void TextStream::clean() {
+  // Text ends at bytes_; nothing past it is kept.
+  const std::size_t from = std::max(clean_, bytes_);
+  clean_ = bytes_ + kLineRoom;
+  std::memset(buf_ + from, 0, clean_ - from);
+}
+
 void TextStream::cut(std::size_t end) {
   ends_[whole_++] = end;
   start_ = end;

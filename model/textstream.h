@@ -43,7 +43,10 @@ class TextStream {
   // which adds the line end. Nothing else may be written in between. The
   // room is initialised, so a caller may copy fixed-size chunks into it.
   static constexpr std::size_t kLineRoom = kBlock;
-  char* linestart() { return buf_ + bytes_; }
+  char* linestart() {
+    if (bytes_ + kLineRoom > clean_) clean();
+    return buf_ + bytes_;
+  }
   void endline(char* end);
   // Sends what is buffered and closes the sink; later writes do nothing.
   void close();
@@ -67,6 +70,9 @@ class TextStream {
   // The whole blocks to the sink, in order; the block being formed moves to
   // the front.
   void send();
+  // Initialises the line room. The buffer is cleared only as far as lines
+  // reach, so that a small plant does not fault in all 64 KiB of it.
+  void clean();
 
   ByteSink* sink_;
   Status status_;
@@ -78,9 +84,10 @@ class TextStream {
   std::size_t bytes_ = 0;  // end of the text in buf_, CRs counted
   std::size_t whole_ = 0;  // whole blocks waiting at the front of buf_
   std::size_t ends_[kBatchBlocks] = {};  // where each waiting block ends in buf_
+  std::size_t clean_ = 0;  // buf_ is initialised below this
   // The waiting blocks, one being formed whose every character may be a
   // line feed, and one line formed in place past it.
-  char buf_[kBatchBytes + kMostBlock + kLineRoom + 2] = {};
+  char buf_[kBatchBytes + kMostBlock + kLineRoom + 2];  // initialised below clean_
 };
 
 }  // namespace arbolith
