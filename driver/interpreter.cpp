@@ -81,6 +81,14 @@ bool Interpreter::reserve() {
   return depth_ < 1 || cursors_.reserve(static_cast<std::size_t>(depth_));
 }
 
+void Interpreter::modify(char command, char argument) {
+  const float v = static_cast<float>(static_cast<signed char>(argument) - '0');
+  if (command == 'L') turtle_.modlength(v);
+  if (command == 'R') turtle_.modradius(v);
+  if (command == 'X') turtle_.modxzang(v);
+  if (command == 'Y') turtle_.modyzang(v);
+}
+
 void Interpreter::act(char command) {
   switch (command) {
     case 'L':
@@ -91,11 +99,7 @@ void Interpreter::act(char command) {
       // end that is the terminator, which gives -48.
       seed_.step();
       const char argument = seed_.command();
-      const float v = static_cast<float>(static_cast<signed char>(argument) - '0');
-      if (command == 'L') turtle_.modlength(v);
-      if (command == 'R') turtle_.modradius(v);
-      if (command == 'X') turtle_.modxzang(v);
-      if (command == 'Y') turtle_.modyzang(v);
+      modify(command, argument);
       echo_.put(command);
       echo_.put(argument);
       return;
@@ -172,6 +176,19 @@ void Interpreter::GrowPlant(int deep) {
         case ']':
           turtle_.popstats();
           break;
+        case 'L':
+        case 'R':
+        case 'X':
+        case 'Y':
+          // An argument inside the seed echoes as itself, after its
+          // command: the pair's echo is owed like a turn's. The terminator
+          // as an argument is left to act.
+          if (pos + 1 < length) {
+            modify(command, text[pos + 1]);
+            ++pos;
+            break;
+          }
+          [[fallthrough]];
         default:
           if (pos > echo_from) {
             echo_.write(text + echo_from, static_cast<std::size_t>(pos - echo_from));

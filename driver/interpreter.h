@@ -45,6 +45,8 @@ class Interpreter {
   // or that reads an argument (L, R, X, Y); the seed's cursor is at it and
   // is left at the last character it used.
   void act(char command);
+  // L, R, X or Y with its argument character.
+  void modify(char command, char argument);
 
   // A stretch of the seed made only of turns and of brackets that close
   // within it. It draws nothing and echoes as itself; when the branch stack
