@@ -152,28 +152,27 @@ char* WriteNumberText(char* out, float v) {
     return negative ? Put(out, "-1.#QNAN0", 9) : Put(out, "1.#QNAN0", 8);
   }
   if (biased == 0 && fraction == 0) return Put(out, "0.000000", 8);
+  // Below 2^-21 (biased exponent 106), under half a millionth: zero, its
+  // sign kept. Subnormals end here, and a heading near a right angle gives
+  // such components at every draw.
+  constexpr unsigned kHalfMillionthExponent = 106;
+  if (biased < kHalfMillionthExponent) {
+    return negative ? Put(out, "-0.000000", 9) : Put(out, "0.000000", 8);
+  }
 
   if (negative) *out++ = '-';
-  // Invariant: |v| == significand * 2^exponent exactly.
-  std::uint64_t significand = fraction;
-  int exponent = -149;
-  if (biased != 0) {
-    significand |= 0x800000u;
-    exponent = static_cast<int>(biased) - 150;
-  }
+  // Invariant: |v| == significand * 2^exponent exactly, a normal float.
+  const std::uint64_t significand = fraction | 0x800000u;
+  const int exponent = static_cast<int>(biased) - 150;
 
   if (exponent >= 0) return PutInteger(out, significand, exponent);
 
-  const unsigned shift = static_cast<unsigned>(-exponent);  // 1 .. 149
-  // shift >= 64: |v| < 2^-40, far below half a millionth, so 0.000000.
-  std::uint64_t millionths = 0;
-  if (shift < 64) {
-    // significand < 2^24, so significand * 10^6 < 2^44 and adding the half
-    // (at most 2^62) cannot overflow. Adding half a unit before truncating
-    // rounds ties away from zero: the one place this text differs from
-    // printf's ties-to-even.
-    millionths = (significand * 1000000u + (1ull << (shift - 1))) >> shift;
-  }
+  const unsigned shift = static_cast<unsigned>(-exponent);  // 1 .. 44
+  // significand < 2^24, so significand * 10^6 < 2^44 and adding the half
+  // (at most 2^43) cannot overflow. Adding half a unit before truncating
+  // rounds ties away from zero: the one place this text differs from
+  // printf's ties-to-even.
+  const std::uint64_t millionths = (significand * 1000000u + (1ull << (shift - 1))) >> shift;
   // Invariant: millionths == round(|v| * 10^6) and |v| < 2^24, so the
   // integer part is at most 2^24 < 10^8: two groups of four digits.
   const auto integer = static_cast<unsigned>(millionths / 1000000u);

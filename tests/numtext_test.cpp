@@ -45,6 +45,9 @@ const Case kCases[] = {
     {0x3e4ccccd, "0.200000"},                     // nearest float to 0.2
     {0x329a2e33, "0.000000"},                     // 1.79489685e-8
     {0xb29a2e33, "-0.000000"},                    // -1.79489685e-8 keeps its sign
+    {0x34ffffff, "0.000000"},                     // 4.76837130e-7, the largest float below 2^-21
+    {0xb4ffffff, "-0.000000"},                    // its negative
+    {0x35000000, "0.000000"},                     // 2^-21, the first whose digits are formed
     {0x350637bd, "0.000000"},                     // 4.99999999e-7, just below half a millionth
     {0x350637bf, "0.000001"},                     // 5.00000112e-7
     {0x3f7ffff9, "1.000000"},                     // 0.999999583: the carry reaches the integer
