@@ -35,7 +35,7 @@ inline DirectionCache::AngleMemo& DirectionCache::Recall(AngleMemo (&memo)[kAngl
 DirectionCache::DirectionCache() {
   for (AngleMemo& m : xz_) Fill(m, 0.0f, 0, true);
   for (AngleMemo& m : yz_) Fill(m, 0.0f, 0, false);
-  const Direction zero = compute(Heading{0.0f, 0.0f}, 0, 0);
+  const Direction zero = compute(0.0f, 0.0f, 0, 0);
   for (Slot& slot : slots_) slot.dir = zero;
 }
 
@@ -49,10 +49,10 @@ ARBOLITH_NOINLINE const DirectionCache::AngleMemo& DirectionCache::MakeExact(Ang
   return m;
 }
 
-ARBOLITH_ALWAYS_INLINE Direction DirectionCache::compute(const Heading& h, std::uint32_t xz,
-                                                         std::uint32_t yz) {
-  AngleMemo& a = Recall(xz_, h.xzarc, xz, true);
-  AngleMemo& b = Recall(yz_, h.yzarc, yz, false);
+ARBOLITH_ALWAYS_INLINE Direction DirectionCache::compute(float xzarc, float yzarc,
+                                                         std::uint32_t xz, std::uint32_t yz) {
+  AngleMemo& a = Recall(xz_, xzarc, xz, true);
+  AngleMemo& b = Recall(yz_, yzarc, yz, false);
   // About one heading in a million has a float the estimates leave open.
   Direction d;
   if (a.decided && b.estimated &&
@@ -61,22 +61,22 @@ ARBOLITH_ALWAYS_INLINE Direction DirectionCache::compute(const Heading& h, std::
     d.x = a.x;
     return d;
   }
-  const AngleMemo& ea = MakeExact(a, h.xzarc);
-  const AngleMemo& eb = MakeExact(b, h.yzarc);
+  const AngleMemo& ea = MakeExact(a, xzarc);
+  const AngleMemo& eb = MakeExact(b, yzarc);
   return Heading::FromSinCos(ea.sin, ea.cos, eb.sin, eb.cos);
 }
 
-Direction DirectionCache::get(const Heading& h) {
+Direction DirectionCache::get(float xzarc, float yzarc) {
   std::uint32_t xz;
   std::uint32_t yz;
-  static_assert(sizeof(xz) == sizeof(h.xzarc), "angle bits");
-  std::memcpy(&xz, &h.xzarc, sizeof xz);
-  std::memcpy(&yz, &h.yzarc, sizeof yz);
+  static_assert(sizeof(xz) == sizeof(xzarc), "angle bits");
+  std::memcpy(&xz, &xzarc, sizeof xz);
+  std::memcpy(&yz, &yzarc, sizeof yz);
   Slot& slot = slots_[((xz * 0x9e3779b1u) ^ (yz * 0x85ebca77u)) >> 26];
   static_assert(kSlots == 64, "the hash keeps the top six bits");
   // Compare bits, not values: 0 and -0 differ in sin's sign, NaN never equals.
   if (slot.xzbits != xz || slot.yzbits != yz) {
-    slot.dir = compute(h, xz, yz);
+    slot.dir = compute(xzarc, yzarc, xz, yz);
     slot.xzbits = xz;
     slot.yzbits = yz;
   }

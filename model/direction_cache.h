@@ -18,7 +18,11 @@ class DirectionCache {
   // bits 0 stand for +0 alone.
   DirectionCache();
 
-  Direction get(const Heading& h);
+  Direction get(const Heading& h) { return get(h.xzarc, h.yzarc); }
+  // The angles one at a time, on purpose: a turn has just stored one of
+  // them, and a single 8-byte load of both would have to wait for that
+  // store to reach the cache instead of taking its value on the way.
+  Direction get(float xzarc, float yzarc);
 
  private:
   static constexpr unsigned kSlots = 64;  // direct-mapped by a hash of the bits
@@ -51,7 +55,7 @@ class DirectionCache {
   static AngleMemo& Recall(AngleMemo (&memo)[kAngles], float angle, std::uint32_t bits,
                            bool own_floats);
   static void Fill(AngleMemo& m, float angle, std::uint32_t bits, bool own_floats);
-  Direction compute(const Heading& h, std::uint32_t xz, std::uint32_t yz);
+  Direction compute(float xzarc, float yzarc, std::uint32_t xz, std::uint32_t yz);
   static const AngleMemo& MakeExact(AngleMemo& m, float angle);
   AngleMemo xz_[kAngles];
   AngleMemo yz_[kAngles];
