@@ -50,7 +50,7 @@ Run RunProgram(const std::string& folder, const std::string& answers) {
 double Floor(const std::string& folder, std::size_t bytes) {
   static char block[512];
   std::fill(block, block + sizeof block, 'x');
-  const std::string path = folder + "/floor.bin";
+  const std::string path = folder + "/floor.bin";  // left for the next Settle
   const double start = Now();
   const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) std::exit(2);
@@ -60,9 +60,17 @@ double Floor(const std::string& folder, std::size_t bytes) {
     done += n;
   }
   close(fd);
-  const double seconds = Now() - start;
-  unlink(path.c_str());
-  return seconds;
+  return Now() - start;
+}
+
+// Both sides of a pair start alike: the other side's file deleted and
+// everything written back. Otherwise the run after a large delete pays for
+// freeing its blocks (about 0.8 ms after 50 MB here) and for the writeback
+// still under way, which the floor, started right after the program's
+// run, did not.
+void Settle(const std::string& other) {
+  unlink(other.c_str());
+  sync();
 }
 
 double Median(std::vector<double> v) {
@@ -152,16 +160,20 @@ int main(int argc, char** argv) {
   }
   // Round after round, every family once, each run followed by its floor,
   // so that a drift in the machine's speed touches every pair alike.
+  const std::string floor_file = folder + "/floor.bin";
   for (int i = 0; i < repeats; ++i) {
-    unlink(scene.c_str());  // emptying a large file would be timed as well
+    // Both start on a new file: emptying the last run's file would
+    // otherwise be timed for the program and not for the floor.
+    unlink(scene.c_str());
+    Settle(floor_file);
     startups.push_back(RunProgram(folder, "d\n1\nq\n").seconds);
     for (std::size_t f = 0; f < families.size(); ++f) {
       Figures& g = figures[f];
-      // Both start on a new file: emptying the last run's file would
-      // otherwise be timed for the program and not for the floor.
       unlink(scene.c_str());
+      Settle(floor_file);
       const Run r = RunProgram(folder, Answers(families[f].seed, families[f].depth));
       g.peak_kib = std::max(g.peak_kib, r.peak_kib);
+      Settle(scene);
       const double floor = Floor(folder, g.bytes);
       g.runs.push_back(r.seconds);
       g.floors.push_back(floor);
@@ -169,6 +181,7 @@ int main(int argc, char** argv) {
     }
   }
   unlink(scene.c_str());
+  unlink(floor_file.c_str());
 
   std::printf("%d alternating runs of each; medians; peak memory at depth and at depth - 3\n",
               repeats);
