@@ -31,6 +31,16 @@ inline char* SceneWriter::PutPoint(char* out, const Point& point) {
 }
 
 void SceneWriter::segment(const Point& start, const Point& end, float radius) {
+  waiting_[count_++] = Waiting{start, end, radius};
+  if (count_ == kGroup) formwaiting();
+}
+
+void SceneWriter::formwaiting() {
+  for (unsigned i = 0; i < count_; ++i) form(waiting_[i].start, waiting_[i].end, waiting_[i].radius);
+  count_ = 0;
+}
+
+inline void SceneWriter::form(const Point& start, const Point& end, float radius) {
   // A file that did not open, or refused a block, takes no more text: its
   // records need not be formed.
   if (!stream_.writing()) return;
@@ -45,6 +55,7 @@ void SceneWriter::segment(const Point& start, const Point& end, float radius) {
 }
 
 void SceneWriter::finish() {
+  formwaiting();
   stream_.write("}");
   stream_.close();
 }

@@ -23,9 +23,10 @@ class SceneWriter final : public SegmentSink {
 
   // The header, up to the opening of the union; once, before any segment.
   void begin();
-  // One cylinder record.
+  // One cylinder record. Records are formed in groups: see kGroup.
   void segment(const Point& start, const Point& end, float radius) override;
-  // The union's closing brace, then the stream is closed.
+  // The records still waiting, then the union's closing brace, then the
+  // stream is closed.
   void finish();
 
  private:
@@ -47,9 +48,26 @@ class SceneWriter final : public SegmentSink {
 
   // x, y and z with their commas.
   char* PutPoint(char* out, const Point& point);
+  void form(const Point& start, const Point& end, float radius);
+  void formwaiting();
+
+  // Segments wait and their records are formed kGroup at a time. Drawing
+  // is one long chain of dependent arithmetic (sine, cosine, the end
+  // point), and forming a record between two draws kept the processor from
+  // running one draw's chain alongside the next; a group of records, in
+  // turn, has no chain between them. The text is the same, record by
+  // record, and nothing else writes to the stream until finish().
+  static constexpr unsigned kGroup = 16;
+  struct Waiting {
+    Point start;
+    Point end;
+    float radius;
+  };
 
   TextStream& stream_;
   NumberTextMemo memo_;  // texts of recent values
+  Waiting waiting_[kGroup];
+  unsigned count_ = 0;  // segments waiting in waiting_
 };
 
 }  // namespace arbolith
