@@ -66,20 +66,11 @@ ARBOLITH_ALWAYS_INLINE Direction DirectionCache::compute(float xzarc, float yzar
   return Heading::FromSinCos(ea.sin, ea.cos, eb.sin, eb.cos);
 }
 
-Direction DirectionCache::get(float xzarc, float yzarc) {
-  std::uint32_t xz;
-  std::uint32_t yz;
-  static_assert(sizeof(xz) == sizeof(xzarc), "angle bits");
-  std::memcpy(&xz, &xzarc, sizeof xz);
-  std::memcpy(&yz, &yzarc, sizeof yz);
-  Slot& slot = slots_[((xz * 0x9e3779b1u) ^ (yz * 0x85ebca77u)) >> 26];
-  static_assert(kSlots == 64, "the hash keeps the top six bits");
-  // Compare bits, not values: 0 and -0 differ in sin's sign, NaN never equals.
-  if (slot.xzbits != xz || slot.yzbits != yz) {
-    slot.dir = compute(xzarc, yzarc, xz, yz);
-    slot.xzbits = xz;
-    slot.yzbits = yz;
-  }
+Direction DirectionCache::miss(float xzarc, float yzarc, std::uint32_t xz, std::uint32_t yz) {
+  Slot& slot = slots_[SlotOf(xz, yz)];
+  slot.dir = compute(xzarc, yzarc, xz, yz);
+  slot.xzbits = xz;
+  slot.yzbits = yz;
   return slot.dir;
 }
 

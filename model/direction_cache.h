@@ -6,6 +6,7 @@
 #define ARBOLITH_MODEL_DIRECTION_CACHE_H
 
 #include <cstdint>
+#include <cstring>
 
 #include "model/heading.h"
 
@@ -22,7 +23,17 @@ class DirectionCache {
   // The angles one at a time, on purpose: a turn has just stored one of
   // them, and a single 8-byte load of both would have to wait for that
   // store to reach the cache instead of taking its value on the way.
-  Direction get(float xzarc, float yzarc);
+  Direction get(float xzarc, float yzarc) {
+    std::uint32_t xz;
+    std::uint32_t yz;
+    static_assert(sizeof(xz) == sizeof(xzarc), "angle bits");
+    std::memcpy(&xz, &xzarc, sizeof xz);
+    std::memcpy(&yz, &yzarc, sizeof yz);
+    const Slot& slot = slots_[SlotOf(xz, yz)];
+    // Compare bits, not values: 0 and -0 differ in sin's sign, NaN never equals.
+    if (slot.xzbits == xz && slot.yzbits == yz) return slot.dir;
+    return miss(xzarc, yzarc, xz, yz);
+  }
 
  private:
   static constexpr unsigned kSlots = 64;  // direct-mapped by a hash of the bits
@@ -31,6 +42,10 @@ class DirectionCache {
     std::uint32_t yzbits = 0;
     Direction dir{};
   };
+  static unsigned SlotOf(std::uint32_t xz, std::uint32_t yz) {
+    static_assert(kSlots == 64, "the hash keeps the top six bits");
+    return ((xz * 0x9e3779b1u) ^ (yz * 0x85ebca77u)) >> 26;
+  }
   Slot slots_[kSlots];
   // sin and cos of recent values of each angle, direct-mapped by a hash of
   // the bits: a turn changes one angle, so a new heading mostly keeps the
@@ -56,6 +71,8 @@ class DirectionCache {
                            bool own_floats);
   static void Fill(AngleMemo& m, float angle, std::uint32_t bits, bool own_floats);
   Direction compute(float xzarc, float yzarc, std::uint32_t xz, std::uint32_t yz);
+  // Out of line, so that a hit saves no registers.
+  Direction miss(float xzarc, float yzarc, std::uint32_t xz, std::uint32_t yz);
   static const AngleMemo& MakeExact(AngleMemo& m, float angle);
   AngleMemo xz_[kAngles];
   AngleMemo yz_[kAngles];
