@@ -49,6 +49,9 @@ class Stack {
   }
   // The caller guarantees the stack is not empty.
   T pop() { return data_[--size_]; }
+  // The same into a place of the caller's: the value is copied once, not
+  // through a temporary whose halves a wider load would straddle.
+  void pop(T& into) { into = data_[--size_]; }
 
   std::size_t size() const { return size_; }
   std::size_t room() const { return room_; }  // values it holds without allocating

@@ -58,7 +58,7 @@ class Turtle {
   }
   // Restores the last saved state; ignored when none is open.
   void popstats() {
-    if (!saved_.empty()) state_ = saved_.pop();
+    if (!saved_.empty()) saved_.pop(state_);
   }
   void modlength(float lenmod) { state_.length = ExtScaleByTenths(state_.length, lenmod); }
   void modradius(float radmod) { state_.radius = ExtScaleByTenths(state_.radius, radmod); }
