@@ -1,18 +1,13 @@
 #include "driver/interpreter.h"
 
 #include <algorithm>
-#include <cstring>
+
+#include "model/bits.h"
 
 namespace arbolith {
 namespace {
 
 bool IsTurn(char c) { return c == 'i' || c == 'o' || c == 'l' || c == 'r'; }
-
-std::uint32_t Bits(float f) {
-  std::uint32_t b;
-  std::memcpy(&b, &f, sizeof b);
-  return b;
-}
 
 }  // namespace
 
@@ -49,8 +44,8 @@ bool Interpreter::steer(int pos) {
   Steering& s = steering_[static_cast<std::size_t>(pos)];
   if (!turtle_.canpush(s.nesting)) return false;
   const TurtleState& now = turtle_.state();
-  const std::uint32_t from[4] = {Bits(now.heading.xzarc), Bits(now.heading.yzarc),
-                                 Bits(now.xzanglen), Bits(now.yzanglen)};
+  const std::uint32_t from[4] = {BitsOf(now.heading.xzarc), BitsOf(now.heading.yzarc),
+                                 BitsOf(now.xzanglen), BitsOf(now.yzanglen)};
   // Bits, not values: -0 and 0 differ in their sines, and NaN never equals.
   if (s.known && std::equal(from, from + 4, s.from)) {
     turtle_.setheading(s.to);

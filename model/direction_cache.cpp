@@ -1,7 +1,5 @@
 #include "model/direction_cache.h"
 
-#include <cstring>
-
 #include "model/extended.h"
 #include "model/inlining.h"
 #include "model/trig.h"

@@ -6,8 +6,8 @@
 #define ARBOLITH_MODEL_DIRECTION_CACHE_H
 
 #include <cstdint>
-#include <cstring>
 
+#include "model/bits.h"
 #include "model/heading.h"
 
 namespace arbolith {
@@ -24,11 +24,8 @@ class DirectionCache {
   // them, and a single 8-byte load of both would have to wait for that
   // store to reach the cache instead of taking its value on the way.
   Direction get(float xzarc, float yzarc) {
-    std::uint32_t xz;
-    std::uint32_t yz;
-    static_assert(sizeof(xz) == sizeof(xzarc), "angle bits");
-    std::memcpy(&xz, &xzarc, sizeof xz);
-    std::memcpy(&yz, &yzarc, sizeof yz);
+    const std::uint32_t xz = BitsOf(xzarc);
+    const std::uint32_t yz = BitsOf(yzarc);
     const Slot& slot = slots_[SlotOf(xz, yz)];
     // Compare bits, not values: 0 and -0 differ in sin's sign, NaN never equals.
     if (slot.xzbits == xz && slot.yzbits == yz) return slot.dir;

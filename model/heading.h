@@ -4,8 +4,8 @@
 #define ARBOLITH_MODEL_HEADING_H
 
 #include <cmath>
-#include <cstdint>
-#include <cstring>
+
+#include "model/bits.h"
 
 namespace arbolith {
 
@@ -59,12 +59,6 @@ inline float NegateUnlessAtLeastZero(float n) { return n >= 0 ? n : -n; }
 
 // Inline, as the decisions run for every new heading.
 namespace heading_detail {
-
-inline std::uint32_t BitsOf(float f) {
-  std::uint32_t b;
-  std::memcpy(&b, &f, sizeof b);
-  return b;
-}
 
 // Covers the roundings of forming the interval's ends, and of a double
 // product in place of the value it stands for: 3 * 2^-53 and less.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "model/bits.h"
 #include "model/numtext.h"
 
 namespace arbolith {
@@ -32,8 +33,7 @@ class NumberTextMemo {
   // As WriteNumberText. The caller guarantees kMaxNumberText bytes of
   // initialised room at out (the copies move kText bytes at a time).
   char* write(char* out, float v) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
+    const std::uint32_t bits = BitsOf(v);
     Entry& e = entries_[(bits * 0x9e3779b1u) >> 24];
     if (e.bits == bits) {
       std::memcpy(out, e.text, kText);

@@ -1,0 +1,20 @@
+// A float's bits, where a value must be compared or hashed by its bits:
+// -0 and 0 differ there, and a NaN equals itself.
+#ifndef ARBOLITH_MODEL_BITS_H
+#define ARBOLITH_MODEL_BITS_H
+
+#include <cstdint>
+#include <cstring>
+
+namespace arbolith {
+
+inline std::uint32_t BitsOf(float f) {
+  static_assert(sizeof(std::uint32_t) == sizeof(float), "a 32-bit float");
+  std::uint32_t b;
+  std::memcpy(&b, &f, sizeof b);
+  return b;
+}
+
+}  // namespace arbolith
+
+#endif
