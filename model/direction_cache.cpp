@@ -47,8 +47,8 @@ ARBOLITH_NOINLINE const DirectionCache::AngleMemo& DirectionCache::MakeExact(Ang
   return m;
 }
 
-ARBOLITH_ALWAYS_INLINE Direction DirectionCache::compute(float xzarc, float yzarc,
-                                                         std::uint32_t xz, std::uint32_t yz) {
+ARBOLITH_ALWAYS_INLINE Direction DirectionCache::compute(float xzarc, float yzarc, std::uint32_t xz,
+                                                         std::uint32_t yz) {
   AngleMemo& a = Recall(xz_, xzarc, xz, true);
   AngleMemo& b = Recall(yz_, yzarc, yz, false);
   // About one heading in a million has a float the estimates leave open.

@@ -36,7 +36,10 @@ void SceneWriter::segment(const Point& start, const Point& end, float radius) {
 }
 
 void SceneWriter::formwaiting() {
-  for (unsigned i = 0; i < count_; ++i) form(waiting_[i].start, waiting_[i].end, waiting_[i].radius);
+  for (unsigned i = 0; i < count_; ++i) {
+    const Waiting& w = waiting_[i];
+    form(w.start, w.end, w.radius);
+  }
   count_ = 0;
 }
 

@@ -79,12 +79,12 @@ class TextStream {
   unsigned long long sent_ = 0;
   // Invariant between calls: start_ < kBatchBytes, whole_ < kBatchBlocks,
   // chars_ < kBlock.
-  std::size_t chars_ = 0;  // characters in the block being formed, CRs not counted
-  std::size_t start_ = 0;  // where the block being formed starts in buf_
-  std::size_t bytes_ = 0;  // end of the text in buf_, CRs counted
-  std::size_t whole_ = 0;  // whole blocks waiting at the front of buf_
+  std::size_t chars_ = 0;                // characters in the block being formed, CRs not counted
+  std::size_t start_ = 0;                // where the block being formed starts in buf_
+  std::size_t bytes_ = 0;                // end of the text in buf_, CRs counted
+  std::size_t whole_ = 0;                // whole blocks waiting at the front of buf_
   std::size_t ends_[kBatchBlocks] = {};  // where each waiting block ends in buf_
-  std::size_t clean_ = 0;  // buf_ is initialised below this
+  std::size_t clean_ = 0;                // buf_ is initialised below this
   // The waiting blocks, one being formed whose every character may be a
   // line feed, and one line formed in place past it.
   char buf_[kBatchBytes + kMostBlock + kLineRoom + 2];  // initialised below clean_

@@ -150,7 +150,7 @@ TEST(TextStream, WaitingBlocksGoOutAsTheyWouldOneAtATime) {
     arbolith_test::StringSink disk;
     TextStream stream(&disk);
     const std::vector<std::string> blocks = BlocksOf(WriteMixedText(stream, rng));
-    ASSERT_GT(blocks.size(), 2000u);  // many batches
+    ASSERT_GT(blocks.size(), 2000u);             // many batches
     EXPECT_LT(disk.puts.size(), blocks.size());  // the last batch still waits
     stream.close();
     ASSERT_TRUE(stream.complete());
