@@ -4,8 +4,9 @@
 #include <new>
 
 #include "driver/forecast.h"
-#include "driver/interpreter.h"
+#include "driver/growth.h"
 #include "driver/progress.h"
+#include "driver/request.h"
 #include "model/textstream.h"
 #include "model/turtle.h"
 #include "platform/system.h"
@@ -13,19 +14,15 @@
 namespace arbolith {
 
 void GetUserString(Console& console, Seed& seed) {
-  static_assert(Console::kSeedRoom == Seed::kRoom, "the console keeps what the seed holds");
   console.write("Please enter string (up to 100 characters)");
   console.write("\n");
-  // A read that meets the end of input leaves the empty text.
-  char str[Console::kSeedRoom + 1] = "";
-  console.readword(str);
-  seed.assign(str);
+  ReadSeed(console, seed);
 }
 
 namespace {
 
-void Grow(Console& console, const TextStream& stream, Seed& seed, Turtle& turtle, int depth,
-          Memory& memory) {
+void GrowWatched(Console& console, const TextStream& stream, Seed& seed, Turtle& turtle, int depth,
+                 Memory& memory) {
   const Forecast forecast = Foresee(seed, depth);
   if (forecast.segments > kLargePlant) {
     try {
@@ -36,15 +33,7 @@ void Grow(Console& console, const TextStream& stream, Seed& seed, Turtle& turtle
   }
   Progress progress(stream, forecast.segments, ProgressFits());
 
-  // Each refused allocation says so; growth runs only when both succeed.
-  Interpreter interpreter(seed, turtle, console, depth, memory, &progress);
-  const bool have_cursors = interpreter.reserve();
-  if (!have_cursors) console.write("Sorry! Not enough memory.");
-  if (!turtle.reserve(depth)) {
-    console.write("Sorry! Not enough memory.");
-  } else if (have_cursors) {
-    interpreter.GrowPlant(1);
-  }
+  Grow(console, seed, depth, turtle, memory, &progress);
 }
 
 }  // namespace
@@ -63,9 +52,8 @@ int Arbolith(Console& console, ByteSink* file, Memory& memory) {
   GetUserString(console, seed);
   if (!StopRequested()) {
     console.write("enter depth(up to 10): ");
-    std::int16_t depth = 0;
-    console.readint(depth);
-    if (!StopRequested()) Grow(console, stream, seed, turtle, depth, memory);
+    const std::int16_t depth = ReadDepth(console);
+    if (!StopRequested()) GrowWatched(console, stream, seed, turtle, depth, memory);
   }
   if (!StopRequested()) {
     console.write("\nexit: ");

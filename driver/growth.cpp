@@ -1,0 +1,20 @@
+#include "driver/growth.h"
+
+#include "driver/interpreter.h"
+
+namespace arbolith {
+
+void Grow(Console& echo, Seed& seed, int depth, Turtle& turtle, Memory& memory,
+          GrowthWatch* watch) {
+  // Each refused allocation says so; growth runs only when both succeed.
+  Interpreter interpreter(seed, turtle, echo, depth, memory, watch);
+  const bool have_cursors = interpreter.reserve();
+  if (!have_cursors) echo.write("Sorry! Not enough memory.");
+  if (!turtle.reserve(depth)) {
+    echo.write("Sorry! Not enough memory.");
+  } else if (have_cursors) {
+    interpreter.GrowPlant(1);
+  }
+}
+
+}  // namespace arbolith

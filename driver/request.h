@@ -1,0 +1,38 @@
+// A request: the seed and the depth of one growth, as the dialogue reads
+// the two answers. A face that has the answers as texts (the page's two
+// fields) reads them here by the very same rules, so that "0x1f", "+7",
+// "abc", an empty seed and a 150-character seed mean what they mean at the
+// prompt.
+#ifndef ARBOLITH_DRIVER_REQUEST_H
+#define ARBOLITH_DRIVER_REQUEST_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "driver/console.h"
+#include "driver/seed.h"
+
+namespace arbolith {
+
+// The seed answer: one word, leading white space skipped, its first
+// Seed::kRoom characters kept; the empty text when the input has ended.
+void ReadSeed(Console& console, Seed& seed);
+
+// The depth answer: an integer whose base follows its prefix, clamped to
+// -32767 .. 32767; 0 when no digit starts it (and when the input has
+// failed or ended).
+std::int16_t ReadDepth(Console& console);
+
+struct Request {
+  Seed seed;
+  std::int16_t depth = 0;  // the deepest growth level, as read
+};
+
+// Each answer read from its own text, as if typed alone at its prompt: a
+// second word in the seed text is not taken for the depth.
+Request ReadRequest(const char* seed_text, std::size_t seed_n, const char* depth_text,
+                    std::size_t depth_n);
+
+}  // namespace arbolith
+
+#endif
