@@ -1,0 +1,67 @@
+// The system seam under WebAssembly. Under Node (the console program, with
+// the host's files and descriptors reached through NODERAWFS) and in a
+// browser's worker (the page, which never opens a file) there are no
+// signals, no poll on the standard input and no pipe to wake it: reads and
+// writes go straight to the descriptors, and a stop is the page's own
+// business (web/).
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/descriptor.h"
+#include "platform/system.h"
+
+namespace arbolith {
+
+bool WriteAll(int fd, const char* bytes, std::size_t n) {
+  while (n > 0) {
+    const ssize_t done = ::write(fd, bytes, n);
+    if (done < 0) {
+      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+      return false;
+    }
+    if (done == 0) {
+      errno = EIO;
+      return false;
+    }
+    bytes += done;
+    n -= static_cast<std::size_t>(done);
+  }
+  return true;
+}
+
+// Nothing to arrange: no descriptor can be missing from Node's table in a
+// way the scene file's open would fill, and no signal reaches the program.
+bool PrepareProcess() { return true; }
+
+bool StopRequested() { return false; }
+
+void EndByStopSignal() {}
+
+bool ProgressFits() { return false; }
+
+std::size_t DescriptorSource::get(char* bytes, std::size_t n) {
+  for (;;) {
+    const ssize_t done = ::read(fd_, bytes, n);
+    if (done >= 0) return static_cast<std::size_t>(done);
+    // A pipe that has nothing yet reports EAGAIN: ask again, as a blocking
+    // read would wait.
+    if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return 0;
+  }
+}
+
+OutputFile::OutputFile(const char* name) : name_(name) {
+  fd_ = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd_ < 0) complain(errno);
+}
+
+bool OutputFile::close() {
+  if (fd_ < 0) return true;
+  const bool kept = ::close(fd_) == 0;
+  if (!kept) complain(errno);
+  fd_ = -1;
+  return kept;
+}
+
+}  // namespace arbolith
