@@ -1,6 +1,7 @@
-# The WebAssembly builds (emcmake): the console program as a Node script,
-# build-cross/wasm/arbolith.js. Nothing here
-# applies to any other build.
+# The page's face (web/), in every build: its growth is a library the
+# native tests hold to the console's bytes. Under Emscripten (emcmake) also
+# the console program as a Node script, build-cross/wasm/arbolith.js.
+add_subdirectory(${PROJECT_SOURCE_DIR}/web ${CMAKE_BINARY_DIR}/web)
 if(NOT EMSCRIPTEN)
   return()
 endif()

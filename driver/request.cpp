@@ -32,12 +32,13 @@ class NoSink final : public ByteSink {
 
 }  // namespace
 
-void ReadSeed(Console& console, Seed& seed) {
+bool ReadSeed(Console& console, Seed& seed) {
   static_assert(Console::kSeedRoom == Seed::kRoom, "the console keeps what the seed holds");
   // A read that meets the end of input leaves the empty text.
   char str[Console::kSeedRoom + 1] = "";
-  console.readword(str);
+  const bool read = console.readword(str);
   seed.assign(str);
+  return read;
 }
 
 std::int16_t ReadDepth(Console& console) {
@@ -54,7 +55,7 @@ Request ReadRequest(const char* seed_text, std::size_t seed_n, const char* depth
     TextSource in(seed_text, seed_n);
     // On the heap: a console holds 68 KiB of buffers.
     const auto console = std::make_unique<Console>(&in, &quiet);
-    ReadSeed(*console, request.seed);
+    if (!ReadSeed(*console, request.seed)) return request;
   }
   TextSource in(depth_text, depth_n);
   const auto console = std::make_unique<Console>(&in, &quiet);

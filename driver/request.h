@@ -15,8 +15,9 @@
 namespace arbolith {
 
 // The seed answer: one word, leading white space skipped, its first
-// Seed::kRoom characters kept; the empty text when the input has ended.
-void ReadSeed(Console& console, Seed& seed);
+// Seed::kRoom characters kept; the empty text, and false, when the input
+// has ended first.
+bool ReadSeed(Console& console, Seed& seed);
 
 // The depth answer: an integer whose base follows its prefix, clamped to
 // -32767 .. 32767; 0 when no digit starts it (and when the input has
@@ -29,7 +30,9 @@ struct Request {
 };
 
 // Each answer read from its own text, as if typed alone at its prompt: a
-// second word in the seed text is not taken for the depth.
+// second word in the seed text is not taken for the depth. A seed text
+// with no word is the input ending at the seed prompt, where the depth read
+// then fails too: the depth is 0.
 Request ReadRequest(const char* seed_text, std::size_t seed_n, const char* depth_text,
                     std::size_t depth_n);
 

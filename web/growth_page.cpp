@@ -1,0 +1,114 @@
+#include "web/growth_page.h"
+
+#include <cmath>
+#include <memory>
+
+#include "driver/console.h"
+#include "driver/growth.h"
+#include "driver/progress.h"
+#include "model/scenewriter.h"
+#include "model/textstream.h"
+
+namespace arbolith {
+namespace {
+
+// The echo, appended to a text.
+class TextSink final : public ByteSink {
+ public:
+  explicit TextSink(std::string& text) : text_(text) {}
+  bool put(const char* bytes, std::size_t n) override {
+    text_.append(bytes, n);
+    return true;
+  }
+
+ private:
+  std::string& text_;
+};
+
+// No input: the page's answers were read before the growth.
+class NoInput final : public ByteSource {
+ public:
+  std::size_t get(char*, std::size_t) override { return 0; }
+};
+
+// Every segment to the scene file, and a copy of the first ones to the
+// view with the box around them all.
+class Tap final : public SegmentSink {
+ public:
+  Tap(SegmentSink& file, PageGrowth& out, std::size_t keep) : file_(file), out_(out), keep_(keep) {
+    out_.segments.reserve(keep_);
+  }
+  void segment(const Point& start, const Point& end, float radius) override {
+    file_.segment(start, end, radius);
+    ++out_.drawn;
+    if (out_.segments.size() < keep_) out_.segments.push_back({start, end, radius});
+    widen(start, radius);
+    widen(end, radius);
+  }
+
+ private:
+  void widen(const Point& p, float radius) {
+    const float r = std::fabs(radius);
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || !std::isfinite(r)) {
+      return;
+    }
+    if (out_.lo.x > out_.hi.x) {  // the first one
+      out_.lo = out_.hi = p;
+    }
+    out_.lo = {std::fmin(out_.lo.x, p.x - r), std::fmin(out_.lo.y, p.y - r),
+               std::fmin(out_.lo.z, p.z - r)};
+    out_.hi = {std::fmax(out_.hi.x, p.x + r), std::fmax(out_.hi.y, p.y + r),
+               std::fmax(out_.hi.z, p.z + r)};
+  }
+
+  SegmentSink& file_;
+  PageGrowth& out_;
+  std::size_t keep_;  // segments the view is given at most
+};
+
+// Passes the count on, and ends the growth at the limit.
+class Limit final : public GrowthWatch {
+ public:
+  Limit(const TextStream& stream, std::uint64_t limit, PageWatch* watch)
+      : stream_(stream), limit_(limit), watch_(watch) {}
+  bool proceed(std::uint64_t drawn) override {
+    if (watch_ != nullptr) watch_->progress(drawn, stream_.sent());
+    stopped_ = drawn >= limit_;
+    return !stopped_;
+  }
+  bool stopped() const { return stopped_; }
+
+ private:
+  const TextStream& stream_;
+  std::uint64_t limit_;  // segments after which to stop
+  PageWatch* watch_;
+  bool stopped_ = false;  // the growth was told to stop
+};
+
+}  // namespace
+
+PageGrowth GrowForPage(Request& request, ByteSink& file, std::size_t keep, std::uint64_t limit,
+                       PageWatch* watch) {
+  PageGrowth out;
+  // On the heap: the stream and the console hold over 130 KiB of buffers.
+  const auto stream = std::make_unique<TextStream>(&file);
+  const auto scene = std::make_unique<SceneWriter>(*stream);
+  Tap tap(*scene, out, keep);
+  Turtle turtle(tap);
+  NoInput none;
+  TextSink echo_text(out.echo);
+  const auto echo = std::make_unique<Console>(&none, &echo_text);
+
+  // The order of the console program: the header is written before the
+  // dialogue, the growth after the depth answer, the brace at the end.
+  scene->begin();
+  Limit watch_limit(*stream, limit, watch);
+  Grow(*echo, request.seed, request.depth, turtle, HeapMemory(), &watch_limit);
+  echo->flush();
+  out.stopped = watch_limit.stopped();
+  scene->finish();
+  out.file_complete = stream->complete();
+  return out;
+}
+
+}  // namespace arbolith

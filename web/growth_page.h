@@ -1,0 +1,57 @@
+// The page's growth: one request grown by the console's own engine
+// (driver/growth.h), its scene file handed to the page as it is written,
+// its echo kept, and its first segments kept for the 3-D view.
+#ifndef ARBOLITH_WEB_GROWTH_PAGE_H
+#define ARBOLITH_WEB_GROWTH_PAGE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "driver/request.h"
+#include "model/turtle.h"
+#include "platform/bytes.h"
+
+namespace arbolith {
+
+// One drawn segment, the floats exactly as the turtle drew them.
+struct ViewSegment {
+  Point start;   // scene units
+  Point end;     // scene units
+  float radius;  // scene units
+};
+
+// Told of the growth every GrowthWatch::kEvery segments.
+class PageWatch {
+ public:
+  // drawn: segments so far; bytes: of the scene file handed on so far.
+  virtual void progress(std::uint64_t drawn, unsigned long long bytes) = 0;
+
+ protected:
+  ~PageWatch() = default;
+};
+
+struct PageGrowth {
+  std::string echo;                   // the console's text between the depth prompt and "\nexit: "
+  std::vector<ViewSegment> segments;  // the first ones drawn, up to the number asked to keep
+  std::uint64_t drawn = 0;            // segments drawn in all
+  bool stopped = false;               // ended at the limit, before the whole plant
+  bool file_complete = false;         // every byte of the scene file reached the sink
+  // The box around every finite segment's ends, widened by its radius;
+  // lo > hi on some axis when there is none.
+  Point lo{1, 1, 1};
+  Point hi{0, 0, 0};
+};
+
+// Grows request into file (the header, the records and the closing brace,
+// CR LF, the bytes the console program writes for the same answers). The
+// growth stops after the first segment at or past limit that is a multiple
+// of GrowthWatch::kEvery, with the file closed as a whole one: what a stop
+// request does at the console. watch may be null.
+PageGrowth GrowForPage(Request& request, ByteSink& file, std::size_t keep, std::uint64_t limit,
+                       PageWatch* watch);
+
+}  // namespace arbolith
+
+#endif
