@@ -1,0 +1,15 @@
+// The page's two bounds, in segments.
+
+// A plant above this is refused before growing: its scene file alone
+// (about 96 bytes a segment) is then some 400 MB, held by the tab until it
+// is downloaded, and the growth takes seconds of the worker's time.
+export const GROW_BOUND = 4194304;
+
+// The view shows at most this many cylinders: each one is 64 bytes of
+// instance matrix, and the first frame then still comes within a second.
+// Above it, the file is whole and the view says how much of it it shows.
+export const VIEW_BOUND = 1048576;
+
+// The engine asks whether to go on every this many segments: a stop ends
+// the growth at a multiple of it.
+export const WATCH_EVERY = 4096;
