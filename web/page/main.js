@@ -144,6 +144,7 @@ function onGrowerMessage(request, data) {
 }
 
 async function grow() {
+  const clicked = performance.now();
   const seed = ui.seed.value;
   const depth = ui.depth.value;
   history.replaceState(
@@ -161,7 +162,7 @@ async function grow() {
     );
     return;
   }
-  const request = { seed, depth, forecast, started: performance.now(), drawn: 0 };
+  const request = { seed, depth, forecast, started: clicked, drawn: 0 };
   job = request;
   setState('growing', 'Growing…');
   ui.progress.value = 0;
@@ -203,15 +204,24 @@ function finished(request, data) {
   job = null;
   grower.terminate();
   grower = null;
+  const arrived = performance.now();
   const text = showEcho(data.echo);
-  const shownAt = performance.now();
   view.show(data.matrices, data.kept, data.bounds);
-  // The first frame is drawn once the browser paints.
+  // The times of this growth, ms, for the benchmark (scripts/bench-web):
+  // the engine's growth in the worker, the view's matrices there, and from
+  // Grow to the first frame, once as the script hands it to the GPU and,
+  // when the benchmark asks, once the GPU has drawn it (read back by one
+  // pixel).
   requestAnimationFrame(() => {
+    const handed = performance.now();
+    if (window.arbolithTimeFrames) view.finish();
+    const drawn = performance.now();
     window.arbolithTimes = {
       grown: data.grown,
-      toFirstFrame: performance.now() - request.started,
-      showing: performance.now() - shownAt,
+      matrices: data.prepared,
+      answerToFrame: handed - arrived,
+      growToFrame: handed - request.started,
+      growToDrawn: drawn - request.started,
     };
   });
   result = { file: data.file, echo: data.echo, text, drawn: data.drawn, kept: data.kept };

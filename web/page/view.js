@@ -9,6 +9,7 @@ const AZIMUTH = 35; // camera direction around the plant, from the front
 const ELEVATION = 8; // camera height above the plant's middle
 const ANGLE = 40; // horizontal field of view
 const MARGIN = 1.1; // free space around the bounding sphere
+const DETAIL = [65536, 262144]; // cylinders above which each is drawn coarser
 // Linear colours, as the render's assumed_gamma 1.0 takes them.
 const BARK = [0.3, 0.19, 0.1];
 const SKY_TOP = [0.2, 0.4, 0.85];
@@ -55,7 +56,15 @@ export class PlantView {
     this.camera.add(fill, fill.target);
     fill.target.position.set(0, 0, -1);
 
-    this.geometry = new THREE.CylinderGeometry(1, 1, 1, 12, 1, false);
+    // A plant of many cylinders is seen from afar, each a pixel or less
+    // across: fewer sides, and above DETAIL[1] no caps, give the GPU (or
+    // the processor, where WebGL is drawn in software) a fraction of the
+    // vertices to transform.
+    this.shapes = [
+      new THREE.CylinderGeometry(1, 1, 1, 12, 1, false),
+      new THREE.CylinderGeometry(1, 1, 1, 6, 1, false),
+      new THREE.CylinderGeometry(1, 1, 1, 3, 1, true),
+    ];
     this.material = new THREE.MeshLambertMaterial({
       color: new THREE.Color().setRGB(...BARK.map((c) => c * 0.8)),
     });
@@ -77,7 +86,8 @@ export class PlantView {
       this.scene.remove(this.mesh);
       this.mesh.dispose();
     }
-    this.mesh = new THREE.InstancedMesh(this.geometry, this.material, count);
+    const geometry = this.shapes[DETAIL.filter((above) => count > above).length];
+    this.mesh = new THREE.InstancedMesh(geometry, this.material, count);
     this.mesh.name = 'Plant';
     this.mesh.instanceMatrix = new THREE.InstancedBufferAttribute(matrices, 16);
     // Every cylinder lies inside the frame; culling would first have to
@@ -134,6 +144,12 @@ export class PlantView {
 
   render() {
     this.renderer.render(this.scene, this.camera);
+  }
+
+  // Waits until the GPU has drawn every frame asked for.
+  finish() {
+    const gl = this.renderer.getContext();
+    gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array(4));
   }
 }
 

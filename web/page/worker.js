@@ -6,7 +6,8 @@
 //               {type: 'grow', seed, depth, keep, limit}
 // Messages out: {type: 'forecast', id, draws, levels, segments, bytes}
 //               {type: 'progress', drawn, bytes}
-//               {type: 'done', echo, file, matrices, kept, drawn, bounds, stopped}
+//               {type: 'done', echo, file, matrices, kept, drawn, bounds, stopped,
+//                grown, prepared} (the last two: ms of growth and of matrices)
 //               {type: 'error', reason}
 
 /* global ArbolithEngine */
@@ -114,7 +115,9 @@ async function grow({ seed, depth, keep, limit }) {
   const echo = m.HEAPU8.slice(e, e + m._arbolith_echo_length());
   const kept = m._arbolith_segments_kept();
   const at = m._arbolith_segments() / 4;
+  const preparing = performance.now();
   const matrices = instanceMatrices(m.HEAPF32.subarray(at, at + kept * 7), kept);
+  const prepared = performance.now() - preparing;
   const box = m._malloc(24);
   m._arbolith_bounds(box);
   const bounds = Array.from(m.HEAPF32.subarray(box / 4, box / 4 + 6));
@@ -125,7 +128,7 @@ async function grow({ seed, depth, keep, limit }) {
   const file = new Blob(fileParts, { type: 'text/plain' });
   fileParts = [];
   postMessage(
-    { type: 'done', echo, file, matrices, kept, drawn, bounds, stopped, grown },
+    { type: 'done', echo, file, matrices, kept, drawn, bounds, stopped, grown, prepared },
     [echo.buffer, matrices.buffer],
   );
 }
