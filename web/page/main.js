@@ -102,13 +102,19 @@ ui.depth.addEventListener('input', updateForecast);
 // Stop ends the worker and grows the same request again in a fresh one up
 // to the last count it told: the engine, stopped at a count, closes the
 // file after that whole record, as a stop request does at the console.
-let grower = null;
+let grower = startWorker();
 let job = null; // the growth under way: its request, its start and its last count
 let result = null; // the last growth's file, echo and mesh
 
-function growerFor(request) {
-  if (grower) grower.terminate();
-  grower = startWorker();
+// The worker for the next growth; a fresh one after a stop or a failure.
+// It is started ahead, so that a growth does not wait for the engine to
+// compile.
+function growerFor(request, fresh = false) {
+  if (fresh && grower) {
+    grower.terminate();
+    grower = null;
+  }
+  if (!grower) grower = startWorker();
   grower.onmessage = ({ data }) => onGrowerMessage(request, data);
   grower.onerror = (event) => {
     event.preventDefault();
@@ -121,7 +127,7 @@ function failed(request, reason) {
   if (job !== request) return;
   job = null;
   if (grower) grower.terminate();
-  grower = null;
+  grower = startWorker();
   const text =
     reason === 'memory'
       ? 'The browser ran out of memory growing this plant. Try a smaller depth, or grow it with the console program.'
@@ -177,7 +183,7 @@ function stop() {
   // ends there.
   const limit = Math.max(request.drawn, WATCH_EVERY);
   ui.message.textContent = `Stopping after ${grouped(limit)} segments…`;
-  growerFor(request).postMessage({
+  growerFor(request, true).postMessage({
     type: 'grow',
     seed: request.seed,
     depth: request.depth,
@@ -202,8 +208,6 @@ function showEcho(bytes) {
 
 function finished(request, data) {
   job = null;
-  grower.terminate();
-  grower = null;
   const arrived = performance.now();
   const text = showEcho(data.echo);
   view.show(data.matrices, data.kept, data.bounds);
