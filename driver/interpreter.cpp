@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "model/bits.h"
+#include "numeric/primitives.h"
 
 namespace arbolith {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "model/inlining.h"
+#include "numeric/inlining.h"
 
 namespace arbolith {
 namespace {

@@ -13,9 +13,9 @@
 #include <string>
 #include <utility>
 
-#include "model/ext64.h"
-#include "model/extended.h"
 #include "model/heading.h"
+#include "numeric/ext64.h"
+#include "numeric/extended.h"
 #include "tests/ext64_operands.h"
 
 #if defined(ARBOLITH_X87_LONG_DOUBLE)

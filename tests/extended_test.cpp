@@ -2,7 +2,7 @@
 // readers, run on every implementation this build has, and, where long
 // double is the x87 format, Ext64 against the x87 unit on millions of
 // seeded operands from the hard classes.
-#include "model/extended.h"
+#include "numeric/extended.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <cstring>
 #include <string>
 
-#include "model/ext64.h"
 #include "model/heading.h"
+#include "numeric/ext64.h"
 #include "tests/ext64_compare.h"
 #include "tests/ext64_operands.h"
 

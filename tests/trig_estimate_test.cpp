@@ -2,7 +2,7 @@
 // direction's floats from it: the bound checked against Sin and Cos (which
 // trig_test proves against MPFR), and the decision against the exact
 // formation at the float midpoints where it must not decide.
-#include "model/trig_estimate.h"
+#include "numeric/trig_estimate.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <cstring>
 #include <random>
 
-#include "model/extended.h"
 #include "model/heading.h"
-#include "model/trig.h"
+#include "numeric/extended.h"
+#include "numeric/trig.h"
 
 namespace {
 

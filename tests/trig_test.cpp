@@ -1,6 +1,6 @@
 // Sin, Cos and SinCos against MPFR's correctly rounded results, and the
 // special values against what x86_64 Linux gives.
-#include "model/trig.h"
+#include "numeric/trig.h"
 
 #include <gtest/gtest.h>
 #include <mpfr.h>
@@ -10,10 +10,10 @@
 #include <random>
 #include <vector>
 
-#include "model/extended.h"
 #include "model/heading.h"
-#include "model/trig_internal.h"
-#include "model/trig_tables.h"
+#include "numeric/extended.h"
+#include "numeric/trig_internal.h"
+#include "numeric/trig_tables.h"
 
 namespace {
 

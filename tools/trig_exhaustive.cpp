@@ -39,11 +39,11 @@
 #include <thread>
 #include <vector>
 
-#include "model/extended.h"
 #include "model/heading.h"
-#include "model/trig.h"
-#include "model/trig_estimate.h"
-#include "model/trig_internal.h"
+#include "numeric/extended.h"
+#include "numeric/trig.h"
+#include "numeric/trig_estimate.h"
+#include "numeric/trig_internal.h"
 
 namespace {
 

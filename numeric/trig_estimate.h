@@ -5,14 +5,14 @@
 //
 // Defined here, inline: it runs once for every new heading, and a call
 // would cost a fifth of it in saved and restored registers.
-#ifndef ARBOLITH_MODEL_TRIG_ESTIMATE_H
-#define ARBOLITH_MODEL_TRIG_ESTIMATE_H
+#ifndef ARBOLITH_NUMERIC_TRIG_ESTIMATE_H
+#define ARBOLITH_NUMERIC_TRIG_ESTIMATE_H
 
 #include <cmath>
 #include <cstdint>
 
-#include "model/trig_internal.h"
-#include "model/trig_tables.h"
+#include "numeric/trig_internal.h"
+#include "numeric/trig_tables.h"
 
 namespace arbolith {
 

@@ -18,14 +18,14 @@
 // 4. Rounding test. The error bound below decides whether hi + lo rounds
 //    like every value within the bound; if not (about one call in a few
 //    thousand), trig_slow.cpp computes the result in wide fixed point.
-#include "model/trig.h"
+#include "numeric/trig.h"
 
 #include <cstdint>
 #include <cstring>
 
-#include "model/inlining.h"
-#include "model/trig_internal.h"
-#include "model/trig_tables.h"
+#include "numeric/inlining.h"
+#include "numeric/trig_internal.h"
+#include "numeric/trig_tables.h"
 
 namespace arbolith {
 

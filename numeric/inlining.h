@@ -1,8 +1,8 @@
 // Where the hot path needs a call taken away or kept: a call saves and
 // restores the registers around it, and a rare branch inlined into a hot
 // function makes the hot function save more of them.
-#ifndef ARBOLITH_MODEL_INLINING_H
-#define ARBOLITH_MODEL_INLINING_H
+#ifndef ARBOLITH_NUMERIC_INLINING_H
+#define ARBOLITH_NUMERIC_INLINING_H
 
 #if defined(__GNUC__) || defined(__clang__)
 #define ARBOLITH_ALWAYS_INLINE inline __attribute__((always_inline))

@@ -6,8 +6,8 @@
 // those values reach the scene file: sin(+-0) = +-0, cos(+-0) = 1, an
 // infinity gives the NaN with bits 0xfff8000000000000 for both, and a NaN
 // comes back quieted with its sign and payload.
-#ifndef ARBOLITH_MODEL_TRIG_H
-#define ARBOLITH_MODEL_TRIG_H
+#ifndef ARBOLITH_NUMERIC_TRIG_H
+#define ARBOLITH_NUMERIC_TRIG_H
 
 namespace arbolith {
 

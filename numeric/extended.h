@@ -3,7 +3,7 @@
 // rounded to float or double only at the points the callers name; doing the
 // same sums in float or double changes printed digits in the scene file.
 //
-// Two implementations give the same bits. Ext64 (model/ext64.h) is the
+// Two implementations give the same bits. Ext64 (numeric/ext64.h) is the
 // program's own and runs anywhere. Where long double is the x87 extended
 // format (x86 with a 64-bit long double significand) the x87 unit is used
 // directly, unless ARBOLITH_SOFT_EXTENDED is defined (the CMake option of
@@ -13,12 +13,12 @@
 // Ext64's NaN rules copy what the x87 does with these functions as they
 // compile: the first operand of each product is loaded onto the x87 stack
 // (quieting a signalling NaN), the other operands are memory operands.
-#ifndef ARBOLITH_MODEL_EXTENDED_H
-#define ARBOLITH_MODEL_EXTENDED_H
+#ifndef ARBOLITH_NUMERIC_EXTENDED_H
+#define ARBOLITH_NUMERIC_EXTENDED_H
 
 #include <cfloat>
 
-#include "model/ext64.h"
+#include "numeric/ext64.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64
 #define ARBOLITH_X87_LONG_DOUBLE 1

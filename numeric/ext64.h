@@ -26,8 +26,8 @@
 // x87 range (|exponent| < 16383). Every use in the turtle is one or two
 // operations on floats and doubles, whose results lie within 2^-2200 and
 // 2^2100.
-#ifndef ARBOLITH_MODEL_EXT64_H
-#define ARBOLITH_MODEL_EXT64_H
+#ifndef ARBOLITH_NUMERIC_EXT64_H
+#define ARBOLITH_NUMERIC_EXT64_H
 
 #include <cstdint>
 #include <cstring>

@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "model/trig_internal.h"
-#include "model/trig_tables.h"
+#include "numeric/trig_internal.h"
+#include "numeric/trig_tables.h"
 
 namespace arbolith {
 namespace trig {

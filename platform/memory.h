@@ -1,7 +1,7 @@
 // Heap arrays whose allocation may fail and report it by a null result.
 // The tests replace it to make the dialogue's allocations fail.
-#ifndef ARBOLITH_MODEL_MEMORY_H
-#define ARBOLITH_MODEL_MEMORY_H
+#ifndef ARBOLITH_PLATFORM_MEMORY_H
+#define ARBOLITH_PLATFORM_MEMORY_H
 
 #include <cstddef>
 

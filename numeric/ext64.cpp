@@ -1,4 +1,4 @@
-#include "model/ext64.h"
+#include "numeric/ext64.h"
 
 namespace arbolith {
 

@@ -1,7 +1,7 @@
 // A float's bits, where a value must be compared or hashed by its bits:
 // -0 and 0 differ there, and a NaN equals itself.
-#ifndef ARBOLITH_MODEL_BITS_H
-#define ARBOLITH_MODEL_BITS_H
+#ifndef ARBOLITH_NUMERIC_PRIMITIVES_H
+#define ARBOLITH_NUMERIC_PRIMITIVES_H
 
 #include <cstdint>
 #include <cstring>

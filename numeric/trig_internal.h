@@ -1,6 +1,6 @@
 // The pieces of Sin and Cos, for their own tests and tools only.
-#ifndef ARBOLITH_MODEL_TRIG_INTERNAL_H
-#define ARBOLITH_MODEL_TRIG_INTERNAL_H
+#ifndef ARBOLITH_NUMERIC_TRIG_INTERNAL_H
+#define ARBOLITH_NUMERIC_TRIG_INTERNAL_H
 
 #include <cstdint>
 #include <cstring>
