@@ -16,7 +16,7 @@
 #include "model/heading.h"
 #include "numeric/ext64.h"
 #include "numeric/extended.h"
-#include "tests/ext64_operands.h"
+#include "tests/numeric/ext64_operands.h"
 
 #if defined(ARBOLITH_X87_LONG_DOUBLE)
 

@@ -13,8 +13,8 @@
 
 #include "model/heading.h"
 #include "numeric/ext64.h"
-#include "tests/ext64_compare.h"
-#include "tests/ext64_operands.h"
+#include "tests/numeric/ext64_compare.h"
+#include "tests/numeric/ext64_operands.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The built program, driven through pipes in a fresh folder: what only a
 // process shows (the file on disk while the dialogue waits, input left open,
 // a file that cannot be written, a console that has gone, peak memory). The
-// whole-run table, which also runs this way, is in wholerun_test.cpp.
+// whole-run table, which also runs this way, is in process/wholerun_test.cpp.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
