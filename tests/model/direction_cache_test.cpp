@@ -33,10 +33,7 @@ float RandomAngle(std::mt19937& rng) {
     case 1:
       return static_cast<float>(static_cast<int>(rng() % 49) - 24) * 30.0f;
     case 2: {
-      const std::uint32_t bits = static_cast<std::uint32_t>(rng());
-      float v;
-      std::memcpy(&v, &bits, sizeof v);
-      return v;
+      return arbolith::FloatFromBits(static_cast<std::uint32_t>(rng()));
     }
     default:
       return std::uniform_real_distribution<float>(-1000.0f, 1000.0f)(rng);

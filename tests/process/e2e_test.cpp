@@ -50,7 +50,7 @@ TEST(Program, TheFileIsEmptyDuringTheDialogueAndEachPromptIsShownFirst) {
   p.type("1\n");
   ASSERT_TRUE(p.waitfor(kExit, 10000));
   ASSERT_EQ(stat(folder.file("Plant.inc").c_str(), &st), 0);
-  EXPECT_EQ(st.st_size, 0);  // three records stay in the 512-character buffer
+  EXPECT_EQ(st.st_size, 0);  // three records, less than a block: none is written yet
   p.type("q\n");
   const Outcome o = p.finish(10000);
   EXPECT_EQ(o.status, 0);
