@@ -5,19 +5,9 @@
 # are the hardware's; elsewhere under qemu-user. The top level adds
 # -msse2 -mfpmath=sse: without them double arithmetic would run on the x87.
 #   cmake --preset i686
-set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR i686)
-
 set(ARBOLITH_TARGET_TRIPLE i686-linux-gnu)
-set(CMAKE_C_COMPILER ${ARBOLITH_TARGET_TRIPLE}-gcc)
-set(CMAKE_CXX_COMPILER ${ARBOLITH_TARGET_TRIPLE}-g++)
-
-set(ARBOLITH_SYSROOT /usr/${ARBOLITH_TARGET_TRIPLE})
-set(CMAKE_FIND_ROOT_PATH ${ARBOLITH_SYSROOT})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/debian-linux-cross.cmake)
 
 set(_arbolith_loader ${ARBOLITH_SYSROOT}/lib/ld-linux.so.2)
 execute_process(COMMAND ${_arbolith_loader} --version RESULT_VARIABLE _arbolith_native
