@@ -8,7 +8,7 @@
 #include "driver/console.h"
 #include "driver/progress.h"
 #include "driver/seed.h"
-#include "model/memory.h"
+#include "platform/memory.h"
 #include "model/turtle.h"
 
 namespace arbolith {
