@@ -116,9 +116,10 @@ function growerFor(request, fresh = false) {
   }
   if (!grower) grower = startWorker();
   grower.onmessage = ({ data }) => onGrowerMessage(request, data);
+  // What ends a worker unasked is, in practice, its memory running out.
   grower.onerror = (event) => {
     event.preventDefault();
-    failed(request, 'memory');
+    failed(request, /memory|alloc|abort/i.test(event.message || 'memory') ? 'memory' : event.message);
   };
   return grower;
 }
@@ -255,7 +256,15 @@ ui.downloadEcho.addEventListener(
   'click',
   () => result && download(new Blob([result.echo], { type: 'text/plain' }), 'echo.txt'),
 );
-ui.copyEcho.addEventListener('click', () => result && navigator.clipboard.writeText(result.text));
+ui.copyEcho.addEventListener('click', async () => {
+  if (!result) return;
+  try {
+    await navigator.clipboard.writeText(result.text);
+    ui.message.textContent = `The echo (${grouped(result.text.length)} characters) is on the clipboard.`;
+  } catch {
+    ui.message.textContent = 'The browser keeps the clipboard from this page: download the echo instead.';
+  }
+});
 ui.downloadGlb.addEventListener('click', async () => {
   if (!view.mesh) return;
   download(await plantGlb(view.mesh), 'Plant.glb');
