@@ -12,7 +12,7 @@ namespace {
 
 void WriteError(const char* text, std::size_t n) {
   const int saved = errno;  // the caller may still want to read it
-  WriteAll(2, text, n);
+  WriteUnlessStopped(2, text, n);
   errno = saved;
 }
 
@@ -27,7 +27,9 @@ void Complain(const char* text) {
 
 void ShowOnError(const char* text, std::size_t n) { WriteError(text, n); }
 
-bool DescriptorSink::put(const char* bytes, std::size_t n) { return WriteAll(fd_, bytes, n); }
+bool DescriptorSink::put(const char* bytes, std::size_t n) {
+  return WriteUnlessStopped(fd_, bytes, n);
+}
 
 OutputFile::~OutputFile() { close(); }
 

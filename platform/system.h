@@ -15,12 +15,15 @@ namespace arbolith {
 // missing one would be handed to the scene file by its open, and the
 // console would then write into the plant); a reader that goes away and the
 // file-size limit refuse a write instead of killing the program; and an
-// interrupt, a termination or a hang-up only asks it to stop. False when
-// that cannot be arranged.
+// interrupt, a termination, a hang-up or the processor-time limit only asks
+// it to stop. Copies of the stop within a second of the first are the same
+// request; another stop signal after that ends the program at once. Call
+// it on the main thread before any other thread starts, which must then
+// block those signals. False when that cannot be arranged.
 bool PrepareProcess();
 
-// True once an interrupt, termination or hang-up has arrived. The program
-// then finishes the scene file at a record boundary and ends.
+// True once a stop signal has arrived. The program then finishes the scene
+// file at a record boundary and ends.
 bool StopRequested();
 // Ends the process by the stop signal that arrived, as it would have ended
 // without a handler, so that the caller sees it was interrupted. Returns
@@ -48,7 +51,8 @@ class DescriptorSource final : public ByteSource {
 };
 
 // Writes to a descriptor it does not own, retrying short writes and
-// waiting while a non-blocking one is full.
+// waiting while a non-blocking one is full; a stop requested while it waits
+// for room drops the rest and refuses the write.
 class DescriptorSink final : public ByteSink {
  public:
   explicit DescriptorSink(int fd) : fd_(fd) {}

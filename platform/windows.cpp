@@ -3,6 +3,7 @@
 // scene file's CR is the program's own, the console's line end a bare LF).
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -17,16 +18,22 @@
 namespace arbolith {
 namespace {
 
-volatile std::sig_atomic_t stop_signal = 0;  // the stop signal that arrived, or 0
+volatile std::sig_atomic_t stop_signal = 0;  // the stop signal that arrived first, or 0
+volatile ULONGLONG stop_time = 0;            // when it arrived, GetTickCount64 milliseconds
+
+// As on every system: a copy within a second of the first stop is the same
+// request, a stop after that ends the program at once.
+constexpr ULONGLONG kGraceMilliseconds = 1000;
 
 extern "C" void OnStopSignal(int sig) {
-  if (stop_signal != 0) {
+  std::signal(sig, OnStopSignal);  // the C runtime resets a handler once it runs
+  if (stop_signal == 0) {
+    stop_time = GetTickCount64();
+    stop_signal = sig;
+  } else if (GetTickCount64() - stop_time >= kGraceMilliseconds) {
     std::signal(sig, SIG_DFL);
     std::raise(sig);
-    return;
   }
-  stop_signal = sig;
-  std::signal(sig, OnStopSignal);  // the C runtime resets a handler once it runs
 }
 
 }  // namespace
@@ -47,6 +54,12 @@ bool WriteAll(int fd, const char* bytes, std::size_t n) {
     n -= static_cast<std::size_t>(done);
   }
   return true;
+}
+
+// A console write on Windows cannot be waited on with the stop: it is a
+// plain write.
+bool WriteUnlessStopped(int fd, const char* bytes, std::size_t n) {
+  return WriteAll(fd, bytes, n);
 }
 
 bool PrepareProcess() {
