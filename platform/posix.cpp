@@ -2,6 +2,8 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -187,13 +189,33 @@ std::size_t DescriptorSource::get(char* bytes, std::size_t n) {
 OutputFile::OutputFile(const char* name) : name_(name) {
   // Write-only, so that a FIFO is read by its reader and not by us; without
   // a reader the non-blocking open fails at once instead of waiting for one.
-  fd_ = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+  // Not emptied by the open: a file that another run is writing, or that is
+  // this run's own standard output, must be left as it is.
+  fd_ = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd_ < 0) {
     complain(errno);
     return;
   }
   const int flags = fcntl(fd_, F_GETFL);
   if (flags != -1) fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+  struct stat file {};
+  if (fstat(fd_, &file) != 0 || !S_ISREG(file.st_mode)) return;  // a FIFO, a device: as it is
+  struct stat out {};
+  if (fstat(1, &out) == 0 && out.st_dev == file.st_dev && out.st_ino == file.st_ino) {
+    refuse(" is also standard output");
+    return;
+  }
+  // The lock is the other runs' to see, and goes with the descriptor. A
+  // file system without locks leaves the file unlocked.
+  if (flock(fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    refuse(": in use by another run");
+    return;
+  }
+  if (ftruncate(fd_, 0) != 0) {
+    complain(errno);
+    ::close(fd_);
+    fd_ = -1;
+  }
 }
 
 bool OutputFile::close() {

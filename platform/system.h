@@ -64,8 +64,11 @@ class DescriptorSink final : public ByteSink {
 
 // A file created or emptied by the open, written and never read; owns its
 // descriptor. A FIFO in its place is written like a file when it has a
-// reader and fails the open when it has none. The first failure, of the
-// open or of a write, is told on standard error with the system's reason.
+// reader and fails the open when it has none. One writer at a time: the
+// open fails, leaving the file as it is, when another run has it open
+// (POSIX: an exclusive flock; Windows: a share mode that lets others read
+// only) or when it is this run's own standard output. The first failure, of
+// the open or of a write, is told on standard error with its reason.
 class OutputFile final : public ByteSink {
  public:
   explicit OutputFile(const char* name);
@@ -79,6 +82,10 @@ class OutputFile final : public ByteSink {
 
  private:
   void complain(int error);
+  // Fails the open, telling the name followed by why; the file is untouched.
+  void refuse(const char* why);
+  // The first failure's line: the name, then between, then text.
+  void tell(const char* between, const char* text);
 
   const char* name_;   // as given, for the message
   int fd_ = -1;        // the open file, or -1
