@@ -71,8 +71,10 @@ TEST(Stops, TimeoutsTwoCopiesOfOneSignalEndInAWholeFile) {
       Options options;
       options.program = timeout;
       options.arguments = kind;
-      // Stops spread over the first few tenths of a second of growth.
-      options.arguments.push_back(std::to_string(0.05 + 0.005 * (i % 25)));
+      // Stops spread over a tenth of a second of growth, late enough that
+      // the program has started even on a loaded machine (before its
+      // handlers are in place a signal is the end of it).
+      options.arguments.push_back(std::to_string(0.15 + 0.005 * (i % 25)));
       options.arguments.push_back(arbolith_test::kProgram);
       options.out = arbolith_test::Stdout::kNull;
       Program p(folder.path(), options);

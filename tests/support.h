@@ -463,12 +463,17 @@ class Program {
   using Clock = std::chrono::steady_clock;
 
   static bool Pipe(int ends[2]) {
-    if (pipe(ends) != 0) return false;
     // Another program started while this one runs must not hold our ends
-    // open: its stdin would then never see the end of input.
+    // open: its stdin would then never see the end of input. Close-on-exec
+    // from the start, for programs started at once from several threads.
+#ifdef __linux__
+    return pipe2(ends, O_CLOEXEC) == 0;
+#else
+    if (pipe(ends) != 0) return false;
     fcntl(ends[0], F_SETFD, FD_CLOEXEC);
     fcntl(ends[1], F_SETFD, FD_CLOEXEC);
     return true;
+#endif
   }
   static void SetNonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
   static bool Limit(int resource, long long soft, long long hard = -1) {
