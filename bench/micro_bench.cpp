@@ -15,14 +15,14 @@
 #include "driver/console.h"
 #include "driver/dialogue.h"
 #include "model/direction_cache.h"
-#include "model/extended.h"
 #include "model/heading.h"
 #include "model/numtext.h"
 #include "model/scenewriter.h"
 #include "model/textstream.h"
-#include "model/trig.h"
-#include "model/trig_estimate.h"
 #include "model/turtle.h"
+#include "numeric/extended.h"
+#include "numeric/trig.h"
+#include "numeric/trig_estimate.h"
 #include "tests/support.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include "driver/console.h"
 #include "driver/seed.h"
-#include "model/memory.h"
 #include "model/scenewriter.h"
 #include "platform/bytes.h"
+#include "platform/memory.h"
 
 namespace arbolith {
 

@@ -9,9 +9,9 @@
 #include "driver/console.h"
 #include "driver/progress.h"
 #include "driver/seed.h"
-#include "model/memory.h"
 #include "model/stack.h"
 #include "model/turtle.h"
+#include "platform/memory.h"
 
 namespace arbolith {
 

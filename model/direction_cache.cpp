@@ -1,9 +1,9 @@
 #include "model/direction_cache.h"
 
-#include "model/extended.h"
-#include "model/inlining.h"
-#include "model/trig.h"
-#include "model/trig_estimate.h"
+#include "numeric/extended.h"
+#include "numeric/inlining.h"
+#include "numeric/trig.h"
+#include "numeric/trig_estimate.h"
 
 namespace arbolith {
 

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "model/bits.h"
 #include "model/heading.h"
+#include "numeric/primitives.h"
 
 namespace arbolith {
 

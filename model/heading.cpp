@@ -1,7 +1,7 @@
 #include "model/heading.h"
 
-#include "model/extended.h"
-#include "model/trig.h"
+#include "numeric/extended.h"
+#include "numeric/trig.h"
 
 namespace arbolith {
 

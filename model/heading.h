@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "model/bits.h"
+#include "numeric/primitives.h"
 
 namespace arbolith {
 

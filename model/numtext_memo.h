@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "model/bits.h"
 #include "model/numtext.h"
+#include "numeric/primitives.h"
 
 namespace arbolith {
 

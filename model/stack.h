@@ -8,7 +8,7 @@
 #include <memory>
 #include <type_traits>
 
-#include "model/memory.h"
+#include "platform/memory.h"
 
 namespace arbolith {
 

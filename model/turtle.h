@@ -6,10 +6,10 @@
 #include <cstdint>
 
 #include "model/direction_cache.h"
-#include "model/extended.h"
 #include "model/heading.h"
-#include "model/memory.h"
 #include "model/stack.h"
+#include "numeric/extended.h"
+#include "platform/memory.h"
 
 namespace arbolith {
 

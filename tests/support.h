@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "driver/console.h"
-#include "model/memory.h"
 #include "model/scenewriter.h"
 #include "model/textstream.h"
 #include "model/turtle.h"
 #include "platform/bytes.h"
+#include "platform/memory.h"
 #include "tests/exact_decimal.h"
 
 #ifndef _WIN32

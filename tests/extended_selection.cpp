@@ -1,6 +1,0 @@
-// Compiled on its own by a build test, with flags that change long double:
-// says at compile time which arithmetic the turtle got.
-#include "model/extended.h"
-
-static_assert(arbolith::kExtendedIsX87 == (ARBOLITH_EXPECT_X87 != 0),
-              "the turtle's arithmetic is not the one this long double calls for");

@@ -1,0 +1,324 @@
+// The edges of the process: limits, FIFOs, non-blocking streams, stop
+// signals and refused writes. Each case runs the built program the way the
+// world around it misbehaves, and checks that nothing is lost.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+
+#include "tests/support.h"
+
+namespace {
+
+using arbolith_test::kExit;
+using arbolith_test::kPrompts;
+using arbolith_test::Options;
+using arbolith_test::Outcome;
+using arbolith_test::Program;
+using arbolith_test::ReadFile;
+using arbolith_test::RunWith;
+using arbolith_test::TempFolder;
+
+// A limit on the address space binds the emulator or the sanitizers'
+// shadow memory as well as the program.
+bool AddressSpaceIsTheProgramsAlone() {
+#if defined(ARBOLITH_UNDER_EMULATOR) || defined(__SANITIZE_ADDRESS__)
+  return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return false;
+#else
+  return true;
+#endif
+#else
+  return true;
+#endif
+}
+
+// What a run on an ordinary file gives: the reference for the others.
+struct Reference {
+  std::string console;
+  std::string scene;
+};
+Reference Normal(const std::string& input) {
+  TempFolder folder;
+  const Outcome o = RunWith(folder.path(), input);
+  EXPECT_EQ(o.status, 0);
+  return Reference{o.console, ReadFile(folder.file("Plant.inc"))};
+}
+
+const std::string kBush5 = "d[ld][rd]d\n5\nq\n";  // 1024 segments, about 90 KB
+
+TEST(Edges, AFileSizeLimitRefusesTheWriteAndTheConsoleCompletes) {
+  const Reference normal = Normal(kBush5);
+  TempFolder folder;
+  Options limited;
+  limited.file_size_limit = 8192;
+  limited.capture_errors = true;
+  const Outcome o = RunWith(folder.path(), kBush5, 20000, limited);
+  EXPECT_EQ(o.signal, 0);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.console, normal.console);
+  EXPECT_EQ(o.errors, "arbolith: Plant.inc: File too large\n");
+  EXPECT_EQ(ReadFile(folder.file("Plant.inc")), normal.scene.substr(0, 8192));
+}
+
+TEST(Edges, NoAddressSpaceLimitEndsTheProgramWithASignal) {
+  if (!AddressSpaceIsTheProgramsAlone())
+    GTEST_SKIP() << "the limit would bind more than the program";
+  // A small plant, and one whose stacks for depth 30000 need over a
+  // megabyte; from below what the loader needs to more than enough.
+  const std::string inputs[] = {"d[ld]d\n3\nq\n", "d\n30000\nq\n"};
+  int grown = 0;
+  int refused = 0;
+  for (long long kib = 1024; kib <= 24 * 1024; kib += 256) {
+    for (const std::string& input : inputs) {
+      SCOPED_TRACE(std::to_string(kib) + " KiB, " + input);
+      TempFolder folder;
+      Options limited;
+      limited.address_space_limit = kib * 1024;
+      limited.capture_errors = true;
+      const Outcome o = RunWith(folder.path(), input, 20000, limited);
+      ASSERT_EQ(o.signal, 0) << o.errors;
+      ASSERT_FALSE(o.timed_out);
+      if (o.status == 127) {
+        // The program never started: the exec was refused, silently, or the
+        // loader could not map the libraries and said so.
+        EXPECT_TRUE(o.errors.empty() ||
+                    o.errors.find("error while loading shared libraries") != std::string::npos)
+            << o.errors;
+        continue;
+      }
+      if (o.status == 1) {  // ran out before the dialogue: one line says so
+        EXPECT_EQ(o.errors, "arbolith: not enough memory\n");
+        continue;
+      }
+      ASSERT_EQ(o.status, 0) << o.errors;
+      EXPECT_EQ(ReadFile(folder.file("Plant.inc")).substr(0, 6), "// cre");
+      if (o.console.find("Sorry! Not enough memory.") != std::string::npos) {
+        ++refused;  // the cursors, the branch stack, or both
+        const std::string once = "Sorry! Not enough memory.";
+        EXPECT_TRUE(o.console == kPrompts + once + kExit ||
+                    o.console == kPrompts + once + once + kExit)
+            << o.console;
+      } else {
+        ++grown;
+      }
+    }
+  }
+  EXPECT_GT(grown, 0);    // the sweep reaches limits where the plant grows,
+  EXPECT_GT(refused, 0);  // and limits where the deep plant's stacks are refused
+}
+
+// A FIFO in the file's place, with a reader that keeps (up to `take`
+// bytes of) everything that arrives.
+class FifoReader {
+ public:
+  FifoReader(const std::string& path, std::size_t take) : take_(take) {
+    // Opened without waiting, so that the program finds a reader.
+    early_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // not the program's
+    path_ = path;
+  }
+  // Once the program has opened its end: read it to the end, or stop early.
+  void start() {
+    thread_ = std::thread([this] {
+      const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+      close(early_);
+      char buf[4096];
+      for (;;) {
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0) break;
+        got.append(buf, static_cast<std::size_t>(n));
+        if (got.size() >= take_) break;
+      }
+      close(fd);
+    });
+  }
+  void join() { thread_.join(); }
+  std::string got;
+
+ private:
+  std::string path_;
+  std::size_t take_;
+  int early_ = -1;
+  std::thread thread_;
+};
+
+TEST(Edges, AFifoWithAReaderGetsTheBytesOfAFile) {
+  const Reference normal = Normal(kBush5);
+  TempFolder folder;
+  ASSERT_EQ(mkfifo(folder.file("Plant.inc").c_str(), 0644), 0);
+  FifoReader reader(folder.file("Plant.inc"), std::string::npos);
+  Program p(folder.path());
+  ASSERT_TRUE(p.waitfor(arbolith_test::kSeedPrompt, 10000));  // the file is open by now
+  reader.start();
+  p.type(kBush5);
+  p.endinput();
+  const Outcome o = p.finish(20000);
+  reader.join();
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.console, normal.console);
+  EXPECT_EQ(reader.got, normal.scene);
+}
+
+TEST(Edges, AFifoWhoseReaderLeavesEarlyFailsTheRun) {
+  TempFolder folder;
+  ASSERT_EQ(mkfifo(folder.file("Plant.inc").c_str(), 0644), 0);
+  FifoReader reader(folder.file("Plant.inc"), 1000);
+  Options errors;
+  errors.capture_errors = true;
+  Program p(folder.path(), errors);
+  ASSERT_TRUE(p.waitfor(arbolith_test::kSeedPrompt, 10000));
+  reader.start();  // gone after a thousand bytes, long before the plant is whole
+  p.type(kBush5);
+  p.endinput();
+  reader.join();
+  const Outcome o = p.finish(20000);
+  EXPECT_EQ(o.signal, 0);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.errors, "arbolith: Plant.inc: Broken pipe\n");
+}
+
+TEST(Edges, AFifoWithoutAReaderFailsTheOpenAtOnce) {
+  TempFolder folder;
+  ASSERT_EQ(mkfifo(folder.file("Plant.inc").c_str(), 0644), 0);
+  Options errors;
+  errors.capture_errors = true;
+  const Outcome o = RunWith(folder.path(), "d\n1\nq\n", 10000, errors);
+  EXPECT_FALSE(o.timed_out);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.console, "ERROR: could not open file." + kPrompts + "d" + kExit);
+  EXPECT_EQ(o.errors, "arbolith: Plant.inc: No such device or address (a FIFO with no reader?)\n");
+}
+
+TEST(Edges, NonBlockingStandardInputIsWaitedOn) {
+  const Reference normal = Normal("d[ld]d\n2\nq\n");
+  TempFolder folder;
+  Options nonblocking;
+  nonblocking.nonblocking_input = true;
+  Program p(folder.path(), nonblocking);
+  // Each answer only once its prompt is up: the program must wait for it.
+  ASSERT_TRUE(p.waitfor(arbolith_test::kSeedPrompt, 10000));
+  usleep(100000);
+  p.type("d[ld]d\n");
+  ASSERT_TRUE(p.waitfor(arbolith_test::kDepthPrompt, 10000));
+  usleep(100000);
+  p.type("2\n");
+  ASSERT_TRUE(p.waitfor(kExit, 10000));
+  usleep(100000);
+  p.type("q\n");
+  const Outcome o = p.finish(10000);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.console, normal.console);
+  EXPECT_EQ(ReadFile(folder.file("Plant.inc")), normal.scene);
+}
+
+TEST(Edges, NonBlockingStandardOutputLosesNoEcho) {
+  // An echo of some 300 KB: far more than a pipe holds at once.
+  const std::string input = "d[ld][rd]d\n8\nq\n";
+  const Reference normal = Normal(input);
+  ASSERT_GT(normal.console.size(), 200000u);
+  TempFolder folder;
+  Options nonblocking;
+  nonblocking.nonblocking_output = true;
+  Program p(folder.path(), nonblocking);
+  p.type(input);
+  p.endinput();
+  usleep(300000);  // a slow reader: the pipe fills and writes would fail
+  const Outcome o = p.finish(20000);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.console, normal.console);
+}
+
+const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+TEST(Edges, AStopSignalAtTheExitPromptCompletesTheFile) {
+  const Reference normal = Normal("d[ld]d\n2\nq\n");
+  for (const int sig : kStopSignals) {
+    SCOPED_TRACE(sig);
+    TempFolder folder;
+    Program p(folder.path());
+    p.type("d[ld]d\n2\n");
+    ASSERT_TRUE(p.waitfor(kExit, 10000));
+    p.sendsignal(sig);
+    const Outcome o = p.finish(10000);
+    EXPECT_EQ(o.signal, sig);
+    EXPECT_EQ(o.console, normal.console);
+    EXPECT_EQ(ReadFile(folder.file("Plant.inc")), normal.scene);
+  }
+}
+
+TEST(Edges, AStopSignalWhileGrowingClosesTheUnionAtARecordBoundary) {
+  for (const int sig : kStopSignals) {
+    SCOPED_TRACE(sig);
+    TempFolder folder;
+    Program p(folder.path());
+    p.type("d[ld][rd]d\n15\n");  // a thousand million segments: it will not finish
+    // Some records first: the stop must find the plant half grown.
+    struct stat st {};
+    for (int i = 0;
+         i < 1000 && (stat(folder.file("Plant.inc").c_str(), &st) != 0 || st.st_size < 200000);
+         ++i) {
+      usleep(10000);
+    }
+    p.sendsignal(sig);
+    const Outcome o = p.finish(10000);
+    EXPECT_EQ(o.signal, sig);
+    EXPECT_FALSE(o.timed_out);
+    const std::string scene = ReadFile(folder.file("Plant.inc"));
+    // Every line between the header and the brace is one whole record.
+    EXPECT_EQ(arbolith_test::SceneFault(scene), "");
+    EXPECT_GT(arbolith_test::CountRecords(scene), 1000u);
+  }
+}
+
+TEST(Edges, ARefusedWriteOrOpenIsToldWithTheSystemsReason) {
+  struct {
+    const char* name;
+    void (*place)(const std::string& path);
+    std::string console;
+    std::string errors;
+  } const cases[] = {
+      {"a full disk",
+       [](const std::string& path) { ASSERT_EQ(symlink("/dev/full", path.c_str()), 0); },
+       kPrompts + "d" + kExit, "arbolith: Plant.inc: No space left on device\n"},
+      {"a directory", [](const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0755), 0); },
+       "ERROR: could not open file." + kPrompts + "d" + kExit,
+       "arbolith: Plant.inc: Is a directory\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    c.place(folder.file("Plant.inc"));
+    Options errors;
+    errors.capture_errors = true;
+    const Outcome o = RunWith(folder.path(), "d\n1\nq\n", 10000, errors);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.console, c.console);  // standard output stays as it was
+    EXPECT_EQ(o.errors, c.errors);
+  }
+}
+
+TEST(Edges, AHugeRequestIsAnnouncedBeforeItGrows) {
+  TempFolder folder;
+  Options errors;
+  errors.capture_errors = true;
+  errors.out = arbolith_test::Stdout::kNull;
+  Program p(folder.path(), errors);
+  p.type("d[ld][rd]d\n15\n");
+  struct stat st {};
+  for (int i = 0;
+       i < 1000 && (stat(folder.file("Plant.inc").c_str(), &st) != 0 || st.st_size < 10000); ++i) {
+    usleep(10000);
+  }
+  p.sendsignal(SIGTERM);
+  const Outcome o = p.finish(10000);
+  EXPECT_EQ(o.errors,
+            "arbolith: this plant has 1,073,741,824 segments: about 103 GB in Plant.inc\n");
+}
+
+}  // namespace
