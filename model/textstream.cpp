@@ -5,7 +5,8 @@
 
 namespace arbolith {
 
-TextStream::TextStream() : buffer_(static_cast<char*>(std::malloc(kBufferBytes))), buf_(buffer_.get()) {}
+TextStream::TextStream()
+    : buffer_(static_cast<char*>(std::malloc(kBufferBytes))), buf_(buffer_.get()) {}
 
 void TextStream::send() {
   std::size_t from = 0;

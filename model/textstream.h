@@ -108,7 +108,7 @@ class TextStream {
     void operator()(char* block) const { std::free(block); }
   };
   std::unique_ptr<char, Free> buffer_;  // kBufferBytes, initialised below clean_; or null
-  char* buf_ = nullptr;              // buffer_'s bytes
+  char* buf_ = nullptr;                 // buffer_'s bytes
 };
 
 }  // namespace arbolith

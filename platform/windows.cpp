@@ -4,8 +4,8 @@
 #include <fcntl.h>
 #include <io.h>
 #include <share.h>
-#include <windows.h>
 #include <sys/stat.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -59,9 +59,7 @@ bool WriteAll(int fd, const char* bytes, std::size_t n) {
 
 // A console write on Windows cannot be waited on with the stop: it is a
 // plain write.
-bool WriteUnlessStopped(int fd, const char* bytes, std::size_t n) {
-  return WriteAll(fd, bytes, n);
-}
+bool WriteUnlessStopped(int fd, const char* bytes, std::size_t n) { return WriteAll(fd, bytes, n); }
 
 bool PrepareProcess() {
   for (int fd = 0; fd <= 2; ++fd) {
@@ -102,9 +100,9 @@ bool IsStandardOutput(const char* name) {
   const HANDLE out = reinterpret_cast<HANDLE>(_get_osfhandle(1));
   if (out == INVALID_HANDLE_VALUE || GetFileType(out) != FILE_TYPE_DISK) return false;
   // Opened for its attributes alone, sharing everything: it disturbs no one.
-  const HANDLE file =
-      CreateFileA(name, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file = CreateFileA(name, FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION a{};
   BY_HANDLE_FILE_INFORMATION b{};

@@ -51,7 +51,7 @@ struct LimitedRun {
 
 // Runs the input under each limit (KiB) that `limits` gives, six at a time.
 std::vector<LimitedRun> Sweep(const std::string& input, const std::vector<long long>& limits,
-                       long long Options::*limit) {
+                              long long Options::*limit) {
   std::vector<LimitedRun> runs(limits.size());
   std::atomic<std::size_t> next{0};
   std::vector<std::thread> workers;

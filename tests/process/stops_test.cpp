@@ -207,7 +207,8 @@ TEST(Stops, ATerminalThatClosesEndsInAWholeFile) {
       TempFolder folder;
       Terminal t(folder.path());
       t.type(kEndless);
-      for (int waited = 0; waited < 10000 && SizeOf(folder.file("Plant.inc")) < 100000 * (1 + i % 5);
+      for (int waited = 0;
+           waited < 10000 && SizeOf(folder.file("Plant.inc")) < 100000 * (1 + i % 5);
            waited += 50) {
         t.read(50);
       }
