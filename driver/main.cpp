@@ -8,9 +8,11 @@ int main() try {
   if (!arbolith::PrepareProcess()) return 1;
   arbolith::DescriptorSource in(0);
   arbolith::DescriptorSink out(1);
-  // On the stack, not the heap: its buffers would otherwise be the one
-  // allocation that could throw out of the program.
   arbolith::Console console(&in, &out);
+  if (!console.ready()) {
+    arbolith::Complain("not enough memory");
+    return 1;
+  }
   const int status = arbolith::Arbolith(console);
   console.flush();
   arbolith::EndByStopSignal();
