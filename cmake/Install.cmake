@@ -44,11 +44,13 @@ file(WRITE ${PROJECT_BINARY_DIR}/arbolith-render "${_arbolith_render}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS scripts/render)
 install(PROGRAMS ${PROJECT_BINARY_DIR}/arbolith-render DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# The manual pages, with the version and the installed paths written in.
+# The manual pages, with the version and the installed paths written in; in
+# a component of their own, since the Debian package holds them compressed
+# instead (cmake/Packaging.cmake).
 foreach(_arbolith_page arbolith.1 arbolith-render.1)
   configure_file(man/${_arbolith_page}.in man/${_arbolith_page} @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/man/${_arbolith_page}
-          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT manual)
 endforeach()
 
 # The tests of what is installed: they run the install, so they need only

@@ -35,15 +35,18 @@ exit /b 2
 
 :found
 rem /EXIT closes POV-Ray once the picture is drawn; the current folder is
-rem on the library path so that the scene finds Plant.inc.
-start "" /wait "%povray%" /EXIT /RENDER "%scene%view.pov" +L"%scene%." +L"%CD%" +O"%CD%\Plant.png" +FN +W%width% +H%height% +A0.3
-if errorlevel 1 (
-  echo render: POV-Ray failed 1>&2
-  exit /b 1
-)
-if not exist "Plant.png" (
-  echo render: POV-Ray wrote no Plant.png 1>&2
-  exit /b 1
-)
+rem on the library path so that the scene finds Plant.inc. The picture is
+rem drawn under another name and becomes Plant.png only when it is whole.
+set "picture=Plant.rendering.png"
+if exist "%picture%" del "%picture%"
+start "" /wait "%povray%" /EXIT /RENDER "%scene%view.pov" +L"%scene%." +L"%CD%" +O"%CD%\%picture%" +FN +W%width% +H%height% +A0.3
+if errorlevel 1 goto failed
+if not exist "%picture%" goto failed
+move /y "%picture%" "Plant.png" >nul
 echo render: wrote %CD%\Plant.png (%width% x %height%)
 exit /b 0
+
+:failed
+if exist "%picture%" del "%picture%"
+echo render: POV-Ray failed; Plant.png, if there is one, was not replaced 1>&2
+exit /b 1
