@@ -57,12 +57,12 @@ endforeach()
 # the program, and the roff checkers for the pages.
 if(ARBOLITH_TESTS AND NOT CMAKE_CROSSCOMPILING)
   add_test(NAME Install.ExactlyTheUsersFiles
-           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install_test.sh ${PROJECT_BINARY_DIR}
-                   ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_DATADIR} ${CMAKE_INSTALL_MANDIR}
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/install_test.sh ${PROJECT_BINARY_DIR}
+                   $<TARGET_FILE:arbolith> ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_DATADIR} ${CMAKE_INSTALL_MANDIR}
                    ${CMAKE_INSTALL_DOCDIR})
   foreach(_arbolith_page arbolith.1 arbolith-render.1)
     add_test(NAME Install.ManualPageIsCleanRoff.${_arbolith_page}
-             COMMAND bash ${PROJECT_SOURCE_DIR}/tests/manpage_test.sh
+             COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/manpage_test.sh
                      ${PROJECT_BINARY_DIR}/man/${_arbolith_page})
     set_tests_properties(Install.ManualPageIsCleanRoff.${_arbolith_page}
                          PROPERTIES SKIP_RETURN_CODE 77)

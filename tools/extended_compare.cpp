@@ -1,5 +1,5 @@
 // Ext64 against the x87 unit on many operands, on every core: the unit
-// test's comparison (tests/ext64_compare.h), with other seeds and as many
+// test's comparison (tests/numeric/ext64_compare.h), with other seeds and as many
 // operands as asked.
 //
 //   extended_compare [operands per operation, default 10^9] [threads] [seed]
@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/ext64_compare.h"
+#include "tests/numeric/ext64_compare.h"
 
 #if !defined(ARBOLITH_X87_LONG_DOUBLE)
 int main() {

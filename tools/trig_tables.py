@@ -8,7 +8,7 @@ table is reproducible from this script alone:
 
     python3 tools/trig_tables.py > numeric/trig_tables.h
 
-tests/trig_test.cpp checks the written values against MPFR.
+tests/numeric/trig_test.cpp checks the written values against MPFR.
 """
 from fractions import Fraction
 

@@ -1,5 +1,5 @@
 // The dialogue in process, where its allocations can be refused. The whole
-// runs it shares with the built program are the table in wholerun_test.cpp.
+// runs it shares with the built program are the table in process/wholerun_test.cpp.
 #include "driver/dialogue.h"
 
 #include <gtest/gtest.h>

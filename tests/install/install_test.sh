@@ -2,9 +2,11 @@
 # What `cmake --install` puts in a prefix, and the same under DESTDIR
 # staging: exactly the user's files, the programs executable, and the
 # installed render command finding its scene and telling its version.
-#   install_test.sh BUILD BINDIR DATADIR MANDIR DOCDIR   (relative folders)
+#   install_test.sh BUILD PROGRAM BINDIR DATADIR MANDIR DOCDIR
+# BUILD is the build tree, PROGRAM the built arbolith, the rest the
+# folders relative to the prefix.
 set -uo pipefail
-build=$1 bindir=$2 datadir=$3 mandir=$4 docdir=$5
+build=$1 program=$2 bindir=$3 datadir=$4 mandir=$5 docdir=$6
 work=$(mktemp -d "${TMPDIR:-/tmp}/arbolith-install.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 status=0
@@ -27,10 +29,10 @@ got=$(listing "$work/stage/opt/arbolith")
 [ "$got" = "$expected" ] || fail "DESTDIR staging holds"$'\n'"$got"$'\n'"instead of"$'\n'"$expected"
 [ "$(listing "$work/stage" | grep -vc '^opt/arbolith/')" = 0 ] || fail "DESTDIR staging wrote outside the prefix"
 
-for program in arbolith arbolith-render; do
-  [ -x "$work/prefix/$bindir/$program" ] || fail "$program is not executable"
+for name in arbolith arbolith-render; do
+  [ -x "$work/prefix/$bindir/$name" ] || fail "$name is not executable"
 done
-cmp -s "$work/prefix/$datadir/arbolith/view.pov" "$(dirname "$0")/../scene/view.pov" \
+cmp -s "$work/prefix/$datadir/arbolith/view.pov" "$(dirname "$0")/../../scene/view.pov" \
   || fail "view.pov is not the source tree's"
 
 # The render command finds the scene of its own prefix, not the source
@@ -39,7 +41,7 @@ render=$work/prefix/$bindir/arbolith-render
 help=$("$render" --help) || fail "arbolith-render --help exited $?"
 scene=$(cd "$work/prefix/$datadir/arbolith" && pwd)
 grep -qxF "  $scene" <<<"$help" || fail "arbolith-render --help names no scene in $scene:"$'\n'"$help"
-version=$("$build/arbolith" --version)
+version=$("$program" --version)
 [ "$("$render" --version)" = "arbolith-render ${version#arbolith }" ] \
   || fail "arbolith-render --version says '$("$render" --version)' beside '$version'"
 exit "$status"

@@ -1,7 +1,8 @@
 // The built program, driven through pipes in a fresh folder: what only a
-// process shows (the file on disk while the dialogue waits, input left open,
-// a file that cannot be written, a console that has gone, peak memory). The
-// whole-run table, which also runs this way, is in wholerun_test.cpp.
+// process shows (the file on disk while the dialogue waits, a console that
+// goes away, peak memory). The golden dialogues, with the input left open,
+// a file that cannot be opened or written and a console closed from the
+// start, run this way in wholerun_test.cpp.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,64 +50,13 @@ TEST(Program, TheFileIsEmptyDuringTheDialogueAndEachPromptIsShownFirst) {
   p.type("1\n");
   ASSERT_TRUE(p.waitfor(kExit, 10000));
   ASSERT_EQ(stat(folder.file("Plant.inc").c_str(), &st), 0);
-  EXPECT_EQ(st.st_size, 0);  // three records stay in the 512-character buffer
+  EXPECT_EQ(st.st_size, 0);  // three records, less than a block: none is written yet
   p.type("q\n");
   const Outcome o = p.finish(10000);
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.console, kSeedPrompt + kDepthPrompt + "d[ld]d" + kExit);
   const std::string scene = ReadFile(folder.file("Plant.inc"));
   EXPECT_EQ(scene.substr(scene.size() - 4), "}\r\n}");
-}
-
-TEST(Program, ExitReadDoesNotWaitAfterAFailedOrLeftoverDepth) {
-  struct {
-    const char* input;
-    const char* echo;
-  } const cases[] = {
-      {"d\nabc\n", "d"},  // no number: the input fails
-      {"ab cd\n", "Error!!!\naError!!!\nb"},
-      {"d\n08\n", "d"},  // the "8" answers the exit prompt
-      {"d\n3 x\n", "ddd"},
-      {"d\n99999\n", nullptr},  // clamped to 32767
-      {"d\n-32768\n", "d"},     // clamped to -32767
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.input);
-    TempFolder folder;
-    Program p(folder.path());
-    p.type(c.input);  // the input stays open: the program must end by itself
-    const Outcome o = p.finish(30000);
-    EXPECT_FALSE(o.timed_out);
-    EXPECT_EQ(o.status, 0);
-    if (c.echo != nullptr) {
-      EXPECT_EQ(o.console, kSeedPrompt + kDepthPrompt + c.echo + kExit);
-    }
-    EXPECT_EQ(o.console.substr(o.console.size() - kExit.size()), kExit);
-  }
-}
-
-TEST(Program, AFileThatCannotBeOpenedIsReportedAndTheRunGoesOn) {
-  TempFolder folder;
-  ASSERT_EQ(mkdir(folder.file("Plant.inc").c_str(), 0755), 0);
-  const Outcome o = RunWith(folder.path(), "dd\n2\nq\n");
-  EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.console,
-            "ERROR: could not open file." + kSeedPrompt + kDepthPrompt + "dddddd" + kExit);
-  struct stat st {};
-  ASSERT_EQ(stat(folder.file("Plant.inc").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISDIR(st.st_mode));
-}
-
-TEST(Program, AFullDiskIsSilentButFailsTheRun) {
-  TempFolder folder;
-  ASSERT_EQ(symlink("/dev/full", folder.file("Plant.inc").c_str()), 0);
-  for (const char* input : {"d\n1\nq\n", "d[ld][rd]d\n4\nq\n"}) {
-    SCOPED_TRACE(input);
-    const Outcome o = RunWith(folder.path(), input);
-    EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.console.find("ERROR"), std::string::npos);
-    EXPECT_EQ(o.console.substr(o.console.size() - kExit.size()), kExit);
-  }
 }
 
 TEST(Program, WithoutItsConsoleThePlantStillCompletes) {
