@@ -1,13 +1,21 @@
 #include <new>
 
+#include "driver/arguments.h"
 #include "driver/console.h"
 #include "driver/dialogue.h"
 #include "platform/system.h"
 
-int main() try {
+int main(int argc, char** argv) try {
   if (!arbolith::PrepareProcess()) return 1;
   arbolith::DescriptorSource in(0);
   arbolith::DescriptorSink out(1);
+  // Answered before the dialogue opens Plant.inc: an argument never costs
+  // the user an existing plant.
+  const arbolith::CommandLine line = arbolith::ReadCommandLine(argc, argv);
+  if (line.request != arbolith::Request::kDialogue) {
+    arbolith::DescriptorSink err(2);
+    return arbolith::AnswerCommandLine(line, out, err);
+  }
   arbolith::Console console(&in, &out);
   if (!console.ready()) {
     arbolith::Complain("not enough memory");
