@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <new>
 
+#include "driver/answers.h"
 #include "driver/forecast.h"
 #include "driver/growth.h"
 #include "driver/progress.h"
-#include "driver/request.h"
 #include "model/textstream.h"
 #include "model/turtle.h"
 #include "platform/system.h"
@@ -21,7 +21,8 @@ void GetUserString(Console& console, Seed& seed) {
 
 namespace {
 
-void GrowWatched(Console& console, const TextStream& stream, Seed& seed, Turtle& turtle, int depth,
+// False when growth ended early for want of memory, which is then told.
+bool GrowWatched(Console& console, const TextStream& stream, Seed& seed, Turtle& turtle, int depth,
                  Memory& memory) {
   const Forecast forecast = Foresee(seed, depth);
   if (forecast.segments > kLargePlant) {
@@ -33,13 +34,13 @@ void GrowWatched(Console& console, const TextStream& stream, Seed& seed, Turtle&
   }
   Progress progress(stream, forecast.segments, ProgressFits());
 
-  Grow(console, seed, depth, turtle, memory, &progress);
+  const bool whole = Grow(console, seed, depth, turtle, memory, &progress);
+  if (!whole) Complain("not enough memory");
+  return whole;
 }
 
-}  // namespace
-
-int Arbolith(Console& console, ByteSink* file, Memory& memory) {
-  TextStream stream(file);
+// The run on a stream whose buffer is in place.
+int Run(Console& console, TextStream& stream, Memory& memory) {
   SceneWriter scene(stream);
   Seed seed;
   Turtle turtle(scene, memory);
@@ -50,10 +51,11 @@ int Arbolith(Console& console, ByteSink* file, Memory& memory) {
   // A stop request ends the dialogue where it stands; the plant drawn so
   // far is closed below like a finished one.
   GetUserString(console, seed);
+  bool whole = true;  // no part of the plant is missing for want of memory
   if (!StopRequested()) {
     console.write("enter depth(up to 10): ");
     const std::int16_t depth = ReadDepth(console);
-    if (!StopRequested()) GrowWatched(console, stream, seed, turtle, depth, memory);
+    if (!StopRequested()) whole = GrowWatched(console, stream, seed, turtle, depth, memory);
   }
   if (!StopRequested()) {
     console.write("\nexit: ");
@@ -64,12 +66,29 @@ int Arbolith(Console& console, ByteSink* file, Memory& memory) {
   // The plant is finished once the exit prompt has been answered, or at
   // once when a stop was requested.
   scene.finish();
-  return stream.complete() ? 0 : 1;
+  return stream.complete() && whole ? 0 : 1;
+}
+
+// Without room for the stream's buffer nothing can run: it is told before
+// the file is touched.
+bool Ready(const TextStream& stream) {
+  if (!stream.ready()) Complain("not enough memory");
+  return stream.ready();
+}
+
+}  // namespace
+
+int Arbolith(Console& console, ByteSink* file, Memory& memory) {
+  TextStream stream(file);
+  return Ready(stream) ? Run(console, stream, memory) : 1;
 }
 
 int Arbolith(Console& console, const char* filename, Memory& memory) {
+  TextStream stream;
+  if (!Ready(stream)) return 1;
   OutputFile file(filename);
-  return Arbolith(console, file.opened() ? &file : nullptr, memory);
+  stream.attach(file.opened() ? &file : nullptr);
+  return Run(console, stream, memory);
 }
 
 }  // namespace arbolith

@@ -4,7 +4,7 @@
 
 namespace arbolith {
 
-void Grow(Console& echo, Seed& seed, int depth, Turtle& turtle, Memory& memory,
+bool Grow(Console& echo, Seed& seed, int depth, Turtle& turtle, Memory& memory,
           GrowthWatch* watch) {
   // Each refused allocation says so; growth runs only when both succeed.
   Interpreter interpreter(seed, turtle, echo, depth, memory, watch);
@@ -15,6 +15,7 @@ void Grow(Console& echo, Seed& seed, int depth, Turtle& turtle, Memory& memory,
   } else if (have_cursors) {
     interpreter.GrowPlant(1);
   }
+  return !interpreter.starved();
 }
 
 }  // namespace arbolith

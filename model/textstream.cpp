@@ -5,6 +5,9 @@
 
 namespace arbolith {
 
+TextStream::TextStream()
+    : buffer_(static_cast<char*>(std::malloc(kBufferBytes))), buf_(buffer_.get()) {}
+
 void TextStream::send() {
   std::size_t from = 0;
   for (std::size_t i = 0; i < whole_; ++i) {

@@ -5,6 +5,8 @@
 #define ARBOLITH_MODEL_TEXTSTREAM_H
 
 #include <cstddef>
+#include <cstdlib>
+#include <memory>
 
 #include "platform/bytes.h"
 
@@ -21,11 +23,22 @@ class TextStream {
     kClosed,   // closed after every byte reached the sink
   };
 
+  // Its buffer comes from the heap, once: on the stack it would be some
+  // 66 KB of a stack a tight limit may not have. Without a sink until
+  // attach() gives it one.
+  TextStream();
   // Writes to a sink the caller keeps alive; null when the file did not open.
-  explicit TextStream(ByteSink* sink)
-      : sink_(sink), status_(sink ? Status::kOpen : Status::kNoFile) {}
+  explicit TextStream(ByteSink* sink) : TextStream() { attach(sink); }
   TextStream(const TextStream&) = delete;
   TextStream& operator=(const TextStream&) = delete;
+
+  // False when the buffer was refused: nothing can then be written.
+  bool ready() const { return buf_ != nullptr; }
+  // The sink, null when the file did not open; before anything is written.
+  void attach(ByteSink* sink) {
+    sink_ = sink;
+    status_ = sink != nullptr && ready() ? Status::kOpen : Status::kNoFile;
+  }
 
   Status status() const { return status_; }
   // True while text can still reach the sink.
@@ -74,8 +87,12 @@ class TextStream {
   // reach, so that a small plant does not fault in all 64 KiB of it.
   void clean();
 
-  ByteSink* sink_;
-  Status status_;
+  // The waiting blocks, one being formed whose every character may be a
+  // line feed, and one line formed in place past it.
+  static constexpr std::size_t kBufferBytes = kBatchBytes + kMostBlock + kLineRoom + 2;
+
+  ByteSink* sink_ = nullptr;
+  Status status_ = Status::kNoFile;
   unsigned long long sent_ = 0;
   // Invariant between calls: start_ < kBatchBytes, whole_ < kBatchBlocks,
   // chars_ < kBlock.
@@ -85,9 +102,13 @@ class TextStream {
   std::size_t whole_ = 0;                // whole blocks waiting at the front of buf_
   std::size_t ends_[kBatchBlocks] = {};  // where each waiting block ends in buf_
   std::size_t clean_ = 0;                // buf_ is initialised below this
-  // The waiting blocks, one being formed whose every character may be a
-  // line feed, and one line formed in place past it.
-  char buf_[kBatchBytes + kMostBlock + kLineRoom + 2];  // initialised below clean_
+  // From malloc, not new: a refused new(nothrow) throws inside before it
+  // returns null, and the exception itself may find no memory.
+  struct Free {
+    void operator()(char* block) const { std::free(block); }
+  };
+  std::unique_ptr<char, Free> buffer_;  // kBufferBytes, initialised below clean_; or null
+  char* buf_ = nullptr;                 // buffer_'s bytes
 };
 
 }  // namespace arbolith

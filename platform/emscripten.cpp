@@ -5,6 +5,7 @@
 // writes go straight to the descriptors, and a stop is the page's own
 // business (web/).
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,6 +34,9 @@ bool WriteAll(int fd, const char* bytes, std::size_t n) {
 
 // Nothing to arrange: no descriptor can be missing from Node's table in a
 // way the scene file's open would fill, and no signal reaches the program.
+// No stop ever arrives: a wait for room is only a wait.
+bool WriteUnlessStopped(int fd, const char* bytes, std::size_t n) { return WriteAll(fd, bytes, n); }
+
 bool PrepareProcess() { return true; }
 
 bool StopRequested() { return false; }
@@ -52,8 +56,26 @@ std::size_t DescriptorSource::get(char* bytes, std::size_t n) {
 }
 
 OutputFile::OutputFile(const char* name) : name_(name) {
-  fd_ = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd_ < 0) complain(errno);
+  // Not emptied by the open: a file that is this run's own standard output
+  // must be left as it is. (Emscripten's flock locks nothing, so another
+  // run writing the file is not seen here.)
+  fd_ = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd_ < 0) {
+    complain(errno);
+    return;
+  }
+  struct stat file {};
+  if (fstat(fd_, &file) != 0 || !S_ISREG(file.st_mode)) return;  // a device: as it is
+  struct stat out {};
+  if (fstat(1, &out) == 0 && out.st_dev == file.st_dev && out.st_ino == file.st_ino) {
+    refuse(" is also standard output");
+    return;
+  }
+  if (ftruncate(fd_, 0) != 0) {
+    complain(errno);
+    ::close(fd_);
+    fd_ = -1;
+  }
 }
 
 bool OutputFile::close() {

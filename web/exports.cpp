@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <new>
 
+#include "driver/answers.h"
 #include "driver/forecast.h"
-#include "driver/request.h"
 #include "web/growth_page.h"
 
 // Both hand bytes or counts to the worker's script, which set them on the
@@ -53,7 +53,7 @@ extern "C" {
 // the scene file's estimated bytes, as the console foresees them.
 EMSCRIPTEN_KEEPALIVE void arbolith_forecast(const char* seed, std::size_t seed_n, const char* depth,
                                             std::size_t depth_n, double* out) {
-  const arbolith::Request request = arbolith::ReadRequest(seed, seed_n, depth, depth_n);
+  const arbolith::Answers request = arbolith::ReadAnswers(seed, seed_n, depth, depth_n);
   const arbolith::Forecast f = arbolith::Foresee(request.seed, request.depth);
   out[0] = f.draws;
   out[1] = f.levels;
@@ -63,17 +63,18 @@ EMSCRIPTEN_KEEPALIVE void arbolith_forecast(const char* seed, std::size_t seed_n
 
 // Grows the request, keeping the first keep segments for the view and
 // stopping at limit (see GrowForPage). 0 when it ran, 1 when memory ran
-// out (the file handed on so far is then not a whole one).
+// out (the file handed on so far then lacks the rest of the plant).
 EMSCRIPTEN_KEEPALIVE int arbolith_grow(const char* seed, std::size_t seed_n, const char* depth,
                                        std::size_t depth_n, double keep, double limit) {
   last = arbolith::PageGrowth();
   try {
-    arbolith::Request request = arbolith::ReadRequest(seed, seed_n, depth, depth_n);
+    arbolith::Answers request = arbolith::ReadAnswers(seed, seed_n, depth, depth_n);
     arbolith::WorkerFile file;
     arbolith::WorkerWatch watch;
     const std::uint64_t stop_at =
         limit >= 1.8e19 ? ~std::uint64_t{0} : static_cast<std::uint64_t>(limit);
     last = arbolith::GrowForPage(request, file, static_cast<std::size_t>(keep), stop_at, &watch);
+    if (last.starved) return 1;
   } catch (const std::bad_alloc&) {
     last = arbolith::PageGrowth();
     return 1;

@@ -87,11 +87,15 @@ class Limit final : public GrowthWatch {
 
 }  // namespace
 
-PageGrowth GrowForPage(Request& request, ByteSink& file, std::size_t keep, std::uint64_t limit,
+PageGrowth GrowForPage(Answers& answers, ByteSink& file, std::size_t keep, std::uint64_t limit,
                        PageWatch* watch) {
   PageGrowth out;
   // On the heap: the stream and the console hold over 130 KiB of buffers.
   const auto stream = std::make_unique<TextStream>(&file);
+  if (!stream->ready()) {
+    out.starved = true;
+    return out;
+  }
   const auto scene = std::make_unique<SceneWriter>(*stream);
   Tap tap(*scene, out, keep);
   Turtle turtle(tap);
@@ -103,7 +107,7 @@ PageGrowth GrowForPage(Request& request, ByteSink& file, std::size_t keep, std::
   // dialogue, the growth after the depth answer, the brace at the end.
   scene->begin();
   Limit watch_limit(*stream, limit, watch);
-  Grow(*echo, request.seed, request.depth, turtle, HeapMemory(), &watch_limit);
+  out.starved = !Grow(*echo, answers.seed, answers.depth, turtle, HeapMemory(), &watch_limit);
   echo->flush();
   out.stopped = watch_limit.stopped();
   scene->finish();

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/request.h"
+#include "driver/answers.h"
 #include "model/turtle.h"
 #include "platform/bytes.h"
 
@@ -38,18 +38,21 @@ struct PageGrowth {
   std::uint64_t drawn = 0;            // segments drawn in all
   bool stopped = false;               // ended at the limit, before the whole plant
   bool file_complete = false;         // every byte of the scene file reached the sink
+  // Memory ran out: the branch stack could not grow, and the plant lacks
+  // its rest; or there was no room for the file's buffer, and nothing grew.
+  bool starved = false;
   // The box around every finite segment's ends, widened by its radius;
   // lo > hi on some axis when there is none.
   Point lo{1, 1, 1};
   Point hi{0, 0, 0};
 };
 
-// Grows request into file (the header, the records and the closing brace,
+// Grows the answers' plant into file (the header, the records and the closing brace,
 // CR LF, the bytes the console program writes for the same answers). The
 // growth stops after the first segment at or past limit that is a multiple
 // of GrowthWatch::kEvery, with the file closed as a whole one: what a stop
 // request does at the console. watch may be null.
-PageGrowth GrowForPage(Request& request, ByteSink& file, std::size_t keep, std::uint64_t limit,
+PageGrowth GrowForPage(Answers& answers, ByteSink& file, std::size_t keep, std::uint64_t limit,
                        PageWatch* watch);
 
 }  // namespace arbolith

@@ -7,23 +7,23 @@
 #include <string>
 #include <vector>
 
+#include "driver/answers.h"
 #include "driver/dialogue.h"
-#include "driver/request.h"
 #include "tests/support.h"
 #include "web/growth_page.h"
 
 namespace {
 
+using arbolith::Answers;
 using arbolith::PageGrowth;
-using arbolith::Request;
 using arbolith_test::kExit;
 using arbolith_test::kPrompts;
 
-Request Read(const std::string& seed, const std::string& depth) {
-  return arbolith::ReadRequest(seed.data(), seed.size(), depth.data(), depth.size());
+Answers Read(const std::string& seed, const std::string& depth) {
+  return arbolith::ReadAnswers(seed.data(), seed.size(), depth.data(), depth.size());
 }
 
-TEST(PageRequest, EachFieldIsReadAsItsAnswerAtThePrompt) {
+TEST(PageAnswers, EachFieldIsReadAsItsAnswerAtThePrompt) {
   const std::string long_seed(150, 'l');
   struct Case {
     std::string seed_text, depth_text;
@@ -51,7 +51,7 @@ TEST(PageRequest, EachFieldIsReadAsItsAnswerAtThePrompt) {
       {" \r\n\t", "5", "", 0},
   };
   for (const Case& c : cases) {
-    const Request r = Read(c.seed_text, c.depth_text);
+    const Answers r = Read(c.seed_text, c.depth_text);
     EXPECT_EQ(r.seed.text(), c.seed) << '"' << c.seed_text << "\" \"" << c.depth_text << '"';
     EXPECT_EQ(r.depth, c.depth) << '"' << c.seed_text << "\" \"" << c.depth_text << '"';
   }
@@ -79,7 +79,7 @@ Console AtTheConsole(const std::string& input) {
 
 PageGrowth OnThePage(const std::string& seed, const std::string& depth, std::string& scene,
                      std::size_t keep = 1 << 20, std::uint64_t limit = ~std::uint64_t{0}) {
-  Request request = Read(seed, depth);
+  Answers request = Read(seed, depth);
   arbolith_test::StringSink file;
   PageGrowth out = arbolith::GrowForPage(request, file, keep, limit, nullptr);
   scene = file.text;

@@ -1,4 +1,4 @@
-#include "driver/request.h"
+#include "driver/answers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -47,9 +47,9 @@ std::int16_t ReadDepth(Console& console) {
   return depth;
 }
 
-Request ReadRequest(const char* seed_text, std::size_t seed_n, const char* depth_text,
+Answers ReadAnswers(const char* seed_text, std::size_t seed_n, const char* depth_text,
                     std::size_t depth_n) {
-  Request request;
+  Answers request;
   NoSink quiet;
   {
     TextSource in(seed_text, seed_n);

@@ -1,10 +1,10 @@
-// A request: the seed and the depth of one growth, as the dialogue reads
-// the two answers. A face that has the answers as texts (the page's two
-// fields) reads them here by the very same rules, so that "0x1f", "+7",
-// "abc", an empty seed and a 150-character seed mean what they mean at the
-// prompt.
-#ifndef ARBOLITH_DRIVER_REQUEST_H
-#define ARBOLITH_DRIVER_REQUEST_H
+// The two answers of one growth, the seed and the depth, read as the
+// dialogue reads them at its prompts. A face that has the answers as texts
+// (the page's two fields) reads them here by the very same rules, so that
+// "0x1f", "+7", "abc", an empty seed and a 150-character seed mean what
+// they mean at the prompt.
+#ifndef ARBOLITH_DRIVER_ANSWERS_H
+#define ARBOLITH_DRIVER_ANSWERS_H
 
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +24,7 @@ bool ReadSeed(Console& console, Seed& seed);
 // failed or ended).
 std::int16_t ReadDepth(Console& console);
 
-struct Request {
+struct Answers {
   Seed seed;
   std::int16_t depth = 0;  // the deepest growth level, as read
 };
@@ -33,7 +33,7 @@ struct Request {
 // second word in the seed text is not taken for the depth. A seed text
 // with no word is the input ending at the seed prompt, where the depth read
 // then fails too: the depth is 0.
-Request ReadRequest(const char* seed_text, std::size_t seed_n, const char* depth_text,
+Answers ReadAnswers(const char* seed_text, std::size_t seed_n, const char* depth_text,
                     std::size_t depth_n);
 
 }  // namespace arbolith
