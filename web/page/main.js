@@ -151,6 +151,9 @@ function onGrowerMessage(request, data) {
 }
 
 async function grow() {
+  if (ui.grow.disabled) return;
+  // Until the forecast is back: a second Grow would share the worker.
+  ui.grow.disabled = true;
   const clicked = performance.now();
   const seed = ui.seed.value;
   const depth = ui.depth.value;
