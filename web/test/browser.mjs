@@ -2,6 +2,9 @@
 // from PATH (never a downloaded one), no network of its own, and a fresh
 // profile each time (playwright-core makes one, and passes --no-sandbox).
 import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { basename } from 'node:path';
 import { chromium } from 'playwright-core';
 
 function chromiumPath() {
@@ -29,14 +32,39 @@ export function launch() {
   });
 }
 
-// A page on the file, its errors collected; the view 960 by 640.
-export async function openPage(browser, file, hash = '') {
+// A page on the file, its errors collected; the view 960 by 640. With
+// server (an address such as http://127.0.0.1:PORT/) the page is loaded
+// from there instead, by the file's name.
+export async function openPage(browser, file, hash = '', server = null) {
   const context = await browser.newContext({ viewport: { width: 960, height: 640 }, acceptDownloads: true });
-  // No request may leave the machine: file:// and blob: only.
-  await context.route(/^(?!file:|blob:|data:)/, (route) => route.abort());
+  // No request may leave the machine: file://, blob: and data: only, and
+  // the page itself from the test's own server.
+  await context.route(
+    (url) => !/^(file|blob|data):/.test(url.href) && !(server && url.href === server + basename(file)),
+    (route) => route.abort(),
+  );
   const page = await context.newPage();
   page.errors = [];
+  page.requests = [];
   page.on('pageerror', (error) => page.errors.push(error.message));
-  await page.goto(`file://${file}${hash}`);
+  page.on('request', (request) => page.requests.push(request.url()));
+  await page.goto(server ? `${server}${basename(file)}${hash}` : `file://${file}${hash}`);
   return page;
+}
+
+// Serves the one file on 127.0.0.1 at a free port; its address, and close().
+export function serve(file) {
+  return new Promise((resolve) => {
+    const server = createServer((request, response) => {
+      if (request.url !== `/${basename(file)}`) {
+        response.writeHead(404).end();
+        return;
+      }
+      response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
+      response.end(readFileSync(file));
+    });
+    server.listen(0, '127.0.0.1', () => {
+      resolve({ address: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() });
+    });
+  });
 }

@@ -3,7 +3,7 @@
 //   node web/test/run.mjs PAGE.html NATIVE-PROGRAM [--screenshot FILE]
 import { resolve } from 'node:path';
 import { writeFileSync } from 'node:fs';
-import { launch, openPage } from './browser.mjs';
+import { launch, openPage, serve } from './browser.mjs';
 import { runNative, echoOf } from './native.mjs';
 import { canvasPixels, differing, download, grow, settled, state } from './page.mjs';
 import { DIALOGUES } from './dialogues.mjs';
@@ -61,6 +61,8 @@ test('every dialogue: the echo is the console\'s and Plant.inc its very bytes', 
     }
   }
   check(failures.length === 0, `${failures.length} of ${DIALOGUES.length}:\n    ${failures.join('\n    ')}`);
+  const others = page.requests.filter((url) => !/^(file|blob|data):/.test(url));
+  check(others.length === 0, `the page asked for ${others.join(', ')}`);
   check(page.errors.length === 0, page.errors.join('; '));
 });
 
@@ -146,6 +148,22 @@ test('the .glb holds one mesh with one instance per segment', async () => {
   check((await grow(page, 'd[ld][rd]d', '4')) === 'done', 'not grown');
   await checkGlb(await download(page, '#download-glb'), 256);
   check(page.errors.length === 0, page.errors.join('; '));
+});
+
+test('served over HTTP, the page grows the same bytes and asks for nothing more', async () => {
+  const server = await serve(pageFile);
+  try {
+    const page = await openPage(browser, pageFile, '#seed=d%5Bld%5D%5Brd%5Dd&depth=3', server.address);
+    check((await settled(page)) === 'done', 'not grown');
+    const expected = runNative(native, 'd[ld][rd]d\n3\nq\n');
+    sameBytes(await download(page, '#download-inc'), expected.file, 'Plant.inc');
+    sameBytes(await download(page, '#download-echo'), echoOf(expected.console), 'the echo');
+    const others = page.requests.filter((url) => !url.startsWith(server.address) && !/^(blob|data):/.test(url));
+    check(others.length === 0, `it asked for ${others.join(', ')}`);
+    check(page.errors.length === 0, page.errors.join('; '));
+  } finally {
+    server.close();
+  }
 });
 
 let failed = 0;
