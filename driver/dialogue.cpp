@@ -9,6 +9,7 @@
 #include "model/textstream.h"
 #include "model/turtle.h"
 #include "platform/system.h"
+#include "platform/thread.h"
 
 namespace arbolith {
 
@@ -50,7 +51,11 @@ void Grow(Console& console, const TextStream& stream, Seed& seed, Turtle& turtle
 }  // namespace
 
 int Arbolith(Console& console, ByteSink* file, Memory& memory) {
-  TextStream stream(file);
+  // With a second processor the file is written while the next records
+  // are formed; on one, the thread would only take turns with this one.
+  TextStream stream(
+      file, UsableProcessors() >= 2 ? TextStream::Writes::kAlongside : TextStream::Writes::kInPlace,
+      memory);
   SceneWriter scene(stream);
   Seed seed;
   Turtle turtle(scene, memory);

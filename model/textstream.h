@@ -1,18 +1,21 @@
 // A text-mode output stream: every line feed is stored as CR LF, and text
-// reaches the sink in blocks of 512 characters, counted before the CR is
-// added, and once more at the close.
+// reaches the sink in whole blocks of 512 characters, counted before the CR
+// is added, many blocks a write, and the rest at the close.
 #ifndef ARBOLITH_MODEL_TEXTSTREAM_H
 #define ARBOLITH_MODEL_TEXTSTREAM_H
 
 #include <cstddef>
 
 #include "platform/bytes.h"
+#include "platform/memory.h"
 
 namespace arbolith {
 
+class WriterThread;
+
 class TextStream {
  public:
-  static constexpr std::size_t kBlock = 512;  // characters per write, before CR insertion
+  static constexpr std::size_t kBlock = 512;  // characters per block, before CR insertion
 
   enum class Status {
     kOpen,     // every block so far reached the sink
@@ -21,9 +24,21 @@ class TextStream {
     kClosed,   // closed after every byte reached the sink
   };
 
-  // Writes to a sink the caller keeps alive; null when the file did not open.
-  explicit TextStream(ByteSink* sink)
-      : sink_(sink), status_(sink ? Status::kOpen : Status::kNoFile) {}
+  // Who writes the batches to the sink.
+  enum class Writes {
+    kInPlace,    // the caller's thread, between two lines
+    kAlongside,  // a thread of their own, where one can be had (else in place)
+  };
+
+  // Writes to a sink the caller keeps alive; null when the file did not
+  // open. A writer thread's buffers come from memory.
+  explicit TextStream(ByteSink* sink, Writes writes = Writes::kInPlace,
+                      Memory& memory = HeapMemory())
+      : sink_(sink),
+        status_(sink ? Status::kOpen : Status::kNoFile),
+        alongside_(writes == Writes::kAlongside),
+        memory_(memory) {}
+  ~TextStream();
   TextStream(const TextStream&) = delete;
   TextStream& operator=(const TextStream&) = delete;
 
@@ -33,7 +48,7 @@ class TextStream {
   // True once closed with every byte kept.
   bool complete() const { return status_ == Status::kClosed; }
   // Bytes the sink has taken so far.
-  unsigned long long sent() const { return sent_; }
+  unsigned long long sent() const;
 
   // Text that may hold line feeds; nothing once the stream is not writing.
   void write(const char* text, std::size_t n);
@@ -51,43 +66,60 @@ class TextStream {
   // Sends what is buffered and closes the sink; later writes do nothing.
   void close();
 
+  // Whole blocks wait until a batch of them is ready, which goes out in one
+  // write: the same bytes, in the same order, as one write per block, but
+  // the kernel is entered once a batch instead of once every 512
+  // characters, and the program's work is no longer cut into by it. The
+  // first batch, with the header, waits in the stream itself, so that a
+  // small plant needs no more; the writer thread's are larger, since a
+  // larger write costs the kernel less a byte (512 KiB served best: see
+  // docs/performance.md).
+  static constexpr std::size_t kFirstBatch = 64 * 1024;
+#ifdef ARBOLITH_BATCH_KIB
+  static constexpr std::size_t kBatchBytes = ARBOLITH_BATCH_KIB * 1024;
+#else
+  static constexpr std::size_t kBatchBytes = 512 * 1024;
+#endif
+
  private:
-  // Whole blocks wait until about 64 KiB of them are ready, and then go out
-  // one write each, back to back: the same writes as one at a time, but
-  // the program's work is no longer cut into by the kernel's every 512
-  // characters, which left the caches and branch predictors cold for both.
-  static constexpr std::size_t kBatchBytes = 64 * 1024;
-  // Every whole block holds at least kBlock bytes, so a batch has at most
-  // this many.
-  static constexpr std::size_t kBatchBlocks = kBatchBytes / kBlock;
   // The most bytes one block can take: every character a line feed.
   static constexpr std::size_t kMostBlock = 2 * kBlock;
+  // Past a batch's bytes, a buffer holds one block being formed whose
+  // every character may be a line feed, and one line formed in place past it.
+  static constexpr std::size_t kSlack = kMostBlock + kLineRoom + 2;
 
   void append(const char* text, std::size_t n);  // no line feeds in text
   void linefeed();
   // The block being formed is whole up to `end`; the next one starts there.
   void cut(std::size_t end);
-  // The whole blocks to the sink, in order; the block being formed moves to
-  // the front.
+  // The whole blocks to the sink, in one batch; the block being formed
+  // moves to the front of the buffer the next batch is formed in.
   void send();
-  // Initialises the line room. The buffer is cleared only as far as lines
-  // reach, so that a small plant does not fault in all 64 KiB of it.
+  // Initialises the line room. The first buffer is cleared only as far as
+  // lines reach, so that a small plant does not fault in all of it; the
+  // writer's come initialised.
   void clean();
+  // Starts the writer thread, once, when it is wanted; it stays null when
+  // none could be had.
+  void startwriter();
+  // Waits for the writer thread's last write and ends it.
+  void finishwriter();
 
   ByteSink* sink_;
   Status status_;
-  unsigned long long sent_ = 0;
-  // Invariant between calls: start_ < kBatchBytes, whole_ < kBatchBlocks,
-  // chars_ < kBlock.
-  std::size_t chars_ = 0;                // characters in the block being formed, CRs not counted
-  std::size_t start_ = 0;                // where the block being formed starts in buf_
-  std::size_t bytes_ = 0;                // end of the text in buf_, CRs counted
-  std::size_t whole_ = 0;                // whole blocks waiting at the front of buf_
-  std::size_t ends_[kBatchBlocks] = {};  // where each waiting block ends in buf_
-  std::size_t clean_ = 0;                // buf_ is initialised below this
-  // The waiting blocks, one being formed whose every character may be a
-  // line feed, and one line formed in place past it.
-  char buf_[kBatchBytes + kMostBlock + kLineRoom + 2];  // initialised below clean_
+  bool alongside_;                  // a writer thread may be started
+  Memory& memory_;                  // for the writer thread's buffers
+  WriterThread* writer_ = nullptr;  // writes the batches, once started; null: in place
+  bool tried_ = false;              // a writer thread was asked for
+  unsigned long long sent_ = 0;     // bytes the sink took, in place or by a finished writer
+  // Invariant between calls: start_ < limit_, chars_ < kBlock.
+  std::size_t chars_ = 0;  // characters in the block being formed, CRs not counted
+  std::size_t start_ = 0;  // where the block being formed starts in buf_: whole blocks before it
+  std::size_t bytes_ = 0;  // end of the text in buf_, CRs counted
+  std::size_t clean_ = 0;  // buf_ is initialised below this
+  char* buf_ = first_;     // the buffer being formed: first_, or one of the writer's
+  std::size_t limit_ = kFirstBatch;   // the batch size of buf_
+  char first_[kFirstBatch + kSlack];  // initialised below clean_ while it is buf_
 };
 
 }  // namespace arbolith

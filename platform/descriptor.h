@@ -10,6 +10,10 @@ namespace arbolith {
 // writes; false, with errno set, when a write is refused.
 bool WriteAll(int fd, const char* bytes, std::size_t n);
 
+// One write of the first of n > 0 bytes, retrying interrupted ones: how
+// many were written, or 0, with errno set, when the write was refused.
+std::size_t WriteSome(int fd, const char* bytes, std::size_t n);
+
 }  // namespace arbolith
 
 #endif

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "driver/console.h"
@@ -28,6 +29,7 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/time.h>
@@ -96,22 +98,49 @@ inline std::size_t CountRecords(const std::string& scene) {
 // ---------------------------------------------------------------------------
 // In-memory ends for the console and the scene file.
 
-// Keeps every byte and the size of every put; refuses puts once `room`
-// bytes have been taken (a full disk), keeping what fitted.
+// Keeps every byte and the size of every write asked of it, and the thread
+// that asked; refuses writes once `room` bytes have been taken (a full
+// disk), keeping what fitted. With `short_writes` a putsome takes a random
+// part of what it is given, often a byte or two, as a pipe or a signal
+// may cut a write.
 class StringSink final : public arbolith::ByteSink {
  public:
-  explicit StringSink(std::size_t room = std::string::npos) : room_(room) {}
+  explicit StringSink(std::size_t room = std::string::npos, bool short_writes = false)
+      : room_(room), short_(short_writes) {}
   bool put(const char* bytes, std::size_t n) override {
-    puts.push_back(n);
-    const std::size_t fit = std::min(n, room_ - std::min(room_, text.size()));
+    const std::size_t fit = take(n);
     text.append(bytes, fit);
-    return fit == n;
+    return refusal(fit == n);
+  }
+  std::size_t putsome(const char* bytes, std::size_t n) override {
+    std::size_t fit = take(n);
+    if (short_ && fit > 0) {
+      fit = rng_() % 3 == 0 ? std::min<std::size_t>(fit, 1 + rng_() % 2)
+                            : 1 + rng_() % std::min<std::size_t>(fit, 8192);
+    }
+    text.append(bytes, fit);
+    return refusal(fit > 0) ? fit : 0;
   }
   std::string text;
-  std::vector<std::size_t> puts;
+  std::vector<std::size_t> puts;         // bytes asked, write by write
+  std::vector<std::thread::id> threads;  // who asked, write by write
+  std::size_t refused = 0;               // writes refused
+  std::size_t after_refusal = 0;         // writes asked after the first refusal
 
  private:
+  std::size_t take(std::size_t n) {
+    puts.push_back(n);
+    threads.push_back(std::this_thread::get_id());
+    if (refused > 0) ++after_refusal;
+    return std::min(n, room_ - std::min(room_, text.size()));
+  }
+  bool refusal(bool kept) {
+    if (!kept) ++refused;
+    return kept;
+  }
   std::size_t room_;
+  bool short_;
+  std::mt19937 rng_{20261223};
 };
 
 // Hands out its text in pieces of at most `chunk` bytes, like a pipe.
@@ -253,6 +282,10 @@ struct Options {
   // leaves the caller's.
   long long file_size_limit = -1;      // RLIMIT_FSIZE, bytes
   long long address_space_limit = -1;  // RLIMIT_AS, bytes
+  // Runs the program on one processor of those the caller may use, where
+  // it writes the scene file in place; otherwise on all of them, where it
+  // writes it on a thread of its own when there are two or more.
+  bool one_processor = false;
   const char* program = kProgram;
   std::vector<std::string> arguments;  // after its name, which is always "arbolith"
 };
@@ -289,6 +322,17 @@ class Program {
     for (const std::string& a : options.arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
 
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    if (options.one_processor) {
+      cpu_set_t all;
+      CPU_ZERO(&all);
+      if (sched_getaffinity(0, sizeof all, &all) != 0) std::abort();
+      int first = 0;
+      while (!CPU_ISSET(first, &all)) ++first;
+      CPU_SET(first, &one);
+    }
+
     pid_ = fork();
     if (pid_ < 0) std::abort();
     if (pid_ == 0) {
@@ -298,6 +342,7 @@ class Program {
           !Limit(RLIMIT_AS, options.address_space_limit)) {
         _exit(126);
       }
+      if (options.one_processor && sched_setaffinity(0, sizeof one, &one) != 0) _exit(126);
       dup2(in[0], 0);  // dup2 clears close-on-exec on the copy
       if (options.out == Stdout::kClosedDescriptor) {
         close(1);

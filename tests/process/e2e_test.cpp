@@ -131,16 +131,37 @@ TEST(Program, WithoutItsConsoleThePlantStillCompletes) {
 }
 
 TEST(Program, PeakMemoryDoesNotGrowWithThePlant) {
-  TempFolder folder;
-  const Outcome small = RunWith(folder.path(), "d\n1\nq\n");
-  const Outcome large = RunWith(folder.path(), "d[ld][rd]d\n10\nq\n", 120000);
-  ASSERT_EQ(large.status, 0);
-  const std::string scene = ReadFile(folder.file("Plant.inc"));
-  std::size_t lines = 0;
-  for (char c : scene) lines += c == '\n';
-  EXPECT_EQ(lines, 6u + 1048576u);
-  EXPECT_EQ(scene.back(), '}');
-  EXPECT_LE(large.peak_kib, small.peak_kib + 1024) << small.peak_kib << " KiB for one segment";
+  // Written on a thread of its own, the file has a few batches in hand;
+  // written in place, one. Either way the peak is the same at depth 8 (6
+  // MB, all its buffers used) as at depth 10 (100 MB), and far below 8 MiB.
+  // Every run comes before the files are read: a child's peak starts from
+  // what this process holds when it forks.
+  struct Way {
+    const char* name;
+    bool one_processor;
+    TempFolder folder;
+    Outcome small;
+    Outcome large;
+  } ways[] = {{"alongside", false, {}, {}, {}}, {"in place", true, {}, {}, {}}};
+  for (Way& way : ways) {
+    arbolith_test::Options options;
+    options.one_processor = way.one_processor;
+    way.small = RunWith(way.folder.path(), "d[ld][rd]d\n8\nq\n", 20000, options);
+    way.large = RunWith(way.folder.path(), "d[ld][rd]d\n10\nq\n", 120000, options);
+  }
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    ASSERT_EQ(way.small.status, 0);
+    ASSERT_EQ(way.large.status, 0);
+    EXPECT_LE(way.large.peak_kib, way.small.peak_kib + 1024)
+        << way.small.peak_kib << " KiB at depth 8";
+    EXPECT_LE(way.large.peak_kib, 8 * 1024);
+    const std::string scene = ReadFile(way.folder.file("Plant.inc"));
+    std::size_t lines = 0;
+    for (char c : scene) lines += c == '\n';
+    EXPECT_EQ(lines, 6u + 1048576u);
+    EXPECT_EQ(scene.back(), '}');
+  }
 }
 
 }  // namespace
