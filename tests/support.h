@@ -95,6 +95,19 @@ inline std::size_t CountRecords(const std::string& scene) {
   return n;
 }
 
+// Built with AddressSanitizer, whose shadow memory counts in every peak.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // ---------------------------------------------------------------------------
 // In-memory ends for the console and the scene file.
 

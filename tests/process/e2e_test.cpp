@@ -155,7 +155,10 @@ TEST(Program, PeakMemoryDoesNotGrowWithThePlant) {
     ASSERT_EQ(way.large.status, 0);
     EXPECT_LE(way.large.peak_kib, way.small.peak_kib + 1024)
         << way.small.peak_kib << " KiB at depth 8";
-    EXPECT_LE(way.large.peak_kib, 8 * 1024);
+    // AddressSanitizer's shadow and quarantine are memory of their own.
+    if (!arbolith_test::kAddressSanitizer) {
+      EXPECT_LE(way.large.peak_kib, 8 * 1024);
+    }
     const std::string scene = ReadFile(way.folder.file("Plant.inc"));
     std::size_t lines = 0;
     for (char c : scene) lines += c == '\n';
