@@ -7,15 +7,19 @@
 
 namespace arbolith {
 
-TextStream::~TextStream() { finishwriter(); }
+TextStream::~TextStream() {
+  finishwriter();
+  memory_.release(wide_);
+}
 
 unsigned long long TextStream::sent() const {
   return sent_ + (writer_ != nullptr ? writer_->sent() : 0);
 }
 
-void TextStream::startwriter() {
-  tried_ = true;
-  writer_ = WriterThread::Start(*sink_, kBatchBytes + kSlack, memory_);
+void TextStream::grow() {
+  grown_ = true;
+  if (alongside_) writer_ = WriterThread::Start(*sink_, kBatchBytes + kSlack, memory_);
+  if (writer_ == nullptr) wide_ = static_cast<char*>(memory_.allocate(kBatchBytes + kSlack));
 }
 
 void TextStream::send() {
@@ -28,7 +32,16 @@ void TextStream::send() {
     if (status_ == Status::kOpen && start_ > 0 && !SendAll(*sink_, buf_, start_, sent_)) {
       status_ = Status::kRefused;
     }
-    std::memmove(buf_, buf_ + start_, bytes_ - start_);
+    if (wide_ != nullptr && buf_ != wide_) {
+      // Once, on to the larger buffer.
+      std::memset(wide_, 0, kBatchBytes + kSlack);
+      std::memcpy(wide_, buf_ + start_, bytes_ - start_);
+      buf_ = wide_;
+      limit_ = kBatchBytes;
+      clean_ = kBatchBytes + kSlack;
+    } else {
+      std::memmove(buf_, buf_ + start_, bytes_ - start_);
+    }
   }
   bytes_ -= start_;
   start_ = 0;
@@ -56,9 +69,9 @@ void TextStream::cut(std::size_t end) {
   start_ = end;
   chars_ = 0;
   if (start_ < limit_) return;
-  // A plant of one batch or less is written in place at the close, without
-  // a thread started for it.
-  if (alongside_ && !tried_) startwriter();
+  // A plant of one batch or less is written at the close, with no thread
+  // or larger buffer for it.
+  if (!grown_) grow();
   send();
 }
 

@@ -71,9 +71,9 @@ class TextStream {
   // the kernel is entered once a batch instead of once every 512
   // characters, and the program's work is no longer cut into by it. The
   // first batch, with the header, waits in the stream itself, so that a
-  // small plant needs no more; the writer thread's are larger, since a
-  // larger write costs the kernel less a byte (512 KiB served best: see
-  // docs/performance.md).
+  // small plant needs no more; the later ones are larger, in the writer
+  // thread's buffers or one of the stream's own, since a larger write costs
+  // the kernel less a byte (512 KiB served best: see docs/performance.md).
   static constexpr std::size_t kFirstBatch = 64 * 1024;
 #ifdef ARBOLITH_BATCH_KIB
   static constexpr std::size_t kBatchBytes = ARBOLITH_BATCH_KIB * 1024;
@@ -97,11 +97,12 @@ class TextStream {
   void send();
   // Initialises the line room. The first buffer is cleared only as far as
   // lines reach, so that a small plant does not fault in all of it; the
-  // writer's come initialised.
+  // later ones are initialised when they are first used.
   void clean();
-  // Starts the writer thread, once, when it is wanted; it stays null when
-  // none could be had.
-  void startwriter();
+  // Once the first batch is full: starts the writer thread when it is
+  // wanted, or else asks for the larger buffer to write in place from.
+  // Either stays null when refused; the first buffer then serves on.
+  void grow();
   // Waits for the writer thread's last write and ends it.
   void finishwriter();
 
@@ -110,14 +111,15 @@ class TextStream {
   bool alongside_;                  // a writer thread may be started
   Memory& memory_;                  // for the writer thread's buffers
   WriterThread* writer_ = nullptr;  // writes the batches, once started; null: in place
-  bool tried_ = false;              // a writer thread was asked for
+  char* wide_ = nullptr;            // in place, the buffer of the later batches, from memory_
+  bool grown_ = false;              // grow() was called
   unsigned long long sent_ = 0;     // bytes the sink took, in place or by a finished writer
   // Invariant between calls: start_ < limit_, chars_ < kBlock.
   std::size_t chars_ = 0;  // characters in the block being formed, CRs not counted
   std::size_t start_ = 0;  // where the block being formed starts in buf_: whole blocks before it
   std::size_t bytes_ = 0;  // end of the text in buf_, CRs counted
   std::size_t clean_ = 0;  // buf_ is initialised below this
-  char* buf_ = first_;     // the buffer being formed: first_, or one of the writer's
+  char* buf_ = first_;     // the buffer being formed: first_, wide_ or one of the writer's
   std::size_t limit_ = kFirstBatch;   // the batch size of buf_
   char first_[kFirstBatch + kSlack];  // initialised below clean_ while it is buf_
 };

@@ -199,14 +199,11 @@ TEST(TextStream, WholeBlocksGoOutABatchAWrite) {
       EXPECT_TRUE(WholeBlocks(disk, blocks));
       EXPECT_EQ(stream.sent(), bytes);
       // Every write but the last carries a whole batch: the first one the
-      // stream's own, then the larger ones of a writer thread, when there
-      // is one.
+      // stream's own, then the larger ones.
       ASSERT_GE(disk.puts.size(), 2u);
       EXPECT_GE(disk.puts[0], TextStream::kFirstBatch);
       for (std::size_t i = 1; i + 1 < disk.puts.size(); ++i) {
-        EXPECT_GE(disk.puts[i], writes == TextStream::Writes::kInPlace ? TextStream::kFirstBatch
-                                                                       : TextStream::kBatchBytes)
-            << i;
+        EXPECT_GE(disk.puts[i], TextStream::kBatchBytes) << i;
       }
     }
   }
@@ -253,26 +250,43 @@ TEST(TextStream, ARefusalInALaterBatchStopsEveryLaterWrite) {
 }
 
 TEST(TextStream, BatchesAreWrittenOnAThreadOfTheirOwnOnlyWhenAskedAndAvailable) {
+  constexpr std::size_t kFirst = TextStream::kFirstBatch;
+  constexpr std::size_t kLater = TextStream::kBatchBytes;
   struct {
     const char* name;
     TextStream::Writes writes;
-    std::vector<int> refused;  // allocations refused, from 0
+    std::vector<int> refused;  // allocations refused, from 0: the writer's three, then in place
     std::size_t lines;         // of 100 characters
     bool alongside;            // every write comes from another thread
+    std::size_t batch;         // bytes at least in every write but the first and the last
   } const cases[] = {
-      {"in place", TextStream::Writes::kInPlace, {}, 20000, false},
-      {"alongside", TextStream::Writes::kAlongside, {}, 20000, true},
-      {"alongside, a small text", TextStream::Writes::kAlongside, {}, 100, false},
-      {"alongside, no memory for the first buffer",
+      {"in place", TextStream::Writes::kInPlace, {}, 20000, false, kLater},
+      {"in place, no memory for the larger buffer",
+       TextStream::Writes::kInPlace,
+       {0},
+       20000,
+       false,
+       kFirst},
+      {"alongside", TextStream::Writes::kAlongside, {}, 20000, true, kLater},
+      {"alongside, a small text", TextStream::Writes::kAlongside, {}, 100, false, 0},
+      {"alongside, no memory for the writer's first buffer",
        TextStream::Writes::kAlongside,
        {0},
        20000,
-       false},
-      {"alongside, no memory for the last buffer",
+       false,
+       kLater},
+      {"alongside, no memory for its last",
        TextStream::Writes::kAlongside,
        {2},
        20000,
-       false},
+       false,
+       kLater},
+      {"alongside, no memory for it nor in place",
+       TextStream::Writes::kAlongside,
+       {0, 1},
+       20000,
+       false,
+       kFirst},
   };
   const std::string line = std::string(99, 'x') + "\n";
   for (const auto& c : cases) {
@@ -293,6 +307,10 @@ TEST(TextStream, BatchesAreWrittenOnAThreadOfTheirOwnOnlyWhenAskedAndAvailable) 
     ASSERT_FALSE(disk.threads.empty());
     for (const std::thread::id& id : disk.threads) {
       EXPECT_EQ(id != std::this_thread::get_id(), c.alongside);
+    }
+    for (std::size_t i = 1; i + 1 < disk.puts.size(); ++i) {
+      EXPECT_GE(disk.puts[i], c.batch) << i;
+      EXPECT_LE(disk.puts[i], c.batch + 2 * TextStream::kBlock) << i;
     }
   }
 }
