@@ -15,13 +15,13 @@ option(ARBOLITH_GTEST_FROM_SOURCE "Build GoogleTest from source for this target"
        ${_arbolith_gtest_from_source})
 set(ARBOLITH_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest source tree")
 
-# The program builds without GoogleTest; the tests need it, and a CI run
-# that lacks it must fail rather than pass with no tests.
+# The program builds without GoogleTest; the tests need it, and with
+# ARBOLITH_REQUIRE_REFERENCES its lack fails rather than passes with no tests.
 set(ARBOLITH_HAVE_GTEST ON)
 if(NOT ARBOLITH_GTEST_FROM_SOURCE)
   find_package(GTest QUIET)
   if(NOT GTest_FOUND)
-    if("$ENV{CI}" STREQUAL "true")
+    if(ARBOLITH_REQUIRE_REFERENCES)
       message(FATAL_ERROR "GoogleTest not found (apt-get install libgtest-dev)")
     endif()
     message(STATUS "GoogleTest not found: the tests are not built (apt-get install libgtest-dev)")

@@ -1,7 +1,8 @@
 # Cross build for 64-bit Windows with Debian's MinGW-w64 (the POSIX-thread
-# flavour, g++-mingw-w64-x86-64-posix). libgcc, libstdc++ and winpthread are
-# linked in, so arbolith.exe is the one file a Windows user needs.
-#   cmake -S . -B build-mingw -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+# flavour, g++-mingw-w64-x86-64-posix). ARBOLITH_STATIC_RUNTIME, on by
+# default for MinGW, links libgcc, libstdc++ and winpthread into the
+# program, so that arbolith.exe is the one file a Windows user needs.
+#   cmake --preset mingw
 # The tests run under Wine through cmake/wine-exec; start one `wineserver -p`
 # beforehand, or every test process pays for a server start of its own.
 set(CMAKE_SYSTEM_NAME Windows)
@@ -17,7 +18,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-exec)

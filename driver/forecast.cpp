@@ -16,7 +16,7 @@ int Draws(const Seed& seed) {
   for (walk.seek(0); walk.position() < walk.length(); walk.step()) {
     const char c = walk.command();
     if (c == 'd') ++k;
-    if (c == 'L' || c == 'R' || c == 'X' || c == 'Y') walk.step();
+    if (IsModifier(c)) walk.step();
   }
   return k;
 }

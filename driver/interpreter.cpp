@@ -85,25 +85,18 @@ void Interpreter::modify(char command, char argument) {
 }
 
 void Interpreter::act(char command) {
-  switch (command) {
-    case 'L':
-    case 'R':
-    case 'X':
-    case 'Y': {
-      // The next character is the argument, whatever it is; at the seed's
-      // end that is the terminator, which gives -48.
-      seed_.step();
-      const char argument = seed_.command();
-      modify(command, argument);
-      echo_.put(command);
-      echo_.put(argument);
-      return;
-    }
-    default:
-      echo_.write("Error!!!\n");
-      echo_.put(command);
-      return;
+  if (IsModifier(command)) {
+    // The next character is the argument, whatever it is; at the seed's
+    // end that is the terminator, which gives -48.
+    seed_.step();
+    const char argument = seed_.command();
+    modify(command, argument);
+    echo_.put(command);
+    echo_.put(argument);
+    return;
   }
+  echo_.write("Error!!!\n");
+  echo_.put(command);
 }
 
 void Interpreter::GrowPlant(int deep) {
@@ -171,20 +164,15 @@ void Interpreter::GrowPlant(int deep) {
         case ']':
           turtle_.popstats();
           break;
-        case 'L':
-        case 'R':
-        case 'X':
-        case 'Y':
+        default:
           // An argument inside the seed echoes as itself, after its
           // command: the pair's echo is owed like a turn's. The terminator
           // as an argument is left to act.
-          if (pos + 1 < length) {
+          if (IsModifier(command) && pos + 1 < length) {
             modify(command, text[pos + 1]);
             ++pos;
             break;
           }
-          [[fallthrough]];
-        default:
           if (pos > echo_from) {
             echo_.write(text + echo_from, static_cast<std::size_t>(pos - echo_from));
           }

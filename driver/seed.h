@@ -1,5 +1,6 @@
-// The seed: the user's command string and the one cursor that every growth
-// level reads it through.
+// The seed: the user's command string, and a cursor through which the
+// interpreter hands one command at a time to be carried out and learns where
+// it ended (the levels of growth keep their own positions).
 #ifndef ARBOLITH_DRIVER_SEED_H
 #define ARBOLITH_DRIVER_SEED_H
 
@@ -8,6 +9,10 @@
 #include <cstdint>
 
 namespace arbolith {
+
+// L, R, X and Y modify the turtle by the character after them, which is
+// their argument and never a command of its own.
+constexpr bool IsModifier(char c) { return c == 'L' || c == 'R' || c == 'X' || c == 'Y'; }
 
 class Seed {
  public:

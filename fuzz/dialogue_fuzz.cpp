@@ -9,6 +9,7 @@
 
 #include "driver/console.h"
 #include "driver/dialogue.h"
+#include "driver/seed.h"
 #include "tests/support.h"
 
 namespace {
@@ -43,7 +44,7 @@ int Commands(const std::string& seed) {
   int k = 0;
   for (std::size_t i = 0; i < seed.size(); ++i) {
     const char c = seed[i];
-    if (c == 'L' || c == 'R' || c == 'X' || c == 'Y') {
+    if (arbolith::IsModifier(c)) {
       ++i;
     } else if (c == 'd') {
       ++k;

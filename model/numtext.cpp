@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "numeric/inlining.h"
+#include "numeric/primitives.h"
 
 namespace arbolith {
 namespace {
@@ -139,8 +140,7 @@ ARBOLITH_NOINLINE char* PutInteger(char* out, std::uint64_t significand, int exp
 }  // namespace
 
 char* WriteNumberText(char* out, float v) {
-  std::uint32_t bits;
-  std::memcpy(&bits, &v, sizeof bits);
+  const std::uint32_t bits = BitsOf(v);
   const bool negative = (bits >> 31) != 0;
   const unsigned biased = (bits >> 23) & 0xffu;
   std::uint32_t fraction = bits & 0x7fffffu;

@@ -22,7 +22,7 @@ void SceneWriter::begin() {
   stream_.write("\n");
 }
 
-inline char* SceneWriter::PutPoint(char* out, const Point& point) {
+inline char* SceneWriter::putpoint(char* out, const Point& point) {
   out = memo_.write(out, point.x);
   out = Put(out, kComma);
   out = memo_.write(out, point.y);
@@ -48,9 +48,9 @@ inline void SceneWriter::form(const Point& start, const Point& end, float radius
   // records need not be formed.
   if (!stream_.writing()) return;
   char* p = Put(stream_.linestart(), kOpen);
-  p = PutPoint(p, start);
+  p = putpoint(p, start);
   p = Put(p, kToEnd);
-  p = PutPoint(p, end);
+  p = putpoint(p, end);
   p = Put(p, kToRadius);
   p = memo_.write(p, radius);
   p = Put(p, kClose);

@@ -47,7 +47,7 @@ class SceneWriter final : public SegmentSink {
                 "a record fits the stream's line room");
 
   // x, y and z with their commas.
-  char* PutPoint(char* out, const Point& point);
+  char* putpoint(char* out, const Point& point);
   void form(const Point& start, const Point& end, float radius);
   void formwaiting();
 

@@ -6,19 +6,6 @@ namespace {
 
 constexpr int kX87Bias = 16383;
 
-// Leading zeros of a nonzero value, portably: subnormal inputs and
-// cancellation in a difference are the only callers.
-int LeadingZeros(std::uint64_t x) {
-  int n = 0;
-  if ((x >> 32) == 0) n += 32, x <<= 32;
-  if ((x >> 48) == 0) n += 16, x <<= 16;
-  if ((x >> 56) == 0) n += 8, x <<= 8;
-  if ((x >> 60) == 0) n += 4, x <<= 4;
-  if ((x >> 62) == 0) n += 2, x <<= 2;
-  if ((x >> 63) == 0) n += 1;
-  return n;
-}
-
 }  // namespace
 
 Ext64 Ext64::DefaultNaN() { return Ext64(Kind::kNaN, true, 0, kTop | kQuiet); }
@@ -36,7 +23,7 @@ Ext64 Ext64::PropagateNaN(const Ext64& a, const Ext64& b) {
   } else if (b.kind_ == Kind::kNaN) {
     winner = &b;
   }
-  return winner->Loaded();
+  return winner->loaded();
 }
 
 Ext64 Ext64::FromParts(bool negative, int exponent_field, std::uint64_t fraction, int fraction_bits,
@@ -69,14 +56,14 @@ Ext64 Ext64::FromX87Bits(std::uint16_t sign_exponent, std::uint64_t significand)
   return Ext64(Kind::kFinite, negative, field - kX87Bias, significand);
 }
 
-std::uint16_t Ext64::X87SignExponent() const {
+std::uint16_t Ext64::x87signexponent() const {
   int field = 0;
   if (kind_ == Kind::kInf || kind_ == Kind::kNaN) field = 0x7fff;
   if (kind_ == Kind::kFinite) field = exponent_ + kX87Bias;
   return static_cast<std::uint16_t>((negative_ ? 0x8000 : 0) | field);
 }
 
-std::uint64_t Ext64::X87Significand() const { return kind_ == Kind::kInf ? kTop : significand_; }
+std::uint64_t Ext64::x87significand() const { return kind_ == Kind::kInf ? kTop : significand_; }
 
 Ext64 Ext64::MultiplySpecial(const Ext64& a, const Ext64& b) {
   if (a.kind_ == Kind::kNaN || b.kind_ == Kind::kNaN) return PropagateNaN(a, b);
@@ -142,7 +129,7 @@ Ext64 Ext64::Subtract(const Ext64& big, const Ext64& small, std::uint32_t gap) {
   return Ext64(Kind::kFinite, big.negative_, exponent, hi);
 }
 
-std::uint64_t Ext64::ToParts(int fraction_bits, int bias, int max_field) const {
+std::uint64_t Ext64::toparts(int fraction_bits, int bias, int max_field) const {
   const std::uint64_t inf = static_cast<std::uint64_t>(max_field) << fraction_bits;
   switch (kind_) {
     case Kind::kZero:
@@ -156,8 +143,8 @@ std::uint64_t Ext64::ToParts(int fraction_bits, int bias, int max_field) const {
     case Kind::kFinite:
       break;
   }
-  // Only a finite value outside the normal range reaches here (ToFloat and
-  // ToDouble round the others): infinity, or a subnormal result, which
+  // Only a finite value outside the normal range reaches here (tofloat and
+  // todouble round the others): infinity, or a subnormal result, which
   // keeps one bit fewer for each step of the exponent below the normal
   // range, rounded once from all 64 bits.
   const std::int32_t field = exponent_ + bias;
@@ -176,9 +163,7 @@ std::uint64_t Ext64::ToParts(int fraction_bits, int bias, int max_field) const {
     tail = significand_ & ((std::uint64_t{1} << shift) - 1);
     half = std::uint64_t{1} << (shift - 1);
   }
-  // Above the half, or the half and odd: up. This decides the rounding of
-  // a subnormal float or double.
-  if (tail > half || (tail == half && (kept & 1) != 0)) ++kept;
+  if (RoundsUp(tail, half, kept)) ++kept;  // a subnormal float or double
   return kept;  // a carry out of the subnormal range is the smallest normal
 }
 

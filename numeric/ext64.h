@@ -18,7 +18,7 @@
 //   - a value loaded onto the x87 stack from float or double is quieted by
 //     the load, while a float or double used as an instruction's memory
 //     operand keeps its signalling bit until the operation: FromFloat and
-//     FromDouble keep it, Loaded() models the load.
+//     FromDouble keep it, loaded() models the load.
 //   - converting out keeps the top bits of the payload and drops the rest.
 //
 // The exponent is held in an int and is not limited to the x87's 15 bits.
@@ -30,7 +30,8 @@
 #define ARBOLITH_NUMERIC_EXT64_H
 
 #include <cstdint>
-#include <cstring>
+
+#include "numeric/primitives.h"
 
 namespace arbolith {
 
@@ -39,8 +40,7 @@ class Ext64 {
   // The value of a float or double, exactly. A signalling NaN stays
   // signalling (as an x87 memory operand does until it is used).
   static Ext64 FromFloat(float f) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &f, sizeof bits);
+    const std::uint32_t bits = BitsOf(f);
     const std::uint32_t field = (bits >> 23) & 0xff;
     if (field - 1 < 0xfe) {  // normal
       return Ext64(Kind::kFinite, (bits >> 31) != 0, static_cast<std::int32_t>(field) - 127,
@@ -49,8 +49,7 @@ class Ext64 {
     return FromParts((bits >> 31) != 0, static_cast<int>(field), bits & 0x7fffff, 23, 127, 0xff);
   }
   static Ext64 FromDouble(double d) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &d, sizeof bits);
+    const std::uint64_t bits = BitsOf(d);
     const std::uint32_t field = static_cast<std::uint32_t>(bits >> 52) & 0x7ff;
     if (field - 1 < 0x7fe) {  // normal
       return Ext64(Kind::kFinite, (bits >> 63) != 0, static_cast<std::int32_t>(field) - 1023,
@@ -66,11 +65,11 @@ class Ext64 {
   // pseudo-NaN (the x87 itself never makes them from these operations);
   // a denormal is accepted and normalised.
   static Ext64 FromX87Bits(std::uint16_t sign_exponent, std::uint64_t significand);
-  std::uint16_t X87SignExponent() const;
-  std::uint64_t X87Significand() const;
+  std::uint16_t x87signexponent() const;
+  std::uint64_t x87significand() const;
 
   // As an x87 load (fld) from float or double: a signalling NaN is quieted.
-  Ext64 Loaded() const {
+  Ext64 loaded() const {
     if (kind_ != Kind::kNaN) return *this;
     return Ext64(Kind::kNaN, negative_, 0, significand_ | kQuiet);
   }
@@ -78,10 +77,10 @@ class Ext64 {
   friend Ext64 operator*(const Ext64& a, const Ext64& b);
   friend Ext64 operator+(const Ext64& a, const Ext64& b);
   // *this / 10, the ten being the integer converted exactly.
-  Ext64 DividedByTen() const;
+  Ext64 dividedbyten() const;
 
-  float ToFloat() const;
-  double ToDouble() const;
+  float tofloat() const;
+  double todouble() const;
 
  private:
   enum class Kind : std::uint8_t { kZero, kFinite, kInf, kNaN };
@@ -104,13 +103,11 @@ class Ext64 {
   static Ext64 PropagateNaN(const Ext64& a, const Ext64& b);
   // The bits of a float or double (fraction_bits 23 or 52) without the
   // sign, for a value that is not finite or not in the normal range.
-  std::uint64_t ToParts(int fraction_bits, int bias, int max_field) const;
+  std::uint64_t toparts(int fraction_bits, int bias, int max_field) const;
 
   // Rounds hi:lo, whose top bit is set, to its top 64 bits.
   static void RoundToNearestEven(std::uint64_t* hi, std::uint64_t lo, std::int32_t* exponent) {
-    // Above the half, or exactly the half and odd: up. This decides every
-    // rounding to 64 bits.
-    if (lo > kTop || (lo == kTop && (*hi & 1) != 0)) {
+    if (RoundsUp(lo, kTop, *hi)) {
       if (++*hi == 0) {
         *hi = kTop;
         ++*exponent;
@@ -127,39 +124,13 @@ class Ext64 {
   Kind kind_;
 };
 
-namespace ext64_detail {
-
-// The full 128-bit product, from 32-bit halves.
-inline void Multiply64(std::uint64_t a, std::uint64_t b, std::uint64_t* hi, std::uint64_t* lo) {
-  const std::uint64_t mask = 0xffffffffu;
-  const std::uint64_t a0 = a & mask;
-  const std::uint64_t a1 = a >> 32;
-  const std::uint64_t b0 = b & mask;
-  const std::uint64_t b1 = b >> 32;
-  if ((a0 | b0) == 0) {  // two floats' significands, as in a draw's products
-    *hi = a1 * b1;
-    *lo = 0;
-    return;
-  }
-  const std::uint64_t p00 = a0 * b0;
-  const std::uint64_t p01 = a0 * b1;
-  const std::uint64_t p10 = a1 * b0;
-  const std::uint64_t p11 = a1 * b1;
-  // Each term is below 2^32, so the sum of three cannot overflow.
-  const std::uint64_t mid = (p00 >> 32) + (p01 & mask) + (p10 & mask);
-  *lo = (mid << 32) | (p00 & mask);
-  *hi = p11 + (p01 >> 32) + (p10 >> 32) + (mid >> 32);
-}
-
-}  // namespace ext64_detail
-
 inline Ext64 operator*(const Ext64& a, const Ext64& b) {
   if (a.kind_ != Ext64::Kind::kFinite || b.kind_ != Ext64::Kind::kFinite) {
     return Ext64::MultiplySpecial(a, b);
   }
   std::uint64_t hi;
   std::uint64_t lo;
-  ext64_detail::Multiply64(a.significand_, b.significand_, &hi, &lo);
+  Multiply64(a.significand_, b.significand_, &hi, &lo);
   // Both significands lie in [2^63, 2^64): the product in [2^126, 2^128).
   std::int32_t exponent = a.exponent_ + b.exponent_ + 1;
   if ((hi & Ext64::kTop) == 0) {
@@ -212,8 +183,8 @@ inline Ext64 operator+(const Ext64& a, const Ext64& b) {
   return Ext64(Ext64::Kind::kFinite, big.negative_, exponent, hi);
 }
 
-inline Ext64 Ext64::DividedByTen() const {
-  if (kind_ != Kind::kFinite) return Loaded();
+inline Ext64 Ext64::dividedbyten() const {
+  if (kind_ != Kind::kFinite) return loaded();
   // x / 10 = (x / 5) / 2. The significand times 2^k over 5 is scaled to lie
   // in [2^63, 2^64): k = 2 from 1.25 * 2^63 up, else k = 3.
   const int k = significand_ >= 0xa000000000000000u ? 2 : 3;
@@ -237,45 +208,36 @@ inline Ext64 Ext64::DividedByTen() const {
   return Ext64(Kind::kFinite, negative_, exponent, q);
 }
 
-inline float Ext64::ToFloat() const {
+inline float Ext64::tofloat() const {
   std::uint32_t bits;
   const std::int32_t field = exponent_ + 127;
   if (kind_ == Kind::kFinite && field >= 1 && field < 0xff) {
     std::uint64_t kept = significand_ >> 40;
     const std::uint64_t tail = significand_ & ((std::uint64_t{1} << 40) - 1);
-    const std::uint64_t half = std::uint64_t{1} << 39;
-    // Above the half, or the half and odd: up. This decides the rounding
-    // of a normal float result.
-    if (tail > half || (tail == half && (kept & 1) != 0)) ++kept;
+    if (RoundsUp(tail, std::uint64_t{1} << 39, kept)) ++kept;  // a normal float result
     // kept's integer bit adds one to field - 1; a carry out of the
     // significand adds one more, and may reach infinity exactly.
     bits = static_cast<std::uint32_t>((static_cast<std::uint64_t>(field - 1) << 23) + kept);
   } else {
-    bits = static_cast<std::uint32_t>(ToParts(23, 127, 0xff));
+    bits = static_cast<std::uint32_t>(toparts(23, 127, 0xff));
   }
   bits |= negative_ ? 0x80000000u : 0;
-  float f;
-  std::memcpy(&f, &bits, sizeof f);
-  return f;
+  return FloatFromBits(bits);
 }
 
-inline double Ext64::ToDouble() const {
+inline double Ext64::todouble() const {
   std::uint64_t bits;
   const std::int32_t field = exponent_ + 1023;
   if (kind_ == Kind::kFinite && field >= 1 && field < 0x7ff) {
     std::uint64_t kept = significand_ >> 11;
     const std::uint64_t tail = significand_ & 0x7ff;
-    // Above the half, or the half and odd: up. This decides the rounding
-    // of a normal double result.
-    if (tail > 0x400 || (tail == 0x400 && (kept & 1) != 0)) ++kept;
+    if (RoundsUp(tail, 0x400, kept)) ++kept;  // a normal double result
     bits = (static_cast<std::uint64_t>(field - 1) << 52) + kept;
   } else {
-    bits = ToParts(52, 1023, 0x7ff);
+    bits = toparts(52, 1023, 0x7ff);
   }
   bits |= negative_ ? kTop : 0;
-  double d;
-  std::memcpy(&d, &bits, sizeof d);
-  return d;
+  return DoubleFromBits(bits);
 }
 
 }  // namespace arbolith

@@ -5,14 +5,19 @@
 //
 // Two implementations give the same bits. Ext64 (numeric/ext64.h) is the
 // program's own and runs anywhere. Where long double is the x87 extended
-// format (x86 with a 64-bit long double significand) the x87 unit is used
+// format on x86_64 (a 64-bit long double significand) the x87 unit is used
 // directly, unless ARBOLITH_SOFT_EXTENDED is defined (the CMake option of
 // that name); everywhere else (aarch64's 113-bit long double, a long double
-// that is a double as on MSVC or with -mlong-double-64) Ext64 is chosen.
+// that is a double as on MSVC or with -mlong-double-64, and 32-bit x86)
+// Ext64 is chosen.
 //
 // Ext64's NaN rules copy what the x87 does with these functions as they
-// compile: the first operand of each product is loaded onto the x87 stack
-// (quieting a signalling NaN), the other operands are memory operands.
+// compile on x86_64: the first operand of each product is loaded onto the
+// x87 stack (quieting a signalling NaN), the other operands are memory
+// operands. 32-bit x86, whose calling convention passes and returns these
+// values differently, compiles them otherwise: there a signalling NaN
+// operand came out with another payload than on every other build, so it
+// takes Ext64 too.
 #ifndef ARBOLITH_NUMERIC_EXTENDED_H
 #define ARBOLITH_NUMERIC_EXTENDED_H
 
@@ -20,7 +25,7 @@
 
 #include "numeric/ext64.h"
 
-#if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64
+#if defined(__x86_64__) && LDBL_MANT_DIG == 64
 #define ARBOLITH_X87_LONG_DOUBLE 1
 #endif
 
@@ -56,21 +61,21 @@ inline float ScaleByTenths(float field, float factor) {
 namespace soft {
 
 inline double MulToDouble(double a, double b) {
-  return (Ext64::FromDouble(a).Loaded() * Ext64::FromDouble(b)).ToDouble();
+  return (Ext64::FromDouble(a).loaded() * Ext64::FromDouble(b)).todouble();
 }
 
 inline float MulToFloat(double a, double b) {
-  return (Ext64::FromDouble(a).Loaded() * Ext64::FromDouble(b)).ToFloat();
+  return (Ext64::FromDouble(a).loaded() * Ext64::FromDouble(b)).tofloat();
 }
 
 inline float MulAddToFloat(float scale, float dir, float base) {
-  const Ext64 product = Ext64::FromFloat(scale).Loaded() * Ext64::FromFloat(dir);
-  return (product + Ext64::FromFloat(base)).ToFloat();
+  const Ext64 product = Ext64::FromFloat(scale).loaded() * Ext64::FromFloat(dir);
+  return (product + Ext64::FromFloat(base)).tofloat();
 }
 
 inline float ScaleByTenths(float field, float factor) {
-  const Ext64 q = Ext64::FromFloat(factor).Loaded().DividedByTen();
-  return (q * Ext64::FromFloat(field)).ToFloat();
+  const Ext64 q = Ext64::FromFloat(factor).loaded().dividedbyten();
+  return (q * Ext64::FromFloat(field)).tofloat();
 }
 
 }  // namespace soft

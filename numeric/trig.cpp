@@ -2,10 +2,10 @@
 //
 // 1. Reduction. |x| = (4N + q + f) * pi/2 with q in 0..3 and f in [0, 1),
 //    from the integer product of x's 53-bit significand with a 256-bit
-//    window of the bits of 2/pi (Payne and Hanek's method, used for every
-//    argument, so that a heading of 10^36 degrees costs what one of 10 does).
-//    f is kept to 128 bits. When f > 1/2 the angle is taken from the next
-//    quadrant: |x| = (4N + q + 1) * pi/2 - (1 - f) * pi/2.
+//    window of the bits of 2/pi (Payne and Hanek's method), so that a
+//    heading of 10^36 degrees costs what one of 10 does; arguments below
+//    1.5 * 2^20 take step 2's shorter way instead. f is kept to 128 bits. When f > 1/2 the angle is
+//    taken from the next quadrant: |x| = (4N + q + 1) * pi/2 - (1 - f) * pi/2.
 // 2. Table. With f in [0, 1/2] and i the nearest integer to 512 f, the
 //    reduced angle f * pi/2 = t_i + d with t_i = i * pi/1024 and
 //    |d| <= pi/2048; d comes from the integer f - i/512, which is exact.
@@ -35,27 +35,17 @@ namespace {
 
 // x with its sign bit flipped where mask has it (mask is 0 or the sign bit):
 // a sign that depends on the argument without a branch on it.
-double FlipSign(double x, uint64_t mask) { return FromBits(BitsOf(x) ^ mask); }
+double FlipSign(double x, uint64_t mask) { return DoubleFromBits(BitsOf(x) ^ mask); }
 
 // a where mask is all ones, b where it is zero.
 double Select(uint64_t mask, double a, double b) {
-  return FromBits((BitsOf(a) & mask) | (BitsOf(b) & ~mask));
+  return DoubleFromBits((BitsOf(a) & mask) | (BitsOf(b) & ~mask));
 }
 
 constexpr uint64_t kSignBit = uint64_t{1} << 63;
 
 // 2^e for a normal result, exactly.
-double Pow2(int e) { return FromBits(static_cast<uint64_t>(e + 1023) << 52); }
-
-int LeadingZeros64(uint64_t v) {  // v != 0
-#if (defined(__GNUC__) || defined(__clang__)) && !defined(ARBOLITH_TRIG_PORTABLE)
-  return __builtin_clzll(v);
-#else
-  int n = 0;
-  for (uint64_t bit = uint64_t{1} << 63; !(v & bit); bit >>= 1) ++n;
-  return n;
-#endif
-}
+double Pow2(int e) { return DoubleFromBits(static_cast<uint64_t>(e + 1023) << 52); }
 
 // Error-free transformations (Dekker, Knuth). Without fused multiply-add the
 // exact product needs the operands split into 26-bit halves (Veltkamp).
@@ -167,7 +157,7 @@ ARBOLITH_NOINLINE Reduced Reduce(double ax) {
   uint64_t carry = 0;
   for (int j = 0; j < 4; ++j) {
     uint64_t hi, lo;
-    Mul64(m, window[j], &hi, &lo);
+    Multiply64(m, window[j], &hi, &lo);
     lo += carry;
     hi += lo < carry;
     prod[j] = lo;
@@ -211,11 +201,11 @@ ARBOLITH_NOINLINE Reduced Reduce(double ax) {
     int shift;
     uint64_t top, rest;
     if (dhi) {
-      shift = LeadingZeros64(dhi);
+      shift = LeadingZeros(dhi);
       top = (dhi << shift) | ((dlo >> 1) >> (63 - shift));
       rest = dlo << shift;
     } else {
-      shift = 64 + LeadingZeros64(dlo);
+      shift = 64 + LeadingZeros(dlo);
       top = dlo << (shift - 64);
       rest = 0;
     }
@@ -309,8 +299,8 @@ ARBOLITH_ALWAYS_INLINE void ApproximateInline(double x, Approx* sin_x, Approx* c
   Approx cosine{FlipSign(Select(swap, sa_hi, cr.hi), cos_sign),
                 FlipSign(Select(swap, sa_lo, cr.lo), cos_sign), 0};
   const double abs_err = 2 * red.abs_err;
-  sine.err = FromBits(BitsOf(sine.hi) & ~kSignBit) * kRelativeError + abs_err;
-  cosine.err = FromBits(BitsOf(cosine.hi) & ~kSignBit) * kRelativeError + abs_err;
+  sine.err = DoubleFromBits(BitsOf(sine.hi) & ~kSignBit) * kRelativeError + abs_err;
+  cosine.err = DoubleFromBits(BitsOf(cosine.hi) & ~kSignBit) * kRelativeError + abs_err;
   if (sin_x) *sin_x = sine;
   if (cos_x) *cos_x = cosine;
 }
@@ -333,26 +323,6 @@ void Approximate(double x, Approx* sin_x, Approx* cos_x) { ApproximateInline(x, 
 
 bool RoundsUniquely(const Approx& a, double* out) { return RoundsUniquelyInline(a, out); }
 
-void Mul64Portable(uint64_t a, uint64_t b, uint64_t* hi, uint64_t* lo) {
-  const uint64_t a0 = a & 0xffffffffu, a1 = a >> 32;
-  const uint64_t b0 = b & 0xffffffffu, b1 = b >> 32;
-  const uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
-  const uint64_t mid = (p00 >> 32) + (p01 & 0xffffffffu) + (p10 & 0xffffffffu);
-  *lo = (mid << 32) | (p00 & 0xffffffffu);
-  *hi = p11 + (p01 >> 32) + (p10 >> 32) + (mid >> 32);
-}
-
-void Mul64(uint64_t a, uint64_t b, uint64_t* hi, uint64_t* lo) {
-#if defined(__SIZEOF_INT128__) && !defined(ARBOLITH_TRIG_PORTABLE)
-  __extension__ typedef unsigned __int128 U128;
-  const U128 p = static_cast<U128>(a) * b;
-  *hi = static_cast<uint64_t>(p >> 64);
-  *lo = static_cast<uint64_t>(p);
-#else
-  Mul64Portable(a, b, hi, lo);
-#endif
-}
-
 namespace {
 
 // The results for arguments that need no arithmetic, as x86_64 Linux gives
@@ -363,7 +333,7 @@ bool Special(double x, double* result) {
   const uint64_t bits = BitsOf(x);
   if ((bits & 0x7ff0000000000000u) != 0x7ff0000000000000u) return false;
   const bool is_nan = (bits & 0x000fffffffffffffu) != 0;
-  *result = FromBits(is_nan ? bits | 0x0008000000000000u : 0xfff8000000000000u);
+  *result = DoubleFromBits(is_nan ? bits | 0x0008000000000000u : 0xfff8000000000000u);
   return true;
 }
 

@@ -77,8 +77,6 @@ inline bool EstimateSinCos(double x, double* sin_x, double* cos_x) {
   using estimate::kModerate;
   using estimate::kSmallest;
   using estimate::kTiny;
-  using trig::BitsOf;
-  using trig::FromBits;
   const double ax = std::fabs(x);
   if (ax < trig::kCosIsOne) {
     // Sin and Cos give x and 1 here: exact, not estimates. Zero keeps its
@@ -117,8 +115,8 @@ inline bool EstimateSinCos(double x, double* sin_x, double* cos_x) {
   const bool swap = (q & 1) != 0;
   const uint64_t negate_a = static_cast<uint64_t>(q >> 1) << 63;
   const uint64_t negate_b = static_cast<uint64_t>(((q + 1) >> 1) & 1) << 63;
-  const double a = FromBits((swap ? b0 : a0) ^ negate_a);
-  const double b = FromBits((swap ? a0 : b0) ^ negate_b);
+  const double a = DoubleFromBits((swap ? b0 : a0) ^ negate_a);
+  const double b = DoubleFromBits((swap ? a0 : b0) ^ negate_b);
 
   const double d2 = d * d;
   const double ps = d * d2 * (-1.0 / 6 + d2 * (1.0 / 120));  // sin d - d

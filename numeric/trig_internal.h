@@ -1,24 +1,14 @@
-// The pieces of Sin and Cos, for their own tests and tools only.
+// The pieces of Sin and Cos, shared by their two files, the estimates the
+// direction cache decides from (trig_estimate.h), and their tests and tools.
 #ifndef ARBOLITH_NUMERIC_TRIG_INTERNAL_H
 #define ARBOLITH_NUMERIC_TRIG_INTERNAL_H
 
 #include <cstdint>
-#include <cstring>
+
+#include "numeric/primitives.h"
 
 namespace arbolith {
 namespace trig {
-
-// A double's bits and back.
-inline uint64_t BitsOf(double x) {
-  uint64_t b;
-  std::memcpy(&b, &x, sizeof b);
-  return b;
-}
-inline double FromBits(uint64_t b) {
-  double x;
-  std::memcpy(&x, &b, sizeof x);
-  return x;
-}
 
 // Below these magnitudes the correctly rounded results are x and 1 (the
 // proofs are in trig.cpp).
@@ -43,11 +33,6 @@ bool RoundsUniquely(const Approx& a, double* out);
 // finite x with |x| >= kCosIsOne, in wide fixed point; precise enough for
 // every case the fast path leaves undecided.
 double SlowSinOrCos(double x, bool cosine);
-
-// 64 x 64 -> 128-bit product, with a portable branch for compilers without
-// a 128-bit integer type (ARBOLITH_TRIG_PORTABLE forces it for testing).
-void Mul64(uint64_t a, uint64_t b, uint64_t* hi, uint64_t* lo);
-void Mul64Portable(uint64_t a, uint64_t b, uint64_t* hi, uint64_t* lo);
 
 }  // namespace trig
 }  // namespace arbolith

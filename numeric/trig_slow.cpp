@@ -111,21 +111,12 @@ void AddUlps(Fixed* a, int64_t v, int n) {
   Sub(a, u, n);
 }
 
-int LeadingZeros32(uint32_t v) {  // v != 0
-  int z = 0;
-  while (!(v & 0x80000000u)) {
-    v <<= 1;
-    ++z;
-  }
-  return z;
-}
-
 // The double nearest to a (ties to even); 0 when a is below 2^-1022.
 double Nearest(const Fixed& a, int n) {
   int k = 0;
   while (k <= n && a.w[k] == 0) ++k;
   if (k > n) return 0;
-  const int lz = LeadingZeros32(a.w[k]);
+  const int lz = LeadingZeros(a.w[k]) - 32;
   auto word = [&](int i) { return i <= n ? uint64_t{a.w[i]} : uint64_t{0}; };
   // The 96 bits from word k, shifted so that the leading one is bit 95.
   const uint64_t w0 = word(k), w1 = word(k + 1), w2 = word(k + 2);
@@ -136,8 +127,8 @@ double Nearest(const Fixed& a, int n) {
   const bool round_bit = (top >> 10) & 1;
   sticky = sticky || (top & 0x3ff) != 0;
   int exp2 = 31 - lz - 32 * k;  // weight of the leading one
-  // The line that decides rounding: up past halfway, or at it to even.
-  if (round_bit && (sticky || (mant & 1))) ++mant;
+  // The dropped bits as a round bit over a sticky bit: 2 is the half.
+  if (RoundsUp(uint64_t{round_bit} * 2 + sticky, 2, mant)) ++mant;
   if (mant >> 53) {
     mant >>= 1;
     ++exp2;
@@ -145,16 +136,13 @@ double Nearest(const Fixed& a, int n) {
   if (exp2 < -1022) return 0;
   const uint64_t bits =
       (static_cast<uint64_t>(exp2 + 1023) << 52) | (mant & ((uint64_t{1} << 52) - 1));
-  double x;
-  std::memcpy(&x, &bits, sizeof x);
-  return x;
+  return DoubleFromBits(bits);
 }
 
 // Reduces ax (finite, >= 2^-28) to r in [0, pi/4] with ax = (4N + q) pi/2 +-
 // r; returns r's error bound in ulps.
 int ReduceWide(double ax, int n, Fixed* r, unsigned* quadrant, bool* folded) {
-  uint64_t bits;
-  std::memcpy(&bits, &ax, sizeof bits);
+  const uint64_t bits = BitsOf(ax);
   const int e = static_cast<int>(bits >> 52) - 1075;
   const uint64_t m = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
   // As in the fast path: words of 2/pi wholly of weight >= 2^-(e-2) add

@@ -1,6 +1,6 @@
 // The operating system as the program sees it: the standard descriptors,
-// one output file, the signals that ask the program to stop, and the one
-// line it may print on standard error. Everything that differs between
+// one output file, the signals that ask the program to stop, and the lines
+// it prints on standard error. Everything that differs between
 // systems sits behind these declarations.
 #ifndef ARBOLITH_PLATFORM_SYSTEM_H
 #define ARBOLITH_PLATFORM_SYSTEM_H

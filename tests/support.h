@@ -156,6 +156,63 @@ class StringSink final : public arbolith::ByteSink {
   std::mt19937 rng_{20261223};
 };
 
+// ---------------------------------------------------------------------------
+// What the text stream must send.
+
+// Both ways of writing the batches, for the tests that must hold for each.
+const arbolith::TextStream::Writes kBothWays[] = {arbolith::TextStream::Writes::kInPlace,
+                                                  arbolith::TextStream::Writes::kAlongside};
+inline const char* NameOf(arbolith::TextStream::Writes writes) {
+  return writes == arbolith::TextStream::Writes::kInPlace ? "in place" : "alongside";
+}
+
+// The text a file's bytes stand for: its CRs dropped.
+inline std::string Plain(const std::string& bytes) {
+  std::string text;
+  for (char c : bytes) {
+    if (c != '\r') text += c;
+  }
+  return text;
+}
+
+// The blocks a stream must send for a text: 512 characters each, a CR
+// added before every line feed and kept with it, and the rest at the close.
+inline std::vector<std::string> BlocksOf(const std::string& text) {
+  std::vector<std::string> blocks(1);
+  std::size_t characters = 0;
+  for (const char c : text) {
+    if (c == '\n') blocks.back() += '\r';
+    blocks.back() += c;
+    if (++characters % 512 == 0) blocks.emplace_back();
+  }
+  if (blocks.back().empty()) blocks.pop_back();
+  return blocks;
+}
+
+// The sink holds the blocks, in order, and every write it was asked for
+// ended where a block ends: no block was cut, and none went out twice.
+// Empty when so, else what differs.
+inline std::string WholeBlocks(const StringSink& disk, const std::vector<std::string>& blocks) {
+  std::string all;
+  std::vector<std::size_t> ends;
+  for (const std::string& block : blocks) {
+    all += block;
+    ends.push_back(all.size());
+  }
+  if (disk.text != all) {
+    return "other bytes: " + std::to_string(disk.text.size()) + " for " +
+           std::to_string(all.size());
+  }
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < disk.puts.size(); ++i) {
+    at += disk.puts[i];
+    if (!std::binary_search(ends.begin(), ends.end(), at)) {
+      return "write " + std::to_string(i) + " ends inside a block, at " + std::to_string(at);
+    }
+  }
+  return "";
+}
+
 // Hands out its text in pieces of at most `chunk` bytes, like a pipe.
 class StringSource final : public arbolith::ByteSource {
  public:
@@ -538,9 +595,12 @@ class Program {
   }
 
   pid_t pid_ = -1;
-  int to_ = -1;       // its standard input
-  int from_ = -1;     // its standard output
-  int errfrom_ = -1;  // its standard error
+
+ public:
+  pid_t pid() const { return pid_; }  // the program's process, -1 once reaped
+  int to_ = -1;                       // its standard input
+  int from_ = -1;                     // its standard output
+  int errfrom_ = -1;                  // its standard error
   std::string console_;
   std::string errors_;
 };

@@ -52,8 +52,7 @@ using arbolith::Sin;
 using arbolith::SinCos;
 namespace trig = arbolith::trig;
 
-uint64_t Bits(double x) { return trig::BitsOf(x); }
-using trig::FromBits;
+uint64_t Bits(double x) { return arbolith::BitsOf(x); }
 
 struct Hard {
   double x;
@@ -209,9 +208,7 @@ void CheckSpecial(double x, Tally* tally) {
 }
 
 double TurtleArgument(uint32_t float_bits) {
-  float a;
-  std::memcpy(&a, &float_bits, sizeof a);
-  return arbolith::ExtMulToDouble(a, arbolith::kDegree);
+  return arbolith::ExtMulToDouble(arbolith::FloatFromBits(float_bits), arbolith::kDegree);
 }
 
 void Print(const Tally& t, double seconds) {
@@ -294,7 +291,7 @@ int main(int argc, char** argv) {
         std::mt19937_64 rng(seed * 1000003 + t);
         for (uint64_t i = t; i < count; i += threads) {
           // Uniform bits: every exponent equally likely, both signs.
-          const double x = FromBits(rng());
+          const double x = arbolith::DoubleFromBits(rng());
           if (std::isnan(x) || std::isinf(x)) {
             CheckSpecial(x, &tally);
           } else {
@@ -349,8 +346,8 @@ int main(int argc, char** argv) {
         }
         answered += local_answered;
         outside += local_outside;
-        for (uint64_t w = worst.load();
-             local_worst > FromBits(w) && !worst.compare_exchange_weak(w, Bits(local_worst));) {
+        for (uint64_t w = worst.load(); local_worst > arbolith::DoubleFromBits(w) &&
+                                        !worst.compare_exchange_weak(w, Bits(local_worst));) {
         }
         std::lock_guard<std::mutex> g(lock);
         total.Merge(tally);
@@ -362,7 +359,7 @@ int main(int argc, char** argv) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("estimate: %" PRIu64 " of 4294967296 arguments answered, %" PRIu64
                 " outside the bound; largest error %.4f of the bound; %.0f s\n",
-                answered.load(), outside.load(), FromBits(worst.load()), seconds);
+                answered.load(), outside.load(), arbolith::DoubleFromBits(worst.load()), seconds);
     return outside.load() == 0 ? 0 : 1;
   } else {
     std::fprintf(stderr, "usage: %s turtle|random|estimate [threads] ...\n", argv[0]);

@@ -1,3 +1,5 @@
+#include "driver/interpreter.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -5,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "driver/interpreter.h"
 #include "tests/support.h"
 
 namespace {
@@ -320,21 +321,6 @@ TEST(GrowPlant, TheLargestDepthRunsWithoutDeepNativeRecursion) {
   const Grown g = Grow("d", 32767);
   EXPECT_EQ(g.echo, std::string(32767, 'd'));
   EXPECT_EQ(g.records, 1);
-}
-
-TEST(SeedCursor, StepsReportPassingTheTerminator) {
-  Seed seed("ab");
-  EXPECT_EQ(seed.length(), 2);
-  EXPECT_EQ(seed.command(), 'a');
-  seed.step();
-  seed.step();  // on the terminator
-  EXPECT_EQ(seed.command(), '\0');
-  seed.seek(1);
-  EXPECT_EQ(seed.position(), 1);
-  EXPECT_EQ(seed.command(), 'b');
-  Seed none;
-  EXPECT_EQ(none.length(), 0);
-  EXPECT_EQ(none.command(), '\0');
 }
 
 }  // namespace

@@ -17,11 +17,7 @@ namespace {
 
 using arbolith::WriteNumberText;
 
-float FromBits(std::uint32_t bits) {
-  float v;
-  std::memcpy(&v, &bits, sizeof v);
-  return v;
-}
+float FromBits(std::uint32_t bits) { return arbolith::FloatFromBits(bits); }
 
 std::string Text(float v) {
   char buf[arbolith::kMaxNumberText + 8];
@@ -135,8 +131,7 @@ TEST(NumberText, EveryLengthOfIntegerPartAgreesWithExactReference) {
   // Each power of ten, a few floats either side, from 1 to past 2^24 where
   // the integer forms end.
   for (float p = 1.0f; p <= 1e9f; p *= 10.0f) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &p, sizeof bits);
+    const std::uint32_t bits = arbolith::BitsOf(p);
     for (std::uint32_t b = bits - 40; b <= bits + 40; ++b) {
       ASSERT_EQ(Text(FromBits(b)), arbolith_test::ExactSixDecimals(FromBits(b))) << std::hex << b;
       ASSERT_EQ(Text(-FromBits(b)), arbolith_test::ExactSixDecimals(-FromBits(b))) << std::hex << b;

@@ -43,7 +43,7 @@ inline long double LongFromBits(X87Bits b) {
 }
 
 inline X87Bits BitsOfExt(const arbolith::Ext64& x) {
-  return {x.X87SignExponent(), x.X87Significand()};
+  return {x.x87signexponent(), x.x87significand()};
 }
 inline arbolith::Ext64 ExtOf(X87Bits b) {
   return arbolith::Ext64::FromX87Bits(b.sign_exponent, b.significand);
@@ -121,9 +121,9 @@ inline std::uint64_t CompareConversionsIn(std::uint64_t seed, std::uint64_t n,
   for (std::uint64_t i = 0; i < n; ++i) {
     const float f = source.Float();
     const double d = source.Double();
-    tally.Check(BitsOfExt(arbolith::Ext64::FromFloat(f).Loaded()), BitsOfLong(X87FromFloat(f)),
+    tally.Check(BitsOfExt(arbolith::Ext64::FromFloat(f).loaded()), BitsOfLong(X87FromFloat(f)),
                 [&] { return "load float " + Hex(BitsOf(f)); });
-    tally.Check(BitsOfExt(arbolith::Ext64::FromDouble(d).Loaded()), BitsOfLong(X87FromDouble(d)),
+    tally.Check(BitsOfExt(arbolith::Ext64::FromDouble(d).loaded()), BitsOfLong(X87FromDouble(d)),
                 [&] { return "load double " + Hex(BitsOf(d)); });
   }
   return tally.count();
@@ -213,7 +213,7 @@ inline std::uint64_t CompareQuotientsByTen(std::uint64_t seed, std::uint64_t n,
   for (std::uint64_t i = 0; i < n; ++i) {
     X87Bits a = BinaryOperand(source);
     if (source.Below(4) == 0) a = OperandSource::Widen(source.Factor());
-    tally.Check(BitsOfExt(ExtOf(a).DividedByTen()), BitsOfLong(X87Tenth(LongFromBits(a))),
+    tally.Check(BitsOfExt(ExtOf(a).dividedbyten()), BitsOfLong(X87Tenth(LongFromBits(a))),
                 [&] { return Hex(a) + " / 10"; });
   }
   return tally.count();
@@ -237,9 +237,9 @@ inline std::uint64_t CompareConversionsOut(std::uint64_t seed, std::uint64_t n,
         break;
     }
     const arbolith::Ext64 x = ExtOf(a);
-    tally.Check(BitsOf(x.ToFloat()), BitsOf(X87ToFloat(LongFromBits(a))),
+    tally.Check(BitsOf(x.tofloat()), BitsOf(X87ToFloat(LongFromBits(a))),
                 [&] { return Hex(a) + " to float"; });
-    tally.Check(BitsOf(x.ToDouble()), BitsOf(X87ToDouble(LongFromBits(a))),
+    tally.Check(BitsOf(x.todouble()), BitsOf(X87ToDouble(LongFromBits(a))),
                 [&] { return Hex(a) + " to double"; });
   }
   return tally.count();

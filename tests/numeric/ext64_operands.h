@@ -8,7 +8,8 @@
 #define ARBOLITH_TESTS_EXT64_OPERANDS_H
 
 #include <cstdint>
-#include <cstring>
+
+#include "numeric/primitives.h"
 
 namespace arbolith_test {
 
@@ -18,26 +19,9 @@ struct X87Bits {
   std::uint64_t significand;
 };
 
-inline float FloatFromBits(std::uint32_t u) {
-  float f;
-  std::memcpy(&f, &u, sizeof f);
-  return f;
-}
-inline double DoubleFromBits(std::uint64_t u) {
-  double d;
-  std::memcpy(&d, &u, sizeof d);
-  return d;
-}
-inline std::uint32_t BitsOf(float f) {
-  std::uint32_t u;
-  std::memcpy(&u, &f, sizeof u);
-  return u;
-}
-inline std::uint64_t BitsOf(double d) {
-  std::uint64_t u;
-  std::memcpy(&u, &d, sizeof u);
-  return u;
-}
+using arbolith::BitsOf;
+using arbolith::DoubleFromBits;
+using arbolith::FloatFromBits;
 
 class OperandSource {
  public:

@@ -22,11 +22,7 @@ using arbolith::EstimateSinCos;
 using arbolith::Heading;
 using arbolith::kEstimateError;
 
-std::uint64_t Bits(double x) {
-  std::uint64_t b;
-  std::memcpy(&b, &x, sizeof b);
-  return b;
-}
+std::uint64_t Bits(double x) { return arbolith::BitsOf(x); }
 
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -52,9 +48,7 @@ TEST(EstimateSinCos, IsWithinItsBoundOnTheTurtlesArguments) {
   std::mt19937 rng(2718);
   for (int i = 0; i < 1000000; ++i) {
     const std::uint32_t bits = static_cast<std::uint32_t>(rng());
-    float angle;
-    std::memcpy(&angle, &bits, sizeof angle);
-    ExpectWithinBound(arbolith::ExtMulToDouble(angle, arbolith::kDegree));
+    ExpectWithinBound(arbolith::ExtMulToDouble(arbolith::FloatFromBits(bits), arbolith::kDegree));
   }
 }
 

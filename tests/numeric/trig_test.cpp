@@ -22,8 +22,7 @@ using arbolith::Sin;
 using arbolith::SinCos;
 namespace trig = arbolith::trig;
 
-uint64_t Bits(double x) { return trig::BitsOf(x); }
-using trig::FromBits;
+uint64_t Bits(double x) { return arbolith::BitsOf(x); }
 
 // MPFR's correctly rounded sine and cosine of a double.
 class Reference {
@@ -72,9 +71,7 @@ class Comparison {
 };
 
 double TurtleArgument(uint32_t float_bits) {
-  float a;
-  std::memcpy(&a, &float_bits, sizeof a);
-  return arbolith::ExtMulToDouble(a, arbolith::kDegree);
+  return arbolith::ExtMulToDouble(arbolith::FloatFromBits(float_bits), arbolith::kDegree);
 }
 
 // What x86_64 Linux's sin and cos give; these reach the scene file's text.
@@ -101,7 +98,7 @@ const Special kSpecials[] = {
 
 TEST(Trig, SpecialValuesAreThePlatformsBits) {
   for (const Special& t : kSpecials) {
-    const double x = FromBits(t.x);
+    const double x = arbolith::DoubleFromBits(t.x);
     double s, c;
     SinCos(x, &s, &c);
     EXPECT_EQ(Bits(Sin(x)), t.sin) << std::hex << t.x;
@@ -143,7 +140,7 @@ TEST(Trig, RandomDoublesOverTheWholeRangeAgreeWithMpfr) {
   std::mt19937_64 rng(7);
   Comparison compare;
   for (int i = 0; i < 100000; ++i) {
-    const double x = FromBits(rng());
+    const double x = arbolith::DoubleFromBits(rng());
     if (x != x || x - x != 0) continue;
     compare.Check(x);
   }
@@ -166,13 +163,13 @@ TEST(Trig, BoundariesAgreeWithMpfr) {
                           1.7976931348623157e308};
   for (double e : edges) {
     double x = e;
-    for (int k = 0; k < 64; ++k) x = FromBits(Bits(x) - 1);  // 64 doubles below
+    for (int k = 0; k < 64; ++k) x = arbolith::DoubleFromBits(Bits(x) - 1);  // 64 doubles below
     for (int k = 0; k < 128; ++k) {
       if (x - x == 0) {
         compare.Check(x);
         compare.Check(-x);
       }
-      x = FromBits(Bits(x) + 1);
+      x = arbolith::DoubleFromBits(Bits(x) + 1);
     }
   }
   EXPECT_EQ(compare.failures(), 0);
@@ -228,7 +225,7 @@ TEST(Trig, SlowPathAgreesWithMpfr) {
   Reference reference;
   int failures = 0;
   for (int i = 0; i < 3000; ++i) {
-    double x = FromBits(rng() & 0x7fffffffffffffffu);
+    double x = arbolith::DoubleFromBits(rng() & 0x7fffffffffffffffu);
     if (i % 2) x = static_cast<double>(rng() >> 11) * 0x1p-53 * 100;
     if (x - x != 0 || x < trig::kCosIsOne) continue;
     double want_s, want_c;
@@ -254,7 +251,7 @@ TEST(Trig, FastPathErrorStaysWithinItsBound) {
     double x;
     switch (i % 3) {
       case 0:
-        x = FromBits(rng() & 0x7fffffffffffffffu);
+        x = arbolith::DoubleFromBits(rng() & 0x7fffffffffffffffu);
         break;
       case 1:
         x = static_cast<double>(rng() >> 11) * 0x1p-53 * 10;
@@ -282,7 +279,7 @@ TEST(Trig, FastPathErrorStaysWithinItsBound) {
 TEST(Trig, OddAndEvenSymmetry) {
   std::mt19937_64 rng(3);
   for (int i = 0; i < 20000; ++i) {
-    const double x = FromBits(rng() & 0x7fffffffffffffffu);
+    const double x = arbolith::DoubleFromBits(rng() & 0x7fffffffffffffffu);
     if (x - x != 0) continue;
     ASSERT_EQ(Bits(Sin(-x)), Bits(-Sin(x))) << std::hexfloat << x;
     ASSERT_EQ(Bits(Cos(-x)), Bits(Cos(x))) << std::hexfloat << x;
@@ -348,35 +345,6 @@ TEST(Trig, TablesMatchMpfr) {
     }
   }
   mpfr_clears(pi, v, w, static_cast<mpfr_ptr>(nullptr));
-}
-
-TEST(Trig, PortableProductMatchesTheWideOne) {
-  const uint64_t edges[] = {0,
-                            1,
-                            0xffffffffu,
-                            0x100000000u,
-                            0xffffffffffffffffu,
-                            0x8000000000000000u,
-                            0x001fffffffffffffu};
-  std::vector<uint64_t> values(std::begin(edges), std::end(edges));
-  std::mt19937_64 rng(9);
-  for (int i = 0; i < 200; ++i) values.push_back(rng());
-  for (uint64_t a : values) {
-    for (uint64_t b : values) {
-      uint64_t hi, lo, phi, plo;
-      trig::Mul64(a, b, &hi, &lo);
-      trig::Mul64Portable(a, b, &phi, &plo);
-      ASSERT_EQ(hi, phi) << a << " * " << b;
-      ASSERT_EQ(lo, plo) << a << " * " << b;
-      // The low word is the product mod 2^64 in any case.
-      ASSERT_EQ(lo, a * b);
-    }
-  }
-  // And one product checked by hand: (2^64 - 1)^2 = 2^128 - 2^65 + 1.
-  uint64_t hi, lo;
-  trig::Mul64Portable(0xffffffffffffffffu, 0xffffffffffffffffu, &hi, &lo);
-  EXPECT_EQ(hi, 0xfffffffffffffffeu);
-  EXPECT_EQ(lo, 1u);
 }
 
 }  // namespace

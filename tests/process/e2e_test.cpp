@@ -1,13 +1,17 @@
 // The built program, driven through pipes in a fresh folder: what only a
-// process shows (the file on disk while the dialogue waits, input left open,
-// a file that cannot be written, a console that has gone, peak memory). The
-// whole-run table, which also runs this way, is in process/wholerun_test.cpp.
+// process shows (the file on disk while the dialogue waits, a console that
+// goes away, peak memory). The golden dialogues, with the input left open,
+// a file that cannot be opened or written and a console closed from the
+// start, run this way in wholerun_test.cpp.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "tests/support.h"
 
@@ -49,64 +53,13 @@ TEST(Program, TheFileIsEmptyDuringTheDialogueAndEachPromptIsShownFirst) {
   p.type("1\n");
   ASSERT_TRUE(p.waitfor(kExit, 10000));
   ASSERT_EQ(stat(folder.file("Plant.inc").c_str(), &st), 0);
-  EXPECT_EQ(st.st_size, 0);  // three records stay in the 512-character buffer
+  EXPECT_EQ(st.st_size, 0);  // three records, less than a block: none is written yet
   p.type("q\n");
   const Outcome o = p.finish(10000);
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.console, kSeedPrompt + kDepthPrompt + "d[ld]d" + kExit);
   const std::string scene = ReadFile(folder.file("Plant.inc"));
   EXPECT_EQ(scene.substr(scene.size() - 4), "}\r\n}");
-}
-
-TEST(Program, ExitReadDoesNotWaitAfterAFailedOrLeftoverDepth) {
-  struct {
-    const char* input;
-    const char* echo;
-  } const cases[] = {
-      {"d\nabc\n", "d"},  // no number: the input fails
-      {"ab cd\n", "Error!!!\naError!!!\nb"},
-      {"d\n08\n", "d"},  // the "8" answers the exit prompt
-      {"d\n3 x\n", "ddd"},
-      {"d\n99999\n", nullptr},  // clamped to 32767
-      {"d\n-32768\n", "d"},     // clamped to -32767
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.input);
-    TempFolder folder;
-    Program p(folder.path());
-    p.type(c.input);  // the input stays open: the program must end by itself
-    const Outcome o = p.finish(30000);
-    EXPECT_FALSE(o.timed_out);
-    EXPECT_EQ(o.status, 0);
-    if (c.echo != nullptr) {
-      EXPECT_EQ(o.console, kSeedPrompt + kDepthPrompt + c.echo + kExit);
-    }
-    EXPECT_EQ(o.console.substr(o.console.size() - kExit.size()), kExit);
-  }
-}
-
-TEST(Program, AFileThatCannotBeOpenedIsReportedAndTheRunGoesOn) {
-  TempFolder folder;
-  ASSERT_EQ(mkdir(folder.file("Plant.inc").c_str(), 0755), 0);
-  const Outcome o = RunWith(folder.path(), "dd\n2\nq\n");
-  EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.console,
-            "ERROR: could not open file." + kSeedPrompt + kDepthPrompt + "dddddd" + kExit);
-  struct stat st {};
-  ASSERT_EQ(stat(folder.file("Plant.inc").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISDIR(st.st_mode));
-}
-
-TEST(Program, AFullDiskIsSilentButFailsTheRun) {
-  TempFolder folder;
-  ASSERT_EQ(symlink("/dev/full", folder.file("Plant.inc").c_str()), 0);
-  for (const char* input : {"d\n1\nq\n", "d[ld][rd]d\n4\nq\n"}) {
-    SCOPED_TRACE(input);
-    const Outcome o = RunWith(folder.path(), input);
-    EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.console.find("ERROR"), std::string::npos);
-    EXPECT_EQ(o.console.substr(o.console.size() - kExit.size()), kExit);
-  }
 }
 
 TEST(Program, WithoutItsConsoleThePlantStillCompletes) {
@@ -130,40 +83,69 @@ TEST(Program, WithoutItsConsoleThePlantStillCompletes) {
   }
 }
 
+// The largest peak of resident memory (VmHWM) a process reaches once it
+// runs the program itself, read every millisecond until done is set: the
+// wait's rusage cannot tell it, since a child's peak starts from what this
+// process held when it forked. 0 when it was never seen after its exec.
+long WatchPeakKib(pid_t pid, const std::atomic<bool>& done) {
+  long peak = 0;
+  const std::string path = "/proc/" + std::to_string(pid) + "/status";
+  while (!done.load()) {
+    std::ifstream status(path);
+    std::string line;
+    bool program = false;
+    while (std::getline(status, line)) {
+      if (line == "Name:\tarbolith") program = true;
+      if (program && line.compare(0, 6, "VmHWM:") == 0) {
+        peak = std::max(peak, std::stol(line.substr(6)));
+      }
+    }
+    usleep(1000);
+  }
+  return peak;
+}
+
 TEST(Program, PeakMemoryDoesNotGrowWithThePlant) {
   // Written on a thread of its own, the file has a few batches in hand;
   // written in place, one. Either way the peak is the same at depth 8 (6
-  // MB, all its buffers used) as at depth 10 (100 MB), and far below 8 MiB.
-  // Every run comes before the files are read: a child's peak starts from
-  // what this process holds when it forks.
-  struct Way {
-    const char* name;
-    bool one_processor;
-    TempFolder folder;
-    Outcome small;
-    Outcome large;
-  } ways[] = {{"alongside", false, {}, {}, {}}, {"in place", true, {}, {}, {}}};
-  for (Way& way : ways) {
-    arbolith_test::Options options;
-    options.one_processor = way.one_processor;
-    way.small = RunWith(way.folder.path(), "d[ld][rd]d\n8\nq\n", 20000, options);
-    way.large = RunWith(way.folder.path(), "d[ld][rd]d\n10\nq\n", 120000, options);
-  }
-  for (const Way& way : ways) {
-    SCOPED_TRACE(way.name);
-    ASSERT_EQ(way.small.status, 0);
-    ASSERT_EQ(way.large.status, 0);
-    EXPECT_LE(way.large.peak_kib, way.small.peak_kib + 1024)
-        << way.small.peak_kib << " KiB at depth 8";
-    // AddressSanitizer's shadow and quarantine are memory of their own.
-    if (!arbolith_test::kAddressSanitizer) {
-      EXPECT_LE(way.large.peak_kib, 8 * 1024);
+  // MB, all its buffers used) as at depth 10 (100 MB), and below 8 MiB.
+  for (const bool one_processor : {false, true}) {
+    SCOPED_TRACE(one_processor ? "in place" : "alongside");
+    long peak[2] = {};
+    for (int i = 0; i < 2; ++i) {
+      TempFolder folder;
+      arbolith_test::Options options;
+      options.one_processor = one_processor;
+      options.out = arbolith_test::Stdout::kNull;
+      Program p(folder.path(), options);
+      std::atomic<bool> done{false};
+      std::thread watch([&] { peak[i] = WatchPeakKib(p.pid(), done); });
+      p.type(i == 0 ? "d[ld][rd]d\n8\nq\n" : "d[ld][rd]d\n10\nq\n");
+      p.endinput();
+      const Outcome o = p.finish(120000);
+      done = true;
+      watch.join();
+      ASSERT_EQ(o.status, 0);
+      if (i == 1) {
+        const std::string scene = ReadFile(folder.file("Plant.inc"));
+        std::size_t lines = 0;
+        for (char c : scene) lines += c == '\n';
+        EXPECT_EQ(lines, 6u + 1048576u);
+        EXPECT_EQ(scene.back(), '}');
+      }
     }
-    const std::string scene = ReadFile(way.folder.file("Plant.inc"));
-    std::size_t lines = 0;
-    for (char c : scene) lines += c == '\n';
-    EXPECT_EQ(lines, 6u + 1048576u);
-    EXPECT_EQ(scene.back(), '}');
+    // Under an emulator the process is the emulator's, and AddressSanitizer's
+    // shadow and quarantine are memory of their own.
+#if !defined(ARBOLITH_UNDER_EMULATOR)
+    if (!arbolith_test::kAddressSanitizer) {
+      ASSERT_GT(peak[0], 0);
+      ASSERT_GT(peak[1], 0);
+      // The large plant's note on standard error touches some more of the
+      // libraries: about half a megabyte.
+      EXPECT_LE(peak[1], peak[0] + 1024) << peak[0] << " KiB at depth 8";
+      EXPECT_LE(peak[1], 8 * 1024);
+    }
+#endif
   }
 }
 

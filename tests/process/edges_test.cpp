@@ -10,9 +10,6 @@
 #include <string>
 #include <thread>
 
-#include "driver/forecast.h"
-#include "driver/progress.h"
-#include "driver/seed.h"
 #include "tests/support.h"
 
 namespace {
@@ -140,7 +137,8 @@ TEST(Edges, NoAddressSpaceLimitEndsTheProgramWithASignal) {
       }
     }
   }
-  EXPECT_GT(grown, 0);  // the sweep reaches limits where the plant grows
+  EXPECT_GT(grown, 0);    // the sweep reaches limits where the plant grows,
+  EXPECT_GT(refused, 0);  // and limits where the deep plant's stacks are refused
 }
 
 // A FIFO in the file's place, with a reader that keeps (up to `take`
@@ -289,7 +287,7 @@ TEST(Edges, AStopSignalAtTheExitPromptCompletesTheFile) {
     p.sendsignal(sig);
     const Outcome o = p.finish(10000);
     EXPECT_EQ(o.signal, sig);
-    EXPECT_EQ(o.console, normal.console.substr(0, normal.console.size()));
+    EXPECT_EQ(o.console, normal.console);
     EXPECT_EQ(ReadFile(folder.file("Plant.inc")), normal.scene);
   }
 }
@@ -389,86 +387,6 @@ TEST(Edges, AHugeRequestIsAnnouncedBeforeItGrows) {
   const Outcome o = p.finish(10000);
   EXPECT_EQ(o.errors,
             "arbolith: this plant has 1,073,741,824 segments: about 103 GB in Plant.inc\n");
-}
-
-TEST(Forecast, CountsTheSegmentsOfARequest) {
-  struct {
-    const char* seed;
-    int depth;
-    double segments;
-    const char* told;  // nullptr: not above the announcing size
-  } const cases[] = {
-      {"d[ld][rd]d", 15, 1073741824.0,
-       "this plant has 1,073,741,824 segments: about 103 GB in Plant.inc"},
-      {"dddd", 12, 16777216.0, nullptr},  // exactly at the size: not told
-      {"dd", 25, 33554432.0, "this plant has 33,554,432 segments: about 3 GB in Plant.inc"},
-      {"LdXddY", 20000, 1.0, nullptr},  // the argument of a modifier draws nothing
-      {"d", -3, 1.0, nullptr},
-      {"dd", 32767, INFINITY, "this plant has 2^32767 segments: more than any disk can hold"},
-      {"ddddddddddddddddd", 7, 410338673.0,
-       "this plant has 410,338,673 segments: about 39 GB in Plant.inc"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.seed);
-    const arbolith::Forecast f = arbolith::Foresee(arbolith::Seed(c.seed), c.depth);
-    EXPECT_EQ(f.segments, c.segments);
-    if (c.told == nullptr) {
-      EXPECT_LE(f.segments, arbolith::kLargePlant);
-    } else {
-      EXPECT_GT(f.segments, arbolith::kLargePlant);
-      EXPECT_EQ(arbolith::Describe(f), c.told);
-    }
-  }
-}
-
-// Standard error, caught for the length of one scope.
-class CaughtErrors {
- public:
-  CaughtErrors() {
-    if (pipe(pipe_) != 0) std::abort();
-    saved_ = dup(2);
-    dup2(pipe_[1], 2);
-  }
-  std::string release() {
-    dup2(saved_, 2);
-    close(saved_);
-    close(pipe_[1]);
-    std::string text;
-    char buf[4096];
-    for (ssize_t n; (n = read(pipe_[0], buf, sizeof buf)) > 0;) text.append(buf, n);
-    close(pipe_[0]);
-    return text;
-  }
-
- private:
-  int pipe_[2];
-  int saved_;
-};
-
-TEST(Progress, ALongRunShowsOneLineThatRewritesItselfAndIsClearedAtTheEnd) {
-  arbolith_test::StringSink disk;
-  arbolith::TextStream stream(&disk);
-  for (const bool show : {true, false}) {
-    SCOPED_TRACE(show);
-    CaughtErrors caught;
-    {
-      arbolith::Progress progress(stream, 1e6, show);
-      EXPECT_TRUE(progress.proceed(4096));  // under a second: nothing yet
-      usleep(1100000);
-      EXPECT_TRUE(progress.proceed(8192));
-      EXPECT_TRUE(progress.proceed(12288));  // within a quarter second: no update
-    }
-    const std::string shown = caught.release();
-    if (!show) {
-      EXPECT_EQ(shown, "");
-      continue;
-    }
-    ASSERT_EQ(shown.compare(0, 16, "\r8192 segments, "), 0) << shown;
-    EXPECT_NE(shown.find(" million a second, "), std::string::npos) << shown;
-    EXPECT_EQ(shown.find('\n'), std::string::npos);               // never a line of its own
-    EXPECT_EQ(shown.substr(shown.size() - 7), "\033[K\r\033[K");  // cleared at the end
-    EXPECT_EQ(shown.find("12288"), std::string::npos);
-  }
 }
 
 }  // namespace

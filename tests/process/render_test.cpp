@@ -47,16 +47,21 @@ Shell Sh(const std::string& folder, const std::string& command) {
 
 bool HavePovray() { return Sh("/", "command -v povray >/dev/null").status == 0; }
 
-#define REQUIRE_POVRAY()                                                                   \
-  do {                                                                                     \
-    if (!HavePovray()) {                                                                   \
-      const char* ci = std::getenv("CI");                                                  \
-      if (ci != nullptr && std::string(ci) == "true") {                                    \
-        FAIL() << "POV-Ray is not installed, and CI must render (apt-get install povray)"; \
-      }                                                                                    \
-      GTEST_SKIP() << "POV-Ray is not installed (apt-get install povray)";                 \
-    }                                                                                      \
+// Built with ARBOLITH_REQUIRE_REFERENCES (as CI builds), a missing POV-Ray
+// fails the render tests instead of skipping them.
+#if defined(ARBOLITH_REQUIRE_POVRAY)
+#define REQUIRE_POVRAY()                                                                         \
+  do {                                                                                           \
+    if (!HavePovray()) {                                                                         \
+      FAIL() << "POV-Ray is not installed, and this build must render (apt-get install povray)"; \
+    }                                                                                            \
   } while (0)
+#else
+#define REQUIRE_POVRAY()                                                                    \
+  do {                                                                                      \
+    if (!HavePovray()) GTEST_SKIP() << "POV-Ray is not installed (apt-get install povray)"; \
+  } while (0)
+#endif
 
 struct Image {
   int width = 0;

@@ -1,131 +1,181 @@
-// Whole runs: everything typed, then the end of input; the whole console and
-// the whole scene file compared byte for byte. Each case runs three ways:
-// in process on memory, in process on a real file, and as the built program
-// through pipes, so that a difference between the dialogue and the process
-// around it shows as one way failing alone.
+// Whole runs: the golden dialogues of tests/runs.table, everything typed and
+// then the end of input; the whole console and the whole scene file compared
+// byte for byte. Each dialogue runs three ways: in process on memory, in
+// process on a real file, and as the built program through pipes, so that a
+// difference between the dialogue and the process around it shows as one
+// way failing alone. What the table does not state, the run on memory
+// gives, and the other ways must give the same bytes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <ostream>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "driver/console.h"
 #include "driver/dialogue.h"
+#include "tests/process/runs_table.h"
 #include "tests/support.h"
+
+namespace arbolith_test {
+void PrintTo(const Dialogue& d, std::ostream* os) { *os << d.name; }
+}  // namespace arbolith_test
 
 namespace {
 
+using arbolith_test::Dialogue;
 using arbolith_test::kExit;
+using arbolith_test::kFooter;
+using arbolith_test::kHeader;
 using arbolith_test::kPrompts;
-using arbolith_test::kTrunk;
-using arbolith_test::Record;
-using arbolith_test::SceneOf;
-using arbolith_test::Times;
 
-struct WholeRun {
-  const char* name;
-  std::string input;    // all of it, then the end of input
-  std::string echo;     // between the depth prompt and the exit prompt
-  std::string records;  // the scene file between its header and footer
+struct Result {
+  int status = -1;
+  std::string console;
+  std::string scene;  // the whole file; empty when there is none
 };
 
-const WholeRun kRuns[] = {
-    {"one segment", "d\n1\nx\n", "d", kTrunk},
-    {"segments chain", "dd\n1\nx\n", "dd",
-     kTrunk + Record("0.000000,10.000000,0.000000", "0.000000,20.000000,0.000000", "2.000000")},
-    {"left", "ld\n1\nx\n", "ld",
-     Record("0.000000,0.000000,0.000000", "-5.000000,8.660254,0.000000", "2.000000")},
-    {"length halved and expanded twice", "L5d\n2\nq\n", "L5L5dd",
-     Record("0.000000,0.000000,0.000000", "0.000000,2.500000,0.000000", "2.000000")},
-    {"radius tie rounds away", "R5R5R5R5R5R5R5R5d\n1\nx\n", "R5R5R5R5R5R5R5R5d",
-     Record("0.000000,0.000000,0.000000", "0.000000,10.000000,0.000000", "0.007813")},
-    {"length tie rounds away", "L5L5L5L5L5L5L5L5d\n1\nx\n", "L5L5L5L5L5L5L5L5d",
-     Record("0.000000,0.000000,0.000000", "0.000000,0.039063,0.000000", "2.000000")},
-    {"negative tiny z keeps its sign", "rrrrrrd\n1\nx\n", "rrrrrrd",
-     Record("0.000000,0.000000,0.000000", "0.000000,10.000000,-0.000000", "2.000000")},
-    {"negative zero radius", "R-R0d\n1\nx\n", "R-R0d",
-     Record("0.000000,0.000000,0.000000", "0.000000,10.000000,0.000000", "0.000000")},
-    {"radius at a float midpoint", "RJREd\n1\nx\n", "RJREd",
-     Record("0.000000,0.000000,0.000000", "0.000000,10.000000,0.000000", "10.919999")},
-    {"xz angle at 64 bits", "X7X7XEd\n1\nx\n", "X7X7XEd",
-     Record("0.000000,0.000000,0.000000", "-0.455372,9.989626,0.000000", "2.000000")},
-    {"growing down", "odd\n2\nx\n", "oodddoddd",
-     Record("0.000000,0.000000,0.000000", "0.000000,5.000000,-8.660254", "2.000000") +
-         Record("0.000000,5.000000,-8.660254", "0.000000,10.000000,-17.320507", "2.000000") +
-         Record("0.000000,10.000000,-17.320507", "0.000000,10.000000,-27.320507", "2.000000") +
-         Record("0.000000,10.000000,-27.320507", "0.000000,10.000000,-37.320507", "2.000000")},
-    {"no segments", "lrio[]\n3\nx\n", "lrio[]", ""},
-    {"unknown command", "dQd\n1\nx\n", "dError!!!\nQd",
-     kTrunk + Record("0.000000,10.000000,0.000000", "0.000000,20.000000,0.000000", "2.000000")},
-    {"modifier at the end", "dL\n1\nx\n", std::string("dL\0", 3), kTrunk},
-    {"octal depth with a digit left over", "d\n08\n", "d", kTrunk},
-    // "~" scales by 7.8: 45 times passes the float range.
-    {"infinite length", Times(45, "L~") + "d\n1\nx\n", Times(45, "L~") + "d",
-     Record("0.000000,0.000000,0.000000", "1.#INF00,1.#INF00,1.#INF00", "2.000000")},
-    {"infinity times zero", Times(45, "L~") + "L0d\n1\nx\n", Times(45, "L~") + "L0d",
-     Record("0.000000,0.000000,0.000000", "-1.#IND00,-1.#IND00,-1.#IND00", "2.000000")},
-    {"a second word is the depth answer", "ab cd\n", "Error!!!\naError!!!\nb", ""},
-    {"input ends at the seed read", "", std::string("Error!!!\n\0", 10), ""},
-    // Depth 0: every "d" draws once.
-    {"input ends at the depth read", "dd", "dd",
-     kTrunk + Record("0.000000,10.000000,0.000000", "0.000000,20.000000,0.000000", "2.000000")},
-    {"input ends at the exit read", "dd\n2", "dddddd",
-     kTrunk + Record("0.000000,10.000000,0.000000", "0.000000,20.000000,0.000000", "2.000000") +
-         Record("0.000000,20.000000,0.000000", "0.000000,30.000000,0.000000", "2.000000") +
-         Record("0.000000,30.000000,0.000000", "0.000000,40.000000,0.000000", "2.000000")},
-    {"input ends after the depth's line", "dd\n2\n", "dddddd",
-     kTrunk + Record("0.000000,10.000000,0.000000", "0.000000,20.000000,0.000000", "2.000000") +
-         Record("0.000000,20.000000,0.000000", "0.000000,30.000000,0.000000", "2.000000") +
-         Record("0.000000,30.000000,0.000000", "0.000000,40.000000,0.000000", "2.000000")},
-    {"the largest depth draws once", "d\n32767\n", std::string(32767, 'd'), kTrunk},
-};
-
-void PrintTo(const WholeRun& run, std::ostream* os) { *os << run.name; }
-
-class WholeRuns : public ::testing::TestWithParam<WholeRun> {
- protected:
-  std::string console() const { return kPrompts + GetParam().echo + kExit; }
-  std::string scene() const { return SceneOf(GetParam().records); }
-};
-
-TEST_P(WholeRuns, InProcessOnMemory) {
-  arbolith_test::StringSource in(GetParam().input);
+// In process on memory. A directory in the file's place is a stream
+// without a file, and a full disk a sink that takes nothing; the other
+// situations are the process's own, and the dialogue runs as it would
+// without them.
+Result OnMemory(const Dialogue& d) {
+  arbolith_test::StringSource in(d.input);
   arbolith_test::StringSink screen;
-  arbolith_test::StringSink disk;
-  int status;
+  arbolith_test::StringSink disk(d.situation == "full disk" ? 0 : std::string::npos);
+  Result run;
   {
     arbolith::Console console(&in, &screen);
-    status = arbolith::Arbolith(console, &disk);
+    run.status = arbolith::Arbolith(console, d.situation == "directory" ? nullptr : &disk);
   }
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(screen.text, console());
-  EXPECT_EQ(disk.text, scene());
+  run.console = screen.text;
+  run.scene = disk.text;
+  return run;
 }
 
-TEST_P(WholeRuns, InProcessOnAFile) {
+bool InProcess(const Dialogue& d) {
+  return d.situation == "" || d.situation == "directory" || d.situation == "full disk";
+}
+
+// What every run of the dialogue must give: the table's statements, the rest
+// from the run on memory.
+Result Expected(const Dialogue& d) {
+  const Result reference = OnMemory(d);
+  Result run;
+  run.status = d.status ? *d.status : reference.status;
+  if (d.situation == "stdout closed") {
+    run.console = "";
+  } else if (d.echo) {
+    run.console = (d.situation == "directory" ? "ERROR: could not open file." : "") + kPrompts +
+                  *d.echo + kExit;
+  } else {
+    run.console = reference.console;
+  }
+  run.scene = d.scene ? *d.scene : reference.scene;
+  return run;
+}
+
+void ExpectRun(const Dialogue& d, const Result& run) {
+  const Result expected = Expected(d);
+  EXPECT_EQ(run.status, expected.status);
+  EXPECT_EQ(run.console, expected.console);
+  EXPECT_EQ(run.scene, expected.scene);
+  // Whatever is typed, the dialogue ends with the exit prompt and a
+  // complete file, where there is a console and a file that takes bytes.
+  if (d.situation != "stdout closed") {
+    ASSERT_GE(run.console.size(), kExit.size());
+    EXPECT_EQ(run.console.substr(run.console.size() - kExit.size()), kExit);
+  }
+  if (d.situation == "directory" || d.situation == "full disk") {
+    EXPECT_EQ(run.scene, "");
+  } else {
+    ASSERT_GE(run.scene.size(), kHeader.size() + kFooter.size());
+    EXPECT_EQ(run.scene.substr(0, kHeader.size()), kHeader);
+    EXPECT_EQ(run.scene.substr(run.scene.size() - kFooter.size()), kFooter);
+    if (d.records) {
+      EXPECT_EQ(arbolith_test::CountRecords(run.scene), *d.records);
+    }
+  }
+}
+
+void PrepareFolder(const Dialogue& d, const arbolith_test::TempFolder& folder) {
+  const std::string file = folder.file("Plant.inc");
+  if (d.situation == "directory") {
+    ASSERT_EQ(mkdir(file.c_str(), 0755), 0);
+  } else if (d.situation == "full disk") {
+    ASSERT_EQ(symlink("/dev/full", file.c_str()), 0);
+  }
+}
+
+// The file the run left, or nothing where something else stood in its
+// place, which must still stand there.
+std::string LeftFile(const Dialogue& d, const arbolith_test::TempFolder& folder) {
+  const std::string file = folder.file("Plant.inc");
+  struct stat st {};
+  if (d.situation == "directory") {
+    EXPECT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    return "";
+  }
+  if (d.situation == "full disk") {
+    EXPECT_EQ(lstat(file.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    return "";
+  }
+  return arbolith_test::ReadFile(file);
+}
+
+class InProcessRuns : public ::testing::TestWithParam<Dialogue> {};
+class ProcessRuns : public ::testing::TestWithParam<Dialogue> {};
+
+TEST_P(InProcessRuns, OnMemory) { ExpectRun(GetParam(), OnMemory(GetParam())); }
+
+TEST_P(InProcessRuns, OnAFile) {
+  const Dialogue& d = GetParam();
   arbolith_test::TempFolder folder;
-  arbolith_test::StringSource in(GetParam().input);
+  PrepareFolder(d, folder);
+  arbolith_test::StringSource in(d.input);
   arbolith_test::StringSink screen;
-  int status;
+  Result run;
   {
     arbolith::Console console(&in, &screen);
-    status = arbolith::Arbolith(console, folder.file("Plant.inc").c_str());
+    run.status = arbolith::Arbolith(console, folder.file("Plant.inc").c_str());
   }
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(screen.text, console());
-  EXPECT_EQ(arbolith_test::ReadFile(folder.file("Plant.inc")), scene());
+  run.console = screen.text;
+  run.scene = LeftFile(d, folder);
+  ExpectRun(d, run);
 }
 
-TEST_P(WholeRuns, AsAProcess) {
+TEST_P(ProcessRuns, AsAProcess) {
+  const Dialogue& d = GetParam();
   arbolith_test::TempFolder folder;
-  const arbolith_test::Outcome o = arbolith_test::RunWith(folder.path(), GetParam().input);
+  PrepareFolder(d, folder);
+  arbolith_test::Options options;
+  if (d.situation == "stdout closed") options.out = arbolith_test::Stdout::kClosedDescriptor;
+  arbolith_test::Outcome o;
+  {
+    arbolith_test::Program p(folder.path(), options);
+    p.type(d.input, 60000);
+    // With the input left open the program must end by itself.
+    if (d.situation != "input open") p.endinput();
+    o = p.finish(60000);
+  }
   EXPECT_FALSE(o.timed_out);
-  EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.console, console());
-  EXPECT_EQ(arbolith_test::ReadFile(folder.file("Plant.inc")), scene());
+  ExpectRun(d, Result{o.status, o.console, LeftFile(d, folder)});
 }
 
-std::string CaseName(const ::testing::TestParamInfo<WholeRun>& info) {
+std::vector<Dialogue> Rows(bool in_process) {
+  std::vector<Dialogue> rows;
+  for (const Dialogue& d : arbolith_test::GoldenDialogues()) {
+    if (!in_process || InProcess(d)) rows.push_back(d);
+  }
+  return rows;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<Dialogue>& info) {
   std::string name = info.param.name;
   for (char& c : name) {
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
@@ -133,6 +183,7 @@ std::string CaseName(const ::testing::TestParamInfo<WholeRun>& info) {
   return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, WholeRuns, ::testing::ValuesIn(kRuns), CaseName);
+INSTANTIATE_TEST_SUITE_P(Table, InProcessRuns, ::testing::ValuesIn(Rows(true)), CaseName);
+INSTANTIATE_TEST_SUITE_P(Table, ProcessRuns, ::testing::ValuesIn(Rows(false)), CaseName);
 
 }  // namespace

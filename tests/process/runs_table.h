@@ -1,0 +1,136 @@
+// The golden dialogues of tests/runs.table, read as scripts/compare-runs
+// reads them (the table's own comment gives the format).
+#ifndef ARBOLITH_TESTS_PROCESS_RUNS_TABLE_H
+#define ARBOLITH_TESTS_PROCESS_RUNS_TABLE_H
+
+#include <cctype>
+#include <cstddef>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tests/support.h"
+
+namespace arbolith_test {
+
+struct Dialogue {
+  std::string name;       // as in the table, situation included
+  std::string situation;  // "", "directory", "full disk", "stdout closed" or "input open"
+  std::string input;      // the whole standard input
+  // What the table states; the rest is whatever the run in process on
+  // memory gives.
+  std::optional<int> status;
+  std::optional<std::string> echo;  // between the depth prompt and the exit prompt
+  std::optional<std::size_t> records;
+  std::optional<std::string> scene;  // the whole file
+};
+
+// {N*TEXT} stands for TEXT N times, innermost first, and then the escapes
+// \n, \r, \t, \\ and \xHH; any other escape is refused, so that the table
+// never holds a text that printf %b would read otherwise.
+inline std::string TableText(std::string s) {
+  for (std::size_t close = s.find('}'); close != std::string::npos; close = s.find('}')) {
+    const std::size_t open = s.rfind('{', close);
+    const std::size_t star = s.find('*', open);
+    if (open == std::string::npos || star > close || star == open + 1) {
+      throw std::invalid_argument("a brace that is no {N*TEXT}: " + s);
+    }
+    const std::size_t n = std::stoul(s.substr(open + 1, star - open - 1));
+    s.replace(open, close + 1 - open,
+              Times(static_cast<int>(n), s.substr(star + 1, close - star - 1)));
+  }
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '\\') {
+      out += s[i];
+      continue;
+    }
+    const char c = i + 1 < s.size() ? s[++i] : '\0';
+    if (c == 'n') {
+      out += '\n';
+    } else if (c == 'r') {
+      out += '\r';
+    } else if (c == 't') {
+      out += '\t';
+    } else if (c == '\\') {
+      out += '\\';
+    } else if (c == 'x' && i + 2 < s.size() &&
+               std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
+               std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
+      out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      throw std::invalid_argument("an escape the table does not use: " + s);
+    }
+  }
+  return out;
+}
+
+// The records of a "scene" field: "x,y,z x,y,z radius" apart by "; ".
+inline std::string TableScene(const std::string& field) {
+  if (field == "none") return SceneOf("");
+  std::string records;
+  std::size_t at = 0;
+  while (at <= field.size()) {
+    std::size_t end = field.find("; ", at);
+    if (end == std::string::npos) end = field.size();
+    const std::string one = field.substr(at, end - at);
+    const std::size_t a = one.find(' ');
+    const std::size_t b = one.find(' ', a + 1);
+    if (a == std::string::npos || b == std::string::npos ||
+        one.find(' ', b + 1) != std::string::npos) {
+      throw std::invalid_argument("a record that is no \"x,y,z x,y,z radius\": " + one);
+    }
+    records += Record(one.substr(0, a), one.substr(a + 1, b - a - 1), one.substr(b + 1));
+    at = end + 2;
+  }
+  return SceneOf(records);
+}
+
+inline std::vector<std::string> TableFields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t at = 0;
+  for (std::size_t tab = line.find('\t'); tab != std::string::npos; tab = line.find('\t', at)) {
+    fields.push_back(line.substr(at, tab - at));
+    at = tab + 1;
+  }
+  fields.push_back(line.substr(at));
+  return fields;
+}
+
+// Every dialogue of the table, in order. A line that does not read throws:
+// the table is the tests' own, and a row quietly dropped would be a lost test.
+inline std::vector<Dialogue> ReadDialogues(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  std::vector<Dialogue> all;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#' || line.find_first_not_of(" \t") == std::string::npos) {
+      continue;
+    }
+    const std::vector<std::string> f = TableFields(line);
+    if (f.size() < 2 || f.size() > 6) throw std::invalid_argument("not 2 to 6 fields: " + line);
+    Dialogue d;
+    d.name = f[0];
+    if (d.name[0] == '[') d.situation = d.name.substr(1, d.name.find(']') - 1);
+    d.input = TableText(f[1]);
+    auto stated = [&](std::size_t i) { return f.size() > i && f[i] != "-"; };
+    if (stated(2)) d.status = std::stoi(f[2]);
+    if (stated(3)) d.echo = TableText(f[3]);
+    if (stated(4)) d.records = std::stoul(f[4]);
+    if (stated(5)) d.scene = TableScene(f[5]);
+    all.push_back(d);
+  }
+  return all;
+}
+
+inline std::vector<Dialogue> GoldenDialogues() {
+  return ReadDialogues(std::string(ARBOLITH_SOURCE_DIR) + "/tests/runs.table");
+}
+
+}  // namespace arbolith_test
+
+#endif
