@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/thread.h"
 #include "tests/support.h"
 
 namespace {
@@ -151,6 +152,10 @@ TEST(TextStream, BatchesAreWrittenOnAThreadOfTheirOwnOnlyWhenAskedAndAvailable) 
        false,
        kFirst},
   };
+  // A build without threads writes in place whatever is asked.
+  arbolith::Thread* probe = arbolith::StartThread([](void*) {}, nullptr);
+  const bool threads = probe != nullptr;
+  if (probe != nullptr) arbolith::JoinThread(probe);
   const std::string line = std::string(99, 'x') + "\n";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -169,7 +174,7 @@ TEST(TextStream, BatchesAreWrittenOnAThreadOfTheirOwnOnlyWhenAskedAndAvailable) 
     EXPECT_EQ(WholeBlocks(disk, BlocksOf(text)), "");
     ASSERT_FALSE(disk.threads.empty());
     for (const std::thread::id& id : disk.threads) {
-      EXPECT_EQ(id != std::this_thread::get_id(), c.alongside);
+      EXPECT_EQ(id != std::this_thread::get_id(), c.alongside && threads);
     }
     for (std::size_t i = 1; i + 1 < disk.puts.size(); ++i) {
       EXPECT_GE(disk.puts[i], c.batch) << i;
