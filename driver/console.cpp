@@ -5,6 +5,13 @@
 
 namespace arbolith {
 
+Console::Console(ByteSource* in, ByteSink* out)
+    : in_(in), out_(out), buffers_(static_cast<char*>(std::malloc(kOutRoom + kInRoom))) {
+  if (buffers_ == nullptr) return;
+  out_buf_ = buffers_.get();
+  in_buf_ = out_buf_ + kOutRoom;
+}
+
 bool IsBlank(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -16,8 +23,8 @@ void Console::write(const char* text) {
 void Console::spill(const char* text, std::size_t n) {
   while (n > 0) {
     // put flushes a full buffer only when the next byte comes: so does this.
-    if (used_ == sizeof out_buf_) flush();
-    const std::size_t k = std::min(n, sizeof out_buf_ - used_);
+    if (used_ == kOutRoom) flush();
+    const std::size_t k = std::min(n, kOutRoom - used_);
     std::memcpy(out_buf_ + used_, text, k);
     used_ += k;
     text += k;
@@ -26,6 +33,7 @@ void Console::spill(const char* text, std::size_t n) {
 }
 
 void Console::flush() {
+  if (!ready()) return;
   if (used_ > 0 && !out_gone_ && !out_->put(out_buf_, used_)) out_gone_ = true;
   used_ = 0;
 }
@@ -34,7 +42,7 @@ int Console::peek() {
   if (in_pos_ == in_end_) {
     if (eof_) return -1;
     in_pos_ = 0;
-    in_end_ = in_->get(in_buf_, sizeof in_buf_);
+    in_end_ = in_->get(in_buf_, kInRoom);
     if (in_end_ == 0) {
       eof_ = true;
       return -1;

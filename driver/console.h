@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "platform/bytes.h"
 
@@ -16,19 +18,24 @@ class Console {
  public:
   static constexpr std::size_t kSeedRoom = 100;  // characters of a word that are kept
 
-  Console(ByteSource* in, ByteSink* out) : in_(in), out_(out) {}
+  // The buffers come from the heap, once: on the stack they would be some
+  // 70 KB of a stack a tight limit may not have.
+  Console(ByteSource* in, ByteSink* out);
   ~Console() { flush(); }
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
+  // False when the buffers were refused; nothing else may then be called.
+  bool ready() const { return out_buf_ != nullptr; }
+
   void put(char c) {
-    if (used_ == sizeof out_buf_) flush();
+    if (used_ == kOutRoom) flush();
     out_buf_[used_++] = c;
   }
   void write(const char* text);
   // n bytes, zeros included; flushes where n calls of put would.
   void write(const char* text, std::size_t n) {
-    if (n <= sizeof out_buf_ - used_) {
+    if (n <= kOutRoom - used_) {
       std::memcpy(out_buf_ + used_, text, n);
       used_ += n;
     } else {
@@ -54,6 +61,9 @@ class Console {
   bool readchar(char& c);
 
  private:
+  static constexpr std::size_t kOutRoom = 1 << 16;  // bytes of output held before a write
+  static constexpr std::size_t kInRoom = 4096;      // bytes taken by one read
+
   void spill(const char* text, std::size_t n);  // write past the buffer's end
   bool sentry();  // checks the state, flushes the tied output, skips blanks
   int peek();     // the next byte (0..255), or -1 at the end
@@ -67,8 +77,14 @@ class Console {
   std::size_t used_ = 0;    // bytes in out_buf_
   std::size_t in_pos_ = 0;  // next unread byte of in_buf_
   std::size_t in_end_ = 0;  // bytes in in_buf_
-  char out_buf_[1 << 16];
-  char in_buf_[4096];
+  // From malloc, not new: a refused new(nothrow) throws inside before it
+  // returns null, and the exception itself may find no memory.
+  struct Free {
+    void operator()(char* block) const { std::free(block); }
+  };
+  std::unique_ptr<char, Free> buffers_;  // kOutRoom of output, then kInRoom of input; or null
+  char* out_buf_ = nullptr;
+  char* in_buf_ = nullptr;
 };
 
 bool IsBlank(int c);

@@ -25,7 +25,8 @@ void GetUserString(Console& console, Seed& seed) {
 
 namespace {
 
-void Grow(Console& console, const TextStream& stream, Seed& seed, Turtle& turtle, int depth,
+// False when growth ended early for want of memory, which is then told.
+bool Grow(Console& console, const TextStream& stream, Seed& seed, Turtle& turtle, int depth,
           Memory& memory) {
   const Forecast forecast = Foresee(seed, depth);
   if (forecast.segments > kLargePlant) {
@@ -46,16 +47,12 @@ void Grow(Console& console, const TextStream& stream, Seed& seed, Turtle& turtle
   } else if (have_cursors) {
     interpreter.GrowPlant(1);
   }
+  if (interpreter.starved()) Complain("not enough memory");
+  return !interpreter.starved();
 }
 
-}  // namespace
-
-int Arbolith(Console& console, ByteSink* file, Memory& memory) {
-  // With a second processor the file is written while the next records
-  // are formed; on one, the thread would only take turns with this one.
-  TextStream stream(
-      file, UsableProcessors() >= 2 ? TextStream::Writes::kAlongside : TextStream::Writes::kInPlace,
-      memory);
+// The run on a stream whose buffer is in place.
+int Run(Console& console, TextStream& stream, Memory& memory) {
   SceneWriter scene(stream);
   Seed seed;
   Turtle turtle(scene, memory);
@@ -66,11 +63,12 @@ int Arbolith(Console& console, ByteSink* file, Memory& memory) {
   // A stop request ends the dialogue where it stands; the plant drawn so
   // far is closed below like a finished one.
   GetUserString(console, seed);
+  bool whole = true;  // no part of the plant is missing for want of memory
   if (!StopRequested()) {
     console.write("enter depth(up to 10): ");
     std::int16_t depth = 0;
     console.readint(depth);
-    if (!StopRequested()) Grow(console, stream, seed, turtle, depth, memory);
+    if (!StopRequested()) whole = Grow(console, stream, seed, turtle, depth, memory);
   }
   if (!StopRequested()) {
     console.write("\nexit: ");
@@ -81,12 +79,35 @@ int Arbolith(Console& console, ByteSink* file, Memory& memory) {
   // The plant is finished once the exit prompt has been answered, or at
   // once when a stop was requested.
   scene.finish();
-  return stream.complete() ? 0 : 1;
+  return stream.complete() && whole ? 0 : 1;
+}
+
+// Without room for the stream's buffer nothing can run: it is told before
+// the file is touched.
+bool Ready(const TextStream& stream) {
+  if (!stream.ready()) Complain("not enough memory");
+  return stream.ready();
+}
+
+// With a second processor the file is written while the next records are
+// formed; on one, the thread would only take turns with this one.
+TextStream::Writes WritesHere() {
+  return UsableProcessors() >= 2 ? TextStream::Writes::kAlongside : TextStream::Writes::kInPlace;
+}
+
+}  // namespace
+
+int Arbolith(Console& console, ByteSink* file, Memory& memory) {
+  TextStream stream(file, WritesHere(), memory);
+  return Ready(stream) ? Run(console, stream, memory) : 1;
 }
 
 int Arbolith(Console& console, const char* filename, Memory& memory) {
+  TextStream stream(WritesHere(), memory);
+  if (!Ready(stream)) return 1;
   OutputFile file(filename);
-  return Arbolith(console, file.opened() ? &file : nullptr, memory);
+  stream.attach(file.opened() ? &file : nullptr);
+  return Run(console, stream, memory);
 }
 
 }  // namespace arbolith

@@ -16,8 +16,10 @@ void GetUserString(Console& console, Seed& seed);
 // The run on a scene file the caller has opened (null when the open
 // failed): reports a failed open, writes the header, holds the dialogue and
 // grows the plant, then writes the footer once the exit prompt has been
-// answered. Returns the exit status: 0 when the file was opened and every
-// write reached it, else 1.
+// answered. Returns the exit status: 0 when the file was opened, every
+// write reached it and the plant grew whole, else 1. Memory too short for
+// the stream's buffer, or for the branch stack while growing, is told on
+// standard error.
 int Arbolith(Console& console, ByteSink* file, Memory& memory = HeapMemory());
 
 // The same, opening the named file first.

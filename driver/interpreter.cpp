@@ -159,7 +159,16 @@ void Interpreter::GrowPlant(int deep) {
           turtle_.right();
           break;
         case '[':
-          turtle_.pushstats();
+          if (!turtle_.pushstats()) {
+            // Drawing on would draw a different plant: it ends here, with
+            // what was carried out echoed.
+            if (pos > echo_from) {
+              echo_.write(text + echo_from, static_cast<std::size_t>(pos - echo_from));
+            }
+            starved_ = true;
+            seed_.seek(pos);
+            return;
+          }
           break;
         case ']':
           turtle_.popstats();

@@ -35,8 +35,12 @@ class Interpreter {
   // Interprets the whole seed once at growth level deep, every "d" below
   // the depth standing for the whole seed one level deeper. The caller
   // guarantees reserve() succeeded. The walk ends early, after a whole
-  // segment and its echo, when the watch says to stop.
+  // segment and its echo, when the watch says to stop, and at a "[" whose
+  // save the branch stack has no room for (see starved()).
   void GrowPlant(int deep);
+  // True once a walk ended because the branch stack could not grow: the
+  // segments drawn until then are the plant's own, the rest are missing.
+  bool starved() const { return starved_; }
 
  private:
   static constexpr std::size_t kNoLimit = ~std::size_t{0};
@@ -75,6 +79,7 @@ class Interpreter {
   GrowthWatch* watch_;
   std::uint64_t drawn_ = 0;                         // segments so far
   bool stopped_ = false;                            // the watch said to stop
+  bool starved_ = false;                            // a save was refused
   std::array<Steering, Seed::kRoom + 1> steering_;  // by the position it starts at
 };
 

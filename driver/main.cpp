@@ -1,16 +1,26 @@
 #include <new>
 
+#include "driver/arguments.h"
 #include "driver/console.h"
 #include "driver/dialogue.h"
 #include "platform/system.h"
 
-int main() try {
+int main(int argc, char** argv) try {
   if (!arbolith::PrepareProcess()) return 1;
   arbolith::DescriptorSource in(0);
   arbolith::DescriptorSink out(1);
-  // On the stack, not the heap: its buffers would otherwise be the one
-  // allocation that could throw out of the program.
+  // Answered before the dialogue opens Plant.inc: an argument never costs
+  // the user an existing plant.
+  const arbolith::CommandLine line = arbolith::ReadCommandLine(argc, argv);
+  if (line.request != arbolith::Request::kDialogue) {
+    arbolith::DescriptorSink err(2);
+    return arbolith::AnswerCommandLine(line, out, err);
+  }
   arbolith::Console console(&in, &out);
+  if (!console.ready()) {
+    arbolith::Complain("not enough memory");
+    return 1;
+  }
   const int status = arbolith::Arbolith(console);
   console.flush();
   arbolith::EndByStopSignal();

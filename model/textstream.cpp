@@ -7,6 +7,12 @@
 
 namespace arbolith {
 
+TextStream::TextStream(Writes writes, Memory& memory)
+    : alongside_(writes == Writes::kAlongside),
+      memory_(memory),
+      first_(static_cast<char*>(std::malloc(kFirstBatch + kSlack))),
+      buf_(first_.get()) {}
+
 TextStream::~TextStream() {
   finishwriter();
   memory_.release(wide_);
@@ -53,7 +59,7 @@ void TextStream::finishwriter() {
   writer_ = nullptr;
   if (!WriterThread::Finish(writer, sent_) && status_ == Status::kOpen) status_ = Status::kRefused;
   // The writer's buffers are gone.
-  buf_ = first_;
+  buf_ = first_.get();
   limit_ = kFirstBatch;
   clean_ = chars_ = start_ = bytes_ = 0;
 }

@@ -5,6 +5,8 @@
 #define ARBOLITH_MODEL_TEXTSTREAM_H
 
 #include <cstddef>
+#include <cstdlib>
+#include <memory>
 
 #include "platform/bytes.h"
 #include "platform/memory.h"
@@ -30,17 +32,28 @@ class TextStream {
     kAlongside,  // a thread of their own, where one can be had (else in place)
   };
 
-  // Writes to a sink the caller keeps alive; null when the file did not
-  // open. A writer thread's buffers come from memory.
+  // Its first buffer comes from the heap, once: on the stack it would be
+  // some 66 KB of a stack a tight limit may not have. Without a sink until
+  // attach() gives it one. The later, larger buffers (a writer thread's, or
+  // the one to write in place from) come from memory.
+  explicit TextStream(Writes writes = Writes::kInPlace, Memory& memory = HeapMemory());
+  // Writes to a sink the caller keeps alive; null when the file did not open.
   explicit TextStream(ByteSink* sink, Writes writes = Writes::kInPlace,
                       Memory& memory = HeapMemory())
-      : sink_(sink),
-        status_(sink ? Status::kOpen : Status::kNoFile),
-        alongside_(writes == Writes::kAlongside),
-        memory_(memory) {}
+      : TextStream(writes, memory) {
+    attach(sink);
+  }
   ~TextStream();
   TextStream(const TextStream&) = delete;
   TextStream& operator=(const TextStream&) = delete;
+
+  // False when the first buffer was refused: nothing can then be written.
+  bool ready() const { return first_ != nullptr; }
+  // The sink, null when the file did not open; before anything is written.
+  void attach(ByteSink* sink) {
+    sink_ = sink;
+    status_ = sink != nullptr && ready() ? Status::kOpen : Status::kNoFile;
+  }
 
   Status status() const { return status_; }
   // True while text can still reach the sink.
@@ -70,10 +83,12 @@ class TextStream {
   // write: the same bytes, in the same order, as one write per block, but
   // the kernel is entered once a batch instead of once every 512
   // characters, and the program's work is no longer cut into by it. The
-  // first batch, with the header, waits in the stream itself, so that a
+  // first batch, with the header, waits in the stream's own buffer, so that a
   // small plant needs no more; the later ones are larger, in the writer
   // thread's buffers or one of the stream's own, since a larger write costs
-  // the kernel less a byte (512 KiB served best: see docs/performance.md).
+  // the kernel less a byte (512 KiB served best: see docs/performance.md;
+  // -DARBOLITH_BATCH_KIB=N in the compiler flags builds another size, to
+  // measure it again).
   static constexpr std::size_t kFirstBatch = 64 * 1024;
 #ifdef ARBOLITH_BATCH_KIB
   static constexpr std::size_t kBatchBytes = ARBOLITH_BATCH_KIB * 1024;
@@ -106,8 +121,8 @@ class TextStream {
   // Waits for the writer thread's last write and ends it.
   void finishwriter();
 
-  ByteSink* sink_;
-  Status status_;
+  ByteSink* sink_ = nullptr;
+  Status status_ = Status::kNoFile;
   bool alongside_;                  // a writer thread may be started
   Memory& memory_;                  // for the writer thread's buffers
   WriterThread* writer_ = nullptr;  // writes the batches, once started; null: in place
@@ -119,9 +134,16 @@ class TextStream {
   std::size_t start_ = 0;  // where the block being formed starts in buf_: whole blocks before it
   std::size_t bytes_ = 0;  // end of the text in buf_, CRs counted
   std::size_t clean_ = 0;  // buf_ is initialised below this
-  char* buf_ = first_;     // the buffer being formed: first_, wide_ or one of the writer's
-  std::size_t limit_ = kFirstBatch;   // the batch size of buf_
-  char first_[kFirstBatch + kSlack];  // initialised below clean_ while it is buf_
+  std::size_t limit_ = kFirstBatch;  // the batch size of buf_
+  // From malloc, not new: a refused new(nothrow) throws inside before it
+  // returns null, and the exception itself may find no memory.
+  struct Free {
+    void operator()(char* block) const { std::free(block); }
+  };
+  // kFirstBatch + kSlack bytes, initialised below clean_ while it is buf_;
+  // or null.
+  std::unique_ptr<char, Free> first_;
+  char* buf_ = nullptr;  // the buffer being formed: first_'s, wide_ or one of the writer's
 };
 
 }  // namespace arbolith

@@ -52,9 +52,15 @@ class Turtle {
   bool reserve(int records);
 
   // Saves the whole state, level included; ignored at kMaxLevel open
-  // states or when more room is refused.
-  void pushstats() {
-    if (saved_.push(state_)) ++state_.level;
+  // states. False, saving nothing, when more room is refused: the "]" to
+  // come would restore another state than this one, so the caller must not
+  // draw on.
+  bool pushstats() {
+    if (saved_.push(state_)) {
+      ++state_.level;
+      return true;
+    }
+    return saved_.size() == kMaxLevel;
   }
   // Restores the last saved state; ignored when none is open.
   void popstats() {

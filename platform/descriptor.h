@@ -7,8 +7,14 @@
 namespace arbolith {
 
 // Writes all n bytes to a descriptor, retrying short and interrupted
-// writes; false, with errno set, when a write is refused.
+// writes and waiting while a non-blocking one is full; false, with errno
+// set, when a write is refused. For the scene file, which is finished even
+// after a stop.
 bool WriteAll(int fd, const char* bytes, std::size_t n);
+// The same for a standard stream, except that a wait for room ends once a
+// stop is requested: the rest is dropped and the result is false, with
+// errno EINTR. A reader that holds the console full never holds a stop.
+bool WriteUnlessStopped(int fd, const char* bytes, std::size_t n);
 
 // One write of the first of n > 0 bytes, retrying interrupted ones: how
 // many were written, or 0, with errno set, when the write was refused.

@@ -12,7 +12,7 @@ namespace {
 
 void WriteError(const char* text, std::size_t n) {
   const int saved = errno;  // the caller may still want to read it
-  WriteAll(2, text, n);
+  WriteUnlessStopped(2, text, n);
   errno = saved;
 }
 
@@ -27,7 +27,9 @@ void Complain(const char* text) {
 
 void ShowOnError(const char* text, std::size_t n) { WriteError(text, n); }
 
-bool DescriptorSink::put(const char* bytes, std::size_t n) { return WriteAll(fd_, bytes, n); }
+bool DescriptorSink::put(const char* bytes, std::size_t n) {
+  return WriteUnlessStopped(fd_, bytes, n);
+}
 
 OutputFile::~OutputFile() { close(); }
 
@@ -46,16 +48,25 @@ std::size_t OutputFile::putsome(const char* bytes, std::size_t n) {
 }
 
 void OutputFile::complain(int error) {
-  if (told_) return;
-  told_ = true;
   // A FIFO without a reader refuses a non-blocking open with ENXIO, whose
   // text alone would puzzle.
   const char* reason =
       error == ENXIO ? "No such device or address (a FIFO with no reader?)" : std::strerror(error);
+  tell(": ", reason);
+}
+
+void OutputFile::refuse(const char* why) {
+  tell(why, "");
+  close();  // told already: a failing close adds nothing
+}
+
+void OutputFile::tell(const char* between, const char* text) {
+  if (told_) return;
+  told_ = true;
   const std::size_t room = 4096;
   char line[room];
   std::size_t n = 0;
-  for (const char* part : {name_, ": ", reason}) {
+  for (const char* part : {name_, between, text}) {
     const std::size_t k = std::min(std::strlen(part), room - 1 - n);
     std::memcpy(line + n, part, k);
     n += k;

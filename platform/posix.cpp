@@ -1,8 +1,13 @@
 // The system seam on POSIX systems.
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -13,36 +18,60 @@
 namespace arbolith {
 namespace {
 
-volatile std::sig_atomic_t stop_signal = 0;  // the stop signal that arrived, or 0
-// Written by the handler, so that a read about to wait sees the signal even
-// when it arrived just before the read began.
+volatile std::sig_atomic_t stop_signal = 0;  // the stop signal that arrived first, or 0
+// When it arrived (CLOCK_MONOTONIC); written by the handler before stop_signal.
+timespec stop_time{};
+// Written by the handler, so that a wait that is about to begin sees the
+// stop even when it arrived just before the wait began. Never drained: once
+// a stop is requested it stays readable.
 int wake_pipe[2] = {-1, -1};
 
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGXCPU};
 
-extern "C" void OnStopSignal(int sig) {
-  if (stop_signal != 0) {
-    // A second request while the first is being honoured (the file stuck on
-    // a full pipe, say) ends the program at once.
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
-    return;
-  }
-  stop_signal = sig;
-  if (wake_pipe[1] >= 0) {
-    const ssize_t n = ::write(wake_pipe[1], "!", 1);
-    (void)n;  // a full pipe has woken the reader already
-  }
+// One event may send its stop twice: GNU timeout signals the program and
+// then its own process group, and a terminal that closes under a shell
+// brings one hang-up from the shell and one from the kernel, 0.4 ms apart.
+// A copy within this grace is the same event; a signal after it is a
+// deliberate second request, for a run whose close is stuck, and ends the
+// program at once.
+constexpr long kGraceNanoseconds = 1000000000L;
+
+bool PastGrace() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const long long elapsed = (static_cast<long long>(now.tv_sec) - stop_time.tv_sec) * 1000000000LL +
+                            (now.tv_nsec - stop_time.tv_nsec);
+  return elapsed >= kGraceNanoseconds;
 }
 
-// Waits until fd is ready for events; false when a stop was requested.
-bool Await(int fd, short events) {
-  pollfd p{fd, events, 0};
-  while (::poll(&p, 1, -1) < 0) {
-    if (errno != EINTR) return true;  // let the next call report the error
-    if (stop_signal != 0) return false;
+// Only async-signal-safe calls. It runs on the main thread alone: a thread
+// the program starts must block the stop signals first, so that a stop
+// wakes the waits of the main thread through the pipe and nothing else.
+extern "C" void OnStopSignal(int sig) {
+  const int saved_errno = errno;
+  if (stop_signal == 0) {
+    clock_gettime(CLOCK_MONOTONIC, &stop_time);
+    stop_signal = sig;
+    if (wake_pipe[1] >= 0) {
+      const ssize_t n = ::write(wake_pipe[1], "!", 1);
+      (void)n;  // a full pipe is awake already
+    }
+  } else if (sig != SIGXCPU && PastGrace()) {
+    // The kernel repeats SIGXCPU every second past the soft limit by
+    // itself, and ends the program at the hard one: no repeat of it asks
+    // for more than the first did.
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);  // delivered once the handler returns
   }
-  return true;
+  errno = saved_errno;
+}
+
+// Waits until fd is ready for events, stop or no stop: the scene file is
+// finished whatever comes.
+void Await(int fd, short events) {
+  pollfd p{fd, events, 0};
+  while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
+  }
 }
 
 }  // namespace
@@ -53,7 +82,40 @@ bool WriteAll(int fd, const char* bytes, std::size_t n) {
     if (done < 0) {
       if (errno == EINTR) continue;
       // A non-blocking descriptor that is full: wait for room, lose nothing.
-      if ((errno == EAGAIN || errno == EWOULDBLOCK) && Await(fd, POLLOUT)) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        Await(fd, POLLOUT);
+        continue;
+      }
+      return false;
+    }
+    if (done == 0) {
+      errno = EIO;
+      return false;
+    }
+    bytes += done;
+    n -= static_cast<std::size_t>(done);
+  }
+  return true;
+}
+
+bool WriteUnlessStopped(int fd, const char* bytes, std::size_t n) {
+  while (n > 0) {
+    // Wait for room or a stop, whichever comes first. A descriptor that
+    // poll says has room takes PIPE_BUF bytes of a pipe without blocking,
+    // so a stop that arrives during the write is seen at the next wait.
+    pollfd p[2] = {{fd, POLLOUT, 0}, {wake_pipe[0], POLLIN, 0}};
+    if (::poll(p, 2, -1) < 0) {
+      if (errno != EINTR) return WriteAll(fd, bytes, n);  // no waiting to be had
+      if (stop_signal == 0) continue;
+      p[0].revents = 0;  // without the pipe, the interruption is the stop
+    }
+    if (p[0].revents == 0) {
+      errno = EINTR;  // stopped while the reader held the stream full
+      return false;
+    }
+    const ssize_t done = ::write(fd, bytes, std::min<std::size_t>(n, PIPE_BUF));
+    if (done < 0) {
+      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
       return false;
     }
     if (done == 0) {
@@ -75,8 +137,8 @@ std::size_t WriteSome(int fd, const char* bytes, std::size_t n) {
       return 0;
     }
     if (errno == EINTR) continue;
-    if ((errno == EAGAIN || errno == EWOULDBLOCK) && Await(fd, POLLOUT)) continue;
-    return 0;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return 0;
+    Await(fd, POLLOUT);  // a non-blocking descriptor that is full: wait for room
   }
 }
 
@@ -100,7 +162,10 @@ bool PrepareProcess() {
     if (old.sa_handler == SIG_IGN) continue;  // nohup and the like: stay deaf
     struct sigaction act {};
     act.sa_handler = OnStopSignal;
+    // One handler at a time: two copies of one event never both see no
+    // stop yet.
     sigemptyset(&act.sa_mask);
+    for (const int other : kStopSignals) sigaddset(&act.sa_mask, other);
     act.sa_flags = 0;  // no SA_RESTART: a read waiting at a prompt must return
     sigaction(sig, &act, nullptr);
   }
@@ -138,13 +203,33 @@ std::size_t DescriptorSource::get(char* bytes, std::size_t n) {
 OutputFile::OutputFile(const char* name) : name_(name) {
   // Write-only, so that a FIFO is read by its reader and not by us; without
   // a reader the non-blocking open fails at once instead of waiting for one.
-  fd_ = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+  // Not emptied by the open: a file that another run is writing, or that is
+  // this run's own standard output, must be left as it is.
+  fd_ = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd_ < 0) {
     complain(errno);
     return;
   }
   const int flags = fcntl(fd_, F_GETFL);
   if (flags != -1) fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+  struct stat file {};
+  if (fstat(fd_, &file) != 0 || !S_ISREG(file.st_mode)) return;  // a FIFO, a device: as it is
+  struct stat out {};
+  if (fstat(1, &out) == 0 && out.st_dev == file.st_dev && out.st_ino == file.st_ino) {
+    refuse(" is also standard output");
+    return;
+  }
+  // The lock is the other runs' to see, and goes with the descriptor. A
+  // file system without locks leaves the file unlocked.
+  if (flock(fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    refuse(": in use by another run");
+    return;
+  }
+  if (ftruncate(fd_, 0) != 0) {
+    complain(errno);
+    ::close(fd_);
+    fd_ = -1;
+  }
 }
 
 bool OutputFile::close() {

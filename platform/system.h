@@ -15,12 +15,15 @@ namespace arbolith {
 // missing one would be handed to the scene file by its open, and the
 // console would then write into the plant); a reader that goes away and the
 // file-size limit refuse a write instead of killing the program; and an
-// interrupt, a termination or a hang-up only asks it to stop. False when
-// that cannot be arranged.
+// interrupt, a termination, a hang-up or the processor-time limit only asks
+// it to stop. Copies of the stop within a second of the first are the same
+// request; another stop signal after that ends the program at once. Call
+// it on the main thread before any other thread starts, which must then
+// block those signals. False when that cannot be arranged.
 bool PrepareProcess();
 
-// True once an interrupt, termination or hang-up has arrived. The program
-// then finishes the scene file at a record boundary and ends.
+// True once a stop signal has arrived. The program then finishes the scene
+// file at a record boundary and ends.
 bool StopRequested();
 // Ends the process by the stop signal that arrived, as it would have ended
 // without a handler, so that the caller sees it was interrupted. Returns
@@ -48,7 +51,8 @@ class DescriptorSource final : public ByteSource {
 };
 
 // Writes to a descriptor it does not own, retrying short writes and
-// waiting while a non-blocking one is full.
+// waiting while a non-blocking one is full; a stop requested while it waits
+// for room drops the rest and refuses the write.
 class DescriptorSink final : public ByteSink {
  public:
   explicit DescriptorSink(int fd) : fd_(fd) {}
@@ -60,8 +64,11 @@ class DescriptorSink final : public ByteSink {
 
 // A file created or emptied by the open, written and never read; owns its
 // descriptor. A FIFO in its place is written like a file when it has a
-// reader and fails the open when it has none. The first failure, of the
-// open or of a write, is told on standard error with the system's reason.
+// reader and fails the open when it has none. One writer at a time: the
+// open fails, leaving the file as it is, when another run has it open
+// (POSIX: an exclusive flock; Windows: a share mode that lets others read
+// only) or when it is this run's own standard output. The first failure, of
+// the open or of a write, is told on standard error with its reason.
 class OutputFile final : public ByteSink {
  public:
   explicit OutputFile(const char* name);
@@ -76,6 +83,10 @@ class OutputFile final : public ByteSink {
 
  private:
   void complain(int error);
+  // Fails the open, telling the name followed by why; the file is untouched.
+  void refuse(const char* why);
+  // The first failure's line: the name, then between, then text.
+  void tell(const char* between, const char* text);
 
   const char* name_;   // as given, for the message
   int fd_ = -1;        // the open file, or -1

@@ -3,7 +3,9 @@
 // scene file's CR is the program's own, the console's line end a bare LF).
 #include <fcntl.h>
 #include <io.h>
+#include <share.h>
 #include <sys/stat.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,16 +19,22 @@
 namespace arbolith {
 namespace {
 
-volatile std::sig_atomic_t stop_signal = 0;  // the stop signal that arrived, or 0
+volatile std::sig_atomic_t stop_signal = 0;  // the stop signal that arrived first, or 0
+volatile ULONGLONG stop_time = 0;            // when it arrived, GetTickCount64 milliseconds
+
+// As on every system: a copy within a second of the first stop is the same
+// request, a stop after that ends the program at once.
+constexpr ULONGLONG kGraceMilliseconds = 1000;
 
 extern "C" void OnStopSignal(int sig) {
-  if (stop_signal != 0) {
+  std::signal(sig, OnStopSignal);  // the C runtime resets a handler once it runs
+  if (stop_signal == 0) {
+    stop_time = GetTickCount64();
+    stop_signal = sig;
+  } else if (GetTickCount64() - stop_time >= kGraceMilliseconds) {
     std::signal(sig, SIG_DFL);
     std::raise(sig);
-    return;
   }
-  stop_signal = sig;
-  std::signal(sig, OnStopSignal);  // the C runtime resets a handler once it runs
 }
 
 }  // namespace
@@ -62,6 +70,10 @@ std::size_t WriteSome(int fd, const char* bytes, std::size_t n) {
   }
 }
 
+// A console write on Windows cannot be waited on with the stop: it is a
+// plain write.
+bool WriteUnlessStopped(int fd, const char* bytes, std::size_t n) { return WriteAll(fd, bytes, n); }
+
 bool PrepareProcess() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (_get_osfhandle(fd) == -1 && _open("NUL", _O_RDWR | _O_BINARY) != fd) return false;
@@ -93,10 +105,57 @@ std::size_t DescriptorSource::get(char* bytes, std::size_t n) {
   }
 }
 
+namespace {
+
+// True when the file named is the one standard output writes to: the same
+// volume and the same file index.
+bool IsStandardOutput(const char* name) {
+  const HANDLE out = reinterpret_cast<HANDLE>(_get_osfhandle(1));
+  if (out == INVALID_HANDLE_VALUE || GetFileType(out) != FILE_TYPE_DISK) return false;
+  // Opened for its attributes alone, sharing everything: it disturbs no one.
+  const HANDLE file = CreateFileA(name, FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION a{};
+  BY_HANDLE_FILE_INFORMATION b{};
+  const bool same = GetFileInformationByHandle(out, &a) != 0 &&
+                    GetFileInformationByHandle(file, &b) != 0 &&
+                    a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+                    a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+  CloseHandle(file);
+  return same;
+}
+
+}  // namespace
+
 OutputFile::OutputFile(const char* name) : name_(name) {
-  fd_ =
-      _open(name, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
-  if (fd_ < 0) complain(errno);
+  // Checked before the open: standard output's own handle writes to it, so
+  // the open below would fail for a reason that is not another run.
+  if (IsStandardOutput(name)) {
+    refuse(" is also standard output");
+    return;
+  }
+  // Others may read it (POV-Ray does) but not write it: a second run's open
+  // fails with a sharing violation. Not emptied by the open, so that such a
+  // failure leaves it as it is.
+  const errno_t error = _sopen_s(&fd_, name, _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT,
+                                 _SH_DENYWR, _S_IREAD | _S_IWRITE);
+  if (error != 0) {
+    fd_ = -1;
+    if (_doserrno == ERROR_SHARING_VIOLATION) {
+      refuse(": in use by another run");
+    } else {
+      complain(error);
+    }
+    return;
+  }
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd_));
+  if (GetFileType(handle) == FILE_TYPE_DISK && _chsize_s(fd_, 0) != 0) {
+    complain(errno);
+    _close(fd_);
+    fd_ = -1;
+  }
 }
 
 bool OutputFile::close() {

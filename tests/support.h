@@ -108,6 +108,24 @@ constexpr bool kAddressSanitizer = false;
 constexpr bool kAddressSanitizer = false;
 #endif
 
+// Empty when scene is a whole file: the header, whole records one to a
+// line, and the closing brace; else what is wrong with it.
+inline std::string SceneFault(const std::string& scene) {
+  if (scene.compare(0, kHeader.size(), kHeader) != 0) return "no header";
+  if (scene.empty() || scene.back() != '}') return "no closing brace";
+  const std::size_t end = scene.size() - 1;
+  for (std::size_t at = kHeader.size(); at < end;) {
+    const std::size_t eol = scene.find("\r\n", at);
+    if (eol == std::string::npos || eol >= end) return "a record cut at byte " + std::to_string(at);
+    const std::string line = scene.substr(at, eol - at);
+    if (line.compare(0, 15, "   cylinder { <") != 0 || line.back() != '}') {
+      return "not a record: " + line;
+    }
+    at = eol + 2;
+  }
+  return "";
+}
+
 // ---------------------------------------------------------------------------
 // In-memory ends for the console and the scene file.
 
@@ -337,6 +355,8 @@ enum class Stdout {
   kClosedPipe,        // a pipe whose reader has gone: a write raises SIGPIPE or fails with EPIPE
   kClosedDescriptor,  // descriptor 1 is not open at all
   kNull,              // /dev/null: nothing kept and nothing to read
+  kUnreadPipe,        // a pipe held open and never read: once full, a write waits for ever
+  kFile,              // the file Options::out_file, opened for appending
 };
 
 struct Options {
@@ -352,6 +372,9 @@ struct Options {
   // leaves the caller's.
   long long file_size_limit = -1;      // RLIMIT_FSIZE, bytes
   long long address_space_limit = -1;  // RLIMIT_AS, bytes
+  long long stack_limit = -1;          // RLIMIT_STACK, bytes
+  long long cpu_limit = -1;            // RLIMIT_CPU, seconds: soft; the hard one 10 s later
+  std::string out_file;                // with Stdout::kFile: created when missing, never emptied
   // Runs the program on one processor of those the caller may use, where
   // it writes the scene file in place; otherwise on all of them, where it
   // writes it on a thread of its own when there are two or more.
@@ -380,13 +403,18 @@ class Program {
     int out[2] = {-1, -1};
     int err[2] = {-1, -1};
     if (!Pipe(in)) std::abort();
-    const bool out_pipe = options.out == Stdout::kPipe || options.out == Stdout::kClosedPipe;
+    const bool out_pipe = options.out == Stdout::kPipe || options.out == Stdout::kClosedPipe ||
+                          options.out == Stdout::kUnreadPipe;
     if (out_pipe && !Pipe(out)) std::abort();
     if (options.capture_errors && !Pipe(err)) std::abort();
     if (options.nonblocking_input) SetNonblocking(in[0]);
     if (options.nonblocking_output && out_pipe) SetNonblocking(out[1]);
-    const int null = options.out == Stdout::kNull ? open("/dev/null", O_WRONLY | O_CLOEXEC) : -1;
-    if (options.out == Stdout::kNull && null < 0) std::abort();
+    int null = -1;  // the file standard output goes to, when not a pipe
+    if (options.out == Stdout::kNull) null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (options.out == Stdout::kFile) {
+      null = open(options.out_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    }
+    if ((options.out == Stdout::kNull || options.out == Stdout::kFile) && null < 0) std::abort();
     // Formed before the fork: the child may not allocate.
     std::vector<char*> argv{const_cast<char*>("arbolith")};
     for (const std::string& a : options.arguments) argv.push_back(const_cast<char*>(a.c_str()));
@@ -409,7 +437,9 @@ class Program {
       // Only async-signal-safe calls until the exec.
       if (chdir(folder.c_str()) != 0) _exit(126);
       if (!Limit(RLIMIT_FSIZE, options.file_size_limit) ||
-          !Limit(RLIMIT_AS, options.address_space_limit)) {
+          !Limit(RLIMIT_AS, options.address_space_limit) ||
+          !Limit(RLIMIT_STACK, options.stack_limit) ||
+          !Limit(RLIMIT_CPU, options.cpu_limit, options.cpu_limit + 10)) {
         _exit(126);
       }
       if (options.one_processor && sched_setaffinity(0, sizeof one, &one) != 0) _exit(126);
@@ -422,7 +452,9 @@ class Program {
       if (options.capture_errors) dup2(err[1], 2);
       // The program starts with the dispositions a user's shell gives it,
       // whatever the harness running the tests ignores or blocks.
-      for (const int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) ::signal(sig, SIG_DFL);
+      for (const int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGXFSZ, SIGXCPU}) {
+        ::signal(sig, SIG_DFL);
+      }
       sigset_t none;
       sigemptyset(&none);
       sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -438,6 +470,10 @@ class Program {
       close(out[1]);
       from_ = out[0];
       if (options.out == Stdout::kClosedPipe) Close(from_);
+      if (options.out == Stdout::kUnreadPipe) {
+        held_ = from_;
+        from_ = -1;
+      }
     }
     if (options.capture_errors) {
       close(err[1]);
@@ -476,6 +512,14 @@ class Program {
 
   // Sends a signal to the running program; false once it has been reaped.
   bool sendsignal(int number) { return pid_ > 0 && kill(pid_, number) == 0; }
+  pid_t pid() const { return pid_; }  // the program's process, -1 once reaped
+  // True while the program has not ended (it is not reaped by this).
+  bool running() const {
+    siginfo_t info{};
+    return pid_ > 0 &&
+           waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
+  }
 
   // Reads the console until it ends with `text`; false after `ms`, or when
   // the console has closed without it.
@@ -519,6 +563,7 @@ class Program {
     endinput();
     Close(from_);
     Close(errfrom_);
+    Close(held_);
     o.console = console_;
     o.errors = errors_;
     if (WIFSIGNALED(wstatus)) {
@@ -535,17 +580,22 @@ class Program {
   using Clock = std::chrono::steady_clock;
 
   static bool Pipe(int ends[2]) {
-    if (pipe(ends) != 0) return false;
     // Another program started while this one runs must not hold our ends
-    // open: its stdin would then never see the end of input.
+    // open: its stdin would then never see the end of input. Close-on-exec
+    // from the start, for programs started at once from several threads.
+#ifdef __linux__
+    return pipe2(ends, O_CLOEXEC) == 0;
+#else
+    if (pipe(ends) != 0) return false;
     fcntl(ends[0], F_SETFD, FD_CLOEXEC);
     fcntl(ends[1], F_SETFD, FD_CLOEXEC);
     return true;
+#endif
   }
   static void SetNonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
-  static bool Limit(int resource, long long bytes) {
-    if (bytes < 0) return true;
-    const rlimit limit{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+  static bool Limit(int resource, long long soft, long long hard = -1) {
+    if (soft < 0) return true;
+    const rlimit limit{static_cast<rlim_t>(soft), static_cast<rlim_t>(hard < 0 ? soft : hard)};
     return setrlimit(resource, &limit) == 0;
   }
   static void Close(int& fd) {
@@ -595,12 +645,10 @@ class Program {
   }
 
   pid_t pid_ = -1;
-
- public:
-  pid_t pid() const { return pid_; }  // the program's process, -1 once reaped
-  int to_ = -1;                       // its standard input
-  int from_ = -1;                     // its standard output
-  int errfrom_ = -1;                  // its standard error
+  int to_ = -1;       // its standard input
+  int from_ = -1;     // its standard output
+  int errfrom_ = -1;  // its standard error
+  int held_ = -1;     // its standard output, with Stdout::kUnreadPipe: never read
   std::string console_;
   std::string errors_;
 };

@@ -45,4 +45,13 @@ TEST_F(DialogueFixture, FailedAllocationsAreReportedAndSkipGrowth) {
   }
 }
 
+TEST_F(DialogueFixture, ABranchStackThatCannotGrowStopsTheGrowthAndFailsTheRun) {
+  // Turn 2 is the stack's first growth, at the second "[": past it the
+  // plant would no longer be its own, so it ends at the last whole record.
+  arbolith_test::FailingMemory memory({2});
+  EXPECT_EQ(Run("d[[d]]d\n1\nq\n", memory), kPrompts + "d[" + kExit);
+  EXPECT_EQ(Scene(), SceneOf(arbolith_test::kTrunk));
+  EXPECT_EQ(status, 1);
+}
+
 }  // namespace

@@ -59,7 +59,7 @@ const WalkCase kWalks[] = {
 // The walk as the definition reads, one character at a time, by native
 // recursion: what the interpreter's copied echo runs must reproduce. It
 // stops, as the interpreter does, after the segment that makes drawn reach
-// stop_at.
+// stop_at, or before a "[" whose save is refused.
 class PlainWalk {
  public:
   PlainWalk(const std::string& text, Turtle& turtle, arbolith::Console& echo, int depth,
@@ -100,7 +100,11 @@ class PlainWalk {
         if (c == 'o') turtle_.out();
         if (c == 'l') turtle_.left();
         if (c == 'r') turtle_.right();
-        if (c == '[') turtle_.pushstats();
+        // A save refused ends the walk, its "[" not echoed.
+        if (c == '[' && !turtle_.pushstats()) {
+          stopped_ = true;
+          return;
+        }
         if (c == ']') turtle_.popstats();
         if (std::string("iolr[]").find(c) == std::string::npos || c == '\0') {
           echo_.write("Error!!!\n");

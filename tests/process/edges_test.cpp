@@ -313,22 +313,9 @@ TEST(Edges, AStopSignalWhileGrowingClosesTheUnionAtARecordBoundary) {
       EXPECT_EQ(o.signal, sig);
       EXPECT_FALSE(o.timed_out);
       const std::string scene = ReadFile(folder.file("Plant.inc"));
-      ASSERT_EQ(scene.compare(0, arbolith_test::kHeader.size(), arbolith_test::kHeader), 0);
-      ASSERT_EQ(scene.back(), '}');
       // Every line between the header and the brace is one whole record.
-      std::size_t records = 0;
-      std::size_t at = arbolith_test::kHeader.size();
-      const std::size_t end = scene.size() - 1;
-      while (at < end) {
-        const std::size_t eol = scene.find("\r\n", at);
-        ASSERT_NE(eol, std::string::npos);
-        const std::string line = scene.substr(at, eol - at);
-        ASSERT_EQ(line.compare(0, 15, "   cylinder { <"), 0) << line;
-        ASSERT_EQ(line.back(), '}') << line;
-        ++records;
-        at = eol + 2;
-      }
-      EXPECT_GT(records, 1000u);
+      EXPECT_EQ(arbolith_test::SceneFault(scene), "");
+      EXPECT_GT(arbolith_test::CountRecords(scene), 1000u);
     }
   }
 }

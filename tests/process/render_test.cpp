@@ -289,4 +289,46 @@ TEST(Render, AFailedRenderLeavesNoOldPictureBesideANewPlant) {
   }
 }
 
+// The command's own arguments are read before anything else is looked
+// at: no POV-Ray and no Plant.inc are needed to ask for the usage, and a
+// refused argument costs no old picture.
+TEST(Render, TheCommandAnswersHelpAndVersionAndRefusesOtherArguments) {
+  const std::string usage = "Usage: render [WIDTH [HEIGHT]]\n";
+  const std::string version =
+      Sh(kRoot, "sed -n 's/^project(arbolith VERSION \\([0-9.]*\\).*/\\1/p' CMakeLists.txt").output;
+  ASSERT_FALSE(version.empty());
+  struct {
+    const char* arguments;
+    int status;
+    std::string output;  // its start, for the usage; else the whole
+  } const cases[] = {
+      {"--help", 0, usage},
+      {"-h", 0, usage},
+      {"--he", 0, usage},
+      {"64 --help", 0, usage},
+      {"--version", 0, "render " + version},
+      {"-V", 0, "render " + version},
+      {"--bogus", 2, "render: unknown argument '--bogus'\n" + usage},
+      {"-x", 2, "render: unknown argument '-x'\n" + usage},
+      {"64 48 2", 2, "render: unknown argument '2'\n" + usage},
+      {"-- --help", 2, "render: width and height must be whole numbers of pixels\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    TempFolder folder;
+    std::ofstream(folder.file("Plant.png"), std::ios::binary) << "an old picture";
+    const Shell r = Sh(folder.path(),
+                       "ARBOLITH_POVRAY=true bash '" + kRoot + "/scripts/render' " + c.arguments);
+    EXPECT_EQ(r.status, c.status) << r.output;
+    if (c.output == usage) {
+      EXPECT_EQ(r.output.compare(0, usage.size(), usage), 0) << r.output;
+      EXPECT_NE(r.output.find(kRoot + "/scene\n"), std::string::npos) << "names its scene\n"
+                                                                      << r.output;
+    } else {
+      EXPECT_EQ(r.output, c.output);
+    }
+    EXPECT_EQ(ReadFile(folder.file("Plant.png")), "an old picture");
+  }
+}
+
 }  // namespace

@@ -1,0 +1,70 @@
+# What `cmake --install` puts where, following GNUInstallDirs: the program
+# and the render command in bin, the viewing scene in share/arbolith, the
+# manual pages and the README. Nothing else: the tests, benchmarks and
+# tools are for building the program, not for its users.
+#
+# A Windows build installs the same things flat, as the zip holds them:
+# arbolith.exe, view.pov, render.cmd and README.md side by side.
+include(GNUInstallDirs)
+
+if(WIN32)
+  install(TARGETS arbolith RUNTIME DESTINATION .)
+  install(FILES scene/view.pov README.md DESTINATION .)
+  install(PROGRAMS scripts/render.cmd DESTINATION .)
+  return()
+endif()
+
+set(ARBOLITH_SCENE_DIR ${CMAKE_INSTALL_FULL_DATADIR}/arbolith)
+set(ARBOLITH_DOC_DIR ${CMAKE_INSTALL_FULL_DOCDIR})
+
+install(TARGETS arbolith RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES scene/view.pov DESTINATION ${CMAKE_INSTALL_DATADIR}/arbolith)
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The render command is scripts/render with the path from its folder to
+# the scene, relative so that a staged (DESTDIR) or moved tree still finds
+# it, and the version written in.
+# Taken between the relative folders, so that it holds for any prefix given
+# to `cmake --install --prefix`.
+file(RELATIVE_PATH _arbolith_scene_from_bin /prefix/${CMAKE_INSTALL_BINDIR}
+     /prefix/${CMAKE_INSTALL_DATADIR}/arbolith)
+file(READ scripts/render _arbolith_render)
+foreach(_arbolith_line "installed_scene=" "installed_version=")
+  string(FIND "${_arbolith_render}" "\n${_arbolith_line}\n" _arbolith_at)
+  if(_arbolith_at LESS 0)
+    message(FATAL_ERROR "scripts/render has no line ${_arbolith_line} for the build to fill in")
+  endif()
+endforeach()
+string(REPLACE "\ninstalled_scene=\n" "\ninstalled_scene=${_arbolith_scene_from_bin}\n"
+       _arbolith_render "${_arbolith_render}")
+string(REPLACE "\ninstalled_version=\n" "\ninstalled_version=${PROJECT_VERSION}\n"
+       _arbolith_render "${_arbolith_render}")
+file(WRITE ${PROJECT_BINARY_DIR}/arbolith-render "${_arbolith_render}")
+# Configuring again when the script changes.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS scripts/render)
+install(PROGRAMS ${PROJECT_BINARY_DIR}/arbolith-render DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The manual pages, with the version and the installed paths written in; in
+# a component of their own, since the Debian package holds them compressed
+# instead (cmake/Packaging.cmake).
+foreach(_arbolith_page arbolith.1 arbolith-render.1)
+  configure_file(man/${_arbolith_page}.in man/${_arbolith_page} @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/man/${_arbolith_page}
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT manual)
+endforeach()
+
+# The tests of what is installed: they run the install, so they need only
+# the program, and the roff checkers for the pages.
+if(ARBOLITH_TESTS AND NOT CMAKE_CROSSCOMPILING)
+  add_test(NAME Install.ExactlyTheUsersFiles
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/install_test.sh ${PROJECT_BINARY_DIR}
+                   $<TARGET_FILE:arbolith> ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_DATADIR} ${CMAKE_INSTALL_MANDIR}
+                   ${CMAKE_INSTALL_DOCDIR})
+  foreach(_arbolith_page arbolith.1 arbolith-render.1)
+    add_test(NAME Install.ManualPageIsCleanRoff.${_arbolith_page}
+             COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/manpage_test.sh
+                     ${PROJECT_BINARY_DIR}/man/${_arbolith_page})
+    set_tests_properties(Install.ManualPageIsCleanRoff.${_arbolith_page}
+                         PROPERTIES SKIP_RETURN_CODE 77)
+  endforeach()
+endif()

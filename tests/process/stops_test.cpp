@@ -1,0 +1,283 @@
+// Stops as the world sends them: GNU timeout's two copies of one signal, a
+// terminal that closes, a console nobody reads, and a deliberate second
+// signal on a run whose file is stuck. One event must end in one whole
+// file; only a signal well after the first may cut it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support.h"
+
+namespace {
+
+using arbolith_test::Options;
+using arbolith_test::Outcome;
+using arbolith_test::Program;
+using arbolith_test::ReadFile;
+using arbolith_test::SceneFault;
+using arbolith_test::TempFolder;
+
+// A plant that never finishes (a thousand million segments).
+const std::string kEndless = "d[ld][rd]d\n15\n";
+
+long long SizeOf(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+}
+
+// Waits until the file holds at least `bytes`: the plant is growing.
+bool GrowsPast(const std::string& path, long long bytes) {
+  for (int i = 0; i < 2000; ++i) {
+    if (SizeOf(path) >= bytes) return true;
+    usleep(5000);
+  }
+  return false;
+}
+
+// Runs body(0) .. body(n - 1), a few at a time.
+template <class Body>
+void InParallel(int n, Body body) {
+  std::atomic<int> next{0};
+  std::vector<std::thread> workers;
+  for (int w = 0; w < 6; ++w) {
+    workers.emplace_back([&] {
+      for (int i; (i = next++) < n;) body(i);
+    });
+  }
+  for (std::thread& t : workers) t.join();
+}
+
+TEST(Stops, TimeoutsTwoCopiesOfOneSignalEndInAWholeFile) {
+  const char* const timeout = "/usr/bin/timeout";
+  if (access(timeout, X_OK) != 0) GTEST_SKIP() << "no GNU timeout";
+  // GNU timeout signals the program, then its own process group, which the
+  // program is in: two copies microseconds apart.
+  const std::vector<std::string> kinds[] = {{}, {"-s", "INT"}, {"-s", "HUP"}};
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.empty() ? "TERM" : kind[1]);
+    std::atomic<int> grown{0};
+    InParallel(50, [&](int i) {
+      TempFolder folder;
+      Options options;
+      options.program = timeout;
+      options.arguments = kind;
+      // Stops spread over a tenth of a second of growth, late enough that
+      // the program has started even on a loaded machine (before its
+      // handlers are in place a signal is the end of it).
+      options.arguments.push_back(std::to_string(0.15 + 0.005 * (i % 25)));
+      options.arguments.push_back(arbolith_test::kProgram);
+      options.out = arbolith_test::Stdout::kNull;
+      Program p(folder.path(), options);
+      p.type(kEndless);
+      const Outcome o = p.finish(20000);
+      EXPECT_FALSE(o.timed_out);
+      EXPECT_EQ(o.status, 124);  // timed out, and the program ended
+      const std::string scene = ReadFile(folder.file("Plant.inc"));
+      EXPECT_EQ(SceneFault(scene), "") << "run " << i << ", " << scene.size() << " bytes";
+      if (arbolith_test::CountRecords(scene) > 0) ++grown;
+    });
+    EXPECT_GT(grown, 25);  // most stops found the plant growing
+  }
+}
+
+TEST(Stops, TheProcessorTimeLimitEndsInAWholeFile) {
+  // The kernel sends SIGXCPU at the soft limit and again every second
+  // after it: the first is the stop, the repeats are not a second request.
+  TempFolder folder;
+  Options limited;
+  limited.cpu_limit = 1;
+  limited.out = arbolith_test::Stdout::kNull;
+  Program p(folder.path(), limited);
+  p.type("dd\n32767\n");
+  const Outcome o = p.finish(30000);
+  EXPECT_FALSE(o.timed_out);
+  EXPECT_EQ(o.signal, SIGXCPU);
+  const std::string scene = ReadFile(folder.file("Plant.inc"));
+  EXPECT_EQ(SceneFault(scene), "") << scene.size() << " bytes";
+  EXPECT_GT(arbolith_test::CountRecords(scene), 0u);
+}
+
+// The program on a pseudo-terminal of its own, as the session leader it is
+// under a shell in a terminal window.
+class Terminal {
+ public:
+  explicit Terminal(const std::string& folder) {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) std::abort();
+    const std::string slave = ptsname(master_);
+    pid_ = fork();
+    if (pid_ < 0) std::abort();
+    if (pid_ == 0) {
+      setsid();
+      const int fd = open(slave.c_str(), O_RDWR);  // the controlling terminal from now on
+      if (fd < 0 || chdir(folder.c_str()) != 0) _exit(126);
+      dup2(fd, 0);
+      dup2(fd, 1);
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, 2);
+      for (const int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGXCPU}) signal(sig, SIG_DFL);
+      sigset_t none;
+      sigemptyset(&none);
+      sigprocmask(SIG_SETMASK, &none, nullptr);
+      execl(arbolith_test::kProgram, "arbolith", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~Terminal() {
+    hangup();
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  void type(const std::string& text) {
+    if (write(master_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+      std::abort();
+    }
+  }
+  // Reads what the program shows, for `ms`.
+  void read(int ms) {
+    char buf[65536];
+    for (int waited = 0; waited < ms; waited += 10) {
+      pollfd p{master_, POLLIN, 0};
+      // Once the program has let go of the terminal, reads fail at once.
+      if (master_ < 0 || poll(&p, 1, 10) <= 0 || ::read(master_, buf, sizeof buf) <= 0) {
+        usleep(10000);
+      }
+    }
+  }
+  // Closes the terminal: the kernel hangs it up and signals the session.
+  void hangup() {
+    if (master_ >= 0) close(master_);
+    master_ = -1;
+  }
+  pid_t pid() const { return pid_; }
+  // The signal that ended it, 0 for an exit, -1 when it had not ended in `ms`.
+  int end(int ms) {
+    for (int waited = 0; waited < ms; waited += 10) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+      }
+      read(10);
+    }
+    return -1;
+  }
+
+ private:
+  int master_ = -1;
+  pid_t pid_ = -1;
+};
+
+TEST(Stops, ATerminalThatClosesEndsInAWholeFile) {
+  // A shell in the closed terminal passes on a hang-up, and the kernel
+  // sends its own some 0.4 ms after.
+  struct {
+    const char* name;
+    void (*close)(Terminal& t);
+  } const cases[] = {
+      {"two hang-ups 0.4 ms apart",
+       [](Terminal& t) {
+         kill(t.pid(), SIGHUP);
+         usleep(400);
+         kill(t.pid(), SIGHUP);
+       }},
+      {"a hang-up, then the terminal closed",
+       [](Terminal& t) {
+         kill(t.pid(), SIGHUP);
+         usleep(400);
+         t.hangup();
+       }},
+      {"the terminal closed", [](Terminal& t) { t.hangup(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    InParallel(20, [&](int i) {
+      TempFolder folder;
+      Terminal t(folder.path());
+      t.type(kEndless);
+      for (int waited = 0;
+           waited < 10000 && SizeOf(folder.file("Plant.inc")) < 100000 * (1 + i % 5);
+           waited += 50) {
+        t.read(50);
+      }
+      c.close(t);
+      EXPECT_EQ(t.end(10000), SIGHUP) << "run " << i;
+      const std::string scene = ReadFile(folder.file("Plant.inc"));
+      EXPECT_EQ(SceneFault(scene), "") << "run " << i << ", " << scene.size() << " bytes";
+      EXPECT_GT(arbolith_test::CountRecords(scene), 0u);
+    });
+  }
+}
+
+TEST(Stops, AConsoleNobodyReadsDoesNotHoldAStop) {
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    {
+      SCOPED_TRACE("a pipe");
+      TempFolder folder;
+      Options unread;
+      unread.out = arbolith_test::Stdout::kUnreadPipe;
+      Program p(folder.path(), unread);
+      p.type(kEndless);
+      // The echo fills the pipe within a few thousand segments; the plant
+      // waits behind it.
+      ASSERT_TRUE(GrowsPast(folder.file("Plant.inc"), 1));
+      usleep(200000);
+      p.sendsignal(sig);
+      const Outcome o = p.finish(10000);
+      EXPECT_FALSE(o.timed_out);
+      EXPECT_EQ(o.signal, sig);
+      EXPECT_EQ(SceneFault(ReadFile(folder.file("Plant.inc"))), "");
+    }
+    {
+      SCOPED_TRACE("a terminal");
+      TempFolder folder;
+      Terminal t(folder.path());
+      t.type(kEndless);
+      usleep(300000);  // never read: the terminal's buffer fills
+      kill(t.pid(), sig);
+      EXPECT_EQ(t.end(10000), sig);
+      EXPECT_EQ(SceneFault(ReadFile(folder.file("Plant.inc"))), "");
+    }
+  }
+}
+
+TEST(Stops, ASecondSignalAfterTheGraceEndsAStuckCloseAtOnce) {
+  // A FIFO whose reader never reads: once it is full, finishing the file
+  // waits for ever.
+  TempFolder folder;
+  const std::string fifo = folder.file("Plant.inc");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  Options quiet;
+  quiet.out = arbolith_test::Stdout::kNull;
+  Program p(folder.path(), quiet);
+  p.type(kEndless);
+  usleep(300000);
+  // One event's pair: the program goes on trying to close the file.
+  p.sendsignal(SIGTERM);
+  usleep(400);
+  p.sendsignal(SIGTERM);
+  sleep(2);
+  EXPECT_TRUE(p.running());
+  p.sendsignal(SIGTERM);  // deliberate, and well after the grace
+  const Outcome o = p.finish(2000);
+  EXPECT_FALSE(o.timed_out);
+  EXPECT_EQ(o.signal, SIGTERM);
+  close(reader);
+}
+
+}  // namespace
