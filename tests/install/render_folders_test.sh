@@ -23,7 +23,9 @@ fail() { echo "FAIL: $*"; status=1; }
 odd="a b'\"; = # & (c)"
 # Grows a one-segment plant in a new folder.
 plant_in() {
-  mkdir -p "$1" && (cd "$1" && printf 'd\n1\nq\n' | "$program" >/dev/null) || fail "arbolith in '$1'"
+  if ! mkdir -p "$1" || ! (cd "$1" && printf 'd\n1\nq\n' | "$program" >/dev/null); then
+    fail "arbolith in '$1'"
+  fi
 }
 is_png() { [ "$(od -An -tx1 -N8 "$1" 2>/dev/null | tr -d ' ')" = 89504e470d0a1a0a ]; }
 
@@ -48,7 +50,7 @@ for at in "${!commands[@]}"; do
   plant_in "$folder"
   said=$(cd "$folder" && bash "$command" 16 12 2>&1) || fail "$command in '$folder' exited $?: $said"
   is_png "$folder/Plant.png" || fail "$command in '$folder' drew no PNG: $said"
-  left=$(ls -A "$folder" | tr '\n' ' ')
+  left=$(cd "$folder" && find . -mindepth 1 | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ')
   [ "$left" = "Plant.inc Plant.png " ] || fail "$command left in its folder: $left"
 done
 
