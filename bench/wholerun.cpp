@@ -1,7 +1,8 @@
 // Whole-run figures: the real program on large plants of every seed family
-// against each plant's floor, the time to write the same bytes to the same
-// folder in 512-byte write() calls. Runs both alternately and prints
-// medians in a table.
+// against each plant's floors, the time to write the same bytes to the same
+// folder in 1 MiB write() calls (the page cache's own limit) and in 512-byte
+// ones (the old cadence of the file's blocks). Runs the three alternately
+// and prints medians in a table.
 //
 //   arbolith_wholerun [folder] [repeats]               every family
 //   arbolith_wholerun folder seed depth [repeats]      one seed
@@ -47,16 +48,17 @@ Run RunProgram(const std::string& folder, const std::string& answers) {
   return Run{seconds, outcome.peak_kib};
 }
 
-double Floor(const std::string& folder, std::size_t bytes) {
-  static char block[512];
-  std::fill(block, block + sizeof block, 'x');
+// The same number of bytes written in calls of `call` bytes.
+double Floor(const std::string& folder, std::size_t bytes, std::size_t call) {
+  static std::vector<char> block;
+  block.assign(call, 'x');                         // before the clock starts, faulted in
   const std::string path = folder + "/floor.bin";  // left for the next Settle
   const double start = Now();
   const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) std::exit(2);
   for (std::size_t done = 0; done < bytes;) {
-    const std::size_t n = std::min(sizeof block, bytes - done);
-    if (write(fd, block, n) != static_cast<ssize_t>(n)) std::exit(2);
+    const std::size_t n = std::min(call, bytes - done);
+    if (write(fd, block.data(), n) != static_cast<ssize_t>(n)) std::exit(2);
     done += n;
   }
   close(fd);
@@ -110,7 +112,7 @@ const Family kFamilies[] = {
     {"bush", "d[ld][rd]d", 10, "few headings and radii: the caches nearly always hit"},
     {"turning", "ldldldld", 10, "a new heading at every draw: two sines and cosines each"},
     {"shrinking", "L9R9dddd", 10, "length and radius stuck at the smallest subnormal"},
-    {"twisting", "dX9Y8[id][od]d", 8, "scaled angles on every level"},
+    {"twisting", "dX9Y8[id][od]d", 9, "scaled angles on every level"},
     {"echoing", "dlrlrlrlrlrlrlrlrlrlrlrlrlrlrlrlrlrlrd", 19,
      "eighteen turns echoed for each segment"},
     {"nesting", "d[[[[l]]]][[[[r]]]]d", 19, "eight states saved and restored per segment"},
@@ -118,8 +120,10 @@ const Family kFamilies[] = {
 
 struct Figures {
   std::vector<double> runs;
-  std::vector<double> floors;
-  std::vector<double> ratios;  // run / floor, pair by pair
+  std::vector<double> floors;      // 1 MiB calls
+  std::vector<double> ratios;      // run / floor, pair by pair
+  std::vector<double> old_floors;  // 512-byte calls
+  std::vector<double> old_ratios;  // run / that floor
   std::size_t bytes = 0;
   std::size_t segments = 0;
   long peak_kib = 0;
@@ -174,26 +178,37 @@ int main(int argc, char** argv) {
       const Run r = RunProgram(folder, Answers(families[f].seed, families[f].depth));
       g.peak_kib = std::max(g.peak_kib, r.peak_kib);
       Settle(scene);
-      const double floor = Floor(folder, g.bytes);
+      const double floor = Floor(folder, g.bytes, 1 << 20);
+      Settle(floor_file);
+      const double old_floor = Floor(folder, g.bytes, 512);
       g.runs.push_back(r.seconds);
       g.floors.push_back(floor);
       g.ratios.push_back(r.seconds / floor);
+      g.old_floors.push_back(old_floor);
+      g.old_ratios.push_back(r.seconds / old_floor);
     }
   }
   unlink(scene.c_str());
   unlink(floor_file.c_str());
 
-  std::printf("%d alternating runs of each; medians; peak memory at depth and at depth - 3\n",
-              repeats);
   std::printf(
-      "| family | seed | depth | segments | MB | run s | floor s | run / floor | peak KiB | "
-      "peak KiB, depth - 3 |\n|---|---|---|---|---|---|---|---|---|---|\n");
+      "%d alternating rounds of each (run, 1 MiB floor, 512-byte floor); medians, and the "
+      "ratios' lowest and highest; peak memory at depth and at depth - 3\n",
+      repeats);
+  std::printf(
+      "| family | seed | depth | segments | MB | run s | 1 MiB floor s | run / 1 MiB floor | "
+      "512-byte floor s | run / 512-byte floor | peak KiB | peak KiB, depth - 3 |\n"
+      "|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (std::size_t f = 0; f < families.size(); ++f) {
     const Figures& g = figures[f];
-    std::printf("| %s | `%s` | %d | %zu | %.1f | %.3f | %.3f | %.2f | %ld | %ld |\n",
-                families[f].name, families[f].seed, families[f].depth, g.segments,
-                static_cast<double>(g.bytes) / 1e6, Median(g.runs), Median(g.floors),
-                Median(g.ratios), g.peak_kib, g.shallow_peak_kib);
+    std::printf(
+        "| %s | `%s` | %d | %zu | %.1f | %.3f | %.3f | %.2f (%.2f-%.2f) | %.3f | %.2f | %ld | "
+        "%ld |\n",
+        families[f].name, families[f].seed, families[f].depth, g.segments,
+        static_cast<double>(g.bytes) / 1e6, Median(g.runs), Median(g.floors), Median(g.ratios),
+        *std::min_element(g.ratios.begin(), g.ratios.end()),
+        *std::max_element(g.ratios.begin(), g.ratios.end()), Median(g.old_floors),
+        Median(g.old_ratios), g.peak_kib, g.shallow_peak_kib);
   }
   std::printf("one segment: %.4f s, peak resident memory %ld KiB\n", Median(startups),
               one.peak_kib);

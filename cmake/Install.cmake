@@ -14,20 +14,21 @@ if(WIN32)
   return()
 endif()
 
-set(ARBOLITH_SCENE_DIR ${CMAKE_INSTALL_FULL_DATADIR}/arbolith)
-set(ARBOLITH_DOC_DIR ${CMAKE_INSTALL_FULL_DOCDIR})
-
 install(TARGETS arbolith RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES scene/view.pov DESTINATION ${CMAKE_INSTALL_DATADIR}/arbolith)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The render command is scripts/render with the path from its folder to
-# the scene, relative so that a staged (DESTDIR) or moved tree still finds
-# it, and the version written in.
-# Taken between the relative folders, so that it holds for any prefix given
-# to `cmake --install --prefix`.
-file(RELATIVE_PATH _arbolith_scene_from_bin /prefix/${CMAKE_INSTALL_BINDIR}
-     /prefix/${CMAKE_INSTALL_DATADIR}/arbolith)
+# the scene and the version written in. The path is relative when both
+# folders are, so that it holds for any prefix given to `cmake --install
+# --prefix` and under DESTDIR staging; a folder configured absolute stays
+# where it was configured, so the path is then the scene's full one.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_DATADIR}")
+  set(_arbolith_scene_from_bin ${CMAKE_INSTALL_FULL_DATADIR}/arbolith)
+else()
+  file(RELATIVE_PATH _arbolith_scene_from_bin /prefix/${CMAKE_INSTALL_BINDIR}
+       /prefix/${CMAKE_INSTALL_DATADIR}/arbolith)
+endif()
 file(READ scripts/render _arbolith_render)
 foreach(_arbolith_line "installed_scene=" "installed_version=")
   string(FIND "${_arbolith_render}" "\n${_arbolith_line}\n" _arbolith_at)
@@ -35,7 +36,9 @@ foreach(_arbolith_line "installed_scene=" "installed_version=")
     message(FATAL_ERROR "scripts/render has no line ${_arbolith_line} for the build to fill in")
   endif()
 endforeach()
-string(REPLACE "\ninstalled_scene=\n" "\ninstalled_scene=${_arbolith_scene_from_bin}\n"
+# In single quotes, as bash reads a folder name with blanks or quotes.
+string(REPLACE "'" "'\\''" _arbolith_scene_from_bin "${_arbolith_scene_from_bin}")
+string(REPLACE "\ninstalled_scene=\n" "\ninstalled_scene='${_arbolith_scene_from_bin}'\n"
        _arbolith_render "${_arbolith_render}")
 string(REPLACE "\ninstalled_version=\n" "\ninstalled_version=${PROJECT_VERSION}\n"
        _arbolith_render "${_arbolith_render}")
@@ -60,10 +63,14 @@ if(ARBOLITH_TESTS AND NOT CMAKE_CROSSCOMPILING)
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/install_test.sh ${PROJECT_BINARY_DIR}
                    $<TARGET_FILE:arbolith> ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_DATADIR} ${CMAKE_INSTALL_MANDIR}
                    ${CMAKE_INSTALL_DOCDIR})
+  add_test(NAME Install.RenderInAnyFolderAndFromAnyPrefix
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/render_folders_test.sh
+                   ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR} $<TARGET_FILE:arbolith>)
+  set_tests_properties(Install.RenderInAnyFolderAndFromAnyPrefix PROPERTIES SKIP_RETURN_CODE 77)
   foreach(_arbolith_page arbolith.1 arbolith-render.1)
     add_test(NAME Install.ManualPageIsCleanRoff.${_arbolith_page}
              COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/manpage_test.sh
-                     ${PROJECT_BINARY_DIR}/man/${_arbolith_page})
+                     ${PROJECT_BINARY_DIR}/man/${_arbolith_page} ${CMAKE_INSTALL_PREFIX})
     set_tests_properties(Install.ManualPageIsCleanRoff.${_arbolith_page}
                          PROPERTIES SKIP_RETURN_CODE 77)
   endforeach()

@@ -24,9 +24,7 @@ if(WIN32)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 else()
   set(CPACK_GENERATOR DEB)
-  # The package's paths are those the build was configured for (the manual
-  # pages name the scene's), so configure with -DCMAKE_INSTALL_PREFIX=/usr.
-  set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+  # Its prefix, /usr, is set per generator in cmake/CPackOptions.cmake.
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -66,4 +64,5 @@ else()
   set(CPACK_COMPONENTS_ALL Unspecified debian)
 endif()
 
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/CPackOptions.cmake)
 include(CPack)

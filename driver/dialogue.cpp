@@ -10,6 +10,7 @@
 #include "model/textstream.h"
 #include "model/turtle.h"
 #include "platform/system.h"
+#include "platform/thread.h"
 
 namespace arbolith {
 
@@ -76,15 +77,21 @@ bool Ready(const TextStream& stream) {
   return stream.ready();
 }
 
+// With a second processor the file is written while the next records are
+// formed; on one, the thread would only take turns with this one.
+TextStream::Writes WritesHere() {
+  return UsableProcessors() >= 2 ? TextStream::Writes::kAlongside : TextStream::Writes::kInPlace;
+}
+
 }  // namespace
 
 int Arbolith(Console& console, ByteSink* file, Memory& memory) {
-  TextStream stream(file);
+  TextStream stream(file, WritesHere(), memory);
   return Ready(stream) ? Run(console, stream, memory) : 1;
 }
 
 int Arbolith(Console& console, const char* filename, Memory& memory) {
-  TextStream stream;
+  TextStream stream(WritesHere(), memory);
   if (!Ready(stream)) return 1;
   OutputFile file(filename);
   stream.attach(file.opened() ? &file : nullptr);

@@ -3,27 +3,65 @@
 #include <algorithm>
 #include <cstring>
 
+#include "model/writer_thread.h"
+
 namespace arbolith {
 
-TextStream::TextStream()
-    : buffer_(static_cast<char*>(std::malloc(kBufferBytes))), buf_(buffer_.get()) {}
+TextStream::TextStream(Writes writes, Memory& memory)
+    : alongside_(writes == Writes::kAlongside),
+      memory_(memory),
+      first_(static_cast<char*>(std::malloc(kFirstBatch + kSlack))),
+      buf_(first_.get()) {}
+
+TextStream::~TextStream() {
+  finishwriter();
+  memory_.release(wide_);
+}
+
+unsigned long long TextStream::sent() const {
+  return sent_ + (writer_ != nullptr ? writer_->sent() : 0);
+}
+
+void TextStream::grow() {
+  grown_ = true;
+  if (alongside_) writer_ = WriterThread::Start(*sink_, kBatchBytes + kSlack, memory_);
+  if (writer_ == nullptr) wide_ = static_cast<char*>(memory_.allocate(kBatchBytes + kSlack));
+}
 
 void TextStream::send() {
-  std::size_t from = 0;
-  for (std::size_t i = 0; i < whole_; ++i) {
-    if (status_ == Status::kOpen) {
-      if (sink_->put(buf_ + from, ends_[i] - from)) {
-        sent_ += ends_[i] - from;
-      } else {
-        status_ = Status::kRefused;
-      }
+  if (writer_ != nullptr) {
+    buf_ = writer_->pass(buf_, start_, bytes_);
+    clean_ = kBatchBytes + kSlack;
+    limit_ = kBatchBytes;
+    if (writer_->refused()) status_ = Status::kRefused;
+  } else {
+    if (status_ == Status::kOpen && start_ > 0 && !SendAll(*sink_, buf_, start_, sent_)) {
+      status_ = Status::kRefused;
     }
-    from = ends_[i];
+    if (wide_ != nullptr && buf_ != wide_) {
+      // Once, on to the larger buffer.
+      std::memset(wide_, 0, kBatchBytes + kSlack);
+      std::memcpy(wide_, buf_ + start_, bytes_ - start_);
+      buf_ = wide_;
+      limit_ = kBatchBytes;
+      clean_ = kBatchBytes + kSlack;
+    } else {
+      std::memmove(buf_, buf_ + start_, bytes_ - start_);
+    }
   }
-  whole_ = 0;
-  std::memmove(buf_, buf_ + start_, bytes_ - start_);
   bytes_ -= start_;
   start_ = 0;
+}
+
+void TextStream::finishwriter() {
+  if (writer_ == nullptr) return;
+  WriterThread* const writer = writer_;
+  writer_ = nullptr;
+  if (!WriterThread::Finish(writer, sent_) && status_ == Status::kOpen) status_ = Status::kRefused;
+  // The writer's buffers are gone.
+  buf_ = first_.get();
+  limit_ = kFirstBatch;
+  clean_ = chars_ = start_ = bytes_ = 0;
 }
 
 void TextStream::clean() {
@@ -34,10 +72,13 @@ void TextStream::clean() {
 }
 
 void TextStream::cut(std::size_t end) {
-  ends_[whole_++] = end;
   start_ = end;
   chars_ = 0;
-  if (start_ >= kBatchBytes) send();
+  if (start_ < limit_) return;
+  // A plant of one batch or less is written at the close, with no thread
+  // or larger buffer for it.
+  if (!grown_) grow();
+  send();
 }
 
 void TextStream::append(const char* text, std::size_t n) {
@@ -80,7 +121,7 @@ void TextStream::endline(char* end) {
   bytes_ += n + 2;
   chars_ += n + 1;
   if (!writing()) {  // nothing more can reach the sink
-    chars_ = start_ = bytes_ = whole_ = 0;
+    chars_ = start_ = bytes_ = 0;
     return;
   }
   if (chars_ < kBlock) return;
@@ -95,7 +136,8 @@ void TextStream::endline(char* end) {
 void TextStream::close() {
   if (status_ == Status::kNoFile || status_ == Status::kClosed) return;
   if (bytes_ > start_) cut(bytes_);
-  send();
+  if (start_ > 0) send();
+  finishwriter();
   const bool kept = sink_->close();
   if (status_ == Status::kOpen) status_ = kept ? Status::kClosed : Status::kRefused;
 }

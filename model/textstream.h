@@ -1,6 +1,6 @@
 // A text-mode output stream: every line feed is stored as CR LF, and text
-// reaches the sink in blocks of 512 characters, counted before the CR is
-// added, and once more at the close.
+// reaches the sink in whole blocks of 512 characters, counted before the CR
+// is added, many blocks a write, and the rest at the close.
 #ifndef ARBOLITH_MODEL_TEXTSTREAM_H
 #define ARBOLITH_MODEL_TEXTSTREAM_H
 
@@ -9,12 +9,15 @@
 #include <memory>
 
 #include "platform/bytes.h"
+#include "platform/memory.h"
 
 namespace arbolith {
 
+class WriterThread;
+
 class TextStream {
  public:
-  static constexpr std::size_t kBlock = 512;  // characters per write, before CR insertion
+  static constexpr std::size_t kBlock = 512;  // characters per block, before CR insertion
 
   enum class Status {
     kOpen,     // every block so far reached the sink
@@ -23,17 +26,29 @@ class TextStream {
     kClosed,   // closed after every byte reached the sink
   };
 
-  // Its buffer comes from the heap, once: on the stack it would be some
-  // 66 KB of a stack a tight limit may not have. Without a sink until
-  // attach() gives it one.
-  TextStream();
+  // Who writes the batches to the sink.
+  enum class Writes {
+    kInPlace,    // the caller's thread, between two lines
+    kAlongside,  // a thread of their own, where one can be had (else in place)
+  };
+
+  // Its first buffer comes from the heap, once: on the stack it would be
+  // some 66 KB of a stack a tight limit may not have. Without a sink until
+  // attach() gives it one. The later, larger buffers (a writer thread's, or
+  // the one to write in place from) come from memory.
+  explicit TextStream(Writes writes = Writes::kInPlace, Memory& memory = HeapMemory());
   // Writes to a sink the caller keeps alive; null when the file did not open.
-  explicit TextStream(ByteSink* sink) : TextStream() { attach(sink); }
+  explicit TextStream(ByteSink* sink, Writes writes = Writes::kInPlace,
+                      Memory& memory = HeapMemory())
+      : TextStream(writes, memory) {
+    attach(sink);
+  }
+  ~TextStream();
   TextStream(const TextStream&) = delete;
   TextStream& operator=(const TextStream&) = delete;
 
-  // False when the buffer was refused: nothing can then be written.
-  bool ready() const { return buf_ != nullptr; }
+  // False when the first buffer was refused: nothing can then be written.
+  bool ready() const { return first_ != nullptr; }
   // The sink, null when the file did not open; before anything is written.
   void attach(ByteSink* sink) {
     sink_ = sink;
@@ -46,7 +61,7 @@ class TextStream {
   // True once closed with every byte kept.
   bool complete() const { return status_ == Status::kClosed; }
   // Bytes the sink has taken so far.
-  unsigned long long sent() const { return sent_; }
+  unsigned long long sent() const;
 
   // Text that may hold line feeds; nothing once the stream is not writing.
   void write(const char* text, std::size_t n);
@@ -64,51 +79,71 @@ class TextStream {
   // Sends what is buffered and closes the sink; later writes do nothing.
   void close();
 
+  // Whole blocks wait until a batch of them is ready, which goes out in one
+  // write: the same bytes, in the same order, as one write per block, but
+  // the kernel is entered once a batch instead of once every 512
+  // characters, and the program's work is no longer cut into by it. The
+  // first batch, with the header, waits in the stream's own buffer, so that a
+  // small plant needs no more; the later ones are larger, in the writer
+  // thread's buffers or one of the stream's own, since a larger write costs
+  // the kernel less a byte (512 KiB served best: see docs/performance.md;
+  // -DARBOLITH_BATCH_KIB=N in the compiler flags builds another size, to
+  // measure it again).
+  static constexpr std::size_t kFirstBatch = 64 * 1024;
+#ifdef ARBOLITH_BATCH_KIB
+  static constexpr std::size_t kBatchBytes = ARBOLITH_BATCH_KIB * 1024;
+#else
+  static constexpr std::size_t kBatchBytes = 512 * 1024;
+#endif
+
  private:
-  // Whole blocks wait until about 64 KiB of them are ready, and then go out
-  // one write each, back to back: the same writes as one at a time, but
-  // the program's work is no longer cut into by the kernel's every 512
-  // characters, which left the caches and branch predictors cold for both.
-  static constexpr std::size_t kBatchBytes = 64 * 1024;
-  // Every whole block holds at least kBlock bytes, so a batch has at most
-  // this many.
-  static constexpr std::size_t kBatchBlocks = kBatchBytes / kBlock;
   // The most bytes one block can take: every character a line feed.
   static constexpr std::size_t kMostBlock = 2 * kBlock;
+  // Past a batch's bytes, a buffer holds one block being formed whose
+  // every character may be a line feed, and one line formed in place past it.
+  static constexpr std::size_t kSlack = kMostBlock + kLineRoom + 2;
 
   void append(const char* text, std::size_t n);  // no line feeds in text
   void linefeed();
   // The block being formed is whole up to `end`; the next one starts there.
   void cut(std::size_t end);
-  // The whole blocks to the sink, in order; the block being formed moves to
-  // the front.
+  // The whole blocks to the sink, in one batch; the block being formed
+  // moves to the front of the buffer the next batch is formed in.
   void send();
-  // Initialises the line room. The buffer is cleared only as far as lines
-  // reach, so that a small plant does not fault in all 64 KiB of it.
+  // Initialises the line room. The first buffer is cleared only as far as
+  // lines reach, so that a small plant does not fault in all of it; the
+  // later ones are initialised when they are first used.
   void clean();
-
-  // The waiting blocks, one being formed whose every character may be a
-  // line feed, and one line formed in place past it.
-  static constexpr std::size_t kBufferBytes = kBatchBytes + kMostBlock + kLineRoom + 2;
+  // Once the first batch is full: starts the writer thread when it is
+  // wanted, or else asks for the larger buffer to write in place from.
+  // Either stays null when refused; the first buffer then serves on.
+  void grow();
+  // Waits for the writer thread's last write and ends it.
+  void finishwriter();
 
   ByteSink* sink_ = nullptr;
   Status status_ = Status::kNoFile;
-  unsigned long long sent_ = 0;
-  // Invariant between calls: start_ < kBatchBytes, whole_ < kBatchBlocks,
-  // chars_ < kBlock.
-  std::size_t chars_ = 0;                // characters in the block being formed, CRs not counted
-  std::size_t start_ = 0;                // where the block being formed starts in buf_
-  std::size_t bytes_ = 0;                // end of the text in buf_, CRs counted
-  std::size_t whole_ = 0;                // whole blocks waiting at the front of buf_
-  std::size_t ends_[kBatchBlocks] = {};  // where each waiting block ends in buf_
-  std::size_t clean_ = 0;                // buf_ is initialised below this
+  bool alongside_;                  // a writer thread may be started
+  Memory& memory_;                  // for the writer thread's buffers
+  WriterThread* writer_ = nullptr;  // writes the batches, once started; null: in place
+  char* wide_ = nullptr;            // in place, the buffer of the later batches, from memory_
+  bool grown_ = false;              // grow() was called
+  unsigned long long sent_ = 0;     // bytes the sink took, in place or by a finished writer
+  // Invariant between calls: start_ < limit_, chars_ < kBlock.
+  std::size_t chars_ = 0;  // characters in the block being formed, CRs not counted
+  std::size_t start_ = 0;  // where the block being formed starts in buf_: whole blocks before it
+  std::size_t bytes_ = 0;  // end of the text in buf_, CRs counted
+  std::size_t clean_ = 0;  // buf_ is initialised below this
+  std::size_t limit_ = kFirstBatch;  // the batch size of buf_
   // From malloc, not new: a refused new(nothrow) throws inside before it
   // returns null, and the exception itself may find no memory.
   struct Free {
     void operator()(char* block) const { std::free(block); }
   };
-  std::unique_ptr<char, Free> buffer_;  // kBufferBytes, initialised below clean_; or null
-  char* buf_ = nullptr;                 // buffer_'s bytes
+  // kFirstBatch + kSlack bytes, initialised below clean_ while it is buf_;
+  // or null.
+  std::unique_ptr<char, Free> first_;
+  char* buf_ = nullptr;  // the buffer being formed: first_'s, wide_ or one of the writer's
 };
 
 }  // namespace arbolith

@@ -34,6 +34,19 @@ bool WriteAll(int fd, const char* bytes, std::size_t n) {
 
 // Nothing to arrange: no descriptor can be missing from Node's table in a
 // way the scene file's open would fill, and no signal reaches the program.
+std::size_t WriteSome(int fd, const char* bytes, std::size_t n) {
+  for (;;) {
+    const ssize_t done = ::write(fd, bytes, n);
+    if (done > 0) return static_cast<std::size_t>(done);
+    if (done == 0) {
+      errno = EIO;
+      return 0;
+    }
+    // Full or interrupted: ask again, as a blocking write would wait.
+    if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return 0;
+  }
+}
+
 // No stop ever arrives: a wait for room is only a wait.
 bool WriteUnlessStopped(int fd, const char* bytes, std::size_t n) { return WriteAll(fd, bytes, n); }
 

@@ -40,6 +40,13 @@ bool OutputFile::put(const char* bytes, std::size_t n) {
   return false;
 }
 
+std::size_t OutputFile::putsome(const char* bytes, std::size_t n) {
+  if (fd_ < 0) return 0;
+  const std::size_t done = WriteSome(fd_, bytes, n);
+  if (done == 0) complain(errno);
+  return done;
+}
+
 void OutputFile::complain(int error) {
   // A FIFO without a reader refuses a non-blocking open with ENXIO, whose
   // text alone would puzzle.

@@ -128,6 +128,20 @@ bool WriteUnlessStopped(int fd, const char* bytes, std::size_t n) {
   return true;
 }
 
+std::size_t WriteSome(int fd, const char* bytes, std::size_t n) {
+  for (;;) {
+    const ssize_t done = ::write(fd, bytes, n);
+    if (done > 0) return static_cast<std::size_t>(done);
+    if (done == 0) {
+      errno = EIO;
+      return 0;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return 0;
+    Await(fd, POLLOUT);  // a non-blocking descriptor that is full: wait for room
+  }
+}
+
 bool PrepareProcess() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) == -1 && open("/dev/null", O_RDWR) != fd) return false;

@@ -78,6 +78,7 @@ class OutputFile final : public ByteSink {
 
   bool opened() const { return fd_ >= 0; }
   bool put(const char* bytes, std::size_t n) override;
+  std::size_t putsome(const char* bytes, std::size_t n) override;
   bool close() override;
 
  private:

@@ -57,6 +57,19 @@ bool WriteAll(int fd, const char* bytes, std::size_t n) {
   return true;
 }
 
+std::size_t WriteSome(int fd, const char* bytes, std::size_t n) {
+  const unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(n, 1u << 30));
+  for (;;) {
+    const int done = _write(fd, bytes, chunk);
+    if (done > 0) return static_cast<std::size_t>(done);
+    if (done == 0) {
+      errno = EIO;
+      return 0;
+    }
+    if (errno != EINTR) return 0;
+  }
+}
+
 // A console write on Windows cannot be waited on with the stop: it is a
 // plain write.
 bool WriteUnlessStopped(int fd, const char* bytes, std::size_t n) { return WriteAll(fd, bytes, n); }

@@ -13,7 +13,7 @@ if "%width%"=="" set "width=640"
 if "%height%"=="" set "height=480"
 
 if not exist "Plant.inc" (
-  echo render: there is no Plant.inc in %CD%; run arbolith.exe here first 1>&2
+  echo render: there is no Plant.inc in "%CD%"; run arbolith.exe here first 1>&2
   exit /b 2
 )
 
@@ -37,13 +37,15 @@ exit /b 2
 rem /EXIT closes POV-Ray once the picture is drawn; the current folder is
 rem on the library path so that the scene finds Plant.inc. The picture is
 rem drawn under another name and becomes Plant.png only when it is whole.
+rem The folder's name is quoted wherever it is said: cmd would take an & or
+rem a ) in it for its own.
 set "picture=Plant.rendering.png"
 if exist "%picture%" del "%picture%"
 start "" /wait "%povray%" /EXIT /RENDER "%scene%view.pov" +L"%scene%." +L"%CD%" +O"%CD%\%picture%" +FN +W%width% +H%height% +A0.3
 if errorlevel 1 goto failed
 if not exist "%picture%" goto failed
 move /y "%picture%" "Plant.png" >nul
-echo render: wrote %CD%\Plant.png (%width% x %height%)
+echo render: wrote "%CD%\Plant.png" (%width% x %height%)
 exit /b 0
 
 :failed

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "driver/console.h"
@@ -28,6 +29,7 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/time.h>
@@ -93,6 +95,19 @@ inline std::size_t CountRecords(const std::string& scene) {
   return n;
 }
 
+// Built with AddressSanitizer, whose shadow memory counts in every peak.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // Empty when scene is a whole file: the header, whole records one to a
 // line, and the closing brace; else what is wrong with it.
 inline std::string SceneFault(const std::string& scene) {
@@ -114,23 +129,107 @@ inline std::string SceneFault(const std::string& scene) {
 // ---------------------------------------------------------------------------
 // In-memory ends for the console and the scene file.
 
-// Keeps every byte and the size of every put; refuses puts once `room`
-// bytes have been taken (a full disk), keeping what fitted.
+// Keeps every byte and the size of every write asked of it, and the thread
+// that asked; refuses writes once `room` bytes have been taken (a full
+// disk), keeping what fitted. With `short_writes` a putsome takes a random
+// part of what it is given, often a byte or two, as a pipe or a signal
+// may cut a write.
 class StringSink final : public arbolith::ByteSink {
  public:
-  explicit StringSink(std::size_t room = std::string::npos) : room_(room) {}
+  explicit StringSink(std::size_t room = std::string::npos, bool short_writes = false)
+      : room_(room), short_(short_writes) {}
   bool put(const char* bytes, std::size_t n) override {
-    puts.push_back(n);
-    const std::size_t fit = std::min(n, room_ - std::min(room_, text.size()));
+    const std::size_t fit = take(n);
     text.append(bytes, fit);
-    return fit == n;
+    return refusal(fit == n);
+  }
+  std::size_t putsome(const char* bytes, std::size_t n) override {
+    std::size_t fit = take(n);
+    if (short_ && fit > 0) {
+      fit = rng_() % 3 == 0 ? std::min<std::size_t>(fit, 1 + rng_() % 2)
+                            : 1 + rng_() % std::min<std::size_t>(fit, 8192);
+    }
+    text.append(bytes, fit);
+    return refusal(fit > 0) ? fit : 0;
   }
   std::string text;
-  std::vector<std::size_t> puts;
+  std::vector<std::size_t> puts;         // bytes asked, write by write
+  std::vector<std::thread::id> threads;  // who asked, write by write
+  std::size_t refused = 0;               // writes refused
+  std::size_t after_refusal = 0;         // writes asked after the first refusal
 
  private:
+  std::size_t take(std::size_t n) {
+    puts.push_back(n);
+    threads.push_back(std::this_thread::get_id());
+    if (refused > 0) ++after_refusal;
+    return std::min(n, room_ - std::min(room_, text.size()));
+  }
+  bool refusal(bool kept) {
+    if (!kept) ++refused;
+    return kept;
+  }
   std::size_t room_;
+  bool short_;
+  std::mt19937 rng_{20261223};
 };
+
+// ---------------------------------------------------------------------------
+// What the text stream must send.
+
+// Both ways of writing the batches, for the tests that must hold for each.
+const arbolith::TextStream::Writes kBothWays[] = {arbolith::TextStream::Writes::kInPlace,
+                                                  arbolith::TextStream::Writes::kAlongside};
+inline const char* NameOf(arbolith::TextStream::Writes writes) {
+  return writes == arbolith::TextStream::Writes::kInPlace ? "in place" : "alongside";
+}
+
+// The text a file's bytes stand for: its CRs dropped.
+inline std::string Plain(const std::string& bytes) {
+  std::string text;
+  for (char c : bytes) {
+    if (c != '\r') text += c;
+  }
+  return text;
+}
+
+// The blocks a stream must send for a text: 512 characters each, a CR
+// added before every line feed and kept with it, and the rest at the close.
+inline std::vector<std::string> BlocksOf(const std::string& text) {
+  std::vector<std::string> blocks(1);
+  std::size_t characters = 0;
+  for (const char c : text) {
+    if (c == '\n') blocks.back() += '\r';
+    blocks.back() += c;
+    if (++characters % 512 == 0) blocks.emplace_back();
+  }
+  if (blocks.back().empty()) blocks.pop_back();
+  return blocks;
+}
+
+// The sink holds the blocks, in order, and every write it was asked for
+// ended where a block ends: no block was cut, and none went out twice.
+// Empty when so, else what differs.
+inline std::string WholeBlocks(const StringSink& disk, const std::vector<std::string>& blocks) {
+  std::string all;
+  std::vector<std::size_t> ends;
+  for (const std::string& block : blocks) {
+    all += block;
+    ends.push_back(all.size());
+  }
+  if (disk.text != all) {
+    return "other bytes: " + std::to_string(disk.text.size()) + " for " +
+           std::to_string(all.size());
+  }
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < disk.puts.size(); ++i) {
+    at += disk.puts[i];
+    if (!std::binary_search(ends.begin(), ends.end(), at)) {
+      return "write " + std::to_string(i) + " ends inside a block, at " + std::to_string(at);
+    }
+  }
+  return "";
+}
 
 // Hands out its text in pieces of at most `chunk` bytes, like a pipe.
 class StringSource final : public arbolith::ByteSource {
@@ -276,6 +375,10 @@ struct Options {
   long long stack_limit = -1;          // RLIMIT_STACK, bytes
   long long cpu_limit = -1;            // RLIMIT_CPU, seconds: soft; the hard one 10 s later
   std::string out_file;                // with Stdout::kFile: created when missing, never emptied
+  // Runs the program on one processor of those the caller may use, where
+  // it writes the scene file in place; otherwise on all of them, where it
+  // writes it on a thread of its own when there are two or more.
+  bool one_processor = false;
   const char* program = kProgram;
   std::vector<std::string> arguments;  // after its name, which is always "arbolith"
 };
@@ -317,6 +420,17 @@ class Program {
     for (const std::string& a : options.arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
 
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    if (options.one_processor) {
+      cpu_set_t all;
+      CPU_ZERO(&all);
+      if (sched_getaffinity(0, sizeof all, &all) != 0) std::abort();
+      int first = 0;
+      while (!CPU_ISSET(first, &all)) ++first;
+      CPU_SET(first, &one);
+    }
+
     pid_ = fork();
     if (pid_ < 0) std::abort();
     if (pid_ == 0) {
@@ -328,6 +442,7 @@ class Program {
           !Limit(RLIMIT_CPU, options.cpu_limit, options.cpu_limit + 10)) {
         _exit(126);
       }
+      if (options.one_processor && sched_setaffinity(0, sizeof one, &one) != 0) _exit(126);
       dup2(in[0], 0);  // dup2 clears close-on-exec on the copy
       if (options.out == Stdout::kClosedDescriptor) {
         close(1);
@@ -397,6 +512,7 @@ class Program {
 
   // Sends a signal to the running program; false once it has been reaped.
   bool sendsignal(int number) { return pid_ > 0 && kill(pid_, number) == 0; }
+  pid_t pid() const { return pid_; }  // the program's process, -1 once reaped
   // True while the program has not ended (it is not reaped by this).
   bool running() const {
     siginfo_t info{};

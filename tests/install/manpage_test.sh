@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # A manual page must format without a single warning, by groff with every
 # warning on and by man itself, and hold the sections its readers look for.
-#   manpage_test.sh PAGE
+# It names the installed files by their place in the prefix, not by the
+# prefix the build was configured for, which `cmake --install --prefix`
+# and the Debian package do not keep.
+#   manpage_test.sh PAGE PREFIX
 set -uo pipefail
-page=$1
+page=$1 prefix=$2
 status=0
 fail() { echo "FAIL: $*"; status=1; }
 need() {
@@ -31,4 +34,6 @@ for section in "${wanted[@]}"; do
   grep -qx "$section" <<<"$text" || fail "no section $section"
 done
 grep -q "povray(1)" <<<"$text" || fail "SEE ALSO does not name povray(1)"
+grep -q "share/arbolith/view.pov" <<<"$text" || fail "FILES does not name share/arbolith/view.pov"
+! grep -qF "$prefix/share" "$page" || fail "the page names the configured prefix $prefix:"$'\n'"$(grep -F "$prefix/share" "$page")"
 exit "$status"

@@ -5,34 +5,26 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/thread.h"
 #include "tests/support.h"
 
 namespace {
 
 using arbolith::TextStream;
-
-// The blocks a stream must send for a text: 512 characters each, a CR
-// added before every line feed and kept with it, and the rest at the close.
-std::vector<std::string> BlocksOf(const std::string& text) {
-  std::vector<std::string> blocks(1);
-  std::size_t characters = 0;
-  for (const char c : text) {
-    if (c == '\n') blocks.back() += '\r';
-    blocks.back() += c;
-    if (++characters % 512 == 0) blocks.emplace_back();
-  }
-  if (blocks.back().empty()) blocks.pop_back();
-  return blocks;
-}
+using arbolith_test::BlocksOf;
+using arbolith_test::kBothWays;
+using arbolith_test::NameOf;
+using arbolith_test::WholeBlocks;
 
 // Text written both ways, plain and formed in place, over many batches of
 // waiting blocks: lines of every length, runs of line feeds that fill whole
 // blocks, and records that cross block edges.
 std::string WriteMixedText(TextStream& stream, std::mt19937& rng) {
   std::string text;
-  for (int i = 0; i < 6000; ++i) {
+  for (int i = 0; i < 16000; ++i) {
     std::string piece;
     const unsigned kind = rng() % 4;
     const std::size_t n = rng() % (kind == 0 ? 1200 : 300);
@@ -54,42 +46,140 @@ std::string WriteMixedText(TextStream& stream, std::mt19937& rng) {
   return text;
 }
 
-TEST(TextStream, WaitingBlocksGoOutAsTheyWouldOneAtATime) {
+TEST(TextStream, WholeBlocksGoOutABatchAWrite) {
   std::mt19937 rng(20261222);
-  for (int run = 0; run < 4; ++run) {
-    arbolith_test::StringSink disk;
-    TextStream stream(&disk);
-    const std::vector<std::string> blocks = BlocksOf(WriteMixedText(stream, rng));
-    ASSERT_GT(blocks.size(), 2000u);             // many batches
-    EXPECT_LT(disk.puts.size(), blocks.size());  // the last batch still waits
-    stream.close();
-    ASSERT_TRUE(stream.complete());
-    ASSERT_EQ(disk.puts.size(), blocks.size());
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-      ASSERT_EQ(disk.text.substr(at, disk.puts[i]), blocks[i]) << run << " block " << i;
-      at += disk.puts[i];
+  for (const TextStream::Writes writes : kBothWays) {
+    for (int run = 0; run < 3; ++run) {
+      SCOPED_TRACE(std::string(NameOf(writes)) + ", run " + std::to_string(run));
+      arbolith_test::StringSink disk;
+      TextStream stream(&disk, writes);
+      const std::vector<std::string> blocks = BlocksOf(WriteMixedText(stream, rng));
+      std::size_t bytes = 0;
+      for (const std::string& block : blocks) bytes += block.size();
+      ASSERT_GT(bytes, 4 * TextStream::kBatchBytes);  // many batches
+      EXPECT_LT(stream.sent(), bytes);                // the last batch still waits
+      stream.close();
+      ASSERT_TRUE(stream.complete());
+      EXPECT_EQ(WholeBlocks(disk, blocks), "");
+      EXPECT_EQ(stream.sent(), bytes);
+      // Every write but the last carries a whole batch: the first one the
+      // stream's own, then the larger ones.
+      ASSERT_GE(disk.puts.size(), 2u);
+      EXPECT_GE(disk.puts[0], TextStream::kFirstBatch);
+      for (std::size_t i = 1; i + 1 < disk.puts.size(); ++i) {
+        EXPECT_GE(disk.puts[i], TextStream::kBatchBytes) << i;
+      }
     }
-    EXPECT_EQ(at, disk.text.size());
-    EXPECT_EQ(stream.sent(), disk.text.size());
   }
 }
 
-TEST(TextStream, ARefusalInALaterBatchStopsTheWritesAtThatBlock) {
-  std::mt19937 rng(7);
-  for (const std::size_t room : {200000u, 400001u, 777777u}) {
-    SCOPED_TRACE(room);
-    arbolith_test::StringSink disk(room);
-    TextStream stream(&disk);
+TEST(TextStream, ShortWritesAreFinishedAndNothingIsWrittenTwice) {
+  std::mt19937 rng(11);
+  for (const TextStream::Writes writes : kBothWays) {
+    SCOPED_TRACE(NameOf(writes));
+    arbolith_test::StringSink disk(std::string::npos, true);  // takes a part of each write
+    TextStream stream(&disk, writes);
     const std::vector<std::string> blocks = BlocksOf(WriteMixedText(stream, rng));
     stream.close();
-    EXPECT_EQ(stream.status(), TextStream::Status::kRefused);
-    std::size_t kept = 0;
-    std::size_t refused = 0;  // the block that did not fit
-    while (kept + blocks[refused].size() <= room) kept += blocks[refused++].size();
-    EXPECT_EQ(disk.puts.size(), refused + 1);  // nothing is tried after it
-    EXPECT_EQ(disk.text.size(), room);
-    EXPECT_EQ(stream.sent(), kept);
+    ASSERT_TRUE(stream.complete());
+    std::string all;
+    for (const std::string& block : blocks) all += block;
+    ASSERT_EQ(disk.text.size(), all.size());
+    EXPECT_TRUE(disk.text == all);
+    EXPECT_EQ(stream.sent(), all.size());
+    EXPECT_GT(disk.puts.size(), 1000u);  // many parts, many a byte or two
+  }
+}
+
+TEST(TextStream, ARefusalInALaterBatchStopsEveryLaterWrite) {
+  std::mt19937 rng(7);
+  for (const TextStream::Writes writes : kBothWays) {
+    for (const std::size_t room : {200000u, 700001u, 1777777u}) {
+      SCOPED_TRACE(std::string(NameOf(writes)) + ", room " + std::to_string(room));
+      arbolith_test::StringSink disk(room);
+      TextStream stream(&disk, writes);
+      std::string all;
+      for (const std::string& block : BlocksOf(WriteMixedText(stream, rng))) all += block;
+      ASSERT_GT(all.size(), room);
+      stream.close();
+      EXPECT_EQ(stream.status(), TextStream::Status::kRefused);
+      // The write that reached the room took what fitted, as a full disk
+      // does; the next was refused and none was asked for after it.
+      EXPECT_TRUE(disk.text == all.substr(0, room));
+      EXPECT_EQ(disk.refused, 1u);
+      EXPECT_EQ(disk.after_refusal, 0u);
+      EXPECT_EQ(stream.sent(), room);
+    }
+  }
+}
+
+TEST(TextStream, BatchesAreWrittenOnAThreadOfTheirOwnOnlyWhenAskedAndAvailable) {
+  constexpr std::size_t kFirst = TextStream::kFirstBatch;
+  constexpr std::size_t kLater = TextStream::kBatchBytes;
+  struct {
+    const char* name;
+    TextStream::Writes writes;
+    std::vector<int> refused;  // allocations refused, from 0: the writer's three, then in place
+    std::size_t lines;         // of 100 characters
+    bool alongside;            // every write comes from another thread
+    std::size_t batch;         // bytes at least in every write but the first and the last
+  } const cases[] = {
+      {"in place", TextStream::Writes::kInPlace, {}, 20000, false, kLater},
+      {"in place, no memory for the larger buffer",
+       TextStream::Writes::kInPlace,
+       {0},
+       20000,
+       false,
+       kFirst},
+      {"alongside", TextStream::Writes::kAlongside, {}, 20000, true, kLater},
+      {"alongside, a small text", TextStream::Writes::kAlongside, {}, 100, false, 0},
+      {"alongside, no memory for the writer's first buffer",
+       TextStream::Writes::kAlongside,
+       {0},
+       20000,
+       false,
+       kLater},
+      {"alongside, no memory for its last",
+       TextStream::Writes::kAlongside,
+       {2},
+       20000,
+       false,
+       kLater},
+      {"alongside, no memory for it nor in place",
+       TextStream::Writes::kAlongside,
+       {0, 1},
+       20000,
+       false,
+       kFirst},
+  };
+  // A build without threads writes in place whatever is asked.
+  arbolith::Thread* probe = arbolith::StartThread([](void*) {}, nullptr);
+  const bool threads = probe != nullptr;
+  if (probe != nullptr) arbolith::JoinThread(probe);
+  const std::string line = std::string(99, 'x') + "\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    arbolith_test::FailingMemory memory(c.refused);
+    arbolith_test::StringSink disk;
+    std::string text;
+    {
+      TextStream stream(&disk, c.writes, memory);
+      for (std::size_t i = 0; i < c.lines; ++i) {
+        stream.write(line.data(), line.size());
+        text += line;
+      }
+      stream.close();
+      EXPECT_TRUE(stream.complete());
+    }
+    EXPECT_EQ(WholeBlocks(disk, BlocksOf(text)), "");
+    ASSERT_FALSE(disk.threads.empty());
+    for (const std::thread::id& id : disk.threads) {
+      EXPECT_EQ(id != std::this_thread::get_id(), c.alongside && threads);
+    }
+    for (std::size_t i = 1; i + 1 < disk.puts.size(); ++i) {
+      EXPECT_GE(disk.puts[i], c.batch) << i;
+      EXPECT_LE(disk.puts[i], c.batch + 2 * TextStream::kBlock) << i;
+    }
   }
 }
 

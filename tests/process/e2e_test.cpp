@@ -7,8 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "tests/support.h"
 
@@ -80,17 +83,70 @@ TEST(Program, WithoutItsConsoleThePlantStillCompletes) {
   }
 }
 
+// The largest peak of resident memory (VmHWM) a process reaches once it
+// runs the program itself, read every millisecond until done is set: the
+// wait's rusage cannot tell it, since a child's peak starts from what this
+// process held when it forked. 0 when it was never seen after its exec.
+long WatchPeakKib(pid_t pid, const std::atomic<bool>& done) {
+  long peak = 0;
+  const std::string path = "/proc/" + std::to_string(pid) + "/status";
+  while (!done.load()) {
+    std::ifstream status(path);
+    std::string line;
+    bool program = false;
+    while (std::getline(status, line)) {
+      if (line == "Name:\tarbolith") program = true;
+      if (program && line.compare(0, 6, "VmHWM:") == 0) {
+        peak = std::max(peak, std::stol(line.substr(6)));
+      }
+    }
+    usleep(1000);
+  }
+  return peak;
+}
+
 TEST(Program, PeakMemoryDoesNotGrowWithThePlant) {
-  TempFolder folder;
-  const Outcome small = RunWith(folder.path(), "d\n1\nq\n");
-  const Outcome large = RunWith(folder.path(), "d[ld][rd]d\n10\nq\n", 120000);
-  ASSERT_EQ(large.status, 0);
-  const std::string scene = ReadFile(folder.file("Plant.inc"));
-  std::size_t lines = 0;
-  for (char c : scene) lines += c == '\n';
-  EXPECT_EQ(lines, 6u + 1048576u);
-  EXPECT_EQ(scene.back(), '}');
-  EXPECT_LE(large.peak_kib, small.peak_kib + 1024) << small.peak_kib << " KiB for one segment";
+  // Written on a thread of its own, the file has a few batches in hand;
+  // written in place, one. Either way the peak is the same at depth 8 (6
+  // MB, all its buffers used) as at depth 10 (100 MB), and below 8 MiB.
+  for (const bool one_processor : {false, true}) {
+    SCOPED_TRACE(one_processor ? "in place" : "alongside");
+    long peak[2] = {};
+    for (int i = 0; i < 2; ++i) {
+      TempFolder folder;
+      arbolith_test::Options options;
+      options.one_processor = one_processor;
+      options.out = arbolith_test::Stdout::kNull;
+      Program p(folder.path(), options);
+      std::atomic<bool> done{false};
+      std::thread watch([&] { peak[i] = WatchPeakKib(p.pid(), done); });
+      p.type(i == 0 ? "d[ld][rd]d\n8\nq\n" : "d[ld][rd]d\n10\nq\n");
+      p.endinput();
+      const Outcome o = p.finish(120000);
+      done = true;
+      watch.join();
+      ASSERT_EQ(o.status, 0);
+      if (i == 1) {
+        const std::string scene = ReadFile(folder.file("Plant.inc"));
+        std::size_t lines = 0;
+        for (char c : scene) lines += c == '\n';
+        EXPECT_EQ(lines, 6u + 1048576u);
+        EXPECT_EQ(scene.back(), '}');
+      }
+    }
+    // Under an emulator the process is the emulator's, and AddressSanitizer's
+    // shadow and quarantine are memory of their own.
+#if !defined(ARBOLITH_UNDER_EMULATOR)
+    if (!arbolith_test::kAddressSanitizer) {
+      ASSERT_GT(peak[0], 0);
+      ASSERT_GT(peak[1], 0);
+      // The large plant's note on standard error touches some more of the
+      // libraries: about half a megabyte.
+      EXPECT_LE(peak[1], peak[0] + 1024) << peak[0] << " KiB at depth 8";
+      EXPECT_LE(peak[1], 8 * 1024);
+    }
+#endif
+  }
 }
 
 }  // namespace

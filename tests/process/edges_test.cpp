@@ -52,19 +52,38 @@ Reference Normal(const std::string& input) {
 }
 
 const std::string kBush5 = "d[ld][rd]d\n5\nq\n";  // 1024 segments, about 90 KB
+// 16,384 segments, about 1.5 MB: the first batch and then the writer
+// thread's, several times round.
+const std::string kBush7 = "d[ld][rd]d\n7\nq\n";
+
+// Each edge must hold both ways the scene file is written: on a thread of
+// its own (where the machine has two processors or more, as the tests'
+// do), and in place, on one.
+struct Way {
+  const char* name;
+  bool one_processor;
+};
+const Way kWays[] = {{"alongside", false}, {"in place, on one processor", true}};
 
 TEST(Edges, AFileSizeLimitRefusesTheWriteAndTheConsoleCompletes) {
-  const Reference normal = Normal(kBush5);
-  TempFolder folder;
-  Options limited;
-  limited.file_size_limit = 8192;
-  limited.capture_errors = true;
-  const Outcome o = RunWith(folder.path(), kBush5, 20000, limited);
-  EXPECT_EQ(o.signal, 0);
-  EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.console, normal.console);
-  EXPECT_EQ(o.errors, "arbolith: Plant.inc: File too large\n");
-  EXPECT_EQ(ReadFile(folder.file("Plant.inc")), normal.scene.substr(0, 8192));
+  const Reference normal = Normal(kBush7);
+  for (const Way& way : kWays) {
+    for (const long long limit : {8192LL, 900000LL}) {  // in the first batch, in a later one
+      SCOPED_TRACE(std::string(way.name) + ", " + std::to_string(limit));
+      TempFolder folder;
+      Options limited;
+      limited.file_size_limit = limit;
+      limited.capture_errors = true;
+      limited.one_processor = way.one_processor;
+      const Outcome o = RunWith(folder.path(), kBush7, 20000, limited);
+      EXPECT_EQ(o.signal, 0);
+      EXPECT_EQ(o.status, 1);
+      EXPECT_EQ(o.console, normal.console);
+      EXPECT_EQ(o.errors, "arbolith: Plant.inc: File too large\n");
+      EXPECT_TRUE(ReadFile(folder.file("Plant.inc")) ==
+                  normal.scene.substr(0, static_cast<std::size_t>(limit)));
+    }
+  }
 }
 
 TEST(Edges, NoAddressSpaceLimitEndsTheProgramWithASignal) {
@@ -72,7 +91,10 @@ TEST(Edges, NoAddressSpaceLimitEndsTheProgramWithASignal) {
     GTEST_SKIP() << "the limit would bind more than the program";
   // A small plant, and one whose stacks for depth 30000 need over a
   // megabyte; from below what the loader needs to more than enough.
-  const std::string inputs[] = {"d[ld]d\n3\nq\n", "d\n30000\nq\n"};
+  // And one of many batches, whose writer thread and its buffers may be
+  // refused, and then it is written in place.
+  const std::string inputs[] = {"d[ld]d\n3\nq\n", "d\n30000\nq\n", kBush7};
+  const Reference bush7 = Normal(kBush7);
   int grown = 0;
   int refused = 0;
   for (long long kib = 1024; kib <= 24 * 1024; kib += 256) {
@@ -98,7 +120,9 @@ TEST(Edges, NoAddressSpaceLimitEndsTheProgramWithASignal) {
         continue;
       }
       ASSERT_EQ(o.status, 0) << o.errors;
-      EXPECT_EQ(ReadFile(folder.file("Plant.inc")).substr(0, 6), "// cre");
+      const std::string scene = ReadFile(folder.file("Plant.inc"));
+      EXPECT_EQ(scene.substr(0, 6), "// cre");
+      EXPECT_EQ(scene.back(), '}');
       if (o.console.find("Sorry! Not enough memory.") != std::string::npos) {
         ++refused;  // the cursors, the branch stack, or both
         const std::string once = "Sorry! Not enough memory.";
@@ -107,6 +131,9 @@ TEST(Edges, NoAddressSpaceLimitEndsTheProgramWithASignal) {
             << o.console;
       } else {
         ++grown;
+        if (input == kBush7) {
+          EXPECT_TRUE(scene == bush7.scene);
+        }
       }
     }
   }
@@ -149,38 +176,51 @@ class FifoReader {
 };
 
 TEST(Edges, AFifoWithAReaderGetsTheBytesOfAFile) {
-  const Reference normal = Normal(kBush5);
-  TempFolder folder;
-  ASSERT_EQ(mkfifo(folder.file("Plant.inc").c_str(), 0644), 0);
-  FifoReader reader(folder.file("Plant.inc"), std::string::npos);
-  Program p(folder.path());
-  ASSERT_TRUE(p.waitfor(arbolith_test::kSeedPrompt, 10000));  // the file is open by now
-  reader.start();
-  p.type(kBush5);
-  p.endinput();
-  const Outcome o = p.finish(20000);
-  reader.join();
-  EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.console, normal.console);
-  EXPECT_EQ(reader.got, normal.scene);
+  const Reference normal = Normal(kBush7);
+  for (const Way& way : kWays) {
+    SCOPED_TRACE(way.name);
+    TempFolder folder;
+    ASSERT_EQ(mkfifo(folder.file("Plant.inc").c_str(), 0644), 0);
+    FifoReader reader(folder.file("Plant.inc"), std::string::npos);
+    Options options;
+    options.one_processor = way.one_processor;
+    Program p(folder.path(), options);
+    ASSERT_TRUE(p.waitfor(arbolith_test::kSeedPrompt, 10000));  // the file is open by now
+    reader.start();
+    p.type(kBush7);
+    p.endinput();
+    const Outcome o = p.finish(20000);
+    reader.join();
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.console, normal.console);
+    EXPECT_TRUE(reader.got == normal.scene);
+  }
 }
 
 TEST(Edges, AFifoWhoseReaderLeavesEarlyFailsTheRun) {
-  TempFolder folder;
-  ASSERT_EQ(mkfifo(folder.file("Plant.inc").c_str(), 0644), 0);
-  FifoReader reader(folder.file("Plant.inc"), 1000);
-  Options errors;
-  errors.capture_errors = true;
-  Program p(folder.path(), errors);
-  ASSERT_TRUE(p.waitfor(arbolith_test::kSeedPrompt, 10000));
-  reader.start();  // gone after a thousand bytes, long before the plant is whole
-  p.type(kBush5);
-  p.endinput();
-  reader.join();
-  const Outcome o = p.finish(20000);
-  EXPECT_EQ(o.signal, 0);
-  EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.errors, "arbolith: Plant.inc: Broken pipe\n");
+  // Gone after a thousand bytes, in the first batch, or after a megabyte,
+  // while later batches are written.
+  for (const Way& way : kWays) {
+    for (const std::size_t take : {1000u, 1000000u}) {
+      SCOPED_TRACE(std::string(way.name) + ", " + std::to_string(take));
+      TempFolder folder;
+      ASSERT_EQ(mkfifo(folder.file("Plant.inc").c_str(), 0644), 0);
+      FifoReader reader(folder.file("Plant.inc"), take);
+      Options errors;
+      errors.capture_errors = true;
+      errors.one_processor = way.one_processor;
+      Program p(folder.path(), errors);
+      ASSERT_TRUE(p.waitfor(arbolith_test::kSeedPrompt, 10000));
+      reader.start();
+      p.type(kBush7);
+      p.endinput();
+      reader.join();
+      const Outcome o = p.finish(20000);
+      EXPECT_EQ(o.signal, 0);
+      EXPECT_EQ(o.status, 1);
+      EXPECT_EQ(o.errors, "arbolith: Plant.inc: Broken pipe\n");
+    }
+  }
 }
 
 TEST(Edges, AFifoWithoutAReaderFailsTheOpenAtOnce) {
@@ -253,26 +293,30 @@ TEST(Edges, AStopSignalAtTheExitPromptCompletesTheFile) {
 }
 
 TEST(Edges, AStopSignalWhileGrowingClosesTheUnionAtARecordBoundary) {
-  for (const int sig : kStopSignals) {
-    SCOPED_TRACE(sig);
-    TempFolder folder;
-    Program p(folder.path());
-    p.type("d[ld][rd]d\n15\n");  // a thousand million segments: it will not finish
-    // Some records first: the stop must find the plant half grown.
-    struct stat st {};
-    for (int i = 0;
-         i < 1000 && (stat(folder.file("Plant.inc").c_str(), &st) != 0 || st.st_size < 200000);
-         ++i) {
-      usleep(10000);
+  for (const Way& way : kWays) {
+    for (const int sig : kStopSignals) {
+      SCOPED_TRACE(std::string(way.name) + ", signal " + std::to_string(sig));
+      TempFolder folder;
+      Options options;
+      options.one_processor = way.one_processor;
+      Program p(folder.path(), options);
+      p.type("d[ld][rd]d\n15\n");  // a thousand million segments: it will not finish
+      // Some records first: the stop must find the plant half grown.
+      struct stat st {};
+      for (int i = 0;
+           i < 1000 && (stat(folder.file("Plant.inc").c_str(), &st) != 0 || st.st_size < 200000);
+           ++i) {
+        usleep(10000);
+      }
+      p.sendsignal(sig);
+      const Outcome o = p.finish(10000);
+      EXPECT_EQ(o.signal, sig);
+      EXPECT_FALSE(o.timed_out);
+      const std::string scene = ReadFile(folder.file("Plant.inc"));
+      // Every line between the header and the brace is one whole record.
+      EXPECT_EQ(arbolith_test::SceneFault(scene), "");
+      EXPECT_GT(arbolith_test::CountRecords(scene), 1000u);
     }
-    p.sendsignal(sig);
-    const Outcome o = p.finish(10000);
-    EXPECT_EQ(o.signal, sig);
-    EXPECT_FALSE(o.timed_out);
-    const std::string scene = ReadFile(folder.file("Plant.inc"));
-    // Every line between the header and the brace is one whole record.
-    EXPECT_EQ(arbolith_test::SceneFault(scene), "");
-    EXPECT_GT(arbolith_test::CountRecords(scene), 1000u);
   }
 }
 
@@ -290,16 +334,27 @@ TEST(Edges, ARefusedWriteOrOpenIsToldWithTheSystemsReason) {
        "ERROR: could not open file." + kPrompts + "d" + kExit,
        "arbolith: Plant.inc: Is a directory\n"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempFolder folder;
-    c.place(folder.file("Plant.inc"));
-    Options errors;
-    errors.capture_errors = true;
-    const Outcome o = RunWith(folder.path(), "d\n1\nq\n", 10000, errors);
-    EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.console, c.console);  // standard output stays as it was
-    EXPECT_EQ(o.errors, c.errors);
+  const Reference bush7 = Normal(kBush7);
+  for (const Way& way : kWays) {
+    for (const auto& c : cases) {
+      // A plant of one segment, written at the close, and one of many
+      // batches.
+      for (const std::string& input : {std::string("d\n1\nq\n"), kBush7}) {
+        SCOPED_TRACE(std::string(way.name) + ", " + c.name + ", " + input);
+        TempFolder folder;
+        c.place(folder.file("Plant.inc"));
+        Options errors;
+        errors.capture_errors = true;
+        errors.one_processor = way.one_processor;
+        const Outcome o = RunWith(folder.path(), input, 10000, errors);
+        EXPECT_EQ(o.signal, 0);
+        EXPECT_EQ(o.status, 1);
+        // Standard output stays as it was.
+        const std::string opened = c.console.substr(0, c.console.find(kPrompts));
+        EXPECT_EQ(o.console, input == kBush7 ? opened + bush7.console : c.console);
+        EXPECT_EQ(o.errors, c.errors);
+      }
+    }
   }
 }
 

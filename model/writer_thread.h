@@ -1,0 +1,86 @@
+// The scene file's writes on a thread of their own: while one batch of
+// whole blocks is written, the next is formed. The bytes and their order
+// are those of writing each batch in place.
+#ifndef ARBOLITH_MODEL_WRITER_THREAD_H
+#define ARBOLITH_MODEL_WRITER_THREAD_H
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+
+#include "platform/bytes.h"
+#include "platform/memory.h"
+#include "platform/thread.h"
+
+namespace arbolith {
+
+// Sends all n bytes, retrying the writes the sink takes in part, and adds
+// what it took to sent; false once the sink refuses. Nothing is sent twice.
+bool SendAll(ByteSink& sink, const char* bytes, std::size_t n, unsigned long long& sent);
+
+class WriterThread {
+ public:
+  // Writes batches to sink on a thread started with three buffers of
+  // `room` bytes from memory. Null when a buffer or the thread was
+  // refused: the caller then writes in place.
+  static WriterThread* Start(ByteSink& sink, std::size_t room, Memory& memory);
+  // Waits until every batch passed is written or dropped, adds the bytes
+  // the sink took to sent, and frees the thread and its buffers. True when
+  // the sink took every byte passed.
+  static bool Finish(WriterThread* writer, unsigned long long& sent);
+
+  // Takes batch[0, whole) to be written after every batch passed before
+  // it, and returns one of the writer's buffers, initialised, whose first
+  // end - whole bytes are those of batch[whole, end). Waits while the
+  // writer holds all its buffers. Preconditions: batch is the caller's own
+  // (first only; the writer does not reuse it, and it must outlive the
+  // writer) or the one the last pass returned; end - whole <= room.
+  char* pass(char* batch, std::size_t whole, std::size_t end);
+
+  // True once the sink refused a write: that batch's rest and every later
+  // batch are dropped.
+  bool refused() const { return refused_.load(std::memory_order_acquire); }
+  // Bytes the sink has taken so far.
+  unsigned long long sent() const { return sent_.load(std::memory_order_relaxed); }
+
+ private:
+  WriterThread(ByteSink& sink, std::size_t room, Memory& memory)
+      : sink_(sink), room_(room), memory_(memory) {}
+  static void Run(void* writer);
+  void run();
+  bool mine(const char* buffer) const;
+
+  // Three buffers go round: one is being formed by the caller, and the
+  // writer holds the others, each waiting to be written, being written, or
+  // free. Two batches in hand keep the thread busy while the caller forms
+  // the third.
+  static constexpr int kBuffers = 3;
+  struct Batch {
+    char* bytes;
+    std::size_t n;
+  };
+
+  ByteSink& sink_;
+  std::size_t room_;  // bytes in each buffer
+  Memory& memory_;
+  char* own_[kBuffers] = {};   // the buffers this writer allocated
+  bool ready_[kBuffers] = {};  // own_[i] was initialised; touched by the caller only
+  Thread* thread_ = nullptr;
+  std::mutex lock_;
+  std::condition_variable changed_;  // a batch was passed or written, or the end asked for
+  // Guarded by lock_. Invariant: the caller's buffer, the waiting and free
+  // ones and the one being written are the kBuffers own ones, and the
+  // caller's first at most once.
+  Batch waiting_[kBuffers + 1] = {};  // passed and not yet taken, oldest first
+  int waiting_count_ = 0;
+  char* free_[kBuffers] = {};
+  int free_count_ = 0;
+  bool ending_ = false;  // no more batches will be passed
+  std::atomic<bool> refused_{false};
+  std::atomic<unsigned long long> sent_{0};
+};
+
+}  // namespace arbolith
+
+#endif

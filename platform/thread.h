@@ -1,0 +1,27 @@
+// A second thread for work that runs alongside the main one, where the
+// build and the system allow one. Such a thread never takes a stop signal:
+// the signals arrive on the main thread, whose handler decides the stop.
+#ifndef ARBOLITH_PLATFORM_THREAD_H
+#define ARBOLITH_PLATFORM_THREAD_H
+
+namespace arbolith {
+
+struct Thread;  // the system's thread and what it runs
+
+using ThreadWork = void (*)(void* arg);
+
+// Starts work(arg) on a new thread; null when there is none to be had
+// (threads left out of the build, or refused by the system for want of
+// memory or address space).
+Thread* StartThread(ThreadWork work, void* arg);
+// Waits for the thread's work to end and frees it. Precondition: thread
+// came from StartThread.
+void JoinThread(Thread* thread);
+
+// The processors this process may run on (its affinity), at least 1; 1
+// where the build has no threads.
+unsigned UsableProcessors();
+
+}  // namespace arbolith
+
+#endif

@@ -1,0 +1,15 @@
+// A build without threads (a WebAssembly one without shared memory): the
+// work that would run alongside runs on the main thread instead.
+#include "platform/thread.h"
+
+namespace arbolith {
+
+struct Thread {};
+
+Thread* StartThread(ThreadWork, void*) { return nullptr; }
+
+void JoinThread(Thread*) {}
+
+unsigned UsableProcessors() { return 1; }
+
+}  // namespace arbolith
