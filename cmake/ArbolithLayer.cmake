@@ -17,10 +17,25 @@
 function(arbolith_layer target folder)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "LINKS")
   set(root ${PROJECT_BINARY_DIR}/layers/${folder})
+  set(link ${root}/${folder})
+  set(target_folder ${PROJECT_SOURCE_DIR}/${folder})
+  # The link is made again unless it names this source tree's folder: a
+  # build tree moved or copied with its checkout keeps links to the old
+  # tree's absolute paths, which would dangle, or silently build against
+  # the other tree's headers.
   set(made 0)
-  if(NOT IS_SYMLINK ${root}/${folder})
+  set(current "")
+  if(IS_SYMLINK ${link})
+    file(READ_SYMLINK ${link} current)
+  endif()
+  if(NOT current STREQUAL target_folder)
+    if(IS_SYMLINK ${link})
+      file(REMOVE ${link})
+    elseif(EXISTS ${link})
+      file(REMOVE_RECURSE ${link})  # a copy made by a copier that follows links
+    endif()
     file(MAKE_DIRECTORY ${root})
-    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} RESULT made SYMBOLIC)
+    file(CREATE_LINK ${target_folder} ${link} RESULT made SYMBOLIC)
   endif()
   if(made STREQUAL "0")
     target_include_directories(${target} PUBLIC ${root})
