@@ -9,11 +9,16 @@
 # "model/turtle.h") finds no such file and fails the build. Each header of
 # the folder is also compiled on its own with the layer's include roots
 # (the target TARGET_headers), so that a header no source of its layer
-# includes is held to the same rule, and stands alone.
+# includes is held to the same rule, and stands alone. A path relative to
+# the including file ("../driver/seed.h") is found beside it whatever the
+# roots: the test Layers.IncludesReachOnlyDownwards
+# (cmake/CheckLayerIncludes.cmake) refuses those, and any include root that
+# exposes the source tree.
 #
 # Where links cannot be made (Windows without the right to make them) the
 # root of the source tree stands in: that build compiles, but no longer
-# refuses an upward include; the Linux builds still do.
+# refuses an upward include, and that test fails to say so; the Linux
+# builds still refuse.
 function(arbolith_layer target folder)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "LINKS")
   set(root ${PROJECT_BINARY_DIR}/layers/${folder})
