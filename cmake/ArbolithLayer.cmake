@@ -13,7 +13,9 @@
 # the including file ("../driver/seed.h") is found beside it whatever the
 # roots: the test Layers.IncludesReachOnlyDownwards
 # (cmake/CheckLayerIncludes.cmake) refuses those, and any include root that
-# exposes the source tree.
+# exposes the source tree, and Layers.LibrariesNeedOnlyLayersBelow
+# (cmake/CheckLayerSymbols.cmake) a library needing what only a layer not
+# below defines.
 #
 # Where links cannot be made (Windows without the right to make them) the
 # root of the source tree stands in: that build compiles, but no longer

@@ -15,6 +15,15 @@ add_test(NAME Layers.IncludesReachOnlyDownwards
                  -DINCLUDE_DIRS=${CMAKE_CURRENT_BINARY_DIR}/layer_include_dirs.txt
                  -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayerIncludes.cmake)
 
+# The same order in what each layer's library needs of the others, where a
+# hand-written declaration stands in for an include.
+if(CMAKE_NM AND NOT MSVC)
+  add_test(NAME Layers.LibrariesNeedOnlyLayersBelow
+           COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM}
+                   "-DLAYERS=platform=$<TARGET_FILE:arbolith_platform>;numeric=$<TARGET_FILE:arbolith_numeric>;model=$<TARGET_FILE:arbolith_model>;driver=$<TARGET_FILE:arbolith_driver>"
+                   -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayerSymbols.cmake)
+endif()
+
 # name | folder | the planted line | what the check must print ("" where it
 # must let the line through).
 set(_arbolith_planted
