@@ -9,18 +9,40 @@
 # "model/turtle.h") finds no such file and fails the build. Each header of
 # the folder is also compiled on its own with the layer's include roots
 # (the target TARGET_headers), so that a header no source of its layer
-# includes is held to the same rule, and stands alone.
+# includes is held to the same rule, and stands alone. A path relative to
+# the including file ("../driver/seed.h") is found beside it whatever the
+# roots: the test Layers.IncludesReachOnlyDownwards
+# (cmake/CheckLayerIncludes.cmake) refuses those, and any include root that
+# exposes the source tree, and Layers.LibrariesNeedOnlyLayersBelow
+# (cmake/CheckLayerSymbols.cmake) a library needing what only a layer not
+# below defines.
 #
 # Where links cannot be made (Windows without the right to make them) the
 # root of the source tree stands in: that build compiles, but no longer
-# refuses an upward include; the Linux builds still do.
+# refuses an upward include, and that test fails to say so; the Linux
+# builds still refuse.
 function(arbolith_layer target folder)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "LINKS")
   set(root ${PROJECT_BINARY_DIR}/layers/${folder})
+  set(link ${root}/${folder})
+  set(target_folder ${PROJECT_SOURCE_DIR}/${folder})
+  # The link is made again unless it names this source tree's folder: a
+  # build tree moved or copied with its checkout keeps links to the old
+  # tree's absolute paths, which would dangle, or silently build against
+  # the other tree's headers.
   set(made 0)
-  if(NOT IS_SYMLINK ${root}/${folder})
+  set(current "")
+  if(IS_SYMLINK ${link})
+    file(READ_SYMLINK ${link} current)
+  endif()
+  if(NOT current STREQUAL target_folder)
+    if(IS_SYMLINK ${link})
+      file(REMOVE ${link})
+    elseif(EXISTS ${link})
+      file(REMOVE_RECURSE ${link})  # a copy made by a copier that follows links
+    endif()
     file(MAKE_DIRECTORY ${root})
-    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} RESULT made SYMBOLIC)
+    file(CREATE_LINK ${target_folder} ${link} RESULT made SYMBOLIC)
   endif()
   if(made STREQUAL "0")
     target_include_directories(${target} PUBLIC ${root})

@@ -9,15 +9,15 @@
 
 #include "model/numtext.h"
 #include "model/numtext_memo.h"
+#include "numeric/primitives.h"
 #include "tests/exact_decimal.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static arbolith::NumberTextMemo memo;
   for (std::size_t at = 0; at + 4 <= size; at += 4) {
     std::uint32_t bits;
-    std::memcpy(&bits, data + at, sizeof bits);
-    float v;
-    std::memcpy(&v, &bits, sizeof v);
+    std::memcpy(&bits, data + at, sizeof bits);  // the input's bytes, in any alignment
+    const float v = arbolith::FloatFromBits(bits);
     const std::string expected = arbolith_test::ExactSixDecimals(v);
     char plain[arbolith::kMaxNumberText] = {};
     const std::string got(plain, arbolith::WriteNumberText(plain, v));

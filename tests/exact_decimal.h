@@ -6,15 +6,15 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
+
+#include "numeric/primitives.h"
 
 namespace arbolith_test {
 
 inline std::string ExactSixDecimals(float v) {
-  std::uint32_t bits;
-  std::memcpy(&bits, &v, sizeof bits);
+  const std::uint32_t bits = arbolith::BitsOf(v);
   const bool negative = (bits >> 31) != 0;
   if (std::isinf(v)) return negative ? "-1.#INF00" : "1.#INF00";
   if (std::isnan(v)) {

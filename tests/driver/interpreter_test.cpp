@@ -59,7 +59,10 @@ const WalkCase kWalks[] = {
 // The walk as the definition reads, one character at a time, by native
 // recursion: what the interpreter's copied echo runs must reproduce. It
 // stops, as the interpreter does, after the segment that makes drawn reach
-// stop_at, or before a "[" whose save is refused.
+// stop_at, or before a "[" whose save is refused. It is an independent
+// reference: the four modifier letters are written out here, not taken from
+// driver/seed.h's IsModifier, so that a letter lost or added there shows as
+// a difference from this walk instead of being shared by both.
 class PlainWalk {
  public:
   PlainWalk(const std::string& text, Turtle& turtle, arbolith::Console& echo, int depth,

@@ -86,7 +86,6 @@ TEST(Limits, MemoryRunningShortIsToldAndNeverAWrongPlant) {
   // first limit under which the plant grows whole, in rounds of 128.
   int exact = 0;
   int told = 0;
-  int refused = 0;
   long long first_exact = -1;
   for (long long from = 2048; from < 65536; from += 128 * 8) {
     std::vector<long long> limits;
@@ -103,8 +102,10 @@ TEST(Limits, MemoryRunningShortIsToldAndNeverAWrongPlant) {
         ++exact;
         continue;
       }
-      if (o.status == 0) {  // the dialogue's own refusal, before growth
-        ++refused;
+      // The dialogue's own refusal, before growth. Its cursors and the
+      // depth's states are small, so a sweep may never land here: each
+      // occurrence is checked, their number is not.
+      if (o.status == 0) {
         const std::string once = "Sorry! Not enough memory.";
         EXPECT_TRUE(o.console == kPrompts + once + kExit ||
                     o.console == kPrompts + once + once + kExit)
@@ -133,7 +134,6 @@ TEST(Limits, MemoryRunningShortIsToldAndNeverAWrongPlant) {
   }
   EXPECT_GT(exact, 0);
   EXPECT_GT(told, 0);  // the sweep crossed the range where allocations fail
-  (void)refused;       // the cursors and the depth's states are small: it may not occur
 }
 
 TEST(Limits, ATightStackNeverEndsInASignal) {
