@@ -300,12 +300,19 @@ OutputFile::OutputFile(const char* name) : name_(name) {
   const int flags = fcntl(fd_, F_GETFL);
   if (flags != -1) fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
   struct stat file {};
-  if (fstat(fd_, &file) != 0 || !S_ISREG(file.st_mode)) return;  // a FIFO, a device: as it is
-  struct stat out {};
-  if (fstat(1, &out) == 0 && out.st_dev == file.st_dev && out.st_ino == file.st_ino) {
-    refuse(" is also standard output");
-    return;
+  if (fstat(fd_, &file) != 0) return;
+  // A file, a pipe or a socket that standard output also writes would mix
+  // the plant into the console. A device is left out: /dev/null as both is
+  // an ordinary way to time a run, and a terminal as both mixes nothing
+  // that was not meant to be seen.
+  if (S_ISREG(file.st_mode) || S_ISFIFO(file.st_mode) || S_ISSOCK(file.st_mode)) {
+    struct stat out {};
+    if (fstat(1, &out) == 0 && out.st_dev == file.st_dev && out.st_ino == file.st_ino) {
+      refuse(" is also standard output");
+      return;
+    }
   }
+  if (!S_ISREG(file.st_mode)) return;  // a FIFO, a device: as it is
   // The lock is the other runs' to see, and goes with the descriptor. A
   // file system without locks leaves the file unlocked.
   if (flock(fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
