@@ -114,12 +114,15 @@ class Terminal {
   explicit Terminal(const std::string& folder) {
     master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) std::abort();
-    const std::string slave = ptsname(master_);
+    // ptsname_r, not ptsname: terminals are made on several threads at
+    // once, and ptsname's one buffer would hand one the other's name.
+    char slave[128];
+    if (ptsname_r(master_, slave, sizeof slave) != 0) std::abort();
     pid_ = fork();
     if (pid_ < 0) std::abort();
     if (pid_ == 0) {
       setsid();
-      const int fd = open(slave.c_str(), O_RDWR);  // the controlling terminal from now on
+      const int fd = open(slave, O_RDWR);  // the controlling terminal from now on
       if (fd < 0 || chdir(folder.c_str()) != 0) _exit(126);
       dup2(fd, 0);
       dup2(fd, 1);
