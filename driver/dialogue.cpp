@@ -1,6 +1,7 @@
 #include "driver/dialogue.h"
 
 #include <cstdint>
+#include <memory>
 #include <new>
 
 #include "driver/answers.h"
@@ -40,11 +41,28 @@ bool GrowWatched(Console& console, const TextStream& stream, Seed& seed, Turtle&
   return whole;
 }
 
-// The run on a stream whose buffer is in place.
-int Run(Console& console, TextStream& stream, Memory& memory) {
-  SceneWriter scene(stream);
+// The run's large parts (some 12 KB), kept off the stack: a stack limit
+// of a few tens of KiB must not end the program.
+struct Parts {
+  Parts(TextStream& stream, Memory& memory) : scene(stream), turtle(scene, memory) {}
+  SceneWriter scene;
   Seed seed;
-  Turtle turtle(scene, memory);
+  Turtle turtle;
+};
+
+// The parts of a run on stream, or null, told, when there is no room for
+// them; made before the file is touched.
+std::unique_ptr<Parts> MakeParts(TextStream& stream, Memory& memory) {
+  std::unique_ptr<Parts> parts(new (std::nothrow) Parts(stream, memory));
+  if (parts == nullptr) Complain("not enough memory");
+  return parts;
+}
+
+// The run on a stream whose buffer is in place.
+int Run(Console& console, TextStream& stream, Memory& memory, Parts& parts) {
+  SceneWriter& scene = parts.scene;
+  Seed& seed = parts.seed;
+  Turtle& turtle = parts.turtle;
 
   if (stream.status() == TextStream::Status::kNoFile) console.write("ERROR: could not open file.");
   scene.begin();
@@ -87,15 +105,19 @@ TextStream::Writes WritesHere() {
 
 int Arbolith(Console& console, ByteSink* file, Memory& memory) {
   TextStream stream(file, WritesHere(), memory);
-  return Ready(stream) ? Run(console, stream, memory) : 1;
+  if (!Ready(stream)) return 1;
+  const std::unique_ptr<Parts> parts = MakeParts(stream, memory);
+  return parts != nullptr ? Run(console, stream, memory, *parts) : 1;
 }
 
 int Arbolith(Console& console, const char* filename, Memory& memory) {
   TextStream stream(WritesHere(), memory);
   if (!Ready(stream)) return 1;
+  const std::unique_ptr<Parts> parts = MakeParts(stream, memory);
+  if (parts == nullptr) return 1;
   OutputFile file(filename);
   stream.attach(file.opened() ? &file : nullptr);
-  return Run(console, stream, memory);
+  return Run(console, stream, memory, *parts);
 }
 
 }  // namespace arbolith

@@ -3,6 +3,7 @@
 #include <limits.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/descriptor.h"
@@ -74,6 +76,87 @@ void Await(int fd, short events) {
   }
 }
 
+// Waits until fd has room or a stop is requested, whichever comes first.
+// The handler writes the wake pipe and nothing drains it, so a stop that
+// arrived at any moment before the wait ends it at once. Without the pipe,
+// the wait is cut short now and then to look at the stop again.
+void AwaitRoomOrStop(int fd) {
+  pollfd p[2] = {{fd, POLLOUT, 0}, {wake_pipe[0], POLLIN, 0}};
+  if (::poll(p, 2, wake_pipe[0] < 0 ? 50 : -1) < 0 && errno != EINTR) {
+    const timespec pause{0, 10000000};  // no waiting to be had: do not spin
+    nanosleep(&pause, nullptr);
+  }
+}
+
+// How the console writes to standard output or standard error without a
+// write ever blocking where a stop cannot reach it.
+enum class ConsoleWay {
+  kOwn,            // a non-blocking description of its own, console_fd
+  kSocket,         // the descriptor itself, each send non-blocking
+  kTerminal,       // the descriptor itself, a terminal (see WaitThenWrite)
+  kWaitThenWrite,  // the descriptor itself: a pipe, a file, a device
+};
+ConsoleWay console_way[3] = {ConsoleWay::kWaitThenWrite, ConsoleWay::kWaitThenWrite,
+                             ConsoleWay::kWaitThenWrite};
+int console_fd[3] = {-1, -1, -1};  // for kOwn: the description opened for it
+
+// Chooses how the console writes fd (1 or 2). A terminal or a pipe is
+// opened anew through /proc: a description of its own, so that making it
+// non-blocking leaves the shell's, which fd shares, as it is.
+void ChooseConsoleWay(int fd) {
+  if (console_fd[fd] >= 0) return;  // chosen already
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return;
+  const bool terminal = isatty(fd) == 1;
+  if (S_ISSOCK(st.st_mode)) {
+    console_way[fd] = ConsoleWay::kSocket;
+    return;
+  }
+  if (!terminal && !S_ISFIFO(st.st_mode)) return;  // a file or a device does not hold a write
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+  // Without /proc (or for a pipe whose reader has gone), the descriptor
+  // itself is written.
+  console_fd[fd] = ::open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (console_fd[fd] >= 0) {
+    console_way[fd] = ConsoleWay::kOwn;
+  } else if (terminal) {
+    console_way[fd] = ConsoleWay::kTerminal;
+  }
+}
+
+// Writes after poll says fd has room: a pipe then takes PIPE_BUF bytes
+// without blocking, so a stop that arrives during the write is seen at the
+// next wait. A terminal promises no such room: there a stop requested
+// already drops the text before the write, and one that comes during the
+// write interrupts it (the handlers do not restart calls).
+bool WaitThenWrite(int fd, const char* bytes, std::size_t n, bool terminal) {
+  while (n > 0) {
+    pollfd p[2] = {{fd, POLLOUT, 0}, {wake_pipe[0], POLLIN, 0}};
+    if (::poll(p, 2, -1) < 0) {
+      if (errno != EINTR) return WriteAll(fd, bytes, n);  // no waiting to be had
+      if (stop_signal == 0) continue;
+      p[0].revents = 0;  // without the pipe, the interruption is the stop
+    }
+    if (p[0].revents == 0 || (terminal && stop_signal != 0)) {
+      errno = EINTR;  // stopped while the reader held the stream full
+      return false;
+    }
+    const ssize_t done = ::write(fd, bytes, std::min<std::size_t>(n, PIPE_BUF));
+    if (done < 0) {
+      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+      return false;
+    }
+    if (done == 0) {
+      errno = EIO;
+      return false;
+    }
+    bytes += done;
+    n -= static_cast<std::size_t>(done);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool WriteAll(int fd, const char* bytes, std::size_t n) {
@@ -99,24 +182,27 @@ bool WriteAll(int fd, const char* bytes, std::size_t n) {
 }
 
 bool WriteUnlessStopped(int fd, const char* bytes, std::size_t n) {
+  const ConsoleWay way = fd == 1 || fd == 2 ? console_way[fd] : ConsoleWay::kWaitThenWrite;
+  if (way == ConsoleWay::kWaitThenWrite || way == ConsoleWay::kTerminal) {
+    return WaitThenWrite(fd, bytes, n, way == ConsoleWay::kTerminal);
+  }
   while (n > 0) {
-    // Wait for room or a stop, whichever comes first. A descriptor that
-    // poll says has room takes PIPE_BUF bytes of a pipe without blocking,
-    // so a stop that arrives during the write is seen at the next wait.
-    pollfd p[2] = {{fd, POLLOUT, 0}, {wake_pipe[0], POLLIN, 0}};
-    if (::poll(p, 2, -1) < 0) {
-      if (errno != EINTR) return WriteAll(fd, bytes, n);  // no waiting to be had
-      if (stop_signal == 0) continue;
-      p[0].revents = 0;  // without the pipe, the interruption is the stop
-    }
-    if (p[0].revents == 0) {
-      errno = EINTR;  // stopped while the reader held the stream full
-      return false;
-    }
-    const ssize_t done = ::write(fd, bytes, std::min<std::size_t>(n, PIPE_BUF));
+    // Never blocks: a stop is only ever waited for below, where the wake
+    // pipe brings it whenever it arrives.
+    const ssize_t done = way == ConsoleWay::kSocket
+                             ? ::send(fd, bytes, n, MSG_DONTWAIT | MSG_NOSIGNAL)
+                             : ::write(console_fd[fd], bytes, n);
     if (done < 0) {
-      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-      return false;
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+      // Full. Text that has room goes out even after a stop (a complaint
+      // about the file, say); only text that would have to wait is dropped.
+      if (stop_signal != 0) {
+        errno = EINTR;  // stopped while the reader held the stream full
+        return false;
+      }
+      AwaitRoomOrStop(way == ConsoleWay::kSocket ? fd : console_fd[fd]);
+      continue;
     }
     if (done == 0) {
       errno = EIO;
@@ -146,6 +232,7 @@ bool PrepareProcess() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) == -1 && open("/dev/null", O_RDWR) != fd) return false;
   }
+  for (int fd = 1; fd <= 2; ++fd) ChooseConsoleWay(fd);
   // A refused write is reported by its result: a closed pipe on the console
   // drops the console text, a file past the size limit fails the file.
   std::signal(SIGPIPE, SIG_IGN);
@@ -213,12 +300,19 @@ OutputFile::OutputFile(const char* name) : name_(name) {
   const int flags = fcntl(fd_, F_GETFL);
   if (flags != -1) fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
   struct stat file {};
-  if (fstat(fd_, &file) != 0 || !S_ISREG(file.st_mode)) return;  // a FIFO, a device: as it is
-  struct stat out {};
-  if (fstat(1, &out) == 0 && out.st_dev == file.st_dev && out.st_ino == file.st_ino) {
-    refuse(" is also standard output");
-    return;
+  if (fstat(fd_, &file) != 0) return;
+  // A file, a pipe or a socket that standard output also writes would mix
+  // the plant into the console. A device is left out: /dev/null as both is
+  // an ordinary way to time a run, and a terminal as both mixes nothing
+  // that was not meant to be seen.
+  if (S_ISREG(file.st_mode) || S_ISFIFO(file.st_mode) || S_ISSOCK(file.st_mode)) {
+    struct stat out {};
+    if (fstat(1, &out) == 0 && out.st_dev == file.st_dev && out.st_ino == file.st_ino) {
+      refuse(" is also standard output");
+      return;
+    }
   }
+  if (!S_ISREG(file.st_mode)) return;  // a FIFO, a device: as it is
   // The lock is the other runs' to see, and goes with the descriptor. A
   // file system without locks leaves the file unlocked.
   if (flock(fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {

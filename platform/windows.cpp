@@ -71,7 +71,10 @@ std::size_t WriteSome(int fd, const char* bytes, std::size_t n) {
 }
 
 // A console write on Windows cannot be waited on with the stop: it is a
-// plain write.
+// plain write, and a stop while it is blocked is heard once it returns.
+// (The handler runs on a thread of its own and could cancel the main
+// thread's blocked write, but not without a race against the scene file's
+// write that follows it, which must never be cancelled.)
 bool WriteUnlessStopped(int fd, const char* bytes, std::size_t n) { return WriteAll(fd, bytes, n); }
 
 bool PrepareProcess() {

@@ -143,8 +143,11 @@ TEST(Limits, ATightStackNeverEndsInASignal) {
   const Outcome normal = RunWith(folder.path(), input);
   ASSERT_EQ(normal.status, 0);
   const std::string whole = ReadFile(folder.file("Plant.inc"));
-  std::vector<long long> limits;
-  for (long long kib = 64; kib <= 1024; kib += 8) limits.push_back(kib);
+  // Where the stack starts within its limit varies from run to run by a
+  // few KiB: the tightest limit, where the run's own large parts once did
+  // not fit, is tried several times.
+  std::vector<long long> limits(8, 24);
+  for (long long kib = 32; kib <= 1024; kib += 8) limits.push_back(kib);
   for (const LimitedRun& r : Sweep(input, limits, &Options::stack_limit)) {
     SCOPED_TRACE(std::to_string(r.kib) + " KiB: " + r.outcome.errors);
     EXPECT_EQ(r.outcome.signal, 0);

@@ -88,4 +88,36 @@ TEST(OneWriter, StandardOutputThatIsTheFileIsRefused) {
   EXPECT_EQ(ReadFile(path), "kept\n" + kRefused + kPrompts + kBush3Echo + kExit);
 }
 
+TEST(OneWriter, ALinkToStandardOutputIsRefusedUnlessItIsADevice) {
+  // Plant.inc a link to /dev/stdout: through a pipe, the plant would be
+  // mixed into the console. A device such as /dev/null, standard output and
+  // the file at once, mixes nothing and is written as ever.
+  struct {
+    const char* target;
+    const char* out_file;  // standard output: this file, or a pipe when null
+    int status;
+    const char* errors;
+  } const cases[] = {
+      {"/dev/stdout", nullptr, 1, "arbolith: Plant.inc is also standard output\n"},
+      {"/dev/null", "/dev/null", 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    TempFolder folder;
+    ASSERT_EQ(symlink(c.target, folder.file("Plant.inc").c_str()), 0);
+    Options options;
+    options.capture_errors = true;
+    if (c.out_file != nullptr) {
+      options.out = arbolith_test::Stdout::kFile;
+      options.out_file = c.out_file;
+    }
+    const Outcome o = RunWith(folder.path(), kBush3, 10000, options);
+    EXPECT_EQ(o.status, c.status);
+    EXPECT_EQ(o.errors, c.errors);
+    if (c.out_file == nullptr) {
+      EXPECT_EQ(o.console, kRefused + kPrompts + kBush3Echo + kExit);
+    }
+  }
+}
+
 }  // namespace

@@ -114,12 +114,15 @@ class Terminal {
   explicit Terminal(const std::string& folder) {
     master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) std::abort();
-    const std::string slave = ptsname(master_);
+    // ptsname_r, not ptsname: terminals are made on several threads at
+    // once, and ptsname's one buffer would hand one the other's name.
+    char slave[128];
+    if (ptsname_r(master_, slave, sizeof slave) != 0) std::abort();
     pid_ = fork();
     if (pid_ < 0) std::abort();
     if (pid_ == 0) {
       setsid();
-      const int fd = open(slave.c_str(), O_RDWR);  // the controlling terminal from now on
+      const int fd = open(slave, O_RDWR);  // the controlling terminal from now on
       if (fd < 0 || chdir(folder.c_str()) != 0) _exit(126);
       dup2(fd, 0);
       dup2(fd, 1);
@@ -162,15 +165,20 @@ class Terminal {
     master_ = -1;
   }
   pid_t pid() const { return pid_; }
-  // The signal that ended it, 0 for an exit, -1 when it had not ended in `ms`.
-  int end(int ms) {
+  // The signal that ended it, 0 for an exit, -1 when it had not ended in
+  // `ms`; what it shows meanwhile is read, unless `reading` is false.
+  int end(int ms, bool reading = true) {
     for (int waited = 0; waited < ms; waited += 10) {
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         pid_ = -1;
         return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
       }
-      read(10);
+      if (reading) {
+        read(10);
+      } else {
+        usleep(10000);
+      }
     }
     return -1;
   }
@@ -242,14 +250,32 @@ TEST(Stops, AConsoleNobodyReadsDoesNotHoldAStop) {
       EXPECT_EQ(SceneFault(ReadFile(folder.file("Plant.inc"))), "");
     }
     {
-      SCOPED_TRACE("a terminal");
+      SCOPED_TRACE("a terminal never read");
       TempFolder folder;
       Terminal t(folder.path());
       t.type(kEndless);
-      usleep(300000);  // never read: the terminal's buffer fills
+      usleep(300000);  // the terminal's buffer fills
       kill(t.pid(), sig);
       EXPECT_EQ(t.end(10000), sig);
       EXPECT_EQ(SceneFault(ReadFile(folder.file("Plant.inc"))), "");
+    }
+    {
+      // Its reader read the echo as it came, then stopped (a terminal
+      // window suspended, say): the program is caught in the middle of a
+      // write far more often than waiting for room before one, and a
+      // terminal, unlike a pipe, may take only part of a write that it
+      // said it had room for.
+      SCOPED_TRACE("a terminal whose reader stops");
+      InParallel(16, [&](int i) {
+        TempFolder folder;
+        Terminal t(folder.path());
+        t.type(kEndless);
+        t.read(200 + 20 * (i % 6));
+        usleep(300000);  // no longer read: the terminal's buffer fills
+        kill(t.pid(), sig);
+        EXPECT_EQ(t.end(5000, false), sig) << "run " << i;
+        EXPECT_EQ(SceneFault(ReadFile(folder.file("Plant.inc"))), "") << "run " << i;
+      });
     }
   }
 }
