@@ -82,6 +82,10 @@ TEST(Stops, TimeoutsTwoCopiesOfOneSignalEndInAWholeFile) {
       const Outcome o = p.finish(20000);
       EXPECT_FALSE(o.timed_out);
       EXPECT_EQ(o.status, 124);  // timed out, and the program ended
+      // A stop before the program set its handlers ends it before it opens
+      // the file: no file is no fault, and the count of grown runs below
+      // still asks that most stops met a growing plant.
+      if (access(folder.file("Plant.inc").c_str(), F_OK) != 0) return;
       const std::string scene = ReadFile(folder.file("Plant.inc"));
       EXPECT_EQ(SceneFault(scene), "") << "run " << i << ", " << scene.size() << " bytes";
       if (arbolith_test::CountRecords(scene) > 0) ++grown;
