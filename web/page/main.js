@@ -28,6 +28,8 @@ const ECHO_SHOWN = 20000;
 const ECHO_PART = 8000;
 
 const grouped = (n) => Math.round(n).toLocaleString('en-US');
+// "1 segment", "4,096 segments".
+const segmentsOf = (n) => `${grouped(n)} ${Math.round(n) === 1 ? 'segment' : 'segments'}`;
 function size(bytes) {
   const units = ['bytes', 'KB', 'MB', 'GB', 'TB', 'PB', 'EB'];
   let unit = 0;
@@ -41,7 +43,7 @@ function describe(f) {
   if (!Number.isFinite(f.segments) || f.segments > 1e18) {
     return `${f.draws}^${f.levels} segments: more than any disk can hold`;
   }
-  return `${grouped(f.segments)} segments, about ${size(f.bytes)} in Plant.inc`;
+  return `${segmentsOf(f.segments)}, about ${size(f.bytes)} in Plant.inc`;
 }
 
 function setState(state, message = '') {
@@ -142,7 +144,7 @@ function onGrowerMessage(request, data) {
     job.drawn = data.drawn;
     if (performance.now() - job.started > 500) ui.progress.classList.add('shown');
     ui.progress.value = Math.min(1, data.drawn / job.forecast.segments);
-    ui.message.textContent = `${grouped(data.drawn)} segments, ${size(data.bytes)}`;
+    ui.message.textContent = `${segmentsOf(data.drawn)}, ${size(data.bytes)}`;
   } else if (data.type === 'error') {
     failed(request, data.reason);
   } else if (data.type === 'done') {
@@ -165,6 +167,9 @@ async function grow() {
   const forecast = await foresee(seed, depth);
   ui.forecast.textContent = describe(forecast);
   if (!(forecast.segments <= GROW_BOUND)) {
+    // What the downloads would hand over is the last plant's, not this
+    // request's, which the address and the fields now name: none is offered.
+    forget();
     setState(
       'error',
       `Not grown: this plant has ${describe(forecast)}, more than the page grows ` +
@@ -186,7 +191,7 @@ function stop() {
   // The first count comes after WATCH_EVERY segments: a stop before it
   // ends there.
   const limit = Math.max(request.drawn, WATCH_EVERY);
-  ui.message.textContent = `Stopping after ${grouped(limit)} segments…`;
+  ui.message.textContent = `Stopping after ${segmentsOf(limit)}…`;
   growerFor(request, true).postMessage({
     type: 'grow',
     seed: request.seed,
@@ -208,6 +213,14 @@ function showEcho(bytes) {
     ui.echo.append(text.slice(0, ECHO_PART), cut, text.slice(-ECHO_PART));
   }
   return text;
+}
+
+function forget() {
+  result = null;
+  ui.downloadInc.disabled = ui.downloadGlb.disabled = true;
+  ui.copyEcho.disabled = ui.downloadEcho.disabled = true;
+  ui.echo.replaceChildren();
+  ui.viewNote.textContent = 'The view still shows the last plant grown.';
 }
 
 function finished(request, data) {
@@ -233,9 +246,12 @@ function finished(request, data) {
     };
   });
   result = { file: data.file, echo: data.echo, text, drawn: data.drawn, kept: data.kept };
-  ui.downloadInc.disabled = ui.downloadGlb.disabled = false;
+  ui.downloadInc.disabled = false;
+  // glTF's instancing cannot say "no instances": a plant of no segments has
+  // nothing a 3-D tool could open.
+  ui.downloadGlb.disabled = data.kept === 0;
   ui.copyEcho.disabled = ui.downloadEcho.disabled = false;
-  const segments = `${grouped(data.drawn)} segments, ${size(data.file.size)} in Plant.inc`;
+  const segments = `${segmentsOf(data.drawn)}, ${size(data.file.size)} in Plant.inc`;
   ui.viewNote.textContent =
     data.kept < data.drawn
       ? `The view shows the first ${grouped(data.kept)} of ${grouped(data.drawn)} segments; Plant.inc holds them all.`

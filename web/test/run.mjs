@@ -134,11 +134,16 @@ test('the address reproduces the plant, and a growth writes its address', async 
 
 test('a plant above the bound is refused before growing, with its size', async () => {
   const page = await openPage(browser, pageFile);
+  // A plant grown first: after the refusal nothing of it may be offered as
+  // the refused request's.
+  check((await grow(page, 'd', '2')) === 'done', 'the first growth fails');
   const end = await grow(page, 'd[ld][rd]d', '12');
   check(end === 'error', `ended ${end}`);
   const message = await page.textContent('#message');
   check(message.includes('16,777,216 segments'), `the message is "${message}"`);
-  check(await page.isDisabled('#download-inc'), 'a file is offered');
+  for (const button of ['#download-inc', '#download-glb', '#download-echo', '#copy-echo']) {
+    check(await page.isDisabled(button), `${button} offers the last plant's`);
+  }
   // The page stays usable.
   check((await grow(page, 'd', '1')) === 'done', 'the next growth fails');
 });
@@ -147,6 +152,11 @@ test('the .glb holds one mesh with one instance per segment', async () => {
   const page = await openPage(browser, pageFile);
   check((await grow(page, 'd[ld][rd]d', '4')) === 'done', 'not grown');
   await checkGlb(await download(page, '#download-glb'), 256);
+  // glTF cannot hold an instanced mesh of no instances: a plant of no
+  // segments offers Plant.inc but no .glb.
+  check((await grow(page, 'Error!!!', '3')) === 'done', 'the empty plant is not grown');
+  check(await page.isDisabled('#download-glb'), 'a .glb of no segments is offered');
+  check(!(await page.isDisabled('#download-inc')), 'the empty plant\'s Plant.inc is not offered');
   check(page.errors.length === 0, page.errors.join('; '));
 });
 
