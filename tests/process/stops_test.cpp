@@ -192,7 +192,18 @@ class Terminal {
   pid_t pid_ = -1;
 };
 
+// Under qemu-user the emulator catches the host's signals and hands them
+// to the guest's threads itself, and its start under a busy machine can
+// outlast these tests' waits; a terminal's hang-ups there tell of the
+// emulator, not of the program, whose native and 32-bit x86 runs hold them.
+#ifdef ARBOLITH_UNDER_EMULATOR
+constexpr bool kTerminalsTestable = false;
+#else
+constexpr bool kTerminalsTestable = true;
+#endif
+
 TEST(Stops, ATerminalThatClosesEndsInAWholeFile) {
+  if (!kTerminalsTestable) GTEST_SKIP() << "terminal signals under an emulator";
   // A shell in the closed terminal passes on a hang-up, and the kernel
   // sends its own some 0.4 ms after.
   struct {
@@ -253,6 +264,7 @@ TEST(Stops, AConsoleNobodyReadsDoesNotHoldAStop) {
       EXPECT_EQ(o.signal, sig);
       EXPECT_EQ(SceneFault(ReadFile(folder.file("Plant.inc"))), "");
     }
+    if (!kTerminalsTestable) continue;
     {
       SCOPED_TRACE("a terminal never read");
       TempFolder folder;
