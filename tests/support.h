@@ -44,6 +44,23 @@
 
 namespace arbolith_test {
 
+// A limit on the address space or the stack binds the emulator or the
+// sanitizers' shadow memory as well as the program: true where it binds
+// the program alone.
+inline bool LimitsBindTheProgramAlone() {
+#if defined(ARBOLITH_UNDER_EMULATOR) || defined(__SANITIZE_ADDRESS__)
+  return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return false;
+#else
+  return true;
+#endif
+#else
+  return true;
+#endif
+}
+
 // ---------------------------------------------------------------------------
 // The texts the program must produce.
 

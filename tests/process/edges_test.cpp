@@ -23,21 +23,6 @@ using arbolith_test::ReadFile;
 using arbolith_test::RunWith;
 using arbolith_test::TempFolder;
 
-// A limit on the address space binds the emulator or the sanitizers'
-// shadow memory as well as the program.
-bool AddressSpaceIsTheProgramsAlone() {
-#if defined(ARBOLITH_UNDER_EMULATOR) || defined(__SANITIZE_ADDRESS__)
-  return false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  return false;
-#else
-  return true;
-#endif
-#else
-  return true;
-#endif
-}
 
 // What a run on an ordinary file gives: the reference for the others.
 struct Reference {
@@ -87,7 +72,7 @@ TEST(Edges, AFileSizeLimitRefusesTheWriteAndTheConsoleCompletes) {
 }
 
 TEST(Edges, NoAddressSpaceLimitEndsTheProgramWithASignal) {
-  if (!AddressSpaceIsTheProgramsAlone())
+  if (!arbolith_test::LimitsBindTheProgramAlone())
     GTEST_SKIP() << "the limit would bind more than the program";
   // A small plant, and one whose stacks for depth 30000 need over a
   // megabyte; from below what the loader needs to more than enough.

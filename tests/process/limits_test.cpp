@@ -21,21 +21,6 @@ using arbolith_test::ReadFile;
 using arbolith_test::RunWith;
 using arbolith_test::TempFolder;
 
-// The limits bind the emulator or the sanitizers' own memory as well as the
-// program.
-bool LimitsAreTheProgramsAlone() {
-#if defined(ARBOLITH_UNDER_EMULATOR) || defined(__SANITIZE_ADDRESS__)
-  return false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  return false;
-#else
-  return true;
-#endif
-#else
-  return true;
-#endif
-}
 
 // 576 saves open at once: the branch stack grows from the depth's 12 states
 // to 768, one refusable step after another, and a save it misses would
@@ -74,7 +59,7 @@ std::vector<LimitedRun> Sweep(const std::string& input, const std::vector<long l
 }
 
 TEST(Limits, MemoryRunningShortIsToldAndNeverAWrongPlant) {
-  if (!LimitsAreTheProgramsAlone()) GTEST_SKIP() << "the limit would bind more than the program";
+  if (!arbolith_test::LimitsBindTheProgramAlone()) GTEST_SKIP() << "the limit would bind more than the program";
   TempFolder folder;
   const Outcome normal = RunWith(folder.path(), kDeepNesting);
   ASSERT_EQ(normal.status, 0);
@@ -137,7 +122,7 @@ TEST(Limits, MemoryRunningShortIsToldAndNeverAWrongPlant) {
 }
 
 TEST(Limits, ATightStackNeverEndsInASignal) {
-  if (!LimitsAreTheProgramsAlone()) GTEST_SKIP() << "the limit would bind more than the program";
+  if (!arbolith_test::LimitsBindTheProgramAlone()) GTEST_SKIP() << "the limit would bind more than the program";
   const std::string input = "d[ld]d\n3\nq\n";
   TempFolder folder;
   const Outcome normal = RunWith(folder.path(), input);
