@@ -1,4 +1,5 @@
-// The one primitive each system's seam gives the code they share.
+// Writing a descriptor: WriteSome and WriteUnlessStopped are each system's
+// own; WriteAll is shared, on top of WriteSome.
 #ifndef ARBOLITH_PLATFORM_DESCRIPTOR_H
 #define ARBOLITH_PLATFORM_DESCRIPTOR_H
 

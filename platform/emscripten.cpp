@@ -15,23 +15,6 @@
 
 namespace arbolith {
 
-bool WriteAll(int fd, const char* bytes, std::size_t n) {
-  while (n > 0) {
-    const ssize_t done = ::write(fd, bytes, n);
-    if (done < 0) {
-      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-      return false;
-    }
-    if (done == 0) {
-      errno = EIO;
-      return false;
-    }
-    bytes += done;
-    n -= static_cast<std::size_t>(done);
-  }
-  return true;
-}
-
 // Nothing to arrange: no descriptor can be missing from Node's table in a
 // way the scene file's open would fill, and no signal reaches the program.
 std::size_t WriteSome(int fd, const char* bytes, std::size_t n) {

@@ -1,5 +1,6 @@
-// What every system's seam does alike, on top of WriteAll: standard error,
-// and the output file's writes and its one complaint.
+// What every system's seam does alike, on top of its WriteSome: whole
+// writes, standard error, and the output file's writes and its one
+// complaint.
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -17,6 +18,18 @@ void WriteError(const char* text, std::size_t n) {
 }
 
 }  // namespace
+
+bool WriteAll(int fd, const char* bytes, std::size_t n) {
+  while (n > 0) {
+    // WriteSome already retries interrupted writes and waits while a
+    // non-blocking descriptor is full: 0 is a refusal.
+    const std::size_t done = WriteSome(fd, bytes, n);
+    if (done == 0) return false;
+    bytes += done;
+    n -= done;
+  }
+  return true;
+}
 
 void Complain(const char* text) {
   static const char kName[] = "arbolith: ";

@@ -159,28 +159,6 @@ bool WaitThenWrite(int fd, const char* bytes, std::size_t n, bool terminal) {
 
 }  // namespace
 
-bool WriteAll(int fd, const char* bytes, std::size_t n) {
-  while (n > 0) {
-    const ssize_t done = ::write(fd, bytes, n);
-    if (done < 0) {
-      if (errno == EINTR) continue;
-      // A non-blocking descriptor that is full: wait for room, lose nothing.
-      if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        Await(fd, POLLOUT);
-        continue;
-      }
-      return false;
-    }
-    if (done == 0) {
-      errno = EIO;
-      return false;
-    }
-    bytes += done;
-    n -= static_cast<std::size_t>(done);
-  }
-  return true;
-}
-
 bool WriteUnlessStopped(int fd, const char* bytes, std::size_t n) {
   const ConsoleWay way = fd == 1 || fd == 2 ? console_way[fd] : ConsoleWay::kWaitThenWrite;
   if (way == ConsoleWay::kWaitThenWrite || way == ConsoleWay::kTerminal) {

@@ -39,24 +39,6 @@ extern "C" void OnStopSignal(int sig) {
 
 }  // namespace
 
-bool WriteAll(int fd, const char* bytes, std::size_t n) {
-  while (n > 0) {
-    const unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(n, 1u << 30));
-    const int done = _write(fd, bytes, chunk);
-    if (done < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (done == 0) {
-      errno = EIO;
-      return false;
-    }
-    bytes += done;
-    n -= static_cast<std::size_t>(done);
-  }
-  return true;
-}
-
 std::size_t WriteSome(int fd, const char* bytes, std::size_t n) {
   const unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(n, 1u << 30));
   for (;;) {
