@@ -5,13 +5,11 @@
 #define ARBOLITH_MODEL_WRITER_THREAD_H
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
-#include <mutex>
 
 #include "platform/bytes.h"
 #include "platform/memory.h"
-#include "platform/thread.h"
+#include "platform/relay.h"
 
 namespace arbolith {
 
@@ -21,7 +19,7 @@ bool SendAll(ByteSink& sink, const char* bytes, std::size_t n, unsigned long lon
 
 class WriterThread {
  public:
-  // Writes batches to sink on a thread started with three buffers of
+  // Writes batches to sink on a thread started with the relay's buffers of
   // `room` bytes from memory. Null when a buffer or the thread was
   // refused: the caller then writes in place.
   static WriterThread* Start(ByteSink& sink, std::size_t room, Memory& memory);
@@ -45,38 +43,13 @@ class WriterThread {
   unsigned long long sent() const { return sent_.load(std::memory_order_relaxed); }
 
  private:
-  WriterThread(ByteSink& sink, std::size_t room, Memory& memory)
-      : sink_(sink), room_(room), memory_(memory) {}
-  static void Run(void* writer);
-  void run();
-  bool mine(const char* buffer) const;
-
-  // Three buffers go round: one is being formed by the caller, and the
-  // writer holds the others, each waiting to be written, being written, or
-  // free. Two batches in hand keep the thread busy while the caller forms
-  // the third.
-  static constexpr int kBuffers = 3;
-  struct Batch {
-    char* bytes;
-    std::size_t n;
-  };
+  WriterThread(ByteSink& sink, std::size_t room) : sink_(sink), room_(room) {}
+  static void Write(void* writer, char* batch, std::size_t n);
 
   ByteSink& sink_;
-  std::size_t room_;  // bytes in each buffer
-  Memory& memory_;
-  char* own_[kBuffers] = {};   // the buffers this writer allocated
-  bool ready_[kBuffers] = {};  // own_[i] was initialised; touched by the caller only
-  Thread* thread_ = nullptr;
-  std::mutex lock_;
-  std::condition_variable changed_;  // a batch was passed or written, or the end asked for
-  // Guarded by lock_. Invariant: the caller's buffer, the waiting and free
-  // ones and the one being written are the kBuffers own ones, and the
-  // caller's first at most once.
-  Batch waiting_[kBuffers + 1] = {};  // passed and not yet taken, oldest first
-  int waiting_count_ = 0;
-  char* free_[kBuffers] = {};
-  int free_count_ = 0;
-  bool ending_ = false;  // no more batches will be passed
+  std::size_t room_;                      // bytes in each buffer
+  Relay* relay_ = nullptr;                // takes the batches to the thread
+  char* ready_[Relay::kBuffers] = {};  // the buffers initialised so far; touched by the caller only
   std::atomic<bool> refused_{false};
   std::atomic<unsigned long long> sent_{0};
 };
