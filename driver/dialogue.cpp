@@ -24,7 +24,7 @@ void GetUserString(Console& console, Seed& seed) {
 namespace {
 
 // False when growth ended early for want of memory, which is then told.
-bool GrowWatched(Console& console, const TextStream& stream, Seed& seed, Turtle& turtle, int depth,
+bool GrowWatched(Console& console, const SceneWriter& scene, Seed& seed, Turtle& turtle, int depth,
                  Memory& memory) {
   const Forecast forecast = Foresee(seed, depth);
   if (forecast.segments > kLargePlant) {
@@ -34,17 +34,29 @@ bool GrowWatched(Console& console, const TextStream& stream, Seed& seed, Turtle&
       // Without memory for the note the plant still grows.
     }
   }
-  Progress progress(stream, forecast.segments, ProgressFits());
+  Progress progress(scene, forecast.segments, ProgressFits());
 
   const bool whole = Grow(console, seed, depth, turtle, memory, &progress);
   if (!whole) Complain("not enough memory");
   return whole;
 }
 
+// With a second processor the file is written, and the records are
+// formed, while the next segments are drawn; on one, the threads would
+// only take turns with this one.
+bool Alongside() { return UsableProcessors() >= 2; }
+TextStream::Writes WritesHere() {
+  return Alongside() ? TextStream::Writes::kAlongside : TextStream::Writes::kInPlace;
+}
+SceneWriter::Forms FormsHere() {
+  return Alongside() ? SceneWriter::Forms::kAlongside : SceneWriter::Forms::kInPlace;
+}
+
 // The run's large parts (some 12 KB), kept off the stack: a stack limit
 // of a few tens of KiB must not end the program.
 struct Parts {
-  Parts(TextStream& stream, Memory& memory) : scene(stream), turtle(scene, memory) {}
+  Parts(TextStream& stream, Memory& memory)
+      : scene(stream, FormsHere(), memory), turtle(scene, memory) {}
   SceneWriter scene;
   Seed seed;
   Turtle turtle;
@@ -74,7 +86,7 @@ int Run(Console& console, TextStream& stream, Memory& memory, Parts& parts) {
   if (!StopRequested()) {
     console.write("enter depth(up to 10): ");
     const std::int16_t depth = ReadDepth(console);
-    if (!StopRequested()) whole = GrowWatched(console, stream, seed, turtle, depth, memory);
+    if (!StopRequested()) whole = GrowWatched(console, scene, seed, turtle, depth, memory);
   }
   if (!StopRequested()) {
     console.write("\nexit: ");
@@ -93,12 +105,6 @@ int Run(Console& console, TextStream& stream, Memory& memory, Parts& parts) {
 bool Ready(const TextStream& stream) {
   if (!stream.ready()) Complain("not enough memory");
   return stream.ready();
-}
-
-// With a second processor the file is written while the next records are
-// formed; on one, the thread would only take turns with this one.
-TextStream::Writes WritesHere() {
-  return UsableProcessors() >= 2 ? TextStream::Writes::kAlongside : TextStream::Writes::kInPlace;
 }
 
 }  // namespace

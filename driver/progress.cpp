@@ -6,7 +6,7 @@
 
 namespace arbolith {
 
-Progress::Progress(const TextStream& file, double total, bool show)
+Progress::Progress(const SceneWriter& file, double total, bool show)
     : file_(file), total_(total), show_(show) {}
 
 bool Progress::proceed(std::uint64_t drawn) {

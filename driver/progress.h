@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "model/textstream.h"
+#include "model/scenewriter.h"
 
 namespace arbolith {
 
@@ -26,7 +26,7 @@ class GrowthWatch {
 // on standard error when show is set and the run has taken over a second.
 class Progress final : public GrowthWatch {
  public:
-  Progress(const TextStream& file, double total, bool show);
+  Progress(const SceneWriter& file, double total, bool show);
   ~Progress() { clear(); }
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
@@ -38,7 +38,7 @@ class Progress final : public GrowthWatch {
  private:
   using Clock = std::chrono::steady_clock;
 
-  const TextStream& file_;
+  const SceneWriter& file_;
   double total_;  // segments the plant will have
   bool show_;
   bool shown_ = false;  // a progress line is on the screen

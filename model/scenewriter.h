@@ -3,12 +3,15 @@
 #ifndef ARBOLITH_MODEL_SCENEWRITER_H
 #define ARBOLITH_MODEL_SCENEWRITER_H
 
+#include <atomic>
 #include <cstddef>
 
 #include "model/numtext.h"
 #include "model/numtext_memo.h"
 #include "model/textstream.h"
 #include "model/turtle.h"
+#include "platform/memory.h"
+#include "platform/relay.h"
 
 namespace arbolith {
 
@@ -16,8 +19,18 @@ constexpr const char* kSceneFileName = "Plant.inc";
 
 class SceneWriter final : public SegmentSink {
  public:
-  // Writes to a stream the caller keeps alive.
-  explicit SceneWriter(TextStream& stream) : stream_(stream) {}
+  // Who forms the records.
+  enum class Forms {
+    kInPlace,    // the drawing thread, between the draws
+    kAlongside,  // a thread of their own, once the plant is large (else in place)
+  };
+
+  // Writes to a stream the caller keeps alive. A record thread's buffers
+  // come from memory.
+  explicit SceneWriter(TextStream& stream, Forms forms = Forms::kInPlace,
+                       Memory& memory = HeapMemory())
+      : stream_(stream), alongside_(forms == Forms::kAlongside), memory_(memory) {}
+  ~SceneWriter();
   SceneWriter(const SceneWriter&) = delete;
   SceneWriter& operator=(const SceneWriter&) = delete;
 
@@ -28,6 +41,10 @@ class SceneWriter final : public SegmentSink {
   // The records still waiting, then the union's closing brace, then the
   // stream is closed.
   void finish();
+
+  // Bytes of the file the stream's sink has taken so far; asked on the
+  // drawing thread, it may lag by the records still being formed.
+  unsigned long long sent() const;
 
  private:
   // A record is these texts around its seven numbers; its line end is the
@@ -49,6 +66,9 @@ class SceneWriter final : public SegmentSink {
   // x, y and z with their commas.
   char* putpoint(char* out, const Point& point);
   void form(const Point& start, const Point& end, float radius);
+  // The records of the segments waiting: formed here, or handed to the
+  // record thread.
+  void flush();
   void formwaiting();
 
   // Segments wait and their records are formed kGroup at a time. Drawing
@@ -64,10 +84,27 @@ class SceneWriter final : public SegmentSink {
     float radius;
   };
 
+  // With two processors, drawing and forming take one each: once the
+  // stream has sent its first batch (a plant too small to gain has ended by
+  // then), the records are formed on a thread of their own, kChunk
+  // segments at a time, in the order drawn. From then on only that thread
+  // touches the stream and the memo, until finish() has waited for it.
+  static constexpr unsigned kChunk = 2048;  // segments, 56 KiB
+  void startrecords();
+  static void FormChunk(void* writer, char* segments, std::size_t bytes);
+
   TextStream& stream_;
   NumberTextMemo memo_;  // texts of recent values
-  Waiting waiting_[kGroup];
-  unsigned count_ = 0;  // segments waiting in waiting_
+  Waiting group_[kGroup];
+  Waiting* waiting_ = group_;  // group_, or a chunk the record thread gave
+  unsigned limit_ = kGroup;    // segments waiting_ holds
+  unsigned count_ = 0;         // segments waiting in waiting_
+  bool alongside_;             // a record thread may be started
+  bool tried_ = false;         // startrecords() was called
+  Memory& memory_;             // for the record thread's chunks
+  Relay* records_ = nullptr;   // forms the chunks, once started; null: in place
+  // While records_ forms: what the stream had sent after its last chunk.
+  std::atomic<unsigned long long> sent_{0};
 };
 
 }  // namespace arbolith

@@ -62,6 +62,9 @@ class TextStream {
   bool complete() const { return status_ == Status::kClosed; }
   // Bytes the sink has taken so far.
   unsigned long long sent() const;
+  // True once the first batch was full and its larger buffers or writer
+  // thread were asked for.
+  bool grown() const { return grown_; }
 
   // Text that may hold line feeds; nothing once the stream is not writing.
   void write(const char* text, std::size_t n);

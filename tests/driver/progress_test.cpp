@@ -37,11 +37,12 @@ class CaughtErrors {
 TEST(Progress, ALongRunShowsOneLineThatRewritesItselfAndIsClearedAtTheEnd) {
   arbolith_test::StringSink disk;
   arbolith::TextStream stream(&disk);
+  const arbolith::SceneWriter scene(stream);
   for (const bool show : {true, false}) {
     SCOPED_TRACE(show);
     CaughtErrors caught;
     {
-      arbolith::Progress progress(stream, 1e6, show);
+      arbolith::Progress progress(scene, 1e6, show);
       EXPECT_TRUE(progress.proceed(4096));  // under a second: nothing yet
       usleep(1100000);
       EXPECT_TRUE(progress.proceed(8192));

@@ -2,17 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <string>
+#include <vector>
 
 #include "tests/support.h"
 
 namespace {
 
 using arbolith_test::BlocksOf;
-using arbolith_test::kBothWays;
 using arbolith_test::kHeader;
-using arbolith_test::NameOf;
 using arbolith_test::Plain;
 using arbolith_test::Record;
 using arbolith_test::SceneOf;
@@ -21,6 +21,20 @@ using arbolith_test::WholeBlocks;
 using arbolith::Point;
 using arbolith::SceneWriter;
 using arbolith::TextStream;
+
+// Each way the records can be formed and written: the records formed on a
+// thread of their own only ever feed a stream with a writer thread.
+struct Way {
+  const char* name;
+  TextStream::Writes writes;
+  SceneWriter::Forms forms;
+};
+const Way kWays[] = {
+    {"in place", TextStream::Writes::kInPlace, SceneWriter::Forms::kInPlace},
+    {"written alongside", TextStream::Writes::kAlongside, SceneWriter::Forms::kInPlace},
+    {"formed and written alongside", TextStream::Writes::kAlongside,
+     SceneWriter::Forms::kAlongside},
+};
 
 void Draw(SceneWriter& scene, float x, float y, float z, float x2, float y2, float z2,
           float radius) {
@@ -38,11 +52,11 @@ TEST(SceneWriter, HeaderWaitsInTheBufferUntilTheClose) {
 }
 
 TEST(SceneWriter, RecordsGoOutInWholeBlocksOf512Characters) {
-  for (const TextStream::Writes writes : kBothWays) {
-    SCOPED_TRACE(NameOf(writes));
+  for (const Way& way : kWays) {
+    SCOPED_TRACE(way.name);
     arbolith_test::StringSink disk;
-    TextStream stream(&disk, writes);
-    SceneWriter scene(stream);
+    TextStream stream(&disk, way.writes);
+    SceneWriter scene(stream, way.forms);
     scene.begin();
     std::string expected = kHeader;
     for (int i = 0; i < 12000; ++i) {  // about 1 MB: several batches
@@ -65,11 +79,11 @@ TEST(SceneWriter, TheLongestRecordsFitAndSplitAcrossBlocks) {
   const std::string corner = text + "," + text + "," + text;
   const std::string record = Record(corner, corner, text);
   ASSERT_EQ(record.size(), 357u);
-  for (const TextStream::Writes writes : kBothWays) {
-    SCOPED_TRACE(NameOf(writes));
+  for (const Way& way : kWays) {
+    SCOPED_TRACE(way.name);
     arbolith_test::StringSink disk;
-    TextStream stream(&disk, writes);
-    SceneWriter scene(stream);
+    TextStream stream(&disk, way.writes);
+    SceneWriter scene(stream, way.forms);
     std::string expected;
     for (int i = 0; i < 3000; ++i) {
       Draw(scene, m, m, m, m, m, m, m);
@@ -94,6 +108,58 @@ TEST(SceneWriter, ARefusedWriteLosesTheRestAndIsRemembered) {
   EXPECT_EQ(disk.puts.size(), 2u);
   EXPECT_EQ(disk.refused, 1u);
   EXPECT_FALSE(stream.complete());
+}
+
+// A full disk while the records are formed on their own thread, and a
+// sink that takes most writes in part: what reached the file is the
+// plant's own text up to where the disk filled, nothing twice, no write is
+// tried after the refusal, and the count the drawing side reads never
+// runs past what the sink took.
+TEST(SceneWriter, EveryWayKeepsTheTextUpToARefusalInALaterBatch) {
+  std::string expected = kHeader;
+  std::vector<Point> ends;
+  for (int i = 0; i < 30000; ++i) {  // about 2.6 MB
+    const float v = static_cast<float>(i) * 0.731f;
+    ends.push_back(Point{v, -v, static_cast<float>(i % 97)});
+  }
+  for (std::size_t i = 0; i < ends.size(); ++i) {
+    expected += Record(i > 0 ? ends[i - 1] : Point{0, 0, 0}, ends[i], 2);
+  }
+  for (const Way& way : kWays) {
+    for (const bool short_writes : {false, true}) {
+      for (const std::size_t room : {std::size_t{1500000}, std::string::npos}) {
+        SCOPED_TRACE(std::string(way.name) + (short_writes ? ", short writes, " : ", ") +
+                     std::to_string(room));
+        arbolith_test::StringSink disk(room, short_writes);
+        TextStream stream(&disk, way.writes);
+        SceneWriter scene(stream, way.forms);
+        scene.begin();
+        unsigned long long seen = 0;
+        for (std::size_t i = 0; i < ends.size(); ++i) {
+          scene.segment(i > 0 ? ends[i - 1] : Point{0, 0, 0}, ends[i], 2);
+          if (i % 1000 == 0) {
+            const unsigned long long now = scene.sent();
+            EXPECT_GE(now, seen);
+            EXPECT_LE(now, std::min<std::size_t>(room, expected.size()));
+            seen = now;
+          }
+        }
+        scene.finish();
+        const std::string whole = expected + arbolith_test::kFooter;
+        if (room == std::string::npos) {
+          EXPECT_TRUE(stream.complete());
+          EXPECT_TRUE(disk.text == whole);
+          EXPECT_EQ(scene.sent(), whole.size());
+        } else {
+          EXPECT_FALSE(stream.complete());
+          EXPECT_EQ(disk.text.size(), room);
+          EXPECT_TRUE(disk.text == whole.substr(0, room));
+          EXPECT_EQ(disk.refused, 1u);
+          EXPECT_EQ(disk.after_refusal, 0u);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
