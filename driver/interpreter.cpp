@@ -43,9 +43,9 @@ void Interpreter::plansteering() {
 bool Interpreter::steer(int pos) {
   Steering& s = steering_[static_cast<std::size_t>(pos)];
   if (!turtle_.canpush(s.nesting)) return false;
-  const TurtleState& now = turtle_.state();
-  const std::uint32_t from[4] = {BitsOf(now.heading.xzarc), BitsOf(now.heading.yzarc),
-                                 BitsOf(now.xzanglen), BitsOf(now.yzanglen)};
+  const Heading& now = turtle_.state().heading;
+  const std::uint32_t from[4] = {BitsOf(now.xzarc), BitsOf(now.yzarc), BitsOf(turtle_.xzanglen()),
+                                 BitsOf(turtle_.yzanglen())};
   // Bits, not values: -0 and 0 differ in their sines, and NaN never equals.
   if (s.known && std::equal(from, from + 4, s.from)) {
     turtle_.setheading(s.to);

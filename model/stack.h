@@ -14,7 +14,7 @@ namespace arbolith {
 
 template <class T>
 class Stack {
-  // Growing moves the values by copying them and never runs a destructor.
+  // Growing moves the values as bytes and never runs a destructor.
   static_assert(std::is_trivially_copyable<T>::value, "a Stack holds plain values");
   static_assert(std::is_trivially_destructible<T>::value, "a Stack holds plain values");
 
@@ -30,13 +30,13 @@ class Stack {
   bool reserve(std::size_t n) {
     n = std::min(n, limit_);
     if (n <= room_) return true;
-    void* block = memory_.allocate(sizeof(T) * n);
+    // Grown where it lies, not copied to a new block: at the last growth
+    // of a deep stack the old block and the new one would otherwise be
+    // resident together, the largest part of the program's peak.
+    void* block = memory_.reallocate(data_, sizeof(T) * n);
     if (block == nullptr) return false;
-    T* bigger = static_cast<T*>(block);
-    std::uninitialized_value_construct_n(bigger, n);
-    std::copy_n(data_, size_, bigger);
-    memory_.release(data_);
-    data_ = bigger;
+    data_ = static_cast<T*>(block);
+    std::uninitialized_value_construct_n(data_ + room_, n - room_);
     room_ = n;
     return true;
   }

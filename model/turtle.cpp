@@ -3,7 +3,7 @@
 namespace arbolith {
 
 Turtle::Turtle(SegmentSink& sink, Memory& memory)
-    : state_{{0, 0, 0}, Heading(), 2, 10, 30, 30, 0}, saved_(memory, kMaxLevel), sink_(sink) {}
+    : state_{{0, 0, 0}, Heading(), 2, 10}, saved_(memory, kMaxLevel), sink_(sink) {}
 
 bool Turtle::reserve(int records) {
   return records < 1 || saved_.reserve(static_cast<std::size_t>(records));

@@ -19,15 +19,15 @@ struct Point {
   float z;  // scene units
 };
 
-// One complete turtle state: what a "[" saves and its "]" brings back.
+// What a "[" saves and its "]" brings back: every part of the turtle's
+// state that a command changes. It is kept small, as a deep nesting holds
+// 65,535 of them: the turn steps, which no command changes, and the level,
+// which is the count of saved states, are the turtle's own.
 struct TurtleState {
-  Point position;       // the next segment starts here
-  Heading heading;      // degrees
-  float radius;         // radius of every drawn segment, scene units
-  float length;         // length of every drawn segment, scene units
-  float xzanglen;       // step of left and right, degrees
-  float yzanglen;       // step of in and out, degrees
-  std::uint16_t level;  // states on the branch stack
+  Point position;   // the next segment starts here
+  Heading heading;  // degrees
+  float radius;     // radius of every drawn segment, scene units
+  float length;     // length of every drawn segment, scene units
 };
 
 // Receives every segment the turtle draws, in drawing order.
@@ -55,13 +55,7 @@ class Turtle {
   // states. False, saving nothing, when more room is refused: the "]" to
   // come would restore another state than this one, so the caller must not
   // draw on.
-  bool pushstats() {
-    if (saved_.push(state_)) {
-      ++state_.level;
-      return true;
-    }
-    return saved_.size() == kMaxLevel;
-  }
+  bool pushstats() { return saved_.push(state_) || saved_.size() == kMaxLevel; }
   // Restores the last saved state; ignored when none is open.
   void popstats() {
     if (!saved_.empty()) saved_.pop(state_);
@@ -74,24 +68,29 @@ class Turtle {
   void modyzang(float angmod) {
     state_.heading.yzarc = ExtScaleByTenths(state_.heading.yzarc, angmod);
   }
-  void in() { state_.heading.yzarc = state_.heading.yzarc - state_.yzanglen; }
-  void out() { state_.heading.yzarc = state_.heading.yzarc + state_.yzanglen; }
-  void right() { state_.heading.xzarc = state_.heading.xzarc - state_.xzanglen; }
-  void left() { state_.heading.xzarc = state_.heading.xzarc + state_.xzanglen; }
+  void in() { state_.heading.yzarc = state_.heading.yzarc - yzanglen_; }
+  void out() { state_.heading.yzarc = state_.heading.yzarc + yzanglen_; }
+  void right() { state_.heading.xzarc = state_.heading.xzarc - xzanglen_; }
+  void left() { state_.heading.xzarc = state_.heading.xzarc + xzanglen_; }
   // One segment of length along the heading, handed to the sink; the
   // turtle moves to its end.
   void draw();
 
   const TurtleState& state() const { return state_; }
+  float xzanglen() const { return xzanglen_; }
+  float yzanglen() const { return yzanglen_; }
+  // States on the branch stack.
+  std::uint16_t level() const { return static_cast<std::uint16_t>(saved_.size()); }
   // True when n more saves need no allocation: each is certain to be kept.
   bool canpush(std::size_t n) const { return saved_.size() + n <= saved_.room(); }
   // For a stretch of commands whose outcome is known to be this heading.
   void setheading(const Heading& h) { state_.heading = h; }
 
  private:
-  // Invariant: state_.level == saved_.size(), so the saved state on top
-  // carries the level it will restore.
   TurtleState state_;
+  const float xzanglen_ = 30;  // step of left and right, degrees
+  const float yzanglen_ = 30;  // step of in and out, degrees
+  // Invariant: at most kMaxLevel states, so level() fits its 16 bits.
   Stack<TurtleState> saved_;
   SegmentSink& sink_;
   DirectionCache directions_;  // of recent headings

@@ -268,17 +268,23 @@ class StringSource final : public arbolith::ByteSource {
   std::size_t pos_ = 0;
 };
 
-// Refuses the allocations whose turn numbers (from 0) are listed.
+// Refuses the allocations whose turn numbers (from 0) are listed; a
+// reallocation takes a turn of its own, as a growth once took a new block.
 class FailingMemory final : public arbolith::Memory {
  public:
   explicit FailingMemory(std::vector<int> refused) : refused_(std::move(refused)) {}
   void* allocate(std::size_t bytes) override {
-    const int turn = turn_++;
-    if (std::find(refused_.begin(), refused_.end(), turn) != refused_.end()) return nullptr;
-    return Memory::allocate(bytes);
+    return grants() ? Memory::allocate(bytes) : nullptr;
+  }
+  void* reallocate(void* block, std::size_t bytes) override {
+    return grants() ? Memory::reallocate(block, bytes) : nullptr;
   }
 
  private:
+  bool grants() {
+    const int turn = turn_++;
+    return std::find(refused_.begin(), refused_.end(), turn) == refused_.end();
+  }
   std::vector<int> refused_;
   int turn_ = 0;
 };

@@ -146,6 +146,9 @@ class GrantFirst final : public arbolith::Memory {
   void* allocate(std::size_t bytes) override {
     return left_-- > 0 ? Memory::allocate(bytes) : nullptr;
   }
+  void* reallocate(void* block, std::size_t bytes) override {
+    return left_-- > 0 ? Memory::reallocate(block, bytes) : nullptr;
+  }
 
  private:
   int left_;

@@ -142,8 +142,8 @@ TEST_F(TurtleFixture, HeadingsGiveTheirDirectionAndEnd) {
 TEST_F(TurtleFixture, TheTurnStepsNeverChange) {
   plant.modxzang(5);
   EXPECT_EQ(plant.state().heading.xzarc, 45);
-  EXPECT_EQ(plant.state().xzanglen, 30);
-  EXPECT_EQ(plant.state().yzanglen, 30);
+  EXPECT_EQ(plant.xzanglen(), 30);
+  EXPECT_EQ(plant.yzanglen(), 30);
 
   arbolith_test::SegmentList scratch;
   Turtle turtle(scratch);
@@ -153,7 +153,7 @@ TEST_F(TurtleFixture, TheTurnStepsNeverChange) {
   EXPECT_EQ(turtle.state().heading.xzarc, 44.0999985f);
   turtle.modxzang(21);
   EXPECT_EQ(turtle.state().heading.xzarc, 92.609993f);
-  EXPECT_EQ(turtle.state().xzanglen, 30);
+  EXPECT_EQ(turtle.xzanglen(), 30);
 }
 
 TEST_F(TurtleFixture, SegmentsChainAndKeepPositionsInFloat) {
@@ -237,14 +237,14 @@ TEST_F(TurtleFixture, BackwardsAndZeroLengthSegments) {
 TEST_F(TurtleFixture, PopRestoresTheWholeState) {
   ASSERT_TRUE(plant.reserve(1));
   plant.pushstats();
-  EXPECT_EQ(plant.state().level, 1);
+  EXPECT_EQ(plant.level(), 1);
   plant.left();
   plant.modlength(5);
   plant.modradius(5);
   plant.draw();
   EXPECT_EQ(plant.state().position.x, -2.5f);
   plant.popstats();
-  EXPECT_EQ(plant.state().level, 0);
+  EXPECT_EQ(plant.level(), 0);
   EXPECT_EQ(plant.state().length, 10);
   EXPECT_EQ(plant.state().radius, 2);
   EXPECT_EQ(plant.state().heading.xzarc, 90);
@@ -256,18 +256,21 @@ TEST_F(TurtleFixture, PopRestoresTheWholeState) {
 TEST_F(TurtleFixture, TheStackGrowsPastItsRoomAndIgnoresExtraPops) {
   ASSERT_TRUE(plant.reserve(2));
   plant.popstats();  // nothing open: ignored
-  EXPECT_EQ(plant.state().level, 0);
+  EXPECT_EQ(plant.level(), 0);
+  // Enough states that the later growths move a block of the system's own
+  // pages, not one of the heap's.
+  constexpr int kStates = 10000;
   std::vector<Point> at_push;
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < kStates; ++i) {
     at_push.push_back(plant.state().position);
     plant.pushstats();
     plant.left();
     plant.draw();
   }
-  EXPECT_EQ(plant.state().level, 40);
-  for (int i = 39; i >= 0; --i) {
+  EXPECT_EQ(plant.level(), kStates);
+  for (int i = kStates - 1; i >= 0; --i) {
     plant.popstats();
-    EXPECT_EQ(plant.state().level, i);
+    EXPECT_EQ(plant.level(), i);
     EXPECT_EQ(plant.state().heading.xzarc, 90.0f + 30.0f * static_cast<float>(i));
     EXPECT_EQ(plant.state().position.x, at_push[i].x);
     EXPECT_EQ(plant.state().position.y, at_push[i].y);
@@ -278,9 +281,9 @@ TEST_F(TurtleFixture, NoCountBelowOneIsRefusedAndTheLevelStopsAt65535) {
   EXPECT_TRUE(plant.reserve(0));
   EXPECT_TRUE(plant.reserve(-5));
   for (int i = 0; i < 70000; ++i) plant.pushstats();
-  EXPECT_EQ(plant.state().level, 65535);
+  EXPECT_EQ(plant.level(), 65535);
   for (int i = 0; i < 70000; ++i) plant.popstats();
-  EXPECT_EQ(plant.state().level, 0);
+  EXPECT_EQ(plant.level(), 0);
 }
 
 TEST_F(TurtleFixture, ARefusedStackIsReported) {
@@ -289,7 +292,7 @@ TEST_F(TurtleFixture, ARefusedStackIsReported) {
   Turtle turtle(scratch, refuse);
   EXPECT_FALSE(turtle.reserve(3));
   turtle.pushstats();  // grows on demand instead
-  EXPECT_EQ(turtle.state().level, 1);
+  EXPECT_EQ(turtle.level(), 1);
 }
 
 }  // namespace

@@ -108,11 +108,23 @@ long WatchPeakKib(pid_t pid, const std::atomic<bool>& done) {
 TEST(Program, PeakMemoryDoesNotGrowWithThePlant) {
   // Written on a thread of its own, the file has a few batches in hand;
   // written in place, one. Either way the peak is the same at depth 8 (6
-  // MB, all its buffers used) as at depth 10 (100 MB), and below 8 MiB.
+  // MB, all its buffers used) as at depth 10 (100 MB), and below 8 MiB;
+  // and so it is for a nesting that never closes, whose branch stack grows
+  // at depth 15 from 61,440 states to its limit of 65,535 (3 MB of file).
+  struct Run {
+    const char* input;
+    std::size_t lines;  // of the scene file; 0: not counted
+  };
+  const Run runs[] = {
+      {"d[ld][rd]d\n8\nq\n", 0},
+      {"d[ld][rd]d\n10\nq\n", 6u + 1048576u},
+      {"[d[d\n15\nq\n", 6u + 32768u},
+  };
   for (const bool one_processor : {false, true}) {
     SCOPED_TRACE(one_processor ? "in place" : "alongside");
-    long peak[2] = {};
-    for (int i = 0; i < 2; ++i) {
+    long peak[3] = {};
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(runs[i].input);
       TempFolder folder;
       arbolith_test::Options options;
       options.one_processor = one_processor;
@@ -120,17 +132,17 @@ TEST(Program, PeakMemoryDoesNotGrowWithThePlant) {
       Program p(folder.path(), options);
       std::atomic<bool> done{false};
       std::thread watch([&] { peak[i] = WatchPeakKib(p.pid(), done); });
-      p.type(i == 0 ? "d[ld][rd]d\n8\nq\n" : "d[ld][rd]d\n10\nq\n");
+      p.type(runs[i].input);
       p.endinput();
       const Outcome o = p.finish(120000);
       done = true;
       watch.join();
       ASSERT_EQ(o.status, 0);
-      if (i == 1) {
+      if (runs[i].lines != 0) {
         const std::string scene = ReadFile(folder.file("Plant.inc"));
         std::size_t lines = 0;
         for (char c : scene) lines += c == '\n';
-        EXPECT_EQ(lines, 6u + 1048576u);
+        EXPECT_EQ(lines, runs[i].lines);
         EXPECT_EQ(scene.back(), '}');
       }
     }
@@ -138,12 +150,14 @@ TEST(Program, PeakMemoryDoesNotGrowWithThePlant) {
     // shadow and quarantine are memory of their own.
 #if !defined(ARBOLITH_UNDER_EMULATOR)
     if (!arbolith_test::kAddressSanitizer) {
-      ASSERT_GT(peak[0], 0);
-      ASSERT_GT(peak[1], 0);
+      for (long kib : peak) ASSERT_GT(kib, 0);
       // The large plant's note on standard error touches some more of the
       // libraries: about half a megabyte.
       EXPECT_LE(peak[1], peak[0] + 1024) << peak[0] << " KiB at depth 8";
       EXPECT_LE(peak[1], 8 * 1024);
+      // The whole branch stack, 65,535 states, is resident at once; while it
+      // grew, the old block and the new one never were.
+      EXPECT_LE(peak[2], 8 * 1024) << peak[0] << " KiB for the bush";
     }
 #endif
   }
