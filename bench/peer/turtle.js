@@ -28,6 +28,7 @@ export class Turtle {
   in() { this.state.yzarc -= this.state.yzanglen; }
   out() { this.state.yzarc += this.state.yzanglen; }
   scale(field, factor) { this.state[field] *= factor; }
+
   // Past 65535 open states a `[` is ignored, as in the program.
   push() {
     if (this.saved.length < 65535) this.saved.push({ ...this.state });
