@@ -13,7 +13,10 @@
 #include <vector>
 
 #include "driver/console.h"
+#include "driver/answers.h"
 #include "driver/dialogue.h"
+#include "driver/growth.h"
+#include "driver/seed.h"
 #include "model/direction_cache.h"
 #include "model/heading.h"
 #include "model/numtext.h"
@@ -221,6 +224,46 @@ BENCHMARK_CAPTURE(Grow, shrinking, "L9R9dddd", 7)->Arg(0)->Arg(1);
 BENCHMARK_CAPTURE(Grow, twisting, "dX9Y8[id][od]d", 8)->Arg(0)->Arg(1);
 BENCHMARK_CAPTURE(Grow, echoing, "dlrlrlrlrlrlrlrlrlrlrlrlrlrlrlrlrlrlrd", 14)->Arg(0)->Arg(1);
 BENCHMARK_CAPTURE(Grow, nesting, "d[[[[l]]]][[[[r]]]]d", 14)->Arg(0)->Arg(1);
+
+// The same growth with every segment dropped at the draw: the interpreter,
+// the turtle and its directions, and the echo, without the records. With
+// Grow/<family>/0 it splits a run's work between the drawing thread and
+// the record thread.
+class DropSegments final : public arbolith::SegmentSink {
+ public:
+  void segment(const arbolith::Point& start, const arbolith::Point& end, float radius) override {
+    sum += start.x + end.y + radius;  // kept, so that no draw is left out
+  }
+  float sum = 0;
+};
+
+void Walk(benchmark::State& state, const char* seed_text, int depth) {
+  const auto draws =
+      static_cast<std::size_t>(std::count(seed_text, seed_text + std::strlen(seed_text), 'd'));
+  std::size_t per_run = 1;
+  for (int i = 0; i < depth; ++i) per_run *= draws;
+  std::size_t segments = 0;
+  for (auto _ : state) {
+    arbolith_test::StringSource in(std::string(seed_text) + "\n");
+    Discard screen;
+    arbolith::Console console(&in, &screen);
+    arbolith::Seed seed;
+    arbolith::ReadSeed(console, seed);
+    DropSegments drop;
+    arbolith::Turtle turtle(drop);
+    benchmark::DoNotOptimize(
+        arbolith::Grow(console, seed, depth, turtle, arbolith::HeapMemory(), nullptr));
+    benchmark::DoNotOptimize(drop.sum);
+    segments += per_run;
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(segments));
+}
+BENCHMARK_CAPTURE(Walk, bush, "d[ld][rd]d", 7);
+BENCHMARK_CAPTURE(Walk, turning, "ldldldld", 7);
+BENCHMARK_CAPTURE(Walk, shrinking, "L9R9dddd", 7);
+BENCHMARK_CAPTURE(Walk, twisting, "dX9Y8[id][od]d", 8);
+BENCHMARK_CAPTURE(Walk, echoing, "dlrlrlrlrlrlrlrlrlrlrlrlrlrlrlrlrlrlrd", 14);
+BENCHMARK_CAPTURE(Walk, nesting, "d[[[[l]]]][[[[r]]]]d", 14);
 
 // The turtle's arguments: headings of a few turns (the short reduction),
 // and of a plant whose heading has run up to 10^9 degrees (the 2/pi one).
