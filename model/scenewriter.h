@@ -84,10 +84,11 @@ class SceneWriter final : public SegmentSink {
     float radius;
   };
 
-  // With two processors, drawing and forming take one each: once the
-  // stream has sent its first batch (a plant too small to gain has ended by
-  // then), the records are formed on a thread of their own, kChunk
-  // segments at a time, in the order drawn. From then on only that thread
+  // Where two processors are free, drawing and forming each get a thread
+  // (and the stream's writes a third), and the system shares the
+  // processors among them: once the stream has sent its first batch (a
+  // plant too small to gain has ended by then), the records are formed on
+  // a thread of their own, kChunk segments at a time, in the order drawn. From then on only that thread
   // touches the stream and the memo, until finish() has waited for it.
   static constexpr unsigned kChunk = 2048;  // segments, 56 KiB
   void startrecords();
