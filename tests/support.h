@@ -429,6 +429,9 @@ class Program {
     const bool out_pipe = options.out == Stdout::kPipe || options.out == Stdout::kClosedPipe ||
                           options.out == Stdout::kUnreadPipe;
     if (out_pipe && !Pipe(out)) std::abort();
+    // The reader is gone before the program starts: closed after the fork,
+    // a first write could still land in the pipe before the close.
+    if (options.out == Stdout::kClosedPipe) Close(out[0]);
     if (options.capture_errors && !Pipe(err)) std::abort();
     if (options.nonblocking_input) SetNonblocking(in[0]);
     if (options.nonblocking_output && out_pipe) SetNonblocking(out[1]);
@@ -491,8 +494,7 @@ class Program {
     SetNonblocking(to_);
     if (out_pipe) {
       close(out[1]);
-      from_ = out[0];
-      if (options.out == Stdout::kClosedPipe) Close(from_);
+      from_ = out[0];  // -1 for a closed pipe
       if (options.out == Stdout::kUnreadPipe) {
         held_ = from_;
         from_ = -1;
