@@ -44,10 +44,9 @@ bool Interpreter::steer(int pos) {
   Steering& s = steering_[static_cast<std::size_t>(pos)];
   if (!turtle_.canpush(s.nesting)) return false;
   const Heading& now = turtle_.state().heading;
-  const std::uint32_t from[4] = {BitsOf(now.xzarc), BitsOf(now.yzarc), BitsOf(turtle_.xzanglen()),
-                                 BitsOf(turtle_.yzanglen())};
+  const std::uint32_t from[2] = {BitsOf(now.xzarc), BitsOf(now.yzarc)};
   // Bits, not values: -0 and 0 differ in their sines, and NaN never equals.
-  if (s.known && std::equal(from, from + 4, s.from)) {
+  if (s.known && std::equal(from, from + 2, s.from)) {
     turtle_.setheading(s.to);
     return true;
   }
@@ -67,7 +66,7 @@ bool Interpreter::steer(int pos) {
     }
   }
   s.known = true;
-  std::copy(from, from + 4, s.from);
+  std::copy(from, from + 2, s.from);
   s.to = turtle_.state().heading;
   return true;
 }

@@ -56,13 +56,13 @@ class Interpreter {
   // within it. It draws nothing and echoes as itself; when the branch stack
   // has room for its deepest nesting, every bracket pair in it restores
   // what it saved, so its whole effect is its outermost turns on the
-  // heading: a function of the heading and the turn steps alone, whose
-  // last outcome is kept.
+  // heading: a function of the heading alone (the turn steps never
+  // change), whose last outcome is kept.
   struct Steering {
     std::uint16_t end = 0;       // one past the stretch; 0 when none starts here
     std::uint16_t nesting = 0;   // its deepest bracket level
     bool known = false;          // an outcome is kept
-    std::uint32_t from[4] = {};  // bits of xzarc, yzarc, xzanglen, yzanglen it was met with
+    std::uint32_t from[2] = {};  // bits of xzarc and yzarc it was met with
     Heading to;                  // the heading it left
   };
   void plansteering();
