@@ -229,7 +229,7 @@ bool GlbWriter::describe(unsigned long long positions, unsigned long long indice
     j.number(positions + indices);
     j.text("}],\"bufferViews\":[{\"buffer\":0,\"byteLength\":");
     j.number(positions);
-    j.text(",\"target\":34962},{\"buffer\":0,\"byteOffset\":");
+    j.text(",\"byteStride\":12,\"target\":34962},{\"buffer\":0,\"byteOffset\":");
     j.number(positions);
     j.text(",\"byteLength\":");
     j.number(indices);

@@ -273,7 +273,7 @@ TEST(GlbWriter, OneSegmentIsOnePrimitiveOfTwelveSidesWithItsExactBounds) {
       "\"attributes\":{\"POSITION\":1},\"indices\":0,\"material\":0}]}],\"materials\":[{\"name\":"
       "\"Bark\",\"pbrMetallicRoughness\":{\"baseColorFactor\":[0.3,0.19,0.1,1],\"metallicFactor\":"
       "0,\"roughnessFactor\":0.9}}],\"buffers\":[{\"byteLength\":552}],\"bufferViews\":[{"
-      "\"buffer\":0,\"byteLength\":288,\"target\":34962},{\"buffer\":0,\"byteOffset\":288,"
+      "\"buffer\":0,\"byteLength\":288,\"byteStride\":12,\"target\":34962},{\"buffer\":0,\"byteOffset\":288,"
       "\"byteLength\":264,\"target\":34963}],\"accessors\":[{\"bufferView\":1,\"componentType\":"
       "5123,\"count\":132,\"type\":\"SCALAR\"},{\"bufferView\":0,\"byteOffset\":0,"
       "\"componentType\":5126,\"count\":24,\"type\":\"VEC3\",\"min\":[-2,0,-2],\"max\":[2,10,2]}]}";
