@@ -107,7 +107,8 @@ PageGrowth GrowForPage(Answers& answers, ByteSink& file, std::size_t keep, std::
   // dialogue, the growth after the depth answer, the brace at the end.
   scene->begin();
   Limit watch_limit(*stream, limit, watch);
-  out.starved = !Grow(*echo, answers.seed, answers.depth, turtle, HeapMemory(), &watch_limit);
+  out.starved = Grow(*echo, answers.seed, answers.depth, turtle, HeapMemory(), &watch_limit) ==
+                Grown::kStarved;
   echo->flush();
   out.stopped = watch_limit.stopped();
   scene->finish();
