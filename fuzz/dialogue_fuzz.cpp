@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "driver/console.h"
-#include "driver/dialogue.h"
-#include "driver/seed.h"
+#include "driver/console/console.h"
+#include "driver/console/dialogue.h"
+#include "driver/grower/seed.h"
 #include "tests/support.h"
 
 namespace {
@@ -32,7 +32,7 @@ Answers Read(const std::string& input) {
   arbolith_test::StringSource in(input);
   arbolith_test::StringSink out;
   arbolith::Console console(&in, &out);
-  char word[arbolith::Console::kSeedRoom + 1] = "";
+  char word[arbolith::Seed::kRoom + 1] = "";
   console.readword(word);
   std::int16_t depth = 0;
   console.readint(depth);

@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "driver/console.h"
-#include "model/scenewriter.h"
-#include "model/textstream.h"
+#include "driver/console/console.h"
+#include "model/scene_writer.h"
+#include "model/text_stream.h"
 #include "model/turtle.h"
 #include "platform/bytes.h"
 #include "platform/memory.h"

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <new>
 
-#include "driver/answers.h"
-#include "driver/forecast.h"
+#include "driver/grower/answers.h"
+#include "driver/grower/forecast.h"
 #include "web/growth_page.h"
 
 // Both hand bytes or counts to the worker's script, which set them on the

@@ -3,32 +3,26 @@
 #include <cmath>
 #include <memory>
 
-#include "driver/console.h"
-#include "driver/growth.h"
-#include "driver/progress.h"
-#include "model/scenewriter.h"
-#include "model/textstream.h"
+#include "driver/grower/echo.h"
+#include "driver/grower/growth.h"
+#include "driver/grower/growth_watch.h"
+#include "model/scene_writer.h"
+#include "model/text_stream.h"
 
 namespace arbolith {
 namespace {
 
 // The echo, appended to a text.
-class TextSink final : public ByteSink {
+class TextEcho final : public Echo {
  public:
-  explicit TextSink(std::string& text) : text_(text) {}
-  bool put(const char* bytes, std::size_t n) override {
-    text_.append(bytes, n);
-    return true;
-  }
+  // buffer: Echo::kRoom bytes that outlive the echo.
+  TextEcho(char* buffer, std::string& text) : Echo(buffer), text_(text) {}
+  ~TextEcho() { flush(); }
 
  private:
-  std::string& text_;
-};
+  void send(const char* bytes, std::size_t n) override { text_.append(bytes, n); }
 
-// No input: the page's answers were read before the growth.
-class NoInput final : public ByteSource {
- public:
-  std::size_t get(char*, std::size_t) override { return 0; }
+  std::string& text_;
 };
 
 // Every segment to the scene file, and a copy of the first ones to the
@@ -90,7 +84,7 @@ class Limit final : public GrowthWatch {
 PageGrowth GrowForPage(Answers& answers, ByteSink& file, std::size_t keep, std::uint64_t limit,
                        PageWatch* watch) {
   PageGrowth out;
-  // On the heap: the stream and the console hold over 130 KiB of buffers.
+  // On the heap: the stream and the echo hold large buffers.
   const auto stream = std::make_unique<TextStream>(&file);
   if (!stream->ready()) {
     out.starved = true;
@@ -99,16 +93,15 @@ PageGrowth GrowForPage(Answers& answers, ByteSink& file, std::size_t keep, std::
   const auto scene = std::make_unique<SceneWriter>(*stream);
   Tap tap(*scene, out, keep);
   Turtle turtle(tap);
-  NoInput none;
-  TextSink echo_text(out.echo);
-  const auto echo = std::make_unique<Console>(&none, &echo_text);
+  const auto echo_buffer = std::make_unique<char[]>(Echo::kRoom);
+  TextEcho echo(echo_buffer.get(), out.echo);
 
   // The order of the console program: the header is written before the
   // dialogue, the growth after the depth answer, the brace at the end.
   scene->begin();
   Limit watch_limit(*stream, limit, watch);
-  out.starved = !Grow(*echo, answers.seed, answers.depth, turtle, HeapMemory(), &watch_limit);
-  echo->flush();
+  out.starved = !Grow(echo, answers.seed, answers.depth, turtle, HeapMemory(), &watch_limit);
+  echo.flush();
   out.stopped = watch_limit.stopped();
   scene->finish();
   out.file_complete = stream->complete();

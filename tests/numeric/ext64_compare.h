@@ -3,8 +3,8 @@
 // seeded OperandSource and returns the number of mismatches, handing each
 // one's description to `report`. Only where long double is the x87 format.
 // Shared by the unit test and tools/extended_compare.
-#ifndef ARBOLITH_TESTS_EXT64_COMPARE_H
-#define ARBOLITH_TESTS_EXT64_COMPARE_H
+#ifndef ARBOLITH_TESTS_NUMERIC_EXT64_COMPARE_H
+#define ARBOLITH_TESTS_NUMERIC_EXT64_COMPARE_H
 
 #include <cstdint>
 #include <cstdio>

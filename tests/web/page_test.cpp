@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/answers.h"
-#include "driver/dialogue.h"
+#include "driver/grower/answers.h"
+#include "driver/console/dialogue.h"
 #include "tests/support.h"
 #include "web/growth_page.h"
 

@@ -1,0 +1,210 @@
+#include "driver/grower/interpreter.h"
+
+#include <algorithm>
+
+#include "numeric/primitives.h"
+
+namespace arbolith {
+namespace {
+
+bool IsTurn(char c) { return c == 'i' || c == 'o' || c == 'l' || c == 'r'; }
+
+}  // namespace
+
+void Interpreter::plansteering() {
+  const char* const text = seed_.text();
+  const int length = seed_.length();
+  steering_.fill(Steering());
+  for (int p = 0; p < length; ++p) {
+    Steering& s = steering_[static_cast<std::size_t>(p)];
+    int level = 0;
+    int deepest = 0;
+    int end = p;  // the longest stretch from p whose brackets all close
+    for (int q = p; q < length; ++q) {
+      const char c = text[q];
+      if (c == '[') {
+        deepest = std::max(deepest, ++level);
+      } else if (c == ']') {
+        if (level == 0) break;
+        --level;
+      } else if (!IsTurn(c)) {
+        break;
+      }
+      if (level == 0) end = q + 1;
+    }
+    // One command alone is cheaper done than looked up.
+    if (end - p >= 2) {
+      s.end = static_cast<std::uint16_t>(end);
+      s.nesting = static_cast<std::uint16_t>(deepest);
+    }
+  }
+}
+
+bool Interpreter::steer(int pos) {
+  Steering& s = steering_[static_cast<std::size_t>(pos)];
+  if (!turtle_.canpush(s.nesting)) return false;
+  const Heading& now = turtle_.state().heading;
+  const std::uint32_t from[2] = {BitsOf(now.xzarc), BitsOf(now.yzarc)};
+  // Bits, not values: -0 and 0 differ in their sines, and NaN never equals.
+  if (s.known && std::equal(from, from + 2, s.from)) {
+    turtle_.setheading(s.to);
+    return true;
+  }
+  const char* const text = seed_.text();
+  int level = 0;
+  for (int q = pos; q < s.end; ++q) {
+    const char c = text[q];
+    if (c == '[') {
+      ++level;
+    } else if (c == ']') {
+      --level;
+    } else if (level == 0) {
+      if (c == 'i') turtle_.in();
+      if (c == 'o') turtle_.out();
+      if (c == 'l') turtle_.left();
+      if (c == 'r') turtle_.right();
+    }
+  }
+  s.known = true;
+  std::copy(from, from + 2, s.from);
+  s.to = turtle_.state().heading;
+  return true;
+}
+
+bool Interpreter::reserve() {
+  return depth_ < 1 || cursors_.reserve(static_cast<std::size_t>(depth_));
+}
+
+void Interpreter::modify(char command, char argument) {
+  const float v = static_cast<float>(static_cast<signed char>(argument) - '0');
+  if (command == 'L') turtle_.modlength(v);
+  if (command == 'R') turtle_.modradius(v);
+  if (command == 'X') turtle_.modxzang(v);
+  if (command == 'Y') turtle_.modyzang(v);
+}
+
+void Interpreter::act(char command) {
+  if (IsModifier(command)) {
+    // The next character is the argument, whatever it is; at the seed's
+    // end that is the terminator, which gives -48.
+    seed_.step();
+    const char argument = seed_.command();
+    modify(command, argument);
+    echo_.put(command);
+    echo_.put(argument);
+    return;
+  }
+  echo_.write("Error!!!\n");
+  echo_.put(command);
+}
+
+void Interpreter::GrowPlant(int deep) {
+  // The levels are walked with a stack of parked cursors rather than by
+  // native recursion, so that a depth of 32767 cannot exhaust the call
+  // stack. Each level reads the seed from its first character and runs its
+  // loop body at least once, even for the empty text.
+  //
+  // Most commands echo as their own character once carried out, so their
+  // echo is the seed's text itself: it is owed from echo_from and sent in
+  // one copy whenever something else must reach the console first.
+  const int top = deep;
+  plansteering();
+  const char* const text = seed_.text();
+  const int length = seed_.length();
+  int pos = 0;
+  // Invariant: echo_from <= pos + 1, and the characters of text from
+  // echo_from up to pos are carried out and not yet echoed.
+  int echo_from = 0;
+  for (;;) {
+    const char command = text[pos];
+    const Steering& stretch = steering_[static_cast<std::size_t>(pos)];
+    if (stretch.end != 0 && steer(pos)) {
+      pos = stretch.end - 1;  // its echo is its own text, owed from echo_from
+    } else {
+      switch (command) {
+        case 'd':
+          if (deep < depth_) {
+            if (pos > echo_from) {
+              echo_.write(text + echo_from, static_cast<std::size_t>(pos - echo_from));
+            }
+            cursors_.push(static_cast<std::uint16_t>(pos));  // reserved: cannot fail
+            ++deep;
+            pos = 0;
+            echo_from = 0;
+            continue;
+          }
+          turtle_.draw();
+          // The only cost per segment: a counter and a test.
+          if ((++drawn_ & (GrowthWatch::kEvery - 1)) == 0 && watch_ != nullptr) {
+            echo_.write(text + echo_from, static_cast<std::size_t>(pos + 1 - echo_from));
+            echo_from = pos + 1;
+            stopped_ = !watch_->proceed(drawn_);
+            if (stopped_) {
+              seed_.seek(pos);
+              return;
+            }
+          }
+          break;
+        case 'i':
+          turtle_.in();
+          break;
+        case 'o':
+          turtle_.out();
+          break;
+        case 'l':
+          turtle_.left();
+          break;
+        case 'r':
+          turtle_.right();
+          break;
+        case '[':
+          if (!turtle_.pushstats()) {
+            // Drawing on would draw a different plant: it ends here, with
+            // what was carried out echoed.
+            if (pos > echo_from) {
+              echo_.write(text + echo_from, static_cast<std::size_t>(pos - echo_from));
+            }
+            starved_ = true;
+            seed_.seek(pos);
+            return;
+          }
+          break;
+        case ']':
+          turtle_.popstats();
+          break;
+        default:
+          // An argument inside the seed echoes as itself, after its
+          // command: the pair's echo is owed like a turn's. The terminator
+          // as an argument is left to act.
+          if (IsModifier(command) && pos + 1 < length) {
+            modify(command, text[pos + 1]);
+            ++pos;
+            break;
+          }
+          if (pos > echo_from) {
+            echo_.write(text + echo_from, static_cast<std::size_t>(pos - echo_from));
+          }
+          seed_.seek(pos);
+          act(command);
+          pos = seed_.position();
+          echo_from = pos + 1;
+          break;
+      }
+    }
+    ++pos;
+    // A level ends once its cursor reaches the end; the "d" that expanded it
+    // is echoed only then, after the whole deeper echo.
+    while (pos >= length) {
+      if (echo_from < pos) echo_.write(text + echo_from, static_cast<std::size_t>(pos - echo_from));
+      if (deep == top) {
+        seed_.seek(pos);
+        return;
+      }
+      --deep;
+      echo_from = cursors_.pop();
+      pos = echo_from + 1;
+    }
+  }
+}
+
+}  // namespace arbolith

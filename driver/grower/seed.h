@@ -1,0 +1,45 @@
+// The seed: the user's command string, and a cursor through which the
+// interpreter hands one command at a time to be carried out and learns where
+// it ended (the levels of growth keep their own positions).
+#ifndef ARBOLITH_DRIVER_GROWER_SEED_H
+#define ARBOLITH_DRIVER_GROWER_SEED_H
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace arbolith {
+
+// L, R, X and Y modify the turtle by the character after them, which is
+// their argument and never a command of its own.
+constexpr bool IsModifier(char c) { return c == 'L' || c == 'R' || c == 'X' || c == 'Y'; }
+
+class Seed {
+ public:
+  static constexpr std::size_t kRoom = 100;  // characters a seed keeps
+
+  Seed() = default;
+  explicit Seed(const char* text) { assign(text); }
+
+  // Keeps the first kRoom characters of text; the cursor goes to 0.
+  void assign(const char* text);
+
+  void seek(int p) { pos_ = static_cast<std::uint16_t>(p); }
+  int position() const { return pos_; }
+  void step() { ++pos_; }
+  // The caller asks only while position() <= length(): index length() is
+  // the terminator.
+  char command() const { return text_[pos_]; }
+  // The whole text, terminated; length() characters before the terminator.
+  const char* text() const { return text_.data(); }
+  int length() const { return length_; }
+
+ private:
+  std::array<char, kRoom + 1> text_{};  // zero-terminated
+  std::uint16_t pos_ = 0;               // index of the character command() returns
+  std::uint16_t length_ = 0;            // characters before the terminator
+};
+
+}  // namespace arbolith
+
+#endif
