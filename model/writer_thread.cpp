@@ -7,17 +7,6 @@
 
 namespace arbolith {
 
-bool SendAll(ByteSink& sink, const char* bytes, std::size_t n, unsigned long long& sent) {
-  while (n > 0) {
-    const std::size_t done = sink.putsome(bytes, n);
-    if (done == 0) return false;
-    sent += done;
-    bytes += done;
-    n -= done;
-  }
-  return true;
-}
-
 WriterThread* WriterThread::Start(ByteSink& sink, std::size_t room, Memory& memory) {
   WriterThread* w = new (std::nothrow) WriterThread(sink, room);
   if (w == nullptr) return nullptr;

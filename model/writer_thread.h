@@ -13,10 +13,6 @@
 
 namespace arbolith {
 
-// Sends all n bytes, retrying the writes the sink takes in part, and adds
-// what it took to sent; false once the sink refuses. Nothing is sent twice.
-bool SendAll(ByteSink& sink, const char* bytes, std::size_t n, unsigned long long& sent);
-
 class WriterThread {
  public:
   // Writes batches to sink on a thread started with the relay's buffers of

@@ -27,6 +27,10 @@ class ByteSink {
   virtual bool close() { return true; }
 };
 
+// Sends all n bytes, retrying the writes the sink takes in part, and adds
+// what it took to sent; false once the sink refuses. Nothing is sent twice.
+bool SendAll(ByteSink& sink, const char* bytes, std::size_t n, unsigned long long& sent);
+
 }  // namespace arbolith
 
 #endif
