@@ -37,9 +37,9 @@ Run RunProgram(const std::string& folder, const std::string& answers) {
   options.out = arbolith_test::Stdout::kNull;
   const double start = Now();
   arbolith_test::Program program(folder, options);
-  if (!program.type(answers, -1)) std::exit(2);
-  program.endinput();
-  const arbolith_test::Outcome outcome = program.finish(-1);
+  if (!program.Type(answers, -1)) std::exit(2);
+  program.EndInput();
+  const arbolith_test::Outcome outcome = program.Finish(-1);
   const double seconds = Now() - start;
   if (outcome.status != 0) {
     std::fprintf(stderr, "arbolith failed with status %d\n", outcome.status);

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     char plain[arbolith::kMaxNumberText] = {};
     const std::string got(plain, arbolith::WriteNumberText(plain, v));
     char kept[arbolith::kMaxNumberText] = {};
-    const std::string memoised(kept, memo.write(kept, v));
+    const std::string memoised(kept, memo.Write(kept, v));
     if (got != expected || memoised != expected) {
       std::fprintf(stderr, "%08x: %s / %s, expected %s\n", bits, got.c_str(), memoised.c_str(),
                    expected.c_str());

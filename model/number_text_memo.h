@@ -32,7 +32,7 @@ class NumberTextMemo {
 
   // As WriteNumberText. The caller guarantees kMaxNumberText bytes of
   // initialised room at out (the copies move kText bytes at a time).
-  char* write(char* out, float v) {
+  char* Write(char* out, float v) {
     const std::uint32_t bits = BitsOf(v);
     Entry& e = entries_[(bits * 0x9e3779b1u) >> 24];
     if (e.bits == bits) {

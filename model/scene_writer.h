@@ -35,16 +35,16 @@ class SceneWriter final : public SegmentSink {
   SceneWriter& operator=(const SceneWriter&) = delete;
 
   // The header, up to the opening of the union; once, before any segment.
-  void begin();
+  void Begin();
   // One cylinder record. Records are formed in groups: see kGroup.
-  void segment(const Point& start, const Point& end, float radius) override;
+  void PutSegment(const Point& start, const Point& end, float radius) override;
   // The records still waiting, then the union's closing brace, then the
   // stream is closed.
-  void finish();
+  void Finish();
 
   // Bytes of the file the stream's sink has taken so far; asked on the
   // drawing thread, it may lag by the records still being formed.
-  unsigned long long sent() const;
+  unsigned long long Sent() const;
 
  private:
   // A record is these texts around its seven numbers; its line end is the
@@ -64,12 +64,12 @@ class SceneWriter final : public SegmentSink {
                 "a record fits the stream's line room");
 
   // x, y and z with their commas.
-  char* putpoint(char* out, const Point& point);
-  void form(const Point& start, const Point& end, float radius);
+  char* PutPoint(char* out, const Point& point);
+  void Form(const Point& start, const Point& end, float radius);
   // The records of the segments waiting: formed here, or handed to the
   // record thread.
-  void flush();
-  void formwaiting();
+  void Flush();
+  void FormWaiting();
 
   // Segments wait and their records are formed kGroup at a time. Drawing
   // is one long chain of dependent arithmetic (sine, cosine, the end
@@ -91,7 +91,7 @@ class SceneWriter final : public SegmentSink {
   // a thread of their own, kChunk segments at a time, in the order drawn. From then on only that thread
   // touches the stream and the memo, until finish() has waited for it.
   static constexpr unsigned kChunk = 2048;  // segments, 56 KiB
-  void startrecords();
+  void StartRecords();
   static void FormChunk(void* writer, char* segments, std::size_t bytes);
 
   TextStream& stream_;

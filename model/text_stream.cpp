@@ -14,26 +14,26 @@ TextStream::TextStream(Writes writes, Memory& memory)
       buf_(first_.get()) {}
 
 TextStream::~TextStream() {
-  finishwriter();
-  memory_.release(wide_);
+  FinishWriter();
+  memory_.Release(wide_);
 }
 
-unsigned long long TextStream::sent() const {
-  return sent_ + (writer_ != nullptr ? writer_->sent() : 0);
+unsigned long long TextStream::Sent() const {
+  return sent_ + (writer_ != nullptr ? writer_->Sent() : 0);
 }
 
-void TextStream::grow() {
+void TextStream::Grow() {
   grown_ = true;
   if (alongside_) writer_ = WriterThread::Start(*sink_, kBatchBytes + kSlack, memory_);
-  if (writer_ == nullptr) wide_ = static_cast<char*>(memory_.allocate(kBatchBytes + kSlack));
+  if (writer_ == nullptr) wide_ = static_cast<char*>(memory_.Allocate(kBatchBytes + kSlack));
 }
 
-void TextStream::send() {
+void TextStream::Send() {
   if (writer_ != nullptr) {
-    buf_ = writer_->pass(buf_, start_, bytes_);
+    buf_ = writer_->Pass(buf_, start_, bytes_);
     clean_ = kBatchBytes + kSlack;
     limit_ = kBatchBytes;
-    if (writer_->refused()) status_ = Status::kRefused;
+    if (writer_->Refused()) status_ = Status::kRefused;
   } else {
     if (status_ == Status::kOpen && start_ > 0 && !SendAll(*sink_, buf_, start_, sent_)) {
       status_ = Status::kRefused;
@@ -53,7 +53,7 @@ void TextStream::send() {
   start_ = 0;
 }
 
-void TextStream::finishwriter() {
+void TextStream::FinishWriter() {
   if (writer_ == nullptr) return;
   WriterThread* const writer = writer_;
   writer_ = nullptr;
@@ -64,24 +64,24 @@ void TextStream::finishwriter() {
   clean_ = chars_ = start_ = bytes_ = 0;
 }
 
-void TextStream::clean() {
+void TextStream::Clean() {
   // Text ends at bytes_; nothing past it is kept.
   const std::size_t from = std::max(clean_, bytes_);
   clean_ = bytes_ + kLineRoom;
   std::memset(buf_ + from, 0, clean_ - from);
 }
 
-void TextStream::cut(std::size_t end) {
+void TextStream::Cut(std::size_t end) {
   start_ = end;
   chars_ = 0;
   if (start_ < limit_) return;
   // A plant of one batch or less is written at the close, with no thread
   // or larger buffer for it.
-  if (!grown_) grow();
-  send();
+  if (!grown_) Grow();
+  Send();
 }
 
-void TextStream::append(const char* text, std::size_t n) {
+void TextStream::Append(const char* text, std::size_t n) {
   while (n > 0) {
     const std::size_t k = std::min(n, kBlock - chars_);
     std::memcpy(buf_ + bytes_, text, k);
@@ -89,38 +89,38 @@ void TextStream::append(const char* text, std::size_t n) {
     chars_ += k;
     text += k;
     n -= k;
-    if (chars_ == kBlock) cut(bytes_);
+    if (chars_ == kBlock) Cut(bytes_);
   }
 }
 
-void TextStream::linefeed() {
+void TextStream::LineFeed() {
   buf_[bytes_++] = '\r';
   buf_[bytes_++] = '\n';
-  if (++chars_ == kBlock) cut(bytes_);
+  if (++chars_ == kBlock) Cut(bytes_);
 }
 
-void TextStream::write(const char* text, std::size_t n) {
-  if (!writing()) return;
+void TextStream::Write(const char* text, std::size_t n) {
+  if (!Writing()) return;
   const char* const end = text + n;
   while (text < end) {
     const char* lf = static_cast<const char*>(std::memchr(text, '\n', end - text));
     if (lf == nullptr) lf = end;
-    append(text, static_cast<std::size_t>(lf - text));
+    Append(text, static_cast<std::size_t>(lf - text));
     if (lf == end) break;
-    linefeed();
+    LineFeed();
     text = lf + 1;
   }
 }
 
-void TextStream::write(const char* text) { write(text, std::strlen(text)); }
+void TextStream::Write(const char* text) { Write(text, std::strlen(text)); }
 
-void TextStream::endline(char* end) {
-  const auto n = static_cast<std::size_t>(end - linestart());
+void TextStream::EndLine(char* end) {
+  const auto n = static_cast<std::size_t>(end - LineStart());
   end[0] = '\r';
   end[1] = '\n';
   bytes_ += n + 2;
   chars_ += n + 1;
-  if (!writing()) {  // nothing more can reach the sink
+  if (!Writing()) {  // nothing more can reach the sink
     chars_ = start_ = bytes_ = 0;
     return;
   }
@@ -129,16 +129,16 @@ void TextStream::endline(char* end) {
   // are plain ones followed by the line feed, whose CR travels with it.
   const std::size_t over = chars_ - kBlock;
   const std::size_t tail = over == 0 ? 0 : over + 1;
-  cut(bytes_ - tail);
+  Cut(bytes_ - tail);
   chars_ = over;
 }
 
-void TextStream::close() {
+void TextStream::Close() {
   if (status_ == Status::kNoFile || status_ == Status::kClosed) return;
-  if (bytes_ > start_) cut(bytes_);
-  if (start_ > 0) send();
-  finishwriter();
-  const bool kept = sink_->close();
+  if (bytes_ > start_) Cut(bytes_);
+  if (start_ > 0) Send();
+  FinishWriter();
+  const bool kept = sink_->Close();
   if (status_ == Status::kOpen) status_ = kept ? Status::kClosed : Status::kRefused;
 }
 

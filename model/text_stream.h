@@ -41,46 +41,46 @@ class TextStream {
   explicit TextStream(ByteSink* sink, Writes writes = Writes::kInPlace,
                       Memory& memory = HeapMemory())
       : TextStream(writes, memory) {
-    attach(sink);
+    Attach(sink);
   }
   ~TextStream();
   TextStream(const TextStream&) = delete;
   TextStream& operator=(const TextStream&) = delete;
 
   // False when the first buffer was refused: nothing can then be written.
-  bool ready() const { return first_ != nullptr; }
+  bool Ready() const { return first_ != nullptr; }
   // The sink, null when the file did not open; before anything is written.
-  void attach(ByteSink* sink) {
+  void Attach(ByteSink* sink) {
     sink_ = sink;
-    status_ = sink != nullptr && ready() ? Status::kOpen : Status::kNoFile;
+    status_ = sink != nullptr && Ready() ? Status::kOpen : Status::kNoFile;
   }
 
-  Status status() const { return status_; }
+  Status GetStatus() const { return status_; }
   // True while text can still reach the sink.
-  bool writing() const { return status_ == Status::kOpen; }
+  bool Writing() const { return status_ == Status::kOpen; }
   // True once closed with every byte kept.
-  bool complete() const { return status_ == Status::kClosed; }
+  bool Complete() const { return status_ == Status::kClosed; }
   // Bytes the sink has taken so far.
-  unsigned long long sent() const;
+  unsigned long long Sent() const;
   // True once the first batch was full and its larger buffers or writer
   // thread were asked for.
-  bool grown() const { return grown_; }
+  bool Grown() const { return grown_; }
 
   // Text that may hold line feeds; nothing once the stream is not writing.
-  void write(const char* text, std::size_t n);
-  void write(const char* text);
+  void Write(const char* text, std::size_t n);
+  void Write(const char* text);
   // A line formed in place: the caller writes up to kLineRoom bytes, none
   // of them a line feed, from linestart(), and passes their end to endline,
   // which adds the line end. Nothing else may be written in between. The
   // room is initialised, so a caller may copy fixed-size chunks into it.
   static constexpr std::size_t kLineRoom = kBlock;
-  char* linestart() {
-    if (bytes_ + kLineRoom > clean_) clean();
+  char* LineStart() {
+    if (bytes_ + kLineRoom > clean_) Clean();
     return buf_ + bytes_;
   }
-  void endline(char* end);
+  void EndLine(char* end);
   // Sends what is buffered and closes the sink; later writes do nothing.
-  void close();
+  void Close();
 
   // Whole blocks wait until a batch of them is ready, which goes out in one
   // write: the same bytes, in the same order, as one write per block, but
@@ -106,23 +106,23 @@ class TextStream {
   // every character may be a line feed, and one line formed in place past it.
   static constexpr std::size_t kSlack = kMostBlock + kLineRoom + 2;
 
-  void append(const char* text, std::size_t n);  // no line feeds in text
-  void linefeed();
+  void Append(const char* text, std::size_t n);  // no line feeds in text
+  void LineFeed();
   // The block being formed is whole up to `end`; the next one starts there.
-  void cut(std::size_t end);
+  void Cut(std::size_t end);
   // The whole blocks to the sink, in one batch; the block being formed
   // moves to the front of the buffer the next batch is formed in.
-  void send();
+  void Send();
   // Initialises the line room. The first buffer is cleared only as far as
   // lines reach, so that a small plant does not fault in all of it; the
   // later ones are initialised when they are first used.
-  void clean();
+  void Clean();
   // Once the first batch is full: starts the writer thread when it is
   // wanted, or else asks for the larger buffer to write in place from.
   // Either stays null when refused; the first buffer then serves on.
-  void grow();
+  void Grow();
   // Waits for the writer thread's last write and ends it.
-  void finishwriter();
+  void FinishWriter();
 
   ByteSink* sink_ = nullptr;
   Status status_ = Status::kNoFile;

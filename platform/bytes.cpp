@@ -4,7 +4,7 @@ namespace arbolith {
 
 bool SendAll(ByteSink& sink, const char* bytes, std::size_t n, unsigned long long& sent) {
   while (n > 0) {
-    const std::size_t done = sink.putsome(bytes, n);
+    const std::size_t done = sink.PutSome(bytes, n);
     if (done == 0) return false;
     sent += done;
     bytes += done;

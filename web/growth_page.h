@@ -26,7 +26,7 @@ struct ViewSegment {
 class PageWatch {
  public:
   // drawn: segments so far; bytes: of the scene file handed on so far.
-  virtual void progress(std::uint64_t drawn, unsigned long long bytes) = 0;
+  virtual void Progress(std::uint64_t drawn, unsigned long long bytes) = 0;
 
  protected:
   ~PageWatch() = default;

@@ -37,7 +37,7 @@ bool Abbreviates(const char* text, const char* name) {
   return n > 0 && std::strncmp(text, name, n) == 0;
 }
 
-bool PutText(ByteSink& sink, const std::string& text) { return sink.put(text.data(), text.size()); }
+bool PutText(ByteSink& sink, const std::string& text) { return sink.Put(text.data(), text.size()); }
 
 }  // namespace
 

@@ -19,10 +19,10 @@ class Console final : public Echo, public Reader {
   // The buffers come from the heap, once: on the stack they would be some
   // 70 KB of a stack a tight limit may not have.
   Console(ByteSource* in, ByteSink* out) : Console(in, out, Allocate()) {}
-  ~Console() { flush(); }
+  ~Console() { Flush(); }
 
   // False when the buffers were refused; nothing else may then be called.
-  bool ready() const { return buffers_ != nullptr; }
+  bool Ready() const { return buffers_ != nullptr; }
 
  private:
   // From malloc, not new: a refused new(nothrow) throws inside before it
@@ -42,7 +42,7 @@ class Console final : public Echo, public Reader {
 
   // When the output has gone away (a closed pipe or descriptor) the text
   // is dropped and so is every later text.
-  void send(const char* bytes, std::size_t n) override;
+  void Send(const char* bytes, std::size_t n) override;
 
   ByteSink* out_;
   bool out_gone_ = false;  // the output refused a write

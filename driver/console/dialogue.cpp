@@ -16,8 +16,8 @@
 namespace arbolith {
 
 void GetUserString(Console& console, Seed& seed) {
-  console.write("Please enter string (up to 100 characters)");
-  console.write("\n");
+  console.Write("Please enter string (up to 100 characters)");
+  console.Write("\n");
   ReadSeed(console, seed);
 }
 
@@ -76,53 +76,53 @@ int Run(Console& console, TextStream& stream, Memory& memory, Parts& parts) {
   Seed& seed = parts.seed;
   Turtle& turtle = parts.turtle;
 
-  if (stream.status() == TextStream::Status::kNoFile) console.write("ERROR: could not open file.");
-  scene.begin();
+  if (stream.GetStatus() == TextStream::Status::kNoFile) console.Write("ERROR: could not open file.");
+  scene.Begin();
 
   // A stop request ends the dialogue where it stands; the plant drawn so
   // far is closed below like a finished one.
   GetUserString(console, seed);
   bool whole = true;  // no part of the plant is missing for want of memory
   if (!StopRequested()) {
-    console.write("enter depth(up to 10): ");
+    console.Write("enter depth(up to 10): ");
     const std::int16_t depth = ReadDepth(console);
     if (!StopRequested()) whole = GrowWatched(console, scene, seed, turtle, depth, memory);
   }
   if (!StopRequested()) {
-    console.write("\nexit: ");
+    console.Write("\nexit: ");
     char answer = 0;
-    console.readchar(answer);
+    console.ReadChar(answer);
   }
 
   // The plant is finished once the exit prompt has been answered, or at
   // once when a stop was requested.
-  scene.finish();
-  return stream.complete() && whole ? 0 : 1;
+  scene.Finish();
+  return stream.Complete() && whole ? 0 : 1;
 }
 
 // Without room for the stream's buffer nothing can run: it is told before
 // the file is touched.
 bool Ready(const TextStream& stream) {
-  if (!stream.ready()) Complain("not enough memory");
-  return stream.ready();
+  if (!stream.Ready()) Complain("not enough memory");
+  return stream.Ready();
 }
 
 }  // namespace
 
-int Arbolith(Console& console, ByteSink* file, Memory& memory) {
+int RunDialogue(Console& console, ByteSink* file, Memory& memory) {
   TextStream stream(file, WritesHere(), memory);
   if (!Ready(stream)) return 1;
   const std::unique_ptr<Parts> parts = MakeParts(stream, memory);
   return parts != nullptr ? Run(console, stream, memory, *parts) : 1;
 }
 
-int Arbolith(Console& console, const char* filename, Memory& memory) {
+int RunDialogue(Console& console, const char* filename, Memory& memory) {
   TextStream stream(WritesHere(), memory);
   if (!Ready(stream)) return 1;
   const std::unique_ptr<Parts> parts = MakeParts(stream, memory);
   if (parts == nullptr) return 1;
   OutputFile file(filename);
-  stream.attach(file.opened() ? &file : nullptr);
+  stream.Attach(file.Opened() ? &file : nullptr);
   return Run(console, stream, memory, *parts);
 }
 

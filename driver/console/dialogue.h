@@ -20,10 +20,10 @@ void GetUserString(Console& console, Seed& seed);
 // write reached it and the plant grew whole, else 1. Memory too short for
 // the stream's buffer, or for the branch stack while growing, is told on
 // standard error.
-int Arbolith(Console& console, ByteSink* file, Memory& memory = HeapMemory());
+int RunDialogue(Console& console, ByteSink* file, Memory& memory = HeapMemory());
 
 // The same, opening the named file first.
-int Arbolith(Console& console, const char* filename = kSceneFileName,
+int RunDialogue(Console& console, const char* filename = kSceneFileName,
              Memory& memory = HeapMemory());
 
 }  // namespace arbolith

@@ -17,12 +17,12 @@ int main(int argc, char** argv) try {
     return arbolith::AnswerCommandLine(line, out, err);
   }
   arbolith::Console console(&in, &out);
-  if (!console.ready()) {
+  if (!console.Ready()) {
     arbolith::Complain("not enough memory");
     return 1;
   }
-  const int status = arbolith::Arbolith(console);
-  console.flush();
+  const int status = arbolith::RunDialogue(console);
+  console.Flush();
   arbolith::EndByStopSignal();
   return status;
 } catch (const std::bad_alloc&) {

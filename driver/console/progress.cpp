@@ -9,7 +9,7 @@ namespace arbolith {
 Progress::Progress(const SceneWriter& file, double total, bool show)
     : file_(file), total_(total), show_(show) {}
 
-bool Progress::proceed(std::uint64_t drawn) {
+bool Progress::Proceed(std::uint64_t drawn) {
   if (StopRequested()) return false;
   if (!show_) return true;
   const Clock::time_point now = Clock::now();
@@ -23,13 +23,13 @@ bool Progress::proceed(std::uint64_t drawn) {
   const int n = std::snprintf(line, sizeof line,
                               "\r%llu segments, %.1f MB, %.2f million a second, %.0f s left\033[K",
                               static_cast<unsigned long long>(drawn),
-                              static_cast<double>(file_.sent()) / 1e6, rate / 1e6, left);
+                              static_cast<double>(file_.Sent()) / 1e6, rate / 1e6, left);
   if (n > 0) ShowOnError(line, static_cast<std::size_t>(n) < sizeof line ? n : sizeof line - 1);
   shown_ = true;
   return true;
 }
 
-void Progress::clear() {
+void Progress::Clear() {
   if (!shown_) return;
   ShowOnError("\r\033[K", 4);
   shown_ = false;

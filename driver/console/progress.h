@@ -16,13 +16,13 @@ namespace arbolith {
 class Progress final : public GrowthWatch {
  public:
   Progress(const SceneWriter& file, double total, bool show);
-  ~Progress() { clear(); }
+  ~Progress() { Clear(); }
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
 
-  bool proceed(std::uint64_t drawn) override;
+  bool Proceed(std::uint64_t drawn) override;
   // Takes the progress line off the screen.
-  void clear();
+  void Clear();
 
  private:
   using Clock = std::chrono::steady_clock;

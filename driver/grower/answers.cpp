@@ -11,7 +11,7 @@ namespace {
 class TextSource final : public ByteSource {
  public:
   TextSource(const char* text, std::size_t n) : text_(text), left_(n) {}
-  std::size_t get(char* bytes, std::size_t n) override {
+  std::size_t Get(char* bytes, std::size_t n) override {
     const std::size_t k = std::min(n, left_);
     std::memcpy(bytes, text_, k);
     text_ += k;
@@ -29,14 +29,14 @@ class TextSource final : public ByteSource {
 bool ReadSeed(Reader& reader, Seed& seed) {
   // A read that meets the end of input leaves the empty text.
   char str[Seed::kRoom + 1] = "";
-  const bool read = reader.readword(str);
-  seed.assign(str);
+  const bool read = reader.ReadWord(str);
+  seed.Assign(str);
   return read;
 }
 
 std::int16_t ReadDepth(Reader& reader) {
   std::int16_t depth = 0;
-  reader.readint(depth);
+  reader.ReadInt(depth);
   return depth;
 }
 

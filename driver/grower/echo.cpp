@@ -4,14 +4,14 @@
 
 namespace arbolith {
 
-void Echo::write(const char* text) {
-  while (*text != '\0') put(*text++);
+void Echo::Write(const char* text) {
+  while (*text != '\0') Put(*text++);
 }
 
-void Echo::spill(const char* text, std::size_t n) {
+void Echo::Spill(const char* text, std::size_t n) {
   while (n > 0) {
     // put flushes a full buffer only when the next byte comes: so does this.
-    if (used_ == kRoom) flush();
+    if (used_ == kRoom) Flush();
     const std::size_t k = std::min(n, kRoom - used_);
     std::memcpy(buffer_ + used_, text, k);
     used_ += k;

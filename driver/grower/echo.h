@@ -18,23 +18,23 @@ class Echo {
   Echo& operator=(const Echo&) = delete;
 
   // The caller guarantees the buffer given to the constructor is not null.
-  void put(char c) {
-    if (used_ == kRoom) flush();
+  void Put(char c) {
+    if (used_ == kRoom) Flush();
     buffer_[used_++] = c;
   }
-  void write(const char* text);
+  void Write(const char* text);
   // n bytes, zeros included; flushes where n calls of put would.
-  void write(const char* text, std::size_t n) {
+  void Write(const char* text, std::size_t n) {
     if (n <= kRoom - used_) {
       std::memcpy(buffer_ + used_, text, n);
       used_ += n;
     } else {
-      spill(text, n);
+      Spill(text, n);
     }
   }
   // Hands what is buffered to the face.
-  void flush() {
-    if (used_ > 0) send(buffer_, used_);
+  void Flush() {
+    if (used_ > 0) Send(buffer_, used_);
     used_ = 0;
   }
 
@@ -45,10 +45,10 @@ class Echo {
   ~Echo() = default;
 
   // Takes n buffered bytes (n > 0); they are overwritten once it returns.
-  virtual void send(const char* bytes, std::size_t n) = 0;
+  virtual void Send(const char* bytes, std::size_t n) = 0;
 
  private:
-  void spill(const char* text, std::size_t n);  // write past the buffer's end
+  void Spill(const char* text, std::size_t n);  // write past the buffer's end
 
   char* buffer_;
   std::size_t used_ = 0;  // bytes in buffer_

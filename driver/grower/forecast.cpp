@@ -13,10 +13,10 @@ namespace {
 int Draws(const Seed& seed) {
   int k = 0;
   Seed walk = seed;
-  for (walk.seek(0); walk.position() < walk.length(); walk.step()) {
-    const char c = walk.command();
+  for (walk.Seek(0); walk.Position() < walk.Length(); walk.Step()) {
+    const char c = walk.Command();
     if (c == 'd') ++k;
-    if (IsModifier(c)) walk.step();
+    if (IsModifier(c)) walk.Step();
   }
   return k;
 }

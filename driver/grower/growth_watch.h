@@ -13,7 +13,7 @@ class GrowthWatch {
   static constexpr std::uint64_t kEvery = 4096;  // segments between two questions
 
   // drawn: segments so far. False stops the growth after that segment.
-  virtual bool proceed(std::uint64_t drawn) = 0;
+  virtual bool Proceed(std::uint64_t drawn) = 0;
 
  protected:
   ~GrowthWatch() = default;

@@ -30,7 +30,7 @@ class Interpreter {
 
   // Room for the parked cursors of every level; false when it was refused.
   // A depth below 1 needs none.
-  bool reserve();
+  bool Reserve();
 
   // Interprets the whole seed once at growth level deep, every "d" below
   // the depth standing for the whole seed one level deeper. The caller
@@ -40,7 +40,7 @@ class Interpreter {
   void GrowPlant(int deep);
   // True once a walk ended because the branch stack could not grow: the
   // segments drawn until then are the plant's own, the rest are missing.
-  bool starved() const { return starved_; }
+  bool Starved() const { return starved_; }
 
  private:
   static constexpr std::size_t kNoLimit = ~std::size_t{0};
@@ -48,9 +48,9 @@ class Interpreter {
   // A command whose echo is not its own character alone (an unknown one)
   // or that reads an argument (L, R, X, Y); the seed's cursor is at it and
   // is left at the last character it used.
-  void act(char command);
+  void Act(char command);
   // L, R, X or Y with its argument character.
-  void modify(char command, char argument);
+  void Modify(char command, char argument);
 
   // A stretch of the seed made only of turns and of brackets that close
   // within it. It draws nothing and echoes as itself; when the branch stack
@@ -65,10 +65,10 @@ class Interpreter {
     std::uint32_t from[2] = {};  // bits of xzarc and yzarc it was met with
     Heading to;                  // the heading it left
   };
-  void plansteering();
+  void PlanSteering();
   // Carries out the stretch starting at pos; false, doing nothing, when
   // the branch stack might have to grow.
-  bool steer(int pos);
+  bool Steer(int pos);
 
   Seed& seed_;
   Turtle& turtle_;

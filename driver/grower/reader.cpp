@@ -6,11 +6,11 @@ bool IsBlank(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-int Reader::peek() {
+int Reader::Peek() {
   if (pos_ == end_) {
     if (eof_) return -1;
     pos_ = 0;
-    end_ = in_->get(buffer_, kRoom);
+    end_ = in_->Get(buffer_, kRoom);
     if (end_ == 0) {
       eof_ = true;
       return -1;
@@ -19,16 +19,16 @@ int Reader::peek() {
   return static_cast<unsigned char>(buffer_[pos_]);
 }
 
-bool Reader::sentry() {
+bool Reader::Sentry() {
   if (fail_ || eof_) {
     fail_ = true;
     return false;
   }
-  if (tie_ != nullptr) tie_->flush();
-  int c = peek();
+  if (tie_ != nullptr) tie_->Flush();
+  int c = Peek();
   while (c >= 0 && IsBlank(c)) {
-    take();
-    c = peek();
+    Take();
+    c = Peek();
   }
   if (c < 0) {
     fail_ = true;
@@ -37,34 +37,34 @@ bool Reader::sentry() {
   return true;
 }
 
-bool Reader::readword(char* word) {
-  if (!sentry()) return false;
+bool Reader::ReadWord(char* word) {
+  if (!Sentry()) return false;
   std::size_t n = 0;
-  for (int c = peek(); c >= 0 && !IsBlank(c); c = peek()) {
+  for (int c = Peek(); c >= 0 && !IsBlank(c); c = Peek()) {
     if (n < Seed::kRoom) word[n++] = static_cast<char>(c);
-    take();
+    Take();
   }
   word[n] = '\0';
   return true;
 }
 
-bool Reader::readint(std::int16_t& value) {
-  if (!sentry()) return false;
+bool Reader::ReadInt(std::int16_t& value) {
+  if (!Sentry()) return false;
   bool negative = false;
-  int c = peek();
+  int c = Peek();
   if (c == '+' || c == '-') {
     negative = c == '-';
-    take();
-    c = peek();
+    Take();
+    c = Peek();
   }
   unsigned base = 10;
   bool digits = false;
   if (c == '0') {
-    take();
-    c = peek();
+    Take();
+    c = Peek();
     if (c == 'x' || c == 'X') {
-      take();
-      c = peek();
+      Take();
+      c = Peek();
       base = 16;
     } else {
       base = 8;
@@ -74,7 +74,7 @@ bool Reader::readint(std::int16_t& value) {
   // Invariant: magnitude is the value of the digits taken, capped just above
   // the clamp so that any number of digits cannot overflow it.
   std::uint32_t magnitude = 0;
-  for (;; c = peek()) {
+  for (;; c = Peek()) {
     unsigned digit;
     if (c >= '0' && c <= '9') {
       digit = static_cast<unsigned>(c - '0');
@@ -86,7 +86,7 @@ bool Reader::readint(std::int16_t& value) {
       break;
     }
     if (digit >= base) break;
-    take();
+    Take();
     digits = true;
     magnitude = magnitude * base + digit;
     if (magnitude > 32768u) magnitude = 32768u;
@@ -108,10 +108,10 @@ bool Reader::readint(std::int16_t& value) {
   return true;
 }
 
-bool Reader::readchar(char& c) {
-  if (!sentry()) return false;
-  c = static_cast<char>(peek());
-  take();
+bool Reader::ReadChar(char& c) {
+  if (!Sentry()) return false;
+  c = static_cast<char>(Peek());
+  Take();
   return true;
 }
 

@@ -32,18 +32,18 @@ class Reader {
   // the end. The first Seed::kRoom characters go to word (terminated; the
   // caller guarantees Seed::kRoom + 1 bytes); the rest of the word is
   // dropped.
-  bool readword(char* word);
+  bool ReadWord(char* word);
   // An integer whose base follows its prefix (0x hex, 0 octal, else
   // decimal), clamped to -32767 .. 32767; a clamp or no digit fails the
   // input. No digit stores 0.
-  bool readint(std::int16_t& value);
+  bool ReadInt(std::int16_t& value);
   // The next character that is not white space.
-  bool readchar(char& c);
+  bool ReadChar(char& c);
 
  private:
-  bool sentry();  // checks the state, flushes the tied echo, skips blanks
-  int peek();     // the next byte (0..255), or -1 at the end
-  void take() { ++pos_; }
+  bool Sentry();  // checks the state, flushes the tied echo, skips blanks
+  int Peek();     // the next byte (0..255), or -1 at the end
+  void Take() { ++pos_; }
 
   ByteSource* in_;
   Echo* tie_;

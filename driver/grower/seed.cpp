@@ -4,7 +4,7 @@
 
 namespace arbolith {
 
-void Seed::assign(const char* text) {
+void Seed::Assign(const char* text) {
   text_.fill('\0');
   std::size_t n = 0;
   while (n < kRoom && text[n] != '\0') ++n;

@@ -19,20 +19,20 @@ class Seed {
   static constexpr std::size_t kRoom = 100;  // characters a seed keeps
 
   Seed() = default;
-  explicit Seed(const char* text) { assign(text); }
+  explicit Seed(const char* text) { Assign(text); }
 
   // Keeps the first kRoom characters of text; the cursor goes to 0.
-  void assign(const char* text);
+  void Assign(const char* text);
 
-  void seek(int p) { pos_ = static_cast<std::uint16_t>(p); }
-  int position() const { return pos_; }
-  void step() { ++pos_; }
+  void Seek(int p) { pos_ = static_cast<std::uint16_t>(p); }
+  int Position() const { return pos_; }
+  void Step() { ++pos_; }
   // The caller asks only while position() <= length(): index length() is
   // the terminator.
-  char command() const { return text_[pos_]; }
+  char Command() const { return text_[pos_]; }
   // The whole text, terminated; length() characters before the terminator.
-  const char* text() const { return text_.data(); }
-  int length() const { return length_; }
+  const char* Text() const { return text_.data(); }
+  int Length() const { return length_; }
 
  private:
   std::array<char, kRoom + 1> text_{};  // zero-terminated

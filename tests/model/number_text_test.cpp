@@ -153,7 +153,7 @@ TEST(NumberText, TheMemoWritesWhatThePlainConversionWrites) {
   char room[arbolith::kMaxNumberText] = {};
   for (int i = 0; i < 200000; ++i) {
     const float v = pool[rng() % pool.size()];
-    char* end = memo.write(room, v);
+    char* end = memo.Write(room, v);
     ASSERT_EQ(std::string(room, end), Text(v)) << std::hex << i;
   }
 }

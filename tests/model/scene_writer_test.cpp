@@ -38,17 +38,17 @@ const Way kWays[] = {
 
 void Draw(SceneWriter& scene, float x, float y, float z, float x2, float y2, float z2,
           float radius) {
-  scene.segment(Point{x, y, z}, Point{x2, y2, z2}, radius);
+  scene.PutSegment(Point{x, y, z}, Point{x2, y2, z2}, radius);
 }
 
 TEST(SceneWriter, HeaderWaitsInTheBufferUntilTheClose) {
-  arbolith_test::Bench bench;
-  bench.scene.begin();
+  arbolith_test::InMemoryRun bench;
+  bench.scene.Begin();
   EXPECT_TRUE(bench.disk.puts.empty());
-  bench.scene.finish();
+  bench.scene.Finish();
   EXPECT_EQ(bench.disk.text, SceneOf(""));
   EXPECT_EQ(bench.disk.puts.size(), 1u);
-  EXPECT_TRUE(bench.stream.complete());
+  EXPECT_TRUE(bench.stream.Complete());
 }
 
 TEST(SceneWriter, RecordsGoOutInWholeBlocksOf512Characters) {
@@ -57,7 +57,7 @@ TEST(SceneWriter, RecordsGoOutInWholeBlocksOf512Characters) {
     arbolith_test::StringSink disk;
     TextStream stream(&disk, way.writes);
     SceneWriter scene(stream, way.forms);
-    scene.begin();
+    scene.Begin();
     std::string expected = kHeader;
     for (int i = 0; i < 12000; ++i) {  // about 1 MB: several batches
       // Varying lengths move the block edge through every part of a record.
@@ -65,8 +65,8 @@ TEST(SceneWriter, RecordsGoOutInWholeBlocksOf512Characters) {
       Draw(scene, v, 1, -v, 2.5f, v * 1000, 0, 0.25f);
       expected += Record(Point{v, 1, -v}, Point{2.5f, v * 1000, 0}, 0.25f);
     }
-    scene.finish();
-    ASSERT_TRUE(stream.complete());
+    scene.Finish();
+    ASSERT_TRUE(stream.Complete());
     EXPECT_EQ(WholeBlocks(disk, BlocksOf(Plain(expected + arbolith_test::kFooter))), "");
     EXPECT_GT(disk.puts.size(), 2u);
   }
@@ -89,8 +89,8 @@ TEST(SceneWriter, TheLongestRecordsFitAndSplitAcrossBlocks) {
       Draw(scene, m, m, m, m, m, m, m);
       expected += record;
     }
-    scene.finish();  // begin() was not called
-    ASSERT_TRUE(stream.complete());
+    scene.Finish();  // begin() was not called
+    ASSERT_TRUE(stream.Complete());
     EXPECT_EQ(WholeBlocks(disk, BlocksOf(Plain(expected + arbolith_test::kFooter))), "");
   }
 }
@@ -99,15 +99,15 @@ TEST(SceneWriter, ARefusedWriteLosesTheRestAndIsRemembered) {
   arbolith_test::StringSink disk(700);  // fills during the second block
   TextStream stream(&disk);
   SceneWriter scene(stream);
-  scene.begin();
+  scene.Begin();
   for (int i = 0; i < 40; ++i) Draw(scene, 0, 1, 2, 3, 4, 5, 6);
-  scene.finish();
+  scene.Finish();
   EXPECT_EQ(disk.text.size(), 700u);
   // One write takes what fits, the next is refused, and nothing is tried
   // after it.
   EXPECT_EQ(disk.puts.size(), 2u);
   EXPECT_EQ(disk.refused, 1u);
-  EXPECT_FALSE(stream.complete());
+  EXPECT_FALSE(stream.Complete());
 }
 
 // A full disk while the records are formed on their own thread, and a
@@ -133,25 +133,25 @@ TEST(SceneWriter, EveryWayKeepsTheTextUpToARefusalInALaterBatch) {
         arbolith_test::StringSink disk(room, short_writes);
         TextStream stream(&disk, way.writes);
         SceneWriter scene(stream, way.forms);
-        scene.begin();
+        scene.Begin();
         unsigned long long seen = 0;
         for (std::size_t i = 0; i < ends.size(); ++i) {
-          scene.segment(i > 0 ? ends[i - 1] : Point{0, 0, 0}, ends[i], 2);
+          scene.PutSegment(i > 0 ? ends[i - 1] : Point{0, 0, 0}, ends[i], 2);
           if (i % 1000 == 0) {
-            const unsigned long long now = scene.sent();
+            const unsigned long long now = scene.Sent();
             EXPECT_GE(now, seen);
             EXPECT_LE(now, std::min<std::size_t>(room, expected.size()));
             seen = now;
           }
         }
-        scene.finish();
+        scene.Finish();
         const std::string whole = expected + arbolith_test::kFooter;
         if (room == std::string::npos) {
-          EXPECT_TRUE(stream.complete());
+          EXPECT_TRUE(stream.Complete());
           EXPECT_TRUE(disk.text == whole);
-          EXPECT_EQ(scene.sent(), whole.size());
+          EXPECT_EQ(scene.Sent(), whole.size());
         } else {
-          EXPECT_FALSE(stream.complete());
+          EXPECT_FALSE(stream.Complete());
           EXPECT_EQ(disk.text.size(), room);
           EXPECT_TRUE(disk.text == whole.substr(0, room));
           EXPECT_EQ(disk.refused, 1u);

@@ -34,12 +34,12 @@ std::string WriteMixedText(TextStream& stream, std::mt19937& rng) {
     }
     if (kind == 3) {  // a line formed in place: no line feeds, at most the room
       piece.resize(std::min(piece.size(), TextStream::kLineRoom));
-      char* p = stream.linestart();
+      char* p = stream.LineStart();
       piece.copy(p, piece.size());
-      stream.endline(p + piece.size());
+      stream.EndLine(p + piece.size());
       piece += '\n';
     } else {
-      stream.write(piece.data(), piece.size());
+      stream.Write(piece.data(), piece.size());
     }
     text += piece;
   }
@@ -57,11 +57,11 @@ TEST(TextStream, WholeBlocksGoOutABatchAWrite) {
       std::size_t bytes = 0;
       for (const std::string& block : blocks) bytes += block.size();
       ASSERT_GT(bytes, 4 * TextStream::kBatchBytes);  // many batches
-      EXPECT_LT(stream.sent(), bytes);                // the last batch still waits
-      stream.close();
-      ASSERT_TRUE(stream.complete());
+      EXPECT_LT(stream.Sent(), bytes);                // the last batch still waits
+      stream.Close();
+      ASSERT_TRUE(stream.Complete());
       EXPECT_EQ(WholeBlocks(disk, blocks), "");
-      EXPECT_EQ(stream.sent(), bytes);
+      EXPECT_EQ(stream.Sent(), bytes);
       // Every write but the last carries a whole batch: the first one the
       // stream's own, then the larger ones.
       ASSERT_GE(disk.puts.size(), 2u);
@@ -80,13 +80,13 @@ TEST(TextStream, ShortWritesAreFinishedAndNothingIsWrittenTwice) {
     arbolith_test::StringSink disk(std::string::npos, true);  // takes a part of each write
     TextStream stream(&disk, writes);
     const std::vector<std::string> blocks = BlocksOf(WriteMixedText(stream, rng));
-    stream.close();
-    ASSERT_TRUE(stream.complete());
+    stream.Close();
+    ASSERT_TRUE(stream.Complete());
     std::string all;
     for (const std::string& block : blocks) all += block;
     ASSERT_EQ(disk.text.size(), all.size());
     EXPECT_TRUE(disk.text == all);
-    EXPECT_EQ(stream.sent(), all.size());
+    EXPECT_EQ(stream.Sent(), all.size());
     EXPECT_GT(disk.puts.size(), 1000u);  // many parts, many a byte or two
   }
 }
@@ -101,14 +101,14 @@ TEST(TextStream, ARefusalInALaterBatchStopsEveryLaterWrite) {
       std::string all;
       for (const std::string& block : BlocksOf(WriteMixedText(stream, rng))) all += block;
       ASSERT_GT(all.size(), room);
-      stream.close();
-      EXPECT_EQ(stream.status(), TextStream::Status::kRefused);
+      stream.Close();
+      EXPECT_EQ(stream.GetStatus(), TextStream::Status::kRefused);
       // The write that reached the room took what fitted, as a full disk
       // does; the next was refused and none was asked for after it.
       EXPECT_TRUE(disk.text == all.substr(0, room));
       EXPECT_EQ(disk.refused, 1u);
       EXPECT_EQ(disk.after_refusal, 0u);
-      EXPECT_EQ(stream.sent(), room);
+      EXPECT_EQ(stream.Sent(), room);
     }
   }
 }
@@ -165,11 +165,11 @@ TEST(TextStream, BatchesAreWrittenOnAThreadOfTheirOwnOnlyWhenAskedAndAvailable) 
     {
       TextStream stream(&disk, c.writes, memory);
       for (std::size_t i = 0; i < c.lines; ++i) {
-        stream.write(line.data(), line.size());
+        stream.Write(line.data(), line.size());
         text += line;
       }
-      stream.close();
-      EXPECT_TRUE(stream.complete());
+      stream.Close();
+      EXPECT_TRUE(stream.Complete());
     }
     EXPECT_EQ(WholeBlocks(disk, BlocksOf(text)), "");
     ASSERT_FALSE(disk.threads.empty());
@@ -186,15 +186,15 @@ TEST(TextStream, BatchesAreWrittenOnAThreadOfTheirOwnOnlyWhenAskedAndAvailable) 
 TEST(TextStream, WithoutASinkNothingIsSentAndTheCloseIsNotComplete) {
   // What the dialogue makes of a file that did not open.
   TextStream stream(nullptr);
-  EXPECT_EQ(stream.status(), TextStream::Status::kNoFile);
-  EXPECT_FALSE(stream.writing());
-  stream.write("text\n");
-  char* line = stream.linestart();
-  stream.endline(line);
-  stream.close();
-  EXPECT_EQ(stream.status(), TextStream::Status::kNoFile);
-  EXPECT_FALSE(stream.complete());
-  EXPECT_EQ(stream.sent(), 0u);
+  EXPECT_EQ(stream.GetStatus(), TextStream::Status::kNoFile);
+  EXPECT_FALSE(stream.Writing());
+  stream.Write("text\n");
+  char* line = stream.LineStart();
+  stream.EndLine(line);
+  stream.Close();
+  EXPECT_EQ(stream.GetStatus(), TextStream::Status::kNoFile);
+  EXPECT_FALSE(stream.Complete());
+  EXPECT_EQ(stream.Sent(), 0u);
 }
 
 }  // namespace

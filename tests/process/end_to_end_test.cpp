@@ -32,33 +32,33 @@ using arbolith_test::TempFolder;
 TEST(Program, AnOldFileIsReplacedCompletely) {
   TempFolder folder;
   {
-    std::ofstream old(folder.file("Plant.inc"), std::ios::binary);
+    std::ofstream old(folder.File("Plant.inc"), std::ios::binary);
     old << std::string(5000, '#');
   }
-  const Outcome o = RunWith(folder.path(), "xyz\n1\nq\n");
+  const Outcome o = RunWith(folder.Path(), "xyz\n1\nq\n");
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(ReadFile(folder.file("Plant.inc")), SceneOf(""));
+  EXPECT_EQ(ReadFile(folder.File("Plant.inc")), SceneOf(""));
 }
 
 TEST(Program, TheFileIsEmptyDuringTheDialogueAndEachPromptIsShownFirst) {
   TempFolder folder;
-  Program p(folder.path());
+  Program p(folder.Path());
   // Answer only once the prompt is on the screen: this hangs if it is not.
-  ASSERT_TRUE(p.waitfor(kSeedPrompt, 10000));
+  ASSERT_TRUE(p.WaitFor(kSeedPrompt, 10000));
   struct stat st {};
-  ASSERT_EQ(stat(folder.file("Plant.inc").c_str(), &st), 0);
+  ASSERT_EQ(stat(folder.File("Plant.inc").c_str(), &st), 0);
   EXPECT_EQ(st.st_size, 0);
-  p.type("d[ld]d\n");
-  ASSERT_TRUE(p.waitfor(kDepthPrompt, 10000));
-  p.type("1\n");
-  ASSERT_TRUE(p.waitfor(kExit, 10000));
-  ASSERT_EQ(stat(folder.file("Plant.inc").c_str(), &st), 0);
+  p.Type("d[ld]d\n");
+  ASSERT_TRUE(p.WaitFor(kDepthPrompt, 10000));
+  p.Type("1\n");
+  ASSERT_TRUE(p.WaitFor(kExit, 10000));
+  ASSERT_EQ(stat(folder.File("Plant.inc").c_str(), &st), 0);
   EXPECT_EQ(st.st_size, 0);  // three records, less than a block: none is written yet
-  p.type("q\n");
-  const Outcome o = p.finish(10000);
+  p.Type("q\n");
+  const Outcome o = p.Finish(10000);
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.console, kSeedPrompt + kDepthPrompt + "d[ld]d" + kExit);
-  const std::string scene = ReadFile(folder.file("Plant.inc"));
+  const std::string scene = ReadFile(folder.File("Plant.inc"));
   EXPECT_EQ(scene.substr(scene.size() - 4), "}\r\n}");
 }
 
@@ -69,13 +69,13 @@ TEST(Program, WithoutItsConsoleThePlantStillCompletes) {
     TempFolder folder;
     arbolith_test::Options options;
     options.out = how;
-    Program p(folder.path(), options);
-    p.type("d[ld][rd]d\n5\nq\n");
-    p.endinput();
-    const Outcome o = p.finish(30000);
+    Program p(folder.Path(), options);
+    p.Type("d[ld][rd]d\n5\nq\n");
+    p.EndInput();
+    const Outcome o = p.Finish(30000);
     EXPECT_FALSE(o.timed_out);
     EXPECT_EQ(o.status, 0);
-    const std::string scene = ReadFile(folder.file("Plant.inc"));
+    const std::string scene = ReadFile(folder.File("Plant.inc"));
     ASSERT_GT(scene.size(), kHeader.size());
     EXPECT_EQ(scene.substr(0, kHeader.size()), kHeader);  // no console text in the file
     EXPECT_EQ(scene.back(), '}');
@@ -129,17 +129,17 @@ TEST(Program, PeakMemoryDoesNotGrowWithThePlant) {
       arbolith_test::Options options;
       options.one_processor = one_processor;
       options.out = arbolith_test::Stdout::kNull;
-      Program p(folder.path(), options);
+      Program p(folder.Path(), options);
       std::atomic<bool> done{false};
-      std::thread watch([&] { peak[i] = WatchPeakKib(p.pid(), done); });
-      p.type(runs[i].input);
-      p.endinput();
-      const Outcome o = p.finish(120000);
+      std::thread watch([&] { peak[i] = WatchPeakKib(p.Pid(), done); });
+      p.Type(runs[i].input);
+      p.EndInput();
+      const Outcome o = p.Finish(120000);
       done = true;
       watch.join();
       ASSERT_EQ(o.status, 0);
       if (runs[i].lines != 0) {
-        const std::string scene = ReadFile(folder.file("Plant.inc"));
+        const std::string scene = ReadFile(folder.File("Plant.inc"));
         std::size_t lines = 0;
         for (char c : scene) lines += c == '\n';
         EXPECT_EQ(lines, runs[i].lines);

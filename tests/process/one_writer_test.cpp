@@ -30,45 +30,45 @@ const std::string kBush3Echo =
 
 std::string Normal(const std::string& input) {
   TempFolder folder;
-  EXPECT_EQ(RunWith(folder.path(), input).status, 0);
-  return ReadFile(folder.file("Plant.inc"));
+  EXPECT_EQ(RunWith(folder.Path(), input).status, 0);
+  return ReadFile(folder.File("Plant.inc"));
 }
 
 TEST(OneWriter, ASecondRunLeavesTheFirstRunsFileAlone) {
   const std::string first_scene = Normal("d\n1\nq\n");
   TempFolder folder;
-  Program first(folder.path());
-  first.type("d\n1\n");
-  ASSERT_TRUE(first.waitfor(kExit, 10000));  // its file open, its record still buffered
+  Program first(folder.Path());
+  first.Type("d\n1\n");
+  ASSERT_TRUE(first.WaitFor(kExit, 10000));  // its file open, its record still buffered
   Options errors;
   errors.capture_errors = true;
-  const Outcome second = RunWith(folder.path(), kBush3, 20000, errors);
+  const Outcome second = RunWith(folder.Path(), kBush3, 20000, errors);
   EXPECT_EQ(second.status, 1);
   EXPECT_EQ(second.console, kRefused + kPrompts + kBush3Echo + kExit);
   EXPECT_EQ(second.errors, "arbolith: Plant.inc: in use by another run\n");
-  first.type("q\n");
-  const Outcome o = first.finish(10000);
+  first.Type("q\n");
+  const Outcome o = first.Finish(10000);
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(ReadFile(folder.file("Plant.inc")), first_scene);
+  EXPECT_EQ(ReadFile(folder.File("Plant.inc")), first_scene);
 }
 
 TEST(OneWriter, AFileLockedByAnotherProgramIsNotTouched) {
   TempFolder folder;
-  const std::string path = folder.file("Plant.inc");
+  const std::string path = folder.File("Plant.inc");
   { std::ofstream(path, std::ios::binary) << "another program's text\n"; }
   const int held = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(held, 0);
   ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
   Options errors;
   errors.capture_errors = true;
-  const Outcome o = RunWith(folder.path(), "d\n1\nq\n", 10000, errors);
+  const Outcome o = RunWith(folder.Path(), "d\n1\nq\n", 10000, errors);
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.console, kRefused + kPrompts + "d" + kExit);
   EXPECT_EQ(o.errors, "arbolith: Plant.inc: in use by another run\n");
   EXPECT_EQ(ReadFile(path), "another program's text\n");
   close(held);
   // Once it is let go, the next run writes it as ever.
-  EXPECT_EQ(RunWith(folder.path(), "d\n1\nq\n").status, 0);
+  EXPECT_EQ(RunWith(folder.Path(), "d\n1\nq\n").status, 0);
   EXPECT_EQ(ReadFile(path), Normal("d\n1\nq\n"));
 }
 
@@ -76,13 +76,13 @@ TEST(OneWriter, StandardOutputThatIsTheFileIsRefused) {
   // Appended to, as `>>` does, so that anything the program emptied or
   // wrote into the file would show.
   TempFolder folder;
-  const std::string path = folder.file("Plant.inc");
+  const std::string path = folder.File("Plant.inc");
   { std::ofstream(path, std::ios::binary) << "kept\n"; }
   Options to_file;
   to_file.out = arbolith_test::Stdout::kFile;
   to_file.out_file = path;
   to_file.capture_errors = true;
-  const Outcome o = RunWith(folder.path(), kBush3, 10000, to_file);
+  const Outcome o = RunWith(folder.Path(), kBush3, 10000, to_file);
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.errors, "arbolith: Plant.inc is also standard output\n");
   EXPECT_EQ(ReadFile(path), "kept\n" + kRefused + kPrompts + kBush3Echo + kExit);
@@ -104,14 +104,14 @@ TEST(OneWriter, ALinkToStandardOutputIsRefusedUnlessItIsADevice) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.target);
     TempFolder folder;
-    ASSERT_EQ(symlink(c.target, folder.file("Plant.inc").c_str()), 0);
+    ASSERT_EQ(symlink(c.target, folder.File("Plant.inc").c_str()), 0);
     Options options;
     options.capture_errors = true;
     if (c.out_file != nullptr) {
       options.out = arbolith_test::Stdout::kFile;
       options.out_file = c.out_file;
     }
-    const Outcome o = RunWith(folder.path(), kBush3, 10000, options);
+    const Outcome o = RunWith(folder.Path(), kBush3, 10000, options);
     EXPECT_EQ(o.status, c.status);
     EXPECT_EQ(o.errors, c.errors);
     if (c.out_file == nullptr) {

@@ -77,16 +77,16 @@ TEST(Stops, TimeoutsTwoCopiesOfOneSignalEndInAWholeFile) {
       options.arguments.push_back(std::to_string(0.15 + 0.005 * (i % 25)));
       options.arguments.push_back(arbolith_test::kProgram);
       options.out = arbolith_test::Stdout::kNull;
-      Program p(folder.path(), options);
-      p.type(kEndless);
-      const Outcome o = p.finish(20000);
+      Program p(folder.Path(), options);
+      p.Type(kEndless);
+      const Outcome o = p.Finish(20000);
       EXPECT_FALSE(o.timed_out);
       EXPECT_EQ(o.status, 124);  // timed out, and the program ended
       // A stop before the program set its handlers ends it before it opens
       // the file: no file is no fault, and the count of grown runs below
       // still asks that most stops met a growing plant.
-      if (access(folder.file("Plant.inc").c_str(), F_OK) != 0) return;
-      const std::string scene = ReadFile(folder.file("Plant.inc"));
+      if (access(folder.File("Plant.inc").c_str(), F_OK) != 0) return;
+      const std::string scene = ReadFile(folder.File("Plant.inc"));
       EXPECT_EQ(SceneFault(scene), "") << "run " << i << ", " << scene.size() << " bytes";
       if (arbolith_test::CountRecords(scene) > 0) ++grown;
     });
@@ -101,12 +101,12 @@ TEST(Stops, TheProcessorTimeLimitEndsInAWholeFile) {
   Options limited;
   limited.cpu_limit = 1;
   limited.out = arbolith_test::Stdout::kNull;
-  Program p(folder.path(), limited);
-  p.type("dd\n32767\n");
-  const Outcome o = p.finish(30000);
+  Program p(folder.Path(), limited);
+  p.Type("dd\n32767\n");
+  const Outcome o = p.Finish(30000);
   EXPECT_FALSE(o.timed_out);
   EXPECT_EQ(o.signal, SIGXCPU);
-  const std::string scene = ReadFile(folder.file("Plant.inc"));
+  const std::string scene = ReadFile(folder.File("Plant.inc"));
   EXPECT_EQ(SceneFault(scene), "") << scene.size() << " bytes";
   EXPECT_GT(arbolith_test::CountRecords(scene), 0u);
 }
@@ -141,19 +141,19 @@ class Terminal {
     }
   }
   ~Terminal() {
-    hangup();
+    Hangup();
     if (pid_ > 0) {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
   }
-  void type(const std::string& text) {
+  void Type(const std::string& text) {
     if (write(master_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
       std::abort();
     }
   }
   // Reads what the program shows, for `ms`.
-  void read(int ms) {
+  void Read(int ms) {
     char buf[65536];
     for (int waited = 0; waited < ms; waited += 10) {
       pollfd p{master_, POLLIN, 0};
@@ -164,14 +164,14 @@ class Terminal {
     }
   }
   // Closes the terminal: the kernel hangs it up and signals the session.
-  void hangup() {
+  void Hangup() {
     if (master_ >= 0) close(master_);
     master_ = -1;
   }
-  pid_t pid() const { return pid_; }
+  pid_t Pid() const { return pid_; }
   // The signal that ended it, 0 for an exit, -1 when it had not ended in
   // `ms`; what it shows meanwhile is read, unless `reading` is false.
-  int end(int ms, bool reading = true) {
+  int End(int ms, bool reading = true) {
     for (int waited = 0; waited < ms; waited += 10) {
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
@@ -179,7 +179,7 @@ class Terminal {
         return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
       }
       if (reading) {
-        read(10);
+        Read(10);
       } else {
         usleep(10000);
       }
@@ -212,32 +212,32 @@ TEST(Stops, ATerminalThatClosesEndsInAWholeFile) {
   } const cases[] = {
       {"two hang-ups 0.4 ms apart",
        [](Terminal& t) {
-         kill(t.pid(), SIGHUP);
+         kill(t.Pid(), SIGHUP);
          usleep(400);
-         kill(t.pid(), SIGHUP);
+         kill(t.Pid(), SIGHUP);
        }},
       {"a hang-up, then the terminal closed",
        [](Terminal& t) {
-         kill(t.pid(), SIGHUP);
+         kill(t.Pid(), SIGHUP);
          usleep(400);
-         t.hangup();
+         t.Hangup();
        }},
-      {"the terminal closed", [](Terminal& t) { t.hangup(); }},
+      {"the terminal closed", [](Terminal& t) { t.Hangup(); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     InParallel(20, [&](int i) {
       TempFolder folder;
-      Terminal t(folder.path());
-      t.type(kEndless);
+      Terminal t(folder.Path());
+      t.Type(kEndless);
       for (int waited = 0;
-           waited < 10000 && SizeOf(folder.file("Plant.inc")) < 100000 * (1 + i % 5);
+           waited < 10000 && SizeOf(folder.File("Plant.inc")) < 100000 * (1 + i % 5);
            waited += 50) {
-        t.read(50);
+        t.Read(50);
       }
       c.close(t);
-      EXPECT_EQ(t.end(10000), SIGHUP) << "run " << i;
-      const std::string scene = ReadFile(folder.file("Plant.inc"));
+      EXPECT_EQ(t.End(10000), SIGHUP) << "run " << i;
+      const std::string scene = ReadFile(folder.File("Plant.inc"));
       EXPECT_EQ(SceneFault(scene), "") << "run " << i << ", " << scene.size() << " bytes";
       EXPECT_GT(arbolith_test::CountRecords(scene), 0u);
     });
@@ -252,28 +252,28 @@ TEST(Stops, AConsoleNobodyReadsDoesNotHoldAStop) {
       TempFolder folder;
       Options unread;
       unread.out = arbolith_test::Stdout::kUnreadPipe;
-      Program p(folder.path(), unread);
-      p.type(kEndless);
+      Program p(folder.Path(), unread);
+      p.Type(kEndless);
       // The echo fills the pipe within a few thousand segments; the plant
       // waits behind it.
-      ASSERT_TRUE(GrowsPast(folder.file("Plant.inc"), 1));
+      ASSERT_TRUE(GrowsPast(folder.File("Plant.inc"), 1));
       usleep(200000);
-      p.sendsignal(sig);
-      const Outcome o = p.finish(10000);
+      p.SendSignal(sig);
+      const Outcome o = p.Finish(10000);
       EXPECT_FALSE(o.timed_out);
       EXPECT_EQ(o.signal, sig);
-      EXPECT_EQ(SceneFault(ReadFile(folder.file("Plant.inc"))), "");
+      EXPECT_EQ(SceneFault(ReadFile(folder.File("Plant.inc"))), "");
     }
     if (!kTerminalsTestable) continue;
     {
       SCOPED_TRACE("a terminal never read");
       TempFolder folder;
-      Terminal t(folder.path());
-      t.type(kEndless);
+      Terminal t(folder.Path());
+      t.Type(kEndless);
       usleep(300000);  // the terminal's buffer fills
-      kill(t.pid(), sig);
-      EXPECT_EQ(t.end(10000), sig);
-      EXPECT_EQ(SceneFault(ReadFile(folder.file("Plant.inc"))), "");
+      kill(t.Pid(), sig);
+      EXPECT_EQ(t.End(10000), sig);
+      EXPECT_EQ(SceneFault(ReadFile(folder.File("Plant.inc"))), "");
     }
     {
       // Its reader read the echo as it came, then stopped (a terminal
@@ -284,13 +284,13 @@ TEST(Stops, AConsoleNobodyReadsDoesNotHoldAStop) {
       SCOPED_TRACE("a terminal whose reader stops");
       InParallel(16, [&](int i) {
         TempFolder folder;
-        Terminal t(folder.path());
-        t.type(kEndless);
-        t.read(200 + 20 * (i % 6));
+        Terminal t(folder.Path());
+        t.Type(kEndless);
+        t.Read(200 + 20 * (i % 6));
         usleep(300000);  // no longer read: the terminal's buffer fills
-        kill(t.pid(), sig);
-        EXPECT_EQ(t.end(5000, false), sig) << "run " << i;
-        EXPECT_EQ(SceneFault(ReadFile(folder.file("Plant.inc"))), "") << "run " << i;
+        kill(t.Pid(), sig);
+        EXPECT_EQ(t.End(5000, false), sig) << "run " << i;
+        EXPECT_EQ(SceneFault(ReadFile(folder.File("Plant.inc"))), "") << "run " << i;
       });
     }
   }
@@ -300,23 +300,23 @@ TEST(Stops, ASecondSignalAfterTheGraceEndsAStuckCloseAtOnce) {
   // A FIFO whose reader never reads: once it is full, finishing the file
   // waits for ever.
   TempFolder folder;
-  const std::string fifo = folder.file("Plant.inc");
+  const std::string fifo = folder.File("Plant.inc");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
   const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(reader, 0);
   Options quiet;
   quiet.out = arbolith_test::Stdout::kNull;
-  Program p(folder.path(), quiet);
-  p.type(kEndless);
+  Program p(folder.Path(), quiet);
+  p.Type(kEndless);
   usleep(300000);
   // One event's pair: the program goes on trying to close the file.
-  p.sendsignal(SIGTERM);
+  p.SendSignal(SIGTERM);
   usleep(400);
-  p.sendsignal(SIGTERM);
+  p.SendSignal(SIGTERM);
   sleep(2);
-  EXPECT_TRUE(p.running());
-  p.sendsignal(SIGTERM);  // deliberate, and well after the grace
-  const Outcome o = p.finish(2000);
+  EXPECT_TRUE(p.Running());
+  p.SendSignal(SIGTERM);  // deliberate, and well after the grace
+  const Outcome o = p.Finish(2000);
   EXPECT_FALSE(o.timed_out);
   EXPECT_EQ(o.signal, SIGTERM);
   close(reader);

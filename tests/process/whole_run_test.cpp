@@ -49,7 +49,7 @@ Result OnMemory(const Dialogue& d) {
   Result run;
   {
     arbolith::Console console(&in, &screen);
-    run.status = arbolith::Arbolith(console, d.situation == "directory" ? nullptr : &disk);
+    run.status = arbolith::RunDialogue(console, d.situation == "directory" ? nullptr : &disk);
   }
   run.console = screen.text;
   run.scene = disk.text;
@@ -102,7 +102,7 @@ void ExpectRun(const Dialogue& d, const Result& run) {
 }
 
 void PrepareFolder(const Dialogue& d, const arbolith_test::TempFolder& folder) {
-  const std::string file = folder.file("Plant.inc");
+  const std::string file = folder.File("Plant.inc");
   if (d.situation == "directory") {
     ASSERT_EQ(mkdir(file.c_str(), 0755), 0);
   } else if (d.situation == "full disk") {
@@ -113,7 +113,7 @@ void PrepareFolder(const Dialogue& d, const arbolith_test::TempFolder& folder) {
 // The file the run left, or nothing where something else stood in its
 // place, which must still stand there.
 std::string LeftFile(const Dialogue& d, const arbolith_test::TempFolder& folder) {
-  const std::string file = folder.file("Plant.inc");
+  const std::string file = folder.File("Plant.inc");
   struct stat st {};
   if (d.situation == "directory") {
     EXPECT_EQ(stat(file.c_str(), &st), 0);
@@ -142,7 +142,7 @@ TEST_P(InProcessRuns, OnAFile) {
   Result run;
   {
     arbolith::Console console(&in, &screen);
-    run.status = arbolith::Arbolith(console, folder.file("Plant.inc").c_str());
+    run.status = arbolith::RunDialogue(console, folder.File("Plant.inc").c_str());
   }
   run.console = screen.text;
   run.scene = LeftFile(d, folder);
@@ -157,11 +157,11 @@ TEST_P(ProcessRuns, AsAProcess) {
   if (d.situation == "stdout closed") options.out = arbolith_test::Stdout::kClosedDescriptor;
   arbolith_test::Outcome o;
   {
-    arbolith_test::Program p(folder.path(), options);
-    p.type(d.input, 60000);
+    arbolith_test::Program p(folder.Path(), options);
+    p.Type(d.input, 60000);
     // With the input left open the program must end by itself.
-    if (d.situation != "input open") p.endinput();
-    o = p.finish(60000);
+    if (d.situation != "input open") p.EndInput();
+    o = p.Finish(60000);
   }
   EXPECT_FALSE(o.timed_out);
   ExpectRun(d, Result{o.status, o.console, LeftFile(d, folder)});

@@ -53,12 +53,12 @@ const IntCase kInts[] = {
 TEST(ReadingRules, Integers) {
   for (const IntCase& c : kInts) {
     SCOPED_TRACE(std::string("input \"") + c.input + "\"");
-    arbolith_test::Bench bench(c.input);
+    arbolith_test::InMemoryRun bench(c.input);
     std::int16_t value = 0;
-    EXPECT_EQ(bench.console.readint(value), c.ok);
+    EXPECT_EQ(bench.console.ReadInt(value), c.ok);
     EXPECT_EQ(value, c.value);
     char ch = '?';
-    const bool got = bench.console.readchar(ch);
+    const bool got = bench.console.ReadChar(ch);
     EXPECT_EQ(got, c.next >= 0);
     if (c.next >= 0) {
       EXPECT_EQ(ch, c.next);
@@ -86,24 +86,24 @@ TEST(ReadingRules, Words) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input.substr(0, 40));
-    arbolith_test::Bench bench(c.input);
+    arbolith_test::InMemoryRun bench(c.input);
     char word[arbolith::Seed::kRoom + 1] = "";
-    EXPECT_EQ(bench.console.readword(word), c.ok);
+    EXPECT_EQ(bench.console.ReadWord(word), c.ok);
     EXPECT_EQ(std::string(word), c.word);
     char second[arbolith::Seed::kRoom + 1] = "!";
-    bench.console.readword(second);
+    bench.console.ReadWord(second);
     EXPECT_EQ(std::string(second), c.rest);
   }
 }
 
 TEST(ReadingRules, OnceFailedNothingIsReadAgain) {
-  arbolith_test::Bench bench("abc\n3\nx\n");
+  arbolith_test::InMemoryRun bench("abc\n3\nx\n");
   std::int16_t value = 1;
-  EXPECT_FALSE(bench.console.readint(value));
+  EXPECT_FALSE(bench.console.ReadInt(value));
   const int calls = bench.source.calls;
   char ch = '?';
-  EXPECT_FALSE(bench.console.readchar(ch));
-  EXPECT_FALSE(bench.console.readint(value));
+  EXPECT_FALSE(bench.console.ReadChar(ch));
+  EXPECT_FALSE(bench.console.ReadInt(value));
   EXPECT_EQ(ch, '?');
   EXPECT_EQ(value, 0);
   EXPECT_EQ(bench.source.calls, calls);  // it did not even ask for input
@@ -114,9 +114,9 @@ class WatchingSource final : public arbolith::ByteSource {
  public:
   WatchingSource(std::string text, const arbolith_test::StringSink* screen)
       : inner_(std::move(text), 1), screen_(screen) {}
-  std::size_t get(char* bytes, std::size_t n) override {
+  std::size_t Get(char* bytes, std::size_t n) override {
     seen.push_back(screen_->text);
-    return inner_.get(bytes, n);
+    return inner_.Get(bytes, n);
   }
   std::vector<std::string> seen;
 
@@ -129,12 +129,12 @@ TEST(ReadingRules, EveryPromptIsShownBeforeTheReadWaits) {
   arbolith_test::StringSink screen;
   WatchingSource in("d\n", &screen);
   Console console(&in, &screen);
-  console.write("first? ");
+  console.Write("first? ");
   char word[arbolith::Seed::kRoom + 1];
-  ASSERT_TRUE(console.readword(word));
-  console.write("second? ");
+  ASSERT_TRUE(console.ReadWord(word));
+  console.Write("second? ");
   char ch;
-  EXPECT_FALSE(console.readchar(ch));  // only the line end is left
+  EXPECT_FALSE(console.ReadChar(ch));  // only the line end is left
   ASSERT_GE(in.seen.size(), 2u);
   EXPECT_EQ(in.seen.front(), "first? ");
   EXPECT_EQ(in.seen.back(), "first? second? ");
@@ -144,9 +144,9 @@ TEST(ConsoleOutput, AGoneReaderDropsTextQuietly) {
   arbolith_test::StringSink screen(10);
   arbolith_test::StringSource in("");
   Console console(&in, &screen);
-  for (int i = 0; i < 100000; ++i) console.put('e');
-  console.write("more");
-  console.flush();
+  for (int i = 0; i < 100000; ++i) console.Put('e');
+  console.Write("more");
+  console.Flush();
   EXPECT_EQ(screen.text, std::string(10, 'e'));
   EXPECT_EQ(screen.puts.size(), 1u);  // no further attempts after the refusal
 }

@@ -19,12 +19,12 @@ struct DialogueFixture : ::testing::Test {
   std::string Scene() const { return arbolith_test::ReadFile(path); }
   // Runs the whole program in process; returns the console text.
   std::string Run(const std::string& input, arbolith::Memory& memory = arbolith::HeapMemory()) {
-    arbolith_test::Bench bench(input);
-    status = arbolith::Arbolith(bench.console, path.c_str(), memory);
-    return bench.shown();
+    arbolith_test::InMemoryRun bench(input);
+    status = arbolith::RunDialogue(bench.console, path.c_str(), memory);
+    return bench.Shown();
   }
   arbolith_test::TempFolder folder;
-  std::string path = folder.file("Plant.inc");
+  std::string path = folder.File("Plant.inc");
   int status = -1;
 };
 

@@ -18,7 +18,7 @@ class CaughtErrors {
     saved_ = dup(2);
     dup2(pipe_[1], 2);
   }
-  std::string release() {
+  std::string Release() {
     dup2(saved_, 2);
     close(saved_);
     close(pipe_[1]);
@@ -43,12 +43,12 @@ TEST(Progress, ALongRunShowsOneLineThatRewritesItselfAndIsClearedAtTheEnd) {
     CaughtErrors caught;
     {
       arbolith::Progress progress(scene, 1e6, show);
-      EXPECT_TRUE(progress.proceed(4096));  // under a second: nothing yet
+      EXPECT_TRUE(progress.Proceed(4096));  // under a second: nothing yet
       usleep(1100000);
-      EXPECT_TRUE(progress.proceed(8192));
-      EXPECT_TRUE(progress.proceed(12288));  // within a quarter second: no update
+      EXPECT_TRUE(progress.Proceed(8192));
+      EXPECT_TRUE(progress.Proceed(12288));  // within a quarter second: no update
     }
-    const std::string shown = caught.release();
+    const std::string shown = caught.Release();
     if (!show) {
       EXPECT_EQ(shown, "");
       continue;

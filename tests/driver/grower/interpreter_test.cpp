@@ -73,17 +73,17 @@ class PlainWalk {
         depth_(depth),
         stop_at_(stop_at) {}
 
-  void level(int deep) {
+  void Level(int deep) {
     std::size_t pos = 0;
     do {
       const char c = pos < text_.size() ? text_[pos] : '\0';
       if (c == 'd' && deep < depth_) {
-        level(deep + 1);
+        Level(deep + 1);
         if (stopped_) return;
-        echo_.put('d');
+        echo_.Put('d');
       } else if (c == 'd') {
-        turtle_.draw();
-        echo_.put('d');
+        turtle_.Draw();
+        echo_.Put('d');
         if (++drawn_ == stop_at_) {
           stopped_ = true;
           return;
@@ -92,27 +92,27 @@ class PlainWalk {
         ++pos;
         const char a = pos < text_.size() ? text_[pos] : '\0';
         const float v = static_cast<float>(static_cast<signed char>(a) - '0');
-        if (c == 'L') turtle_.modlength(v);
-        if (c == 'R') turtle_.modradius(v);
-        if (c == 'X') turtle_.modxzang(v);
-        if (c == 'Y') turtle_.modyzang(v);
-        echo_.put(c);
-        echo_.put(a);
+        if (c == 'L') turtle_.ScaleLength(v);
+        if (c == 'R') turtle_.ScaleRadius(v);
+        if (c == 'X') turtle_.ScaleXzArc(v);
+        if (c == 'Y') turtle_.ScaleYzArc(v);
+        echo_.Put(c);
+        echo_.Put(a);
       } else {
-        if (c == 'i') turtle_.in();
-        if (c == 'o') turtle_.out();
-        if (c == 'l') turtle_.left();
-        if (c == 'r') turtle_.right();
+        if (c == 'i') turtle_.TurnIn();
+        if (c == 'o') turtle_.TurnOut();
+        if (c == 'l') turtle_.TurnLeft();
+        if (c == 'r') turtle_.TurnRight();
         // A save refused ends the walk, its "[" not echoed.
-        if (c == '[' && !turtle_.pushstats()) {
+        if (c == '[' && !turtle_.SaveState()) {
           stopped_ = true;
           return;
         }
-        if (c == ']') turtle_.popstats();
+        if (c == ']') turtle_.RestoreState();
         if (std::string("iolr[]").find(c) == std::string::npos || c == '\0') {
-          echo_.write("Error!!!\n");
+          echo_.Write("Error!!!\n");
         }
-        echo_.put(c);
+        echo_.Put(c);
       }
       ++pos;
     } while (pos < text_.size());
@@ -132,7 +132,7 @@ class PlainWalk {
 class StopAt final : public arbolith::GrowthWatch {
  public:
   explicit StopAt(std::uint64_t stop_at) : stop_at_(stop_at) {}
-  bool proceed(std::uint64_t drawn) override { return drawn < stop_at_; }
+  bool Proceed(std::uint64_t drawn) override { return drawn < stop_at_; }
 
  private:
   std::uint64_t stop_at_;
@@ -143,11 +143,11 @@ class StopAt final : public arbolith::GrowthWatch {
 class GrantFirst final : public arbolith::Memory {
  public:
   explicit GrantFirst(int granted) : left_(granted) {}
-  void* allocate(std::size_t bytes) override {
-    return left_-- > 0 ? Memory::allocate(bytes) : nullptr;
+  void* Allocate(std::size_t bytes) override {
+    return left_-- > 0 ? Memory::Allocate(bytes) : nullptr;
   }
-  void* reallocate(void* block, std::size_t bytes) override {
-    return left_-- > 0 ? Memory::reallocate(block, bytes) : nullptr;
+  void* Reallocate(void* block, std::size_t bytes) override {
+    return left_-- > 0 ? Memory::Reallocate(block, bytes) : nullptr;
   }
 
  private:
@@ -165,26 +165,26 @@ struct How {
 };
 
 Grown GrowAs(const std::string& text, int depth, const How& how) {
-  arbolith_test::Bench bench;
+  arbolith_test::InMemoryRun bench;
   GrantFirst memory(how.grows ? 1000000 : 1);
   {
     Seed seed(text.c_str());
     Turtle plant(bench.scene, memory);
-    EXPECT_TRUE(plant.reserve(how.room < 0 ? depth : how.room));
-    bench.scene.begin();
+    EXPECT_TRUE(plant.Reserve(how.room < 0 ? depth : how.room));
+    bench.scene.Begin();
     if (how.plain) {
-      PlainWalk(text, plant, bench.console, depth, how.stop_at).level(1);
+      PlainWalk(text, plant, bench.console, depth, how.stop_at).Level(1);
     } else {
       StopAt watch(how.stop_at);
       Interpreter interpreter(seed, plant, bench.console, depth, arbolith::HeapMemory(),
                               how.stop_at != 0 ? &watch : nullptr);
-      EXPECT_TRUE(interpreter.reserve());
+      EXPECT_TRUE(interpreter.Reserve());
       interpreter.GrowPlant(1);
     }
-    bench.scene.finish();
+    bench.scene.Finish();
   }
   Grown out;
-  out.echo = bench.shown();
+  out.echo = bench.Shown();
   out.scene = bench.disk.text;
   out.records = static_cast<int>(arbolith_test::CountRecords(out.scene));
   return out;

@@ -8,17 +8,17 @@ using arbolith::Seed;
 
 TEST(SeedCursor, StepsReportPassingTheTerminator) {
   Seed seed("ab");
-  EXPECT_EQ(seed.length(), 2);
-  EXPECT_EQ(seed.command(), 'a');
-  seed.step();
-  seed.step();  // on the terminator
-  EXPECT_EQ(seed.command(), '\0');
-  seed.seek(1);
-  EXPECT_EQ(seed.position(), 1);
-  EXPECT_EQ(seed.command(), 'b');
+  EXPECT_EQ(seed.Length(), 2);
+  EXPECT_EQ(seed.Command(), 'a');
+  seed.Step();
+  seed.Step();  // on the terminator
+  EXPECT_EQ(seed.Command(), '\0');
+  seed.Seek(1);
+  EXPECT_EQ(seed.Position(), 1);
+  EXPECT_EQ(seed.Command(), 'b');
   Seed none;
-  EXPECT_EQ(none.length(), 0);
-  EXPECT_EQ(none.command(), '\0');
+  EXPECT_EQ(none.Length(), 0);
+  EXPECT_EQ(none.Command(), '\0');
 }
 
 }  // namespace
