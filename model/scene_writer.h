@@ -76,7 +76,7 @@ class SceneWriter final : public SegmentSink {
   // point), and forming a record between two draws kept the processor from
   // running one draw's chain alongside the next; a group of records, in
   // turn, has no chain between them. The text is the same, record by
-  // record, and nothing else writes to the stream until finish().
+  // record, and nothing else writes to the stream until Finish().
   static constexpr unsigned kGroup = 16;
   struct Waiting {
     Point start;
@@ -89,7 +89,7 @@ class SceneWriter final : public SegmentSink {
   // processors among them: once the stream has sent its first batch (a
   // plant too small to gain has ended by then), the records are formed on
   // a thread of their own, kChunk segments at a time, in the order drawn. From then on only that thread
-  // touches the stream and the memo, until finish() has waited for it.
+  // touches the stream and the memo, until Finish() has waited for it.
   static constexpr unsigned kChunk = 2048;  // segments, 56 KiB
   void StartRecords();
   static void FormChunk(void* writer, char* segments, std::size_t bytes);
@@ -101,7 +101,7 @@ class SceneWriter final : public SegmentSink {
   unsigned limit_ = kGroup;    // segments waiting_ holds
   unsigned count_ = 0;         // segments waiting in waiting_
   bool alongside_;             // a record thread may be started
-  bool tried_ = false;         // startrecords() was called
+  bool tried_ = false;         // StartRecords() was called
   Memory& memory_;             // for the record thread's chunks
   Relay* records_ = nullptr;   // forms the chunks, once started; null: in place
   // While records_ forms: what the stream had sent after its last chunk.

@@ -34,7 +34,7 @@ class TextStream {
 
   // Its first buffer comes from the heap, once: on the stack it would be
   // some 66 KB of a stack a tight limit may not have. Without a sink until
-  // attach() gives it one. The later, larger buffers (a writer thread's, or
+  // Attach() gives it one. The later, larger buffers (a writer thread's, or
   // the one to write in place from) come from memory.
   explicit TextStream(Writes writes = Writes::kInPlace, Memory& memory = HeapMemory());
   // Writes to a sink the caller keeps alive; null when the file did not open.
@@ -70,7 +70,7 @@ class TextStream {
   void Write(const char* text, std::size_t n);
   void Write(const char* text);
   // A line formed in place: the caller writes up to kLineRoom bytes, none
-  // of them a line feed, from linestart(), and passes their end to endline,
+  // of them a line feed, from LineStart(), and passes their end to EndLine,
   // which adds the line end. Nothing else may be written in between. The
   // room is initialised, so a caller may copy fixed-size chunks into it.
   static constexpr std::size_t kLineRoom = kBlock;
@@ -130,7 +130,7 @@ class TextStream {
   Memory& memory_;                  // for the writer thread's buffers
   WriterThread* writer_ = nullptr;  // writes the batches, once started; null: in place
   char* wide_ = nullptr;            // in place, the buffer of the later batches, from memory_
-  bool grown_ = false;              // grow() was called
+  bool grown_ = false;              // Grow() was called
   unsigned long long sent_ = 0;     // bytes the sink took, in place or by a finished writer
   // Invariant between calls: start_ < limit_, chars_ < kBlock.
   std::size_t chars_ = 0;  // characters in the block being formed, CRs not counted

@@ -90,7 +90,7 @@ class Turtle {
   TurtleState state_;
   const float xz_step_ = 30;  // step of left and right, degrees
   const float yz_step_ = 30;  // step of in and out, degrees
-  // Invariant: at most kMaxLevel states, so level() fits its 16 bits.
+  // Invariant: at most kMaxLevel states, so Level() fits its 16 bits.
   Stack<TurtleState> saved_;
   SegmentSink& sink_;
   DirectionCache directions_;  // of recent headings

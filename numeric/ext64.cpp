@@ -143,8 +143,8 @@ std::uint64_t Ext64::ToParts(int fraction_bits, int bias, int max_field) const {
     case Kind::kFinite:
       break;
   }
-  // Only a finite value outside the normal range reaches here (tofloat and
-  // todouble round the others): infinity, or a subnormal result, which
+  // Only a finite value outside the normal range reaches here (ToFloat and
+  // ToDouble round the others): infinity, or a subnormal result, which
   // keeps one bit fewer for each step of the exponent below the normal
   // range, rounded once from all 64 bits.
   const std::int32_t field = exponent_ + bias;

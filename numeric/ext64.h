@@ -18,7 +18,7 @@
 //   - a value loaded onto the x87 stack from float or double is quieted by
 //     the load, while a float or double used as an instruction's memory
 //     operand keeps its signalling bit until the operation: FromFloat and
-//     FromDouble keep it, loaded() models the load.
+//     FromDouble keep it, Loaded() models the load.
 //   - converting out keeps the top bits of the payload and drops the rest.
 //
 // The exponent is held in an int and is not limited to the x87's 15 bits.

@@ -148,7 +148,7 @@ inline std::string SceneFault(const std::string& scene) {
 
 // Keeps every byte and the size of every write asked of it, and the thread
 // that asked; refuses writes once `room` bytes have been taken (a full
-// disk), keeping what fitted. With `short_writes` a putsome takes a random
+// disk), keeping what fitted. With `short_writes` a PutSome takes a random
 // part of what it is given, often a byte or two, as a pipe or a signal
 // may cut a write.
 class StringSink final : public arbolith::ByteSink {

@@ -34,9 +34,9 @@ class Interpreter {
 
   // Interprets the whole seed once at growth level deep, every "d" below
   // the depth standing for the whole seed one level deeper. The caller
-  // guarantees reserve() succeeded. The walk ends early, after a whole
+  // guarantees Reserve() succeeded. The walk ends early, after a whole
   // segment and its echo, when the watch says to stop, and at a "[" whose
-  // save the branch stack has no room for (see starved()).
+  // save the branch stack has no room for (see Starved()).
   void GrowPlant(int deep);
   // True once a walk ended because the branch stack could not grow: the
   // segments drawn until then are the plant's own, the rest are missing.

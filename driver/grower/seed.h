@@ -27,16 +27,16 @@ class Seed {
   void Seek(int p) { pos_ = static_cast<std::uint16_t>(p); }
   int Position() const { return pos_; }
   void Step() { ++pos_; }
-  // The caller asks only while position() <= length(): index length() is
+  // The caller asks only while Position() <= Length(): index Length() is
   // the terminator.
   char Command() const { return text_[pos_]; }
-  // The whole text, terminated; length() characters before the terminator.
+  // The whole text, terminated; Length() characters before the terminator.
   const char* Text() const { return text_.data(); }
   int Length() const { return length_; }
 
  private:
   std::array<char, kRoom + 1> text_{};  // zero-terminated
-  std::uint16_t pos_ = 0;               // index of the character command() returns
+  std::uint16_t pos_ = 0;               // index of the character Command() returns
   std::uint16_t length_ = 0;            // characters before the terminator
 };
 

@@ -89,7 +89,7 @@ TEST(SceneWriter, TheLongestRecordsFitAndSplitAcrossBlocks) {
       Draw(scene, m, m, m, m, m, m, m);
       expected += record;
     }
-    scene.Finish();  // begin() was not called
+    scene.Finish();  // Begin() was not called
     ASSERT_TRUE(stream.Complete());
     EXPECT_EQ(WholeBlocks(disk, BlocksOf(Plain(expected + arbolith_test::kFooter))), "");
   }
