@@ -44,7 +44,7 @@ bool ProgressFits();
 class DescriptorSource final : public ByteSource {
  public:
   explicit DescriptorSource(int fd) : fd_(fd) {}
-  std::size_t Get(char* bytes, std::size_t n) override;
+  std::size_t get(char* bytes, std::size_t n) override;
 
  private:
   int fd_;
@@ -56,11 +56,17 @@ class DescriptorSource final : public ByteSource {
 class DescriptorSink final : public ByteSink {
  public:
   explicit DescriptorSink(int fd) : fd_(fd) {}
-  bool Put(const char* bytes, std::size_t n) override;
+  bool put(const char* bytes, std::size_t n) override;
 
  private:
   int fd_;
 };
+
+// False when a file of that name is there whose first bytes cannot be
+// written again after the rest (a .glb's head): a FIFO, a device, a
+// socket. A missing file, a regular one, or one the open will refuse for
+// its own reason (a directory) is true. Asked before any file is opened.
+bool SeekablePath(const char* name);
 
 // A file created or emptied by the open, written and never read; owns its
 // descriptor. A FIFO in its place is written like a file when it has a
@@ -76,21 +82,25 @@ class OutputFile final : public ByteSink {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  bool Opened() const { return fd_ >= 0; }
-  bool Put(const char* bytes, std::size_t n) override;
-  std::size_t PutSome(const char* bytes, std::size_t n) override;
-  bool Close() override;
+  bool opened() const { return fd_ >= 0; }
+  bool put(const char* bytes, std::size_t n) override;
+  std::size_t putsome(const char* bytes, std::size_t n) override;
+  bool close() override;
+  // For a regular file only.
+  bool rewrite(unsigned long long offset, const char* bytes, std::size_t n) override;
+  bool seekable() const override { return fd_ >= 0 && regular_; }
 
  private:
-  void TellError(int error);
+  void complain(int error);
   // Fails the open, telling the name followed by why; the file is untouched.
-  void Refuse(const char* why);
+  void refuse(const char* why);
   // The first failure's line: the name, then between, then text.
-  void Tell(const char* between, const char* text);
+  void tell(const char* between, const char* text);
 
   const char* name_;   // as given, for the message
   int fd_ = -1;        // the open file, or -1
   bool told_ = false;  // a failure has been told
+  bool regular_ = false;  // a regular file, which can be written at an offset
 };
 
 }  // namespace arbolith

@@ -80,7 +80,7 @@ void EndByStopSignal() {
 
 bool ProgressFits() { return _isatty(2) != 0 && _isatty(1) == 0; }
 
-std::size_t DescriptorSource::Get(char* bytes, std::size_t n) {
+std::size_t DescriptorSource::get(char* bytes, std::size_t n) {
   for (;;) {
     const unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(n, 1u << 30));
     const int done = _read(fd_, bytes, chunk);
@@ -114,11 +114,29 @@ bool IsStandardOutput(const char* name) {
 
 }  // namespace
 
+bool WriteAllAt(int fd, unsigned long long offset, const char* bytes, std::size_t n) {
+  // The descriptor is this thread's alone while the head is written: the
+  // body is out, so nothing else moves its position.
+  const __int64 end = _lseeki64(fd, 0, SEEK_CUR);
+  if (end < 0 || _lseeki64(fd, static_cast<__int64>(offset), SEEK_SET) < 0) return false;
+  const bool kept = WriteAll(fd, bytes, n);
+  const int error = errno;
+  const bool back = _lseeki64(fd, end, SEEK_SET) >= 0;
+  errno = error;
+  return kept && back;
+}
+
+bool SeekablePath(const char* name) {
+  const DWORD attributes = GetFileAttributesA(name);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return true;  // missing, or the open will tell why not
+  return (attributes & FILE_ATTRIBUTE_DEVICE) == 0;
+}
+
 OutputFile::OutputFile(const char* name) : name_(name) {
   // Checked before the open: standard output's own handle writes to it, so
   // the open below would fail for a reason that is not another run.
   if (IsStandardOutput(name)) {
-    Refuse(" is also standard output");
+    refuse(" is also standard output");
     return;
   }
   // Others may read it (POV-Ray does) but not write it: a second run's open
@@ -129,24 +147,27 @@ OutputFile::OutputFile(const char* name) : name_(name) {
   if (error != 0) {
     fd_ = -1;
     if (_doserrno == ERROR_SHARING_VIOLATION) {
-      Refuse(": in use by another run");
+      refuse(": in use by another run");
     } else {
-      TellError(error);
+      complain(error);
     }
     return;
   }
   const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd_));
-  if (GetFileType(handle) == FILE_TYPE_DISK && _chsize_s(fd_, 0) != 0) {
-    TellError(errno);
+  if (GetFileType(handle) != FILE_TYPE_DISK) return;
+  if (_chsize_s(fd_, 0) != 0) {
+    complain(errno);
     _close(fd_);
     fd_ = -1;
+    return;
   }
+  regular_ = true;
 }
 
-bool OutputFile::Close() {
+bool OutputFile::close() {
   if (fd_ < 0) return true;
   const bool kept = _close(fd_) == 0;
-  if (!kept) TellError(errno);
+  if (!kept) complain(errno);
   fd_ = -1;
   return kept;
 }

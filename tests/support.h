@@ -125,6 +125,54 @@ constexpr bool kAddressSanitizer = false;
 constexpr bool kAddressSanitizer = false;
 #endif
 
+// The echo of seed grown to depth and stopped after its `segments`-th
+// segment (never, with a count past the plant's): what the console must
+// show of the plant once a stop is heard. Commands as the dialogue echoes
+// them, written out here: a modifier letter and its argument, a "d" above
+// the last level after the level it grows, anything else as it stands (an
+// unknown one after "Error!!!\n").
+inline std::string EchoUpTo(const std::string& seed, int depth, std::uint64_t segments) {
+  struct Walk {
+    const std::string& seed;
+    int depth;
+    std::uint64_t left;
+    std::string echo;
+    bool level(int deep) {  // false once stopped
+      for (std::size_t at = 0; at < seed.size(); ++at) {
+        const char c = seed[at];
+        if (c == 'd') {
+          if (deep < depth && !level(deep + 1)) return false;
+          echo += 'd';
+          if (deep >= depth && --left == 0) return false;
+        } else if (c != '\0' && std::strchr("LRXY", c) != nullptr && at + 1 < seed.size()) {
+          echo += c;
+          echo += seed[++at];
+        } else {
+          if (c == '\0' || std::strchr("lrio[]", c) == nullptr) echo += "Error!!!\n";
+          echo += c;
+        }
+      }
+      return true;
+    }
+  } walk{seed, depth, segments, ""};
+  walk.level(1);
+  return walk.echo;
+}
+
+// Empty when the two texts are the same; else where they part, without
+// printing megabytes of either.
+inline std::string Parting(const std::string& got, const std::string& want) {
+  if (got == want) return "";
+  const std::size_t n = std::min(got.size(), want.size());
+  std::size_t at = 0;
+  while (at < n && got[at] == want[at]) ++at;
+  auto near = [&](const std::string& s) {
+    return "\"" + s.substr(at < 20 ? 0 : at - 20, 40) + "\"";
+  };
+  return "they part at byte " + std::to_string(at) + " of " + std::to_string(got.size()) +
+         " (wanted " + std::to_string(want.size()) + "): " + near(got) + " for " + near(want);
+}
+
 // Empty when scene is a whole file: the header, whole records one to a
 // line, and the closing brace; else what is wrong with it.
 inline std::string SceneFault(const std::string& scene) {
@@ -134,9 +182,9 @@ inline std::string SceneFault(const std::string& scene) {
   for (std::size_t at = kHeader.size(); at < end;) {
     const std::size_t eol = scene.find("\r\n", at);
     if (eol == std::string::npos || eol >= end) return "a record cut at byte " + std::to_string(at);
-    const std::string line = scene.substr(at, eol - at);
-    if (line.compare(0, 15, "   cylinder { <") != 0 || line.back() != '}') {
-      return "not a record: " + line;
+    // In place: a stopped run's file may hold millions of records.
+    if (eol - at < 16 || scene.compare(at, 15, "   cylinder { <") != 0 || scene[eol - 1] != '}') {
+      return "not a record: " + scene.substr(at, eol - at);
     }
     at = eol + 2;
   }
@@ -148,26 +196,26 @@ inline std::string SceneFault(const std::string& scene) {
 
 // Keeps every byte and the size of every write asked of it, and the thread
 // that asked; refuses writes once `room` bytes have been taken (a full
-// disk), keeping what fitted. With `short_writes` a PutSome takes a random
+// disk), keeping what fitted. With `short_writes` a putsome takes a random
 // part of what it is given, often a byte or two, as a pipe or a signal
 // may cut a write.
 class StringSink final : public arbolith::ByteSink {
  public:
   explicit StringSink(std::size_t room = std::string::npos, bool short_writes = false)
       : room_(room), short_(short_writes) {}
-  bool Put(const char* bytes, std::size_t n) override {
-    const std::size_t fit = Take(n);
+  bool put(const char* bytes, std::size_t n) override {
+    const std::size_t fit = take(n);
     text.append(bytes, fit);
-    return Refusal(fit == n);
+    return refusal(fit == n);
   }
-  std::size_t PutSome(const char* bytes, std::size_t n) override {
-    std::size_t fit = Take(n);
+  std::size_t putsome(const char* bytes, std::size_t n) override {
+    std::size_t fit = take(n);
     if (short_ && fit > 0) {
       fit = rng_() % 3 == 0 ? std::min<std::size_t>(fit, 1 + rng_() % 2)
                             : 1 + rng_() % std::min<std::size_t>(fit, 8192);
     }
     text.append(bytes, fit);
-    return Refusal(fit > 0) ? fit : 0;
+    return refusal(fit > 0) ? fit : 0;
   }
   std::string text;
   std::vector<std::size_t> puts;         // bytes asked, write by write
@@ -176,13 +224,13 @@ class StringSink final : public arbolith::ByteSink {
   std::size_t after_refusal = 0;         // writes asked after the first refusal
 
  private:
-  std::size_t Take(std::size_t n) {
+  std::size_t take(std::size_t n) {
     puts.push_back(n);
     threads.push_back(std::this_thread::get_id());
     if (refused > 0) ++after_refusal;
     return std::min(n, room_ - std::min(room_, text.size()));
   }
-  bool Refusal(bool kept) {
+  bool refusal(bool kept) {
     if (!kept) ++refused;
     return kept;
   }
@@ -253,7 +301,7 @@ class StringSource final : public arbolith::ByteSource {
  public:
   explicit StringSource(std::string text, std::size_t chunk = 4096)
       : text_(std::move(text)), chunk_(chunk) {}
-  std::size_t Get(char* bytes, std::size_t n) override {
+  std::size_t get(char* bytes, std::size_t n) override {
     const std::size_t k = std::min({n, chunk_, text_.size() - pos_});
     std::memcpy(bytes, text_.data() + pos_, k);
     pos_ += k;
@@ -273,15 +321,15 @@ class StringSource final : public arbolith::ByteSource {
 class FailingMemory final : public arbolith::Memory {
  public:
   explicit FailingMemory(std::vector<int> refused) : refused_(std::move(refused)) {}
-  void* Allocate(std::size_t bytes) override {
-    return Grants() ? Memory::Allocate(bytes) : nullptr;
+  void* allocate(std::size_t bytes) override {
+    return grants() ? Memory::allocate(bytes) : nullptr;
   }
-  void* Reallocate(void* block, std::size_t bytes) override {
-    return Grants() ? Memory::Reallocate(block, bytes) : nullptr;
+  void* reallocate(void* block, std::size_t bytes) override {
+    return grants() ? Memory::reallocate(block, bytes) : nullptr;
   }
 
  private:
-  bool Grants() {
+  bool grants() {
     const int turn = turn_++;
     return std::find(refused_.begin(), refused_.end(), turn) == refused_.end();
   }
@@ -297,23 +345,23 @@ struct Segment {
 };
 class SegmentList final : public arbolith::SegmentSink {
  public:
-  void PutSegment(const arbolith::Point& start, const arbolith::Point& end, float radius) override {
+  void segment(const arbolith::Point& start, const arbolith::Point& end, float radius) override {
     all.push_back(Segment{start, end, radius});
   }
   std::vector<Segment> all;
 };
 
 // A console over a string, and a scene file over memory.
-struct InMemoryRun {
-  explicit InMemoryRun(std::string input = "") : source(std::move(input)) {}
+struct Bench {
+  explicit Bench(std::string input = "") : source(std::move(input)) {}
   StringSource source;
   StringSink screen;
   arbolith::Console console{&source, &screen};
   StringSink disk;
   arbolith::TextStream stream{&disk};
   arbolith::SceneWriter scene{stream};
-  std::string Shown() {
-    console.Flush();
+  std::string shown() {
+    console.flush();
     return screen.text;
   }
 };
@@ -354,8 +402,8 @@ class TempFolder {
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
 
-  const std::string& Path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
 
  private:
   std::string path_;
@@ -371,6 +419,13 @@ constexpr const char* kProgram = ARBOLITH_EXE;
 #else
 constexpr const char* kProgram = nullptr;  // a target that spawns must define ARBOLITH_EXE
 #endif
+
+// The caps on every spawned run. The largest file a test expects is the
+// bush at depth 10, 80 MB; the slowest run, that bush under an emulator,
+// takes well under a minute.
+constexpr long long kFileCap = 1LL << 30;  // bytes
+constexpr long long kCpuCap = 180;         // seconds of processor time
+constexpr int kWallCapMs = 240000;         // milliseconds of waiting
 
 // Where the program's standard output goes.
 enum class Stdout {
@@ -392,11 +447,17 @@ struct Options {
   bool nonblocking_input = false;
   bool nonblocking_output = false;  // standard output, with kPipe or kClosedPipe
   // Limits set in the program before it starts (soft and hard alike); -1
-  // leaves the caller's.
-  long long file_size_limit = -1;      // RLIMIT_FSIZE, bytes
-  long long address_space_limit = -1;  // RLIMIT_AS, bytes
-  long long stack_limit = -1;          // RLIMIT_STACK, bytes
-  long long cpu_limit = -1;            // RLIMIT_CPU, seconds: soft; the hard one 10 s later
+  // leaves the caller's. The file size and the processor time are capped
+  // unless a caller lifts the cap on purpose (the benchmark's large plants),
+  // so that a fault which grows a plant without end ends its test with
+  // SIGXFSZ or SIGXCPU, not with a full disk or a run that never ends.
+  long long file_size_limit = kFileCap;  // RLIMIT_FSIZE, bytes
+  long long address_space_limit = -1;    // RLIMIT_AS, bytes
+  long long stack_limit = -1;            // RLIMIT_STACK, bytes
+  long long cpu_limit = kCpuCap;  // RLIMIT_CPU, seconds: soft; the hard one 10 s later
+  // No wait on the program (typing, reading, its end) lasts longer, whatever
+  // the caller asks; -1 lets a caller wait for ever.
+  int wall_limit_ms = kWallCapMs;
   std::string out_file;                // with Stdout::kFile: created when missing, never emptied
   // Runs the program on one processor of those the caller may use, where
   // it writes the scene file in place; otherwise on all of them, where it
@@ -435,11 +496,12 @@ class Program {
     if (options.capture_errors && !Pipe(err)) std::abort();
     if (options.nonblocking_input) SetNonblocking(in[0]);
     if (options.nonblocking_output && out_pipe) SetNonblocking(out[1]);
-    int null = -1;  // the file standard output goes to, when not a pipe
-    if (options.out == Stdout::kNull) null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (options.out == Stdout::kFile) {
-      null = open(options.out_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    }
+    // The file standard output goes to, when not a pipe.
+    const int null =
+        options.out == Stdout::kNull   ? open("/dev/null", O_WRONLY | O_CLOEXEC)
+        : options.out == Stdout::kFile ? open(options.out_file.c_str(),
+                                              O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644)
+                                       : -1;
     if ((options.out == Stdout::kNull || options.out == Stdout::kFile) && null < 0) std::abort();
     // Formed before the fork: the child may not allocate.
     std::vector<char*> argv{const_cast<char*>("arbolith")};
@@ -457,10 +519,16 @@ class Program {
       CPU_SET(first, &one);
     }
 
-    pid_ = fork();
+    wall_limit_ms_ = options.wall_limit_ms;
+    // vfork, not fork: the child borrows our memory until its exec instead
+    // of copying our page tables, which for a test holding the megabytes of
+    // a stopped run's file, on many threads at once, cost more than the
+    // run itself.
+    pid_ = vfork();
     if (pid_ < 0) std::abort();
     if (pid_ == 0) {
-      // Only async-signal-safe calls until the exec.
+      // Only system calls until the exec: the child shares our memory, so
+      // it changes nothing of ours and returns from nothing.
       if (chdir(folder.c_str()) != 0) _exit(126);
       if (!Limit(RLIMIT_FSIZE, options.file_size_limit) ||
           !Limit(RLIMIT_AS, options.address_space_limit) ||
@@ -507,7 +575,7 @@ class Program {
     if (null >= 0) close(null);
   }
   ~Program() {
-    if (pid_ > 0) Finish(1000);
+    if (pid_ > 0) finish(1000);
   }
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
@@ -515,8 +583,8 @@ class Program {
   // Writes all of `text` to its standard input, reading its outputs
   // meanwhile so that neither side can block the other. False when the
   // program stopped reading (it ended), or after `ms`.
-  bool Type(const std::string& text, int ms = 60000) {
-    const Clock::time_point deadline = Deadline(ms);
+  bool type(const std::string& text, int ms = 60000) {
+    const Clock::time_point deadline = Deadline(Capped(ms));
     std::size_t done = 0;
     while (to_ >= 0 && done < text.size()) {
       const ssize_t n = write(to_, text.data() + done, text.size() - done);
@@ -533,13 +601,13 @@ class Program {
     return done == text.size();
   }
   // Closes its standard input: the end of input.
-  void EndInput() { Close(to_); }
+  void endinput() { Close(to_); }
 
   // Sends a signal to the running program; false once it has been reaped.
-  bool SendSignal(int number) { return pid_ > 0 && kill(pid_, number) == 0; }
-  pid_t Pid() const { return pid_; }  // the program's process, -1 once reaped
+  bool sendsignal(int number) { return pid_ > 0 && kill(pid_, number) == 0; }
+  pid_t pid() const { return pid_; }  // the program's process, -1 once reaped
   // True while the program has not ended (it is not reaped by this).
-  bool Running() const {
+  bool running() const {
     siginfo_t info{};
     return pid_ > 0 &&
            waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
@@ -548,8 +616,8 @@ class Program {
 
   // Reads the console until it ends with `text`; false after `ms`, or when
   // the console has closed without it.
-  bool WaitFor(const std::string& text, int ms) {
-    const Clock::time_point deadline = Deadline(ms);
+  bool waitfor(const std::string& text, int ms) {
+    const Clock::time_point deadline = Deadline(Capped(ms));
     while (!EndsWith(console_, text)) {
       if (from_ < 0) return false;
       const int left = Left(deadline);
@@ -559,8 +627,9 @@ class Program {
   }
   // Waits for the program to end on its own, reading all it prints; kills
   // it after `ms`, or waits for ever when `ms` is negative.
-  Outcome Finish(int ms) {
+  Outcome finish(int ms) {
     Outcome o;
+    ms = Capped(ms);
     const Clock::time_point deadline = Deadline(ms);
     while (from_ >= 0 || errfrom_ >= 0) {
       const int left = Left(deadline);
@@ -585,7 +654,7 @@ class Program {
       }
     }
     pid_ = -1;
-    EndInput();
+    endinput();
     Close(from_);
     Close(errfrom_);
     Close(held_);
@@ -630,6 +699,11 @@ class Program {
   static bool EndsWith(const std::string& s, const std::string& end) {
     return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
   }
+  // ms, or the wall cap where that is sooner; -1 (for ever) only without one.
+  int Capped(int ms) const {
+    if (wall_limit_ms_ < 0) return ms;
+    return ms < 0 || ms > wall_limit_ms_ ? wall_limit_ms_ : ms;
+  }
   static Clock::time_point Deadline(int ms) {
     return ms < 0 ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(ms);
   }
@@ -670,6 +744,7 @@ class Program {
   }
 
   pid_t pid_ = -1;
+  int wall_limit_ms_ = kWallCapMs;  // Options::wall_limit_ms
   int to_ = -1;       // its standard input
   int from_ = -1;     // its standard output
   int errfrom_ = -1;  // its standard error
@@ -682,9 +757,9 @@ class Program {
 inline Outcome RunWith(const std::string& folder, const std::string& input, int ms = 20000,
                        const Options& options = Options()) {
   Program p(folder, options);
-  p.Type(input, ms);
-  p.EndInput();
-  return p.Finish(ms);
+  p.type(input, ms);
+  p.endinput();
+  return p.finish(ms);
 }
 #endif  // _WIN32
 
