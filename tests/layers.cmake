@@ -43,7 +43,7 @@ set(_arbolith_planted
   "WebUsesConsole|web|#include \"driver/console/dialogue.h\"|web/ may use only"
   "ConsoleUsesWeb|driver/console|#include \"web/growth_page.h\"|driver/console/ may use only"
   "GrowerSeesWeb|driver/grower|#include \"web/page.h\"|driver/grower/ may use only"
-  "DriverFolderItself|driver/console|#include \"driver/grower/seed.h\"|driver/console/ may use only"
+  "DriverFolderItself|driver/console|#include \"driver/stray.h\"|driver/console/ may use only"
   "WebUsesGrower|web|#include \"driver/grower/answers.h\"|"
   "ConsoleUsesGrower|driver/console|#include \"driver/grower/seed.h\"|"
   "Downward|driver/grower|#include \"model/turtle.h\"|"

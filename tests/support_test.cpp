@@ -120,7 +120,7 @@ TEST(Spawner, EveryRunIsCappedUnlessTheCallerLiftsTheCap) {
 #endif
   TempFolder folder;
   const char* const limits = "exec awk '/^Max (cpu time|file size)/ { print $4, $5 }' /proc/self/limits";
-  const Outcome r = RunWith(folder.path(), "", 10000, Shell(limits));
+  const Outcome r = RunWith(folder.Path(), "", 10000, Shell(limits));
   const std::string cpu = std::to_string(arbolith_test::kCpuCap);
   const std::string file = std::to_string(arbolith_test::kFileCap);
   // The hard limits too: the cap is the run's own, not one it inherited.
@@ -129,14 +129,14 @@ TEST(Spawner, EveryRunIsCappedUnlessTheCallerLiftsTheCap) {
   Options lifted = Shell(limits);
   lifted.cpu_limit = -1;
   lifted.file_size_limit = -1;
-  const Outcome free = RunWith(folder.path(), "", 10000, lifted);
+  const Outcome free = RunWith(folder.Path(), "", 10000, lifted);
   EXPECT_NE(free.console, r.console);
   // And no wait outlasts the wall cap, though the caller asks for ever.
   Options waits = Shell("exec sleep 30");
   waits.wall_limit_ms = 200;
-  Program p(folder.path(), waits);
-  EXPECT_FALSE(p.type("typed", -1) && p.waitfor("never", -1));
-  const Outcome o = p.finish(-1);
+  Program p(folder.Path(), waits);
+  EXPECT_FALSE(p.Type("typed", -1) && p.WaitFor("never", -1));
+  const Outcome o = p.Finish(-1);
   EXPECT_TRUE(o.timed_out);
   EXPECT_EQ(o.signal, SIGKILL);
 }
