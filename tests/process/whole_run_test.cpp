@@ -1,10 +1,9 @@
 // Whole runs: the golden dialogues of tests/runs.table, everything typed and
 // then the end of input; the whole console and the whole scene file compared
-// byte for byte. Each dialogue runs three ways: in process on memory, in
-// process on a real file, and as the built program through pipes, so that a
-// difference between the dialogue and the process around it shows as one
-// way failing alone. What the table does not state, the run on memory
-// gives, and the other ways must give the same bytes.
+// byte for byte with what the table states. Each dialogue runs three ways:
+// in process on memory, in process on a real file, and as the built program
+// through pipes, so that a difference between the dialogue and the process
+// around it shows as one way failing alone.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,29 +59,18 @@ bool InProcess(const Dialogue& d) {
   return d.situation == "" || d.situation == "directory" || d.situation == "full disk";
 }
 
-// What every run of the dialogue must give: the table's statements, the rest
-// from the run on memory.
+// What every run of the dialogue must give: the table's statements alone,
+// never a run of the program itself.
 Result Expected(const Dialogue& d) {
-  const Result reference = OnMemory(d);
-  Result run;
-  run.status = d.status ? *d.status : reference.status;
-  if (d.situation == "stdout closed") {
-    run.console = "";
-  } else if (d.echo) {
-    run.console = (d.situation == "directory" ? "ERROR: could not open file." : "") + kPrompts +
-                  *d.echo + kExit;
-  } else {
-    run.console = reference.console;
-  }
-  run.scene = d.scene ? *d.scene : reference.scene;
-  return run;
+  return Result{arbolith_test::ExpectedStatus(d), arbolith_test::ExpectedConsole(d),
+                arbolith_test::ExpectedScene(d)};
 }
 
 void ExpectRun(const Dialogue& d, const Result& run) {
   const Result expected = Expected(d);
   EXPECT_EQ(run.status, expected.status);
-  EXPECT_EQ(run.console, expected.console);
-  EXPECT_EQ(run.scene, expected.scene);
+  EXPECT_EQ(arbolith_test::Parting(run.console, expected.console), "") << "the console";
+  EXPECT_EQ(arbolith_test::Parting(run.scene, expected.scene), "") << "Plant.inc";
   // Whatever is typed, the dialogue ends with the exit prompt and a
   // complete file, where there is a console and a file that takes bytes.
   if (d.situation != "stdout closed") {
