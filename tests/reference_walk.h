@@ -50,20 +50,20 @@ struct ReferencePoint {
 // saves, then ignored), a "]" brings the last back (ignored when none).
 class ReferenceTurtle {
  public:
-  void modify(char letter, float factor) {
+  void Modify(char letter, float factor) {
     float& field = letter == 'L' ? length_ : letter == 'R' ? radius_ : letter == 'X' ? xz_ : yz_;
     field = arbolith::ExtScaleByTenths(field, factor);
   }
-  void turn(char c) {
+  void Turn(char c) {
     if (c == 'i') yz_ = yz_ - kStep;
     if (c == 'o') yz_ = yz_ + kStep;
     if (c == 'r') xz_ = xz_ - kStep;
     if (c == 'l') xz_ = xz_ + kStep;
   }
-  void save() {
+  void Save() {
     if (saved_.size() < 65535) saved_.push_back(State{at_, xz_, yz_, radius_, length_});
   }
-  void restore() {
+  void Restore() {
     if (saved_.empty()) return;
     const State s = saved_.back();
     saved_.pop_back();
@@ -74,7 +74,7 @@ class ReferenceTurtle {
     length_ = s.length;
   }
   // One segment: its record as the file holds it.
-  std::string draw() {
+  std::string Draw() {
     // 0.0174532925: the program's degree, a little below pi/180.
     const double a = arbolith::ExtMulToDouble(xz_, 0.0174532925);
     const double b = arbolith::ExtMulToDouble(yz_, 0.0174532925);
@@ -125,27 +125,27 @@ inline ReferenceRun ReferenceDialogue(const std::string& seed, int depth) {
     int depth;
     ReferenceTurtle turtle;
     std::string echo, records;
-    void level(int deep) {
+    void Level(int deep) {
       std::size_t pos = 0;
       do {  // the text's terminator is met once, after its last character
         const char c = pos < text.size() ? text[pos] : '\0';
         if (c == 'd') {
           if (deep < depth) {
-            level(deep + 1);
+            Level(deep + 1);
           } else {
-            records += turtle.draw();
+            records += turtle.Draw();
           }
           echo += 'd';
         } else if (c == 'L' || c == 'R' || c == 'X' || c == 'Y') {
           ++pos;
           const char a = pos < text.size() ? text[pos] : '\0';
-          turtle.modify(c, static_cast<float>(static_cast<signed char>(a) - '0'));
+          turtle.Modify(c, static_cast<float>(static_cast<signed char>(a) - '0'));
           echo += c;
           echo += a;
         } else {
-          if (c == '[') turtle.save();
-          if (c == ']') turtle.restore();
-          turtle.turn(c);
+          if (c == '[') turtle.Save();
+          if (c == ']') turtle.Restore();
+          turtle.Turn(c);
           if (c == '\0' || std::string("iolr[]").find(c) == std::string::npos) {
             echo += "Error!!!\n";
           }
@@ -155,7 +155,7 @@ inline ReferenceRun ReferenceDialogue(const std::string& seed, int depth) {
       } while (pos < text.size());
     }
   } walk{seed.substr(0, 100), depth, ReferenceTurtle(), "", ""};
-  walk.level(1);
+  walk.Level(1);
   return ReferenceRun{kPrompts + walk.echo + kExit, SceneOf(walk.records)};
 }
 

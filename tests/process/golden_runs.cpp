@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/console.h"
-#include "driver/dialogue.h"
+#include "driver/console/console.h"
+#include "driver/console/dialogue.h"
 #include "tests/process/runs_table.h"
 #include "tests/reference_walk.h"
 #include "tests/support.h"
@@ -40,7 +40,7 @@ Run InProcess(const Dialogue& d) {
   Run run{};
   {
     arbolith::Console console(&in, &screen);
-    run.status = arbolith::Arbolith(console, d.situation == "directory" ? nullptr : &disk);
+    run.status = arbolith::RunDialogue(console, d.situation == "directory" ? nullptr : &disk);
   }
   run.console = d.situation == "stdout closed" ? "" : screen.text;
   run.scene = d.situation == "directory" || d.situation == "full disk" ? "" : disk.text;

@@ -40,7 +40,7 @@ TEST(RunsTable, TextsReadAsTheComparisonReadsThem) {
 // under test.
 TEST(RunsTable, TheComparisonReadsEveryRowAsTheTestsDo) {
   arbolith_test::TempFolder folder;
-  const std::string kept = folder.file("kept");
+  const std::string kept = folder.File("kept");
   const std::string command = "bash '" + std::string(ARBOLITH_SOURCE_DIR) +
                               "/scripts/compare-runs' -j 8 --keep '" + kept +
                               "' /bin/true -- /bin/true >/dev/null 2>&1";
