@@ -30,6 +30,8 @@ int wake_pipe[2] = {-1, -1};
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGXCPU};
 
+bool stdout_was_closed = false;  // descriptor 1 was missing at the start
+
 // One event may send its stop twice: GNU timeout signals the program and
 // then its own process group, and a terminal that closes under a shell
 // brings one hang-up from the shell and one from the kernel, 0.4 ms apart.
@@ -232,7 +234,9 @@ std::size_t WriteSome(int fd, const char* bytes, std::size_t n) {
 
 bool PrepareProcess() {
   for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) == -1 && open("/dev/null", O_RDWR) != fd) return false;
+    if (fcntl(fd, F_GETFD) != -1) continue;
+    if (fd == 1) stdout_was_closed = true;
+    if (open("/dev/null", O_RDWR) != fd) return false;
   }
   for (int fd = 1; fd <= 2; ++fd) ChooseConsoleWay(fd);
   // A refused write is reported by its result: a closed pipe on the console
@@ -260,6 +264,8 @@ bool PrepareProcess() {
   }
   return true;
 }
+
+bool StandardOutputWasClosed() { return stdout_was_closed; }
 
 bool StopRequested() { return stop_signal != 0; }
 
