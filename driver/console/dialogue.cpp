@@ -23,7 +23,8 @@ void GetUserString(Console& console, Seed& seed) {
 
 namespace {
 
-// False when growth ended early for want of memory, which is then told.
+// False when memory ran short: refused at the start (the console says so)
+// or while growing (told here).
 bool GrowWatched(Console& console, const SceneWriter& scene, Seed& seed, Turtle& turtle, int depth,
                  Memory& memory) {
   const Forecast forecast = Foresee(seed, depth);
@@ -36,9 +37,11 @@ bool GrowWatched(Console& console, const SceneWriter& scene, Seed& seed, Turtle&
   }
   Progress progress(scene, forecast.segments, ProgressFits());
 
-  const bool whole = Grow(console, seed, depth, turtle, memory, &progress);
-  if (!whole) Complain("not enough memory");
-  return whole;
+  // A refusal the console has told already; the plant did not grow, and
+  // the status says so.
+  const Grown grown = Grow(console, seed, depth, turtle, memory, &progress);
+  if (grown == Grown::kStarved) Complain("not enough memory");
+  return grown == Grown::kWhole;
 }
 
 // With a second processor the file is written, and the records are
