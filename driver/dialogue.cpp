@@ -24,6 +24,17 @@ void GetUserString(Console& console, Seed& seed) {
 namespace {
 
 // False when growth ended early for want of memory, which is then told.
+// With a third processor, the directions of new headings are worked out
+// ahead of the walk, on a thread of their own. -DARBOLITH_AHEAD=0 in the
+// compiler flags leaves them to the walk, to measure the difference again.
+bool AheadHere() {
+#if defined(ARBOLITH_AHEAD) && !ARBOLITH_AHEAD
+  return false;
+#else
+  return UsableProcessors() >= 3;
+#endif
+}
+
 bool GrowWatched(Console& console, const SceneWriter& scene, Seed& seed, Turtle& turtle, int depth,
                  Memory& memory) {
   const Forecast forecast = Foresee(seed, depth);
@@ -36,7 +47,7 @@ bool GrowWatched(Console& console, const SceneWriter& scene, Seed& seed, Turtle&
   }
   Progress progress(scene, forecast.segments, ProgressFits());
 
-  const bool whole = Grow(console, seed, depth, turtle, memory, &progress);
+  const bool whole = Grow(console, seed, depth, turtle, memory, &progress, AheadHere());
   if (!whole) Complain("not enough memory");
   return whole;
 }
@@ -52,11 +63,25 @@ SceneWriter::Forms FormsHere() {
   return Alongside() ? SceneWriter::Forms::kAlongside : SceneWriter::Forms::kInPlace;
 }
 
+// From four processors on, the records are formed on every processor the
+// drawing and the writing leave free, up to three: three keep ahead of
+// the writing in every family, and each costs some 170 KiB of memory
+// (the peak must stay below 8 MiB). -DARBOLITH_FORMERS=N builds another
+// count, to measure it again.
+unsigned FormersHere() {
+#ifdef ARBOLITH_FORMERS
+  return ARBOLITH_FORMERS;
+#else
+  const unsigned n = UsableProcessors();
+  return n > 3 ? (n - 2 < 3 ? n - 2 : 3) : 1;
+#endif
+}
+
 // The run's large parts (some 12 KB), kept off the stack: a stack limit
 // of a few tens of KiB must not end the program.
 struct Parts {
   Parts(TextStream& stream, Memory& memory)
-      : scene(stream, FormsHere(), memory), turtle(scene, memory) {}
+      : scene(stream, FormsHere(), memory, FormersHere()), turtle(scene, memory) {}
   SceneWriter scene;
   Seed seed;
   Turtle turtle;

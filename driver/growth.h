@@ -21,7 +21,10 @@ namespace arbolith {
 // plant is then missing its rest, and the face tells it in its own way.
 // The scene file's header and footer are the caller's: the console writes
 // them around its dialogue.
-bool Grow(Console& echo, Seed& seed, int depth, Turtle& turtle, Memory& memory, GrowthWatch* watch);
+// ahead: the directions of new headings may be worked out on a thread of
+// their own ahead of the walk (driver/scout.h), where the plant is large.
+bool Grow(Console& echo, Seed& seed, int depth, Turtle& turtle, Memory& memory, GrowthWatch* watch,
+          bool ahead = false);
 
 }  // namespace arbolith
 

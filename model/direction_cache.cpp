@@ -66,10 +66,27 @@ ARBOLITH_ALWAYS_INLINE Direction DirectionCache::compute(float xzarc, float yzar
 
 Direction DirectionCache::miss(float xzarc, float yzarc, std::uint32_t xz, std::uint32_t yz) {
   Slot& slot = slots_[SlotOf(xz, yz)];
-  slot.dir = compute(xzarc, yzarc, xz, yz);
+  if (feed_ == nullptr || !feed_->take(xz, yz, &slot.dir)) slot.dir = compute(xzarc, yzarc, xz, yz);
   slot.xzbits = xz;
   slot.yzbits = yz;
   return slot.dir;
+}
+
+bool DirectionCache::missahead(float xzarc, float yzarc, std::uint32_t xz, std::uint32_t yz,
+                               DirectionFeed& feed) {
+  Slot& slot = slots_[SlotOf(xz, yz)];
+  // Only the keys must follow the drawing's cache; a slot whose direction
+  // was not wanted keeps another's, which this cache never hands out.
+  if (feed.wanted()) {
+    slot.dir = compute(xzarc, yzarc, xz, yz);
+    feed.put(xz, yz, slot.dir);
+  } else {
+    if (feed.stopping()) return false;
+    feed.pass();
+  }
+  slot.xzbits = xz;
+  slot.yzbits = yz;
+  return true;
 }
 
 }  // namespace arbolith

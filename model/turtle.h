@@ -83,6 +83,11 @@ class Turtle {
   std::uint16_t level() const { return static_cast<std::uint16_t>(saved_.size()); }
   // True when n more saves need no allocation: each is certain to be kept.
   bool canpush(std::size_t n) const { return saved_.size() + n <= saved_.room(); }
+  // The directions of new headings from feed, as far as it has them ready
+  // (see DirectionFeed); null: computed here.
+  void takefrom(DirectionFeed* feed) { directions_.takefrom(feed); }
+  // The cache a walk ahead starts from, copied before the walk.
+  const DirectionCache& directions() const { return directions_; }
   // For a stretch of commands whose outcome is known to be this heading.
   void setheading(const Heading& h) { state_.heading = h; }
 
