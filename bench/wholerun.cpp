@@ -35,6 +35,10 @@ struct Run {
 Run RunProgram(const std::string& folder, const std::string& answers) {
   arbolith_test::Options options;
   options.out = arbolith_test::Stdout::kNull;
+  // The families' plants are large and slow on purpose.
+  options.file_size_limit = -1;
+  options.cpu_limit = -1;
+  options.wall_limit_ms = -1;
   const double start = Now();
   arbolith_test::Program program(folder, options);
   if (!program.type(answers, -1)) std::exit(2);

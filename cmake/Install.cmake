@@ -4,12 +4,13 @@
 # tools are for building the program, not for its users.
 #
 # A Windows build installs the same things flat, as the zip holds them:
-# arbolith.exe, view.pov, render.cmd and README.md side by side.
+# arbolith.exe, view.pov, render.cmd, README.md and LICENSE side by side
+# (the Debian package carries the licence in its copyright file instead).
 include(GNUInstallDirs)
 
 if(WIN32)
   install(TARGETS arbolith RUNTIME DESTINATION .)
-  install(FILES scene/view.pov README.md DESTINATION .)
+  install(FILES scene/view.pov README.md LICENSE DESTINATION .)
   install(PROGRAMS scripts/render.cmd DESTINATION .)
   return()
 endif()

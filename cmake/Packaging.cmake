@@ -15,6 +15,9 @@ in the file is exact to its last printed digit and the same on every
 machine. The package also holds arbolith-render, which renders the plant to
 a PNG through a viewing scene framed on the plant, with POV-Ray.")
 set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME})
+# MIT: LICENSE in the source tree and the zip, its text in the Debian
+# copyright file as Expat (Debian's name for it).
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/;/build")
 

@@ -33,6 +33,10 @@ bool RoundsUniquely(const Approx& a, double* out);
 // finite x with |x| >= kCosIsOne, in wide fixed point; precise enough for
 // every case the fast path leaves undecided.
 double SlowSinOrCos(double x, bool cosine);
+// The same with at most max_words words of fraction (1 to 64): where even
+// those leave the rounding open, the nearest double to the wide value, with
+// its sign. The tests reach that last answer through a small limit.
+double SlowSinOrCosWithin(double x, bool cosine, int max_words);
 
 }  // namespace trig
 }  // namespace arbolith

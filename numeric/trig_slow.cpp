@@ -177,7 +177,7 @@ int ReduceWide(double ax, int n, Fixed* r, unsigned* quadrant, bool* folded) {
     return static_cast<uint32_t>(((hi << 32) | lo) >> s);
   };
   *quadrant = bits32(b0) & 3;
-  Fixed f;
+  Fixed f{};  // zeroed: the compiler cannot see that n is at least 1
   f.w[0] = 0;
   for (int k = 1; k <= n; ++k) f.w[k] = bits32(b0 - 32 * k);
   // f is low by less than 1 + 2^-42 ulps.
@@ -236,11 +236,16 @@ int Series(const Fixed& r, bool cosine, int n, Fixed* out) {
 
 }  // namespace
 
-double SlowSinOrCos(double x, bool cosine) {
+double SlowSinOrCos(double x, bool cosine) { return SlowSinOrCosWithin(x, cosine, kMaxWords); }
+
+double SlowSinOrCosWithin(double x, bool cosine, int max_words) {
   const bool negative_x = x < 0;
   const double ax = negative_x ? -x : x;
-  double nearest = 0;
-  for (int n = kFirstWords; n <= kMaxWords; n *= 2) {
+  // Doubling from kFirstWords overshoots the limit, so the last try is cut
+  // to it: the limit itself is always tried, and its answer, decided or
+  // not, is the last one.
+  for (int n = max_words < kFirstWords ? max_words : kFirstWords;;
+       n = 2 * n < max_words ? 2 * n : max_words) {
     Fixed r;
     unsigned q;
     bool folded;
@@ -256,16 +261,17 @@ double SlowSinOrCos(double x, bool cosine) {
     if (!cosine && negative_x) negate = !negate;
     Fixed v;
     const int error = reduction_error + Series(r, use_cos, n, &v);
-    nearest = Nearest(v, n);
     Fixed low = v, high = v;
     AddUlps(&low, -error, n);
     AddUlps(&high, error, n);
     const double a = Nearest(low, n);
     // The value is positive and at least 2^-1022 unless the bound straddles zero.
     if (a != 0 && a == Nearest(high, n)) return negate ? -a : a;
-    if (n == kMaxWords) return negate ? -nearest : nearest;
+    if (n == max_words) {
+      const double nearest = Nearest(v, n);
+      return negate ? -nearest : nearest;
+    }
   }
-  return nearest;  // not reached
 }
 
 }  // namespace trig

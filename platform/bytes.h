@@ -25,6 +25,15 @@ class ByteSink {
   virtual std::size_t putsome(const char* bytes, std::size_t n) { return put(bytes, n) ? n : 0; }
   // Ends the writing: true when everything put has been kept.
   virtual bool close() { return true; }
+  // Writes n bytes again at offset, over bytes put before, all or nothing;
+  // false when it cannot (a pipe has no way back) or the write failed. A
+  // .glb fills in its head this way once its body is out.
+  virtual bool rewrite(unsigned long long offset, const char* bytes, std::size_t n) {
+    static_cast<void>(offset), static_cast<void>(bytes), static_cast<void>(n);
+    return false;
+  }
+  // True when rewrite() can succeed.
+  virtual bool seekable() const { return false; }
 };
 
 }  // namespace arbolith

@@ -17,6 +17,10 @@ bool WriteAll(int fd, const char* bytes, std::size_t n);
 // errno EINTR. A reader that holds the console full never holds a stop.
 bool WriteUnlessStopped(int fd, const char* bytes, std::size_t n);
 
+// Writes all n bytes at offset of a regular file, leaving its end where it
+// was for the writes that follow; false, with errno set, when refused.
+bool WriteAllAt(int fd, unsigned long long offset, const char* bytes, std::size_t n);
+
 // One write of the first of n > 0 bytes, retrying interrupted ones: how
 // many were written, or 0, with errno set, when the write was refused.
 std::size_t WriteSome(int fd, const char* bytes, std::size_t n);

@@ -60,6 +60,13 @@ std::size_t OutputFile::putsome(const char* bytes, std::size_t n) {
   return done;
 }
 
+bool OutputFile::rewrite(unsigned long long offset, const char* bytes, std::size_t n) {
+  if (fd_ < 0 || !regular_) return false;
+  if (WriteAllAt(fd_, offset, bytes, n)) return true;
+  complain(errno);
+  return false;
+}
+
 void OutputFile::complain(int error) {
   // A FIFO without a reader refuses a non-blocking open with ENXIO, whose
   // text alone would puzzle.

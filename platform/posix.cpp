@@ -265,6 +265,28 @@ std::size_t DescriptorSource::get(char* bytes, std::size_t n) {
   }
 }
 
+bool WriteAllAt(int fd, unsigned long long offset, const char* bytes, std::size_t n) {
+  while (n > 0) {
+    const ssize_t done = ::pwrite(fd, bytes, n, static_cast<off_t>(offset));
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) {
+      if (done == 0) errno = ENOSPC;
+      return false;
+    }
+    bytes += done;
+    n -= static_cast<std::size_t>(done);
+    offset += static_cast<unsigned long long>(done);
+  }
+  return true;
+}
+
+bool SeekablePath(const char* name) {
+  struct stat file {};
+  if (::stat(name, &file) != 0) return true;  // missing, or the open will tell why not
+  return !S_ISFIFO(file.st_mode) && !S_ISCHR(file.st_mode) && !S_ISBLK(file.st_mode) &&
+         !S_ISSOCK(file.st_mode);
+}
+
 OutputFile::OutputFile(const char* name) : name_(name) {
   // Write-only, so that a FIFO is read by its reader and not by us; without
   // a reader the non-blocking open fails at once instead of waiting for one.
@@ -291,6 +313,7 @@ OutputFile::OutputFile(const char* name) : name_(name) {
     }
   }
   if (!S_ISREG(file.st_mode)) return;  // a FIFO, a device: as it is
+  regular_ = true;
   // The lock is the other runs' to see, and goes with the descriptor. A
   // file system without locks leaves the file unlocked.
   if (flock(fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {

@@ -62,6 +62,12 @@ class DescriptorSink final : public ByteSink {
   int fd_;
 };
 
+// False when a file of that name is there whose first bytes cannot be
+// written again after the rest (a .glb's head): a FIFO, a device, a
+// socket. A missing file, a regular one, or one the open will refuse for
+// its own reason (a directory) is true. Asked before any file is opened.
+bool SeekablePath(const char* name);
+
 // A file created or emptied by the open, written and never read; owns its
 // descriptor. A FIFO in its place is written like a file when it has a
 // reader and fails the open when it has none. One writer at a time: the
@@ -80,6 +86,9 @@ class OutputFile final : public ByteSink {
   bool put(const char* bytes, std::size_t n) override;
   std::size_t putsome(const char* bytes, std::size_t n) override;
   bool close() override;
+  // For a regular file only.
+  bool rewrite(unsigned long long offset, const char* bytes, std::size_t n) override;
+  bool seekable() const override { return fd_ >= 0 && regular_; }
 
  private:
   void complain(int error);
@@ -91,6 +100,7 @@ class OutputFile final : public ByteSink {
   const char* name_;   // as given, for the message
   int fd_ = -1;        // the open file, or -1
   bool told_ = false;  // a failure has been told
+  bool regular_ = false;  // a regular file, which can be written at an offset
 };
 
 }  // namespace arbolith

@@ -114,6 +114,24 @@ bool IsStandardOutput(const char* name) {
 
 }  // namespace
 
+bool WriteAllAt(int fd, unsigned long long offset, const char* bytes, std::size_t n) {
+  // The descriptor is this thread's alone while the head is written: the
+  // body is out, so nothing else moves its position.
+  const __int64 end = _lseeki64(fd, 0, SEEK_CUR);
+  if (end < 0 || _lseeki64(fd, static_cast<__int64>(offset), SEEK_SET) < 0) return false;
+  const bool kept = WriteAll(fd, bytes, n);
+  const int error = errno;
+  const bool back = _lseeki64(fd, end, SEEK_SET) >= 0;
+  errno = error;
+  return kept && back;
+}
+
+bool SeekablePath(const char* name) {
+  const DWORD attributes = GetFileAttributesA(name);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return true;  // missing, or the open will tell why not
+  return (attributes & FILE_ATTRIBUTE_DEVICE) == 0;
+}
+
 OutputFile::OutputFile(const char* name) : name_(name) {
   // Checked before the open: standard output's own handle writes to it, so
   // the open below would fail for a reason that is not another run.
@@ -136,11 +154,14 @@ OutputFile::OutputFile(const char* name) : name_(name) {
     return;
   }
   const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd_));
-  if (GetFileType(handle) == FILE_TYPE_DISK && _chsize_s(fd_, 0) != 0) {
+  if (GetFileType(handle) != FILE_TYPE_DISK) return;
+  if (_chsize_s(fd_, 0) != 0) {
     complain(errno);
     _close(fd_);
     fd_ = -1;
+    return;
   }
+  regular_ = true;
 }
 
 bool OutputFile::close() {

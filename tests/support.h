@@ -372,6 +372,13 @@ constexpr const char* kProgram = ARBOLITH_EXE;
 constexpr const char* kProgram = nullptr;  // a target that spawns must define ARBOLITH_EXE
 #endif
 
+// The caps on every spawned run. The largest file a test expects is the
+// bush at depth 10, 80 MB; the slowest run, that bush under an emulator,
+// takes well under a minute.
+constexpr long long kFileCap = 1LL << 30;  // bytes
+constexpr long long kCpuCap = 180;         // seconds of processor time
+constexpr int kWallCapMs = 240000;         // milliseconds of waiting
+
 // Where the program's standard output goes.
 enum class Stdout {
   kPipe,              // read into Outcome::console
@@ -392,11 +399,17 @@ struct Options {
   bool nonblocking_input = false;
   bool nonblocking_output = false;  // standard output, with kPipe or kClosedPipe
   // Limits set in the program before it starts (soft and hard alike); -1
-  // leaves the caller's.
-  long long file_size_limit = -1;      // RLIMIT_FSIZE, bytes
-  long long address_space_limit = -1;  // RLIMIT_AS, bytes
-  long long stack_limit = -1;          // RLIMIT_STACK, bytes
-  long long cpu_limit = -1;            // RLIMIT_CPU, seconds: soft; the hard one 10 s later
+  // leaves the caller's. The file size and the processor time are capped
+  // unless a caller lifts the cap on purpose (the benchmark's large plants),
+  // so that a fault which grows a plant without end ends its test with
+  // SIGXFSZ or SIGXCPU, not with a full disk or a run that never ends.
+  long long file_size_limit = kFileCap;  // RLIMIT_FSIZE, bytes
+  long long address_space_limit = -1;    // RLIMIT_AS, bytes
+  long long stack_limit = -1;            // RLIMIT_STACK, bytes
+  long long cpu_limit = kCpuCap;  // RLIMIT_CPU, seconds: soft; the hard one 10 s later
+  // No wait on the program (typing, reading, its end) lasts longer, whatever
+  // the caller asks; -1 lets a caller wait for ever.
+  int wall_limit_ms = kWallCapMs;
   std::string out_file;                // with Stdout::kFile: created when missing, never emptied
   // Runs the program on one processor of those the caller may use, where
   // it writes the scene file in place; otherwise on all of them, where it
@@ -457,6 +470,7 @@ class Program {
       CPU_SET(first, &one);
     }
 
+    wall_limit_ms_ = options.wall_limit_ms;
     pid_ = fork();
     if (pid_ < 0) std::abort();
     if (pid_ == 0) {
@@ -516,7 +530,7 @@ class Program {
   // meanwhile so that neither side can block the other. False when the
   // program stopped reading (it ended), or after `ms`.
   bool type(const std::string& text, int ms = 60000) {
-    const Clock::time_point deadline = Deadline(ms);
+    const Clock::time_point deadline = Deadline(Capped(ms));
     std::size_t done = 0;
     while (to_ >= 0 && done < text.size()) {
       const ssize_t n = write(to_, text.data() + done, text.size() - done);
@@ -549,7 +563,7 @@ class Program {
   // Reads the console until it ends with `text`; false after `ms`, or when
   // the console has closed without it.
   bool waitfor(const std::string& text, int ms) {
-    const Clock::time_point deadline = Deadline(ms);
+    const Clock::time_point deadline = Deadline(Capped(ms));
     while (!EndsWith(console_, text)) {
       if (from_ < 0) return false;
       const int left = Left(deadline);
@@ -561,6 +575,7 @@ class Program {
   // it after `ms`, or waits for ever when `ms` is negative.
   Outcome finish(int ms) {
     Outcome o;
+    ms = Capped(ms);
     const Clock::time_point deadline = Deadline(ms);
     while (from_ >= 0 || errfrom_ >= 0) {
       const int left = Left(deadline);
@@ -630,6 +645,11 @@ class Program {
   static bool EndsWith(const std::string& s, const std::string& end) {
     return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
   }
+  // ms, or the wall cap where that is sooner; -1 (for ever) only without one.
+  int Capped(int ms) const {
+    if (wall_limit_ms_ < 0) return ms;
+    return ms < 0 || ms > wall_limit_ms_ ? wall_limit_ms_ : ms;
+  }
   static Clock::time_point Deadline(int ms) {
     return ms < 0 ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(ms);
   }
@@ -670,6 +690,7 @@ class Program {
   }
 
   pid_t pid_ = -1;
+  int wall_limit_ms_ = kWallCapMs;  // Options::wall_limit_ms
   int to_ = -1;       // its standard input
   int from_ = -1;     // its standard output
   int errfrom_ = -1;  // its standard error

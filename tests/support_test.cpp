@@ -5,6 +5,7 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -13,6 +14,20 @@
 #include "tests/support.h"
 
 namespace {
+
+// Every test in this program is capped as a spawned run is, since the runs
+// in process write real files as well.
+[[maybe_unused]] const bool kCapped = [] {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_FSIZE, &limit) == 0 &&
+      (limit.rlim_cur == RLIM_INFINITY ||
+       limit.rlim_cur > static_cast<rlim_t>(arbolith_test::kFileCap))) {
+    limit.rlim_cur = static_cast<rlim_t>(arbolith_test::kFileCap);
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ::signal(SIGXFSZ, SIG_IGN);
+  return true;
+}();
 
 using arbolith_test::Options;
 using arbolith_test::Outcome;
@@ -95,6 +110,46 @@ TEST(Spawner, LimitsAreSetBeforeTheProgramStarts) {
   struct stat st {};
   ASSERT_EQ(stat(folder.file("big").c_str(), &st), 0);
   EXPECT_EQ(st.st_size, 4096);
+}
+
+// A run nobody limited on purpose is still capped: a fault that grows a
+// plant without end must end its own test, not fill the disk or hang.
+TEST(Spawner, EveryRunIsCappedUnlessTheCallerLiftsTheCap) {
+#ifdef ARBOLITH_UNDER_EMULATOR
+  GTEST_SKIP() << "an emulated process keeps its limits to itself";
+#endif
+  TempFolder folder;
+  const char* const limits = "exec awk '/^Max (cpu time|file size)/ { print $4, $5 }' /proc/self/limits";
+  const Outcome r = RunWith(folder.path(), "", 10000, Shell(limits));
+  const std::string cpu = std::to_string(arbolith_test::kCpuCap);
+  const std::string file = std::to_string(arbolith_test::kFileCap);
+  // The hard limits too: the cap is the run's own, not one it inherited.
+  EXPECT_EQ(r.console, cpu + " " + std::to_string(arbolith_test::kCpuCap + 10) + "\n" + file +
+                           " " + file + "\n");
+  Options lifted = Shell(limits);
+  lifted.cpu_limit = -1;
+  lifted.file_size_limit = -1;
+  const Outcome free = RunWith(folder.path(), "", 10000, lifted);
+  EXPECT_NE(free.console, r.console);
+  // And no wait outlasts the wall cap, though the caller asks for ever.
+  Options waits = Shell("exec sleep 30");
+  waits.wall_limit_ms = 200;
+  Program p(folder.path(), waits);
+  EXPECT_FALSE(p.type("typed", -1) && p.waitfor("never", -1));
+  const Outcome o = p.finish(-1);
+  EXPECT_TRUE(o.timed_out);
+  EXPECT_EQ(o.signal, SIGKILL);
+}
+
+// The runs in process write real files too: past the cap a write fails
+// (SIGXFSZ ignored), and the test that made it sees the failure.
+TEST(Spawner, TheTestsOwnWritesAreCappedToo) {
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+  EXPECT_LE(limit.rlim_cur, static_cast<rlim_t>(arbolith_test::kFileCap));
+  struct sigaction now {};
+  ASSERT_EQ(sigaction(SIGXFSZ, nullptr, &now), 0);
+  EXPECT_EQ(now.sa_handler, SIG_IGN);
 }
 
 TEST(Spawner, StandardOutputCanBeClosedOrThrownAway) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -237,6 +238,36 @@ TEST(Trig, SlowPathAgreesWithMpfr) {
     }
   }
   EXPECT_EQ(failures, 0);
+}
+
+// Where the widest try still leaves the rounding open, the answer is the
+// nearest to the wide value, signed as the decided ones are. No argument
+// needs all 64 words, so a limit of one or two words reaches that answer:
+// 32 or 64 bits of fraction rarely decide a double.
+TEST(Trig, SlowPathsLastAnswerKeepsItsSign) {
+  std::mt19937_64 rng(29);
+  Reference reference;
+  int undecided_negative = 0;
+  for (int i = 0; i < 2000; ++i) {
+    const double x = static_cast<double>(rng() >> 11) * 0x1p-53 * 100 + trig::kCosIsOne;
+    double want_s, want_c;
+    reference.Of(x, &want_s, &want_c);
+    for (const int words : {1, 2}) {
+      const struct {
+        double got, want;
+      } answers[] = {{trig::SlowSinOrCosWithin(x, false, words), want_s},
+                     {trig::SlowSinOrCosWithin(-x, false, words), -want_s},
+                     {trig::SlowSinOrCosWithin(x, true, words), want_c},
+                     {trig::SlowSinOrCosWithin(-x, true, words), want_c}};
+      for (const auto& a : answers) {
+        if (a.want < 0) ++undecided_negative;
+        // Within the wide value's error, a few units of 2^-32 at one word.
+        ASSERT_LE(std::fabs(a.got - a.want), 0x1p-26)
+            << std::hexfloat << x << " at " << words << " words: " << a.got << " for " << a.want;
+      }
+    }
+  }
+  EXPECT_GT(undecided_negative, 1000);
 }
 
 // The fast path's interval must hold the exact value: a bound too small

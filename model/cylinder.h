@@ -1,0 +1,48 @@
+// The mesh of one drawn segment, shared by every mesh file the program
+// writes: a closed cylinder of `sides` sides around the segment, in the
+// frame of mesh tools (+y up; the scene file's z mirrored, so that the mesh
+// looks as the render does; one scene unit is one metre).
+//
+// Its 2 * sides vertices are the start's ring, then the end's ring, each
+// going counter-clockwise seen from beyond the end; its faces are one quad
+// (two triangles) a side and two fan-triangulated caps, all wound
+// counter-clockwise seen from outside: 4 * sides - 4 triangles, or, as
+// polygons, sides quads and two caps of sides corners. No normals: clients
+// compute flat ones, and normals would more than double the bytes.
+#ifndef ARBOLITH_MODEL_CYLINDER_H
+#define ARBOLITH_MODEL_CYLINDER_H
+
+#include <cstdint>
+
+#include "model/turtle.h"
+
+namespace arbolith {
+
+// Sides of every cylinder of a plant of at most `segments` segments: 12 up
+// to 65,536 segments, 6 above, so that a million-segment plant's mesh stays
+// near 12 vertices (144 bytes of positions) a segment.
+constexpr std::uint64_t kManySidesUpTo = 65536;
+constexpr unsigned kManySides = 12;
+constexpr unsigned kFewSides = 6;
+constexpr unsigned kMostSides = kManySides;
+inline unsigned SidesFor(std::uint64_t segments) {
+  return segments <= kManySidesUpTo ? kManySides : kFewSides;
+}
+
+// The ring vertices of one segment, 2 * sides of them, at out. False, with
+// out's contents unspecified, when no mesh can hold the segment: its ends
+// are equal (a length scaled to zero), or an end, the radius or a vertex is
+// infinite or NaN. sides is kManySides or kFewSides. IEEE + - * / and sqrt
+// alone, in doubles rounded once to float, so every machine gives the same
+// bits.
+bool CylinderVertices(const Point& start, const Point& end, float radius, unsigned sides,
+                      Point* out);
+
+// Triangles of one cylinder as corner indices from its first vertex: 3 *
+// (4 * sides - 4) of them at out.
+void CylinderTriangles(unsigned sides, std::uint16_t* out);
+inline unsigned TrianglesOf(unsigned sides) { return 4 * sides - 4; }
+
+}  // namespace arbolith
+
+#endif

@@ -1,0 +1,281 @@
+#include "model/glb_writer.h"
+
+#include <cstring>
+
+#include "model/exact_text.h"
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+#error "a .glb's floats and integers are little-endian: they are copied as they lie in memory"
+#endif
+
+namespace arbolith {
+namespace {
+
+constexpr unsigned long long kHead = 12 + 8;  // the file's header and the JSON chunk's
+constexpr unsigned long long kBinHead = 8;    // the binary chunk's header
+// JSON bytes outside the blocks' entries, and an upper bound on one
+// block's entries (its primitive, and its accessor with six longest
+// bounds), with room to spare.
+constexpr unsigned long long kFixedRoom = 1024;
+constexpr unsigned long long kBlockRoom = 160 + 6 * (kMaxExactText + 1);
+
+constexpr std::uint32_t kMagic = 0x46546C67;     // "glTF"
+constexpr std::uint32_t kJsonChunk = 0x4E4F534A;  // "JSON"
+constexpr std::uint32_t kBinChunk = 0x004E4942;   // "BIN\0"
+
+constexpr std::uint64_t kMostBytes = 0xFFFFFFFFull;  // a .glb's length is 32 bits
+
+void Put32(char* out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((v >> (8 * i)) & 0xff);
+}
+
+// Text formed in a buffer and written over the file's reserved head, in
+// pieces, from offset on.
+class Rewriter {
+ public:
+  Rewriter(ByteSink& sink, char* buf, std::size_t bytes, unsigned long long offset)
+      : sink_(sink), buf_(buf), bytes_(bytes), offset_(offset) {}
+  void text(const char* t) {
+    const std::size_t n = std::strlen(t);
+    room(n);
+    std::memcpy(buf_ + end_, t, n);
+    end_ += n;
+  }
+  void number(unsigned long long v) {
+    char digits[20];
+    int n = 0;
+    do {
+      digits[n++] = static_cast<char>('0' + v % 10);
+      v /= 10;
+    } while (v != 0);
+    room(static_cast<std::size_t>(n));
+    while (n > 0) buf_[end_++] = digits[--n];
+  }
+  void exact(float v) {
+    room(kMaxExactText);
+    end_ = static_cast<std::size_t>(WriteExactText(buf_ + end_, v) - buf_);
+  }
+  void point(const Point& p) {
+    text("[");
+    exact(p.x);
+    text(",");
+    exact(p.y);
+    text(",");
+    exact(p.z);
+    text("]");
+  }
+  void spaces(unsigned long long n) {
+    while (n > 0) {
+      room(1);
+      const std::size_t part = n < bytes_ - end_ ? static_cast<std::size_t>(n) : bytes_ - end_;
+      std::memset(buf_ + end_, ' ', part);
+      end_ += part;
+      n -= part;
+    }
+  }
+  // Bytes formed so far.
+  unsigned long long written() const { return start_ + end_; }
+  bool flush() {
+    if (end_ > 0 && good_) good_ = sink_.rewrite(offset_, buf_, end_);
+    offset_ += end_;
+    start_ += end_;
+    end_ = 0;
+    return good_;
+  }
+
+ private:
+  void room(std::size_t n) {
+    if (end_ + n > bytes_) flush();
+  }
+  ByteSink& sink_;
+  char* buf_;
+  std::size_t bytes_;
+  unsigned long long offset_;
+  unsigned long long start_ = 0;  // bytes flushed
+  std::size_t end_ = 0;
+  bool good_ = true;
+};
+
+std::uint64_t BlocksFor(std::uint64_t most, unsigned block) { return (most + block - 1) / block; }
+
+}  // namespace
+
+GlbWriter::GlbWriter(ByteSink& sink, std::uint64_t most, Memory& memory)
+    : MeshWriter(SidesFor(most)), sink_(sink), batch_(sink, memory), memory_(memory) {
+  block_ = BlockOf(sides_);
+  blocks_most_ = BlocksFor(most, block_);
+  room_ = RoomOf(blocks_most_);
+}
+
+GlbWriter::~GlbWriter() { memory_.release(boxes_); }
+
+unsigned long long GlbWriter::RoomOf(std::uint64_t blocks) {
+  return (kFixedRoom + kBlockRoom * blocks + 3) / 4 * 4;  // the binary chunk starts 4-aligned
+}
+
+bool GlbWriter::Fits(std::uint64_t most) {
+  const unsigned sides = SidesFor(most);
+  const unsigned block = BlockOf(sides);
+  if (most > kMostBytes) return false;  // keeps the products below from wrapping
+  const std::uint64_t first = most < block ? most : block;
+  const std::uint64_t bytes = kHead + RoomOf(BlocksFor(most, block)) + kBinHead +
+                              most * 2 * sides * sizeof(Point) +
+                              first * 3 * TrianglesOf(sides) * 2 + 2;
+  return bytes <= kMostBytes;
+}
+
+bool GlbWriter::begin() {
+  if (!batch_.ready()) return false;
+  if (blocks_most_ > 0) {
+    boxes_ = static_cast<Box*>(memory_.allocate(blocks_most_ * sizeof(Box)));
+    if (boxes_ == nullptr) return false;
+  }
+  batch_.zeros(kHead + room_ + kBinHead);
+  return batch_.good();
+}
+
+void GlbWriter::segment(const Point& start, const Point& end, float radius) {
+  Point ring[2 * kMostSides];
+  if (!CylinderVertices(start, end, radius, sides_, ring)) {
+    ++leftout_;
+    return;
+  }
+  if (blocks_ == blocks_most_) {  // more than announced: the JSON has no room for them
+    over_ = true;
+    return;
+  }
+  const unsigned n = 2 * sides_;
+  if (inblock_ == 0) box_ = Box{ring[0], ring[0]};
+  for (unsigned i = 0; i < n; ++i) {
+    const Point& p = ring[i];
+    if (p.x < box_.lo.x) box_.lo.x = p.x;
+    if (p.y < box_.lo.y) box_.lo.y = p.y;
+    if (p.z < box_.lo.z) box_.lo.z = p.z;
+    if (p.x > box_.hi.x) box_.hi.x = p.x;
+    if (p.y > box_.hi.y) box_.hi.y = p.y;
+    if (p.z > box_.hi.z) box_.hi.z = p.z;
+  }
+  char* out = batch_.room();
+  std::memcpy(out, ring, n * sizeof(Point));
+  batch_.used(out + n * sizeof(Point));
+  ++kept_;
+  if (++inblock_ == block_) endblock();
+}
+
+void GlbWriter::endblock() {
+  boxes_[blocks_++] = box_;
+  inblock_ = 0;
+}
+
+bool GlbWriter::finish() {
+  if (!batch_.ready() || (blocks_most_ > 0 && boxes_ == nullptr)) {
+    sink_.close();
+    return false;
+  }
+  if (inblock_ > 0) endblock();
+  const unsigned long long positions = kept_ * 2 * sides_ * sizeof(Point);
+  // One block's indices, or the only block's when it is shorter.
+  const std::uint64_t first = kept_ < block_ ? kept_ : block_;
+  const unsigned per = 3 * TrianglesOf(sides_);
+  const unsigned long long indices = first * per * 2;
+  if (first > 0) {
+    std::uint16_t corners[3 * (4 * kMostSides - 4)];
+    CylinderTriangles(sides_, corners);
+    for (std::uint64_t s = 0; s < first; ++s) {
+      const auto base = static_cast<std::uint16_t>(s * 2 * sides_);
+      char* out = batch_.room();
+      for (unsigned i = 0; i < per; ++i) {
+        const auto v = static_cast<std::uint16_t>(corners[i] + base);
+        std::memcpy(out + 2 * i, &v, 2);
+      }
+      batch_.used(out + 2 * per);
+    }
+    batch_.zeros((4 - indices % 4) % 4);
+  }
+  bool good = batch_.send() && !over_;
+  good = good && describe(positions, indices);
+  return sink_.close() && good;
+}
+
+bool GlbWriter::describe(unsigned long long positions, unsigned long long indices) {
+  const unsigned long long padded = (indices + 3) / 4 * 4;
+  const unsigned long long json = kept_ > 0 ? room_ : room_ + kBinHead;
+  const unsigned long long total = kHead + json + (kept_ > 0 ? kBinHead + positions + padded : 0);
+  if (total > kMostBytes) return false;
+  Rewriter j(sink_, batch_.scratch(), ByteBatch::kBytes, kHead);
+  j.text("{\"asset\":{\"version\":\"2.0\",\"generator\":\"arbolith\",\"extras\":{\"sides\":");
+  j.number(sides_);
+  j.text(",\"segments\":");
+  j.number(kept_);
+  j.text(",\"leftOut\":");
+  j.number(leftout_);
+  j.text("}},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{\"name\":\"Plant\"");
+  if (kept_ > 0) {
+    const std::uint64_t last = kept_ - (blocks_ - 1) * block_;  // segments of the last block
+    const bool short_last = blocks_ > 1 && last != block_;
+    const unsigned first_position = short_last ? 2 : 1;  // accessors before: the indices'
+    j.text(",\"mesh\":0}],\"meshes\":[{\"name\":\"Plant\",\"primitives\":[");
+    for (std::uint64_t b = 0; b < blocks_; ++b) {
+      j.text(b == 0 ? "{\"attributes\":{\"POSITION\":" : ",{\"attributes\":{\"POSITION\":");
+      j.number(first_position + b);
+      j.text("},\"indices\":");
+      j.number(short_last && b + 1 == blocks_ ? 1 : 0);
+      j.text(",\"material\":0}");
+    }
+    // The bark of the viewing scene: its middle brown, in linear light.
+    j.text("]}],\"materials\":[{\"name\":\"Bark\",\"pbrMetallicRoughness\":{"
+           "\"baseColorFactor\":[0.3,0.19,0.1,1],\"metallicFactor\":0,\"roughnessFactor\":0.9}}],"
+           "\"buffers\":[{\"byteLength\":");
+    j.number(positions + indices);
+    j.text("}],\"bufferViews\":[{\"buffer\":0,\"byteLength\":");
+    j.number(positions);
+    j.text(",\"byteStride\":12,\"target\":34962},{\"buffer\":0,\"byteOffset\":");
+    j.number(positions);
+    j.text(",\"byteLength\":");
+    j.number(indices);
+    j.text(",\"target\":34963}],\"accessors\":[{\"bufferView\":1,\"componentType\":5123,\"count\":");
+    const std::uint64_t first = kept_ < block_ ? kept_ : block_;
+    const unsigned per = 3 * TrianglesOf(sides_);
+    j.number(first * per);
+    j.text(",\"type\":\"SCALAR\"}");
+    if (short_last) {
+      j.text(",{\"bufferView\":1,\"componentType\":5123,\"count\":");
+      j.number(last * per);
+      j.text(",\"type\":\"SCALAR\"}");
+    }
+    for (std::uint64_t b = 0; b < blocks_; ++b) {
+      j.text(",{\"bufferView\":0,\"byteOffset\":");
+      j.number(b * block_ * 2 * sides_ * sizeof(Point));
+      j.text(",\"componentType\":5126,\"count\":");
+      j.number((b + 1 == blocks_ ? last : block_) * 2 * sides_);
+      j.text(",\"type\":\"VEC3\",\"min\":");
+      j.point(boxes_[b].lo);
+      j.text(",\"max\":");
+      j.point(boxes_[b].hi);
+      j.text("}");
+    }
+    j.text("]}");
+  } else {
+    j.text("}]}");
+  }
+  const unsigned long long text = j.written();
+  if (text > json) return false;  // cannot happen: the room is an upper bound
+  j.spaces(json - text);
+  if (kept_ > 0) {
+    char bin[8];
+    Put32(bin, static_cast<std::uint32_t>(positions + padded));
+    Put32(bin + 4, kBinChunk);
+    j.flush();
+    if (!sink_.rewrite(kHead + json, bin, 8)) return false;
+  }
+  if (!j.flush()) return false;
+  char head[kHead];
+  Put32(head, kMagic);
+  Put32(head + 4, 2);
+  Put32(head + 8, static_cast<std::uint32_t>(total));
+  Put32(head + 12, static_cast<std::uint32_t>(json));
+  Put32(head + 16, kJsonChunk);
+  return sink_.rewrite(0, head, kHead);
+}
+
+}  // namespace arbolith

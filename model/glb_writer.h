@@ -1,0 +1,71 @@
+// The plant as glTF 2.0 binary (.glb): plain triangles, no extension.
+//
+// The file is the 12-byte header, the JSON chunk and the binary chunk. The
+// binary chunk holds every kept segment's vertex positions (floats, in
+// drawing order), then one block's triangle indices (16 bits), which every
+// block of up to 65,536 vertices shares: the mesh has one primitive a
+// block, each with its own position accessor and its bounds. The JSON
+// needs counts and bounds known only at the end, yet comes first: its
+// room is reserved from the most segments the caller announces, written
+// as zeros, and filled in by seeking back once the body is out, padded
+// with spaces. The header, with the magic "glTF", is written last of all,
+// so a file whose writing failed or was killed is never taken for glTF.
+#ifndef ARBOLITH_MODEL_GLB_WRITER_H
+#define ARBOLITH_MODEL_GLB_WRITER_H
+
+#include <cstdint>
+
+#include "model/byte_batch.h"
+#include "model/cylinder.h"
+#include "model/mesh_writer.h"
+#include "platform/bytes.h"
+#include "platform/memory.h"
+
+namespace arbolith {
+
+class GlbWriter final : public MeshWriter {
+ public:
+  // most: the most segments the caller will hand (the plant's size): it
+  // decides the sides and the JSON's room. The sink must be seekable.
+  GlbWriter(ByteSink& sink, std::uint64_t most, Memory& memory = HeapMemory());
+  ~GlbWriter() override;
+
+  // True when a plant of most segments fits a .glb (its lengths are 32-bit:
+  // at most 4 GiB, some 29.8 million segments of six sides).
+  static bool Fits(std::uint64_t most);
+
+  bool begin() override;
+  void segment(const Point& start, const Point& end, float radius) override;
+  bool finish() override;
+
+  // Bytes of the file so far.
+  unsigned long long size() const { return batch_.size(); }
+
+ private:
+  struct Box {
+    Point lo;
+    Point hi;
+  };
+  // Segments of one block: as many as 65,536 vertices hold, less one so
+  // that no index is 65,535 (which glTF forbids).
+  static unsigned BlockOf(unsigned sides) { return 65535 / (2 * sides); }
+  static unsigned long long RoomOf(std::uint64_t blocks);
+  void endblock();
+  bool describe(unsigned long long positions, unsigned long long indices);
+
+  ByteSink& sink_;
+  ByteBatch batch_;
+  Memory& memory_;
+  unsigned block_;               // segments a block
+  std::uint64_t blocks_most_;    // blocks the JSON has room for
+  unsigned long long room_;      // bytes of the JSON's room, a multiple of 4
+  Box* boxes_ = nullptr;         // each ended block's bounds, blocks_most_ of them
+  std::uint64_t blocks_ = 0;     // blocks ended
+  unsigned inblock_ = 0;         // segments in the block being filled
+  Box box_{};                    // its bounds so far
+  bool over_ = false;            // more segments came than most
+};
+
+}  // namespace arbolith
+
+#endif

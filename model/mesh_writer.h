@@ -1,0 +1,39 @@
+// A mesh file of the plant (model/cylinder.h says what each segment
+// becomes), fed segment by segment by whoever has them: the turtle as it
+// draws, or a caller reading them back from a scene file.
+#ifndef ARBOLITH_MODEL_MESH_WRITER_H
+#define ARBOLITH_MODEL_MESH_WRITER_H
+
+#include <cstdint>
+
+#include "model/turtle.h"
+
+namespace arbolith {
+
+class MeshWriter : public SegmentSink {
+ public:
+  virtual ~MeshWriter() = default;
+
+  // Before any segment. False when its buffer was refused or its first
+  // write failed: the file then cannot be whole.
+  virtual bool begin() = 0;
+  // After the last segment: the rest of the file, then the sink is closed.
+  // True when every byte reached the sink and the file is whole.
+  virtual bool finish() = 0;
+
+  std::uint64_t kept() const { return kept_; }
+  // Segments no mesh can hold (model/cylinder.h), left out of the file.
+  std::uint64_t leftout() const { return leftout_; }
+  unsigned sides() const { return sides_; }
+
+ protected:
+  explicit MeshWriter(unsigned sides) : sides_(sides) {}
+
+  std::uint64_t kept_ = 0;
+  std::uint64_t leftout_ = 0;
+  unsigned sides_;
+};
+
+}  // namespace arbolith
+
+#endif

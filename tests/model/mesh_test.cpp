@@ -1,0 +1,454 @@
+// The mesh files: the exact text of their bounds, the cylinder of one
+// segment, the .glb's layout read back field by field, and the .obj's text.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "model/cylinder.h"
+#include "model/exact_text.h"
+#include "model/glb_writer.h"
+#include "model/obj_writer.h"
+#include "numeric/primitives.h"
+
+namespace {
+
+using arbolith::CylinderVertices;
+using arbolith::GlbWriter;
+using arbolith::ObjWriter;
+using arbolith::Point;
+
+std::string Exact(float v) {
+  char buf[arbolith::kMaxExactText + 8];
+  return std::string(buf, arbolith::WriteExactText(buf, v));
+}
+
+// A file in memory that can be written over, as a regular file can.
+class SeekableSink final : public arbolith::ByteSink {
+ public:
+  explicit SeekableSink(std::size_t room = std::string::npos) : room_(room) {}
+  bool put(const char* bytes, std::size_t n) override {
+    if (text.size() + n > room_) return false;
+    text.append(bytes, n);
+    ++puts;
+    return true;
+  }
+  bool rewrite(unsigned long long offset, const char* bytes, std::size_t n) override {
+    if (!seekable_ || offset + n > text.size()) return false;
+    text.replace(static_cast<std::size_t>(offset), n, bytes, n);
+    return true;
+  }
+  bool seekable() const override { return seekable_; }
+  bool close() override {
+    ++closes;
+    return true;
+  }
+  std::string text;
+  int puts = 0;
+  int closes = 0;
+  bool seekable_ = true;
+
+ private:
+  std::size_t room_;
+};
+
+struct ExactCase {
+  std::uint32_t bits;
+  const char* text;
+};
+
+TEST(ExactText, EveryDigitOfTheFloat) {
+  const ExactCase cases[] = {
+      {0x00000000, "0"},
+      {0x80000000, "-0"},
+      {0x3f800000, "1"},
+      {0x41200000, "10"},
+      {0xc0a00000, "-5"},
+      {0x3f000000, "0.5"},
+      {0x3c000000, "0.0078125"},
+      {0x3dcccccd, "0.100000001490116119384765625"},
+      {0xc2f60042, "-123.0005035400390625"},
+      {0x4b800000, "16777216"},
+      {0x7f7fffff, "340282346638528859811704183484516925440"},
+      {0x00000001,
+       "0.000000000000000000000000000000000000000000001401298464324817070923729583289916131280"
+       "26194187651577175706828388979108268586060148663818836212158203125"},
+  };
+  for (const ExactCase& c : cases) {
+    const float v = arbolith::FloatFromBits(c.bits);
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Exact(v), c.text);
+  }
+  EXPECT_EQ(Exact(arbolith::FloatFromBits(0x80000001)).size(), arbolith::kMaxExactText);
+}
+
+TEST(ExactText, ParsesBackToTheVeryFloatWithNoTrailingZero) {
+  std::mt19937 rng(28);
+  for (int i = 0; i < 200000; ++i) {
+    std::uint32_t bits = rng();
+    if (((bits >> 23) & 0xff) == 0xff) continue;  // not finite
+    const float v = arbolith::FloatFromBits(bits);
+    const std::string text = Exact(v);
+    ASSERT_LE(text.size(), arbolith::kMaxExactText);
+    // The exact value is a double too: a correct parse returns it unrounded.
+    ASSERT_EQ(std::strtod(text.c_str(), nullptr), static_cast<double>(v)) << text;
+    if (text.find('.') != std::string::npos) {
+      ASSERT_NE(text.back(), '0') << text;
+    }
+  }
+}
+
+double Dot(double ax, double ay, double az, double bx, double by, double bz) {
+  return ax * bx + ay * by + az * bz;
+}
+
+// Every triangle faces away from the axis (sides) or along it (caps).
+void ExpectOutward(const Point* v, unsigned sides, const Point& s, const Point& e) {
+  std::vector<std::uint16_t> corners(3 * arbolith::TrianglesOf(sides));
+  arbolith::CylinderTriangles(sides, corners.data());
+  const double cx = (s.x + e.x) / 2.0, cy = (s.y + e.y) / 2.0, cz = -(s.z + e.z) / 2.0;
+  for (std::size_t t = 0; t < corners.size(); t += 3) {
+    const Point& a = v[corners[t]];
+    const Point& b = v[corners[t + 1]];
+    const Point& c = v[corners[t + 2]];
+    const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
+    const double wx = c.x - a.x, wy = c.y - a.y, wz = c.z - a.z;
+    const double nx = uy * wz - uz * wy, ny = uz * wx - ux * wz, nz = ux * wy - uy * wx;
+    const double mx = (a.x + b.x + c.x) / 3 - cx, my = (a.y + b.y + c.y) / 3 - cy,
+                 mz = (a.z + b.z + c.z) / 3 - cz;
+    EXPECT_GT(Dot(nx, ny, nz, mx, my, mz), 0) << "triangle " << t / 3;
+  }
+}
+
+TEST(Cylinder, RingsOfTheRadiusAroundBothEndsWithZMirrored) {
+  struct Case {
+    Point start, end;
+    float radius;
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, {0, 10, 0}, 2},
+      {{0, 0, 0}, {0, 0, 10}, 1},        // along z: the mirrored end is at z = -10
+      {{1, 2, 3}, {-5, 18.660254f, 7}, 0.5f},
+      {{-3, 4, 1e-3f}, {-3, 4, 2e-3f}, 1e-4f},
+      {{0, 0, 0}, {1e30f, -1e30f, 1e30f}, 1e29f},
+      {{0, 0, 0}, {0, 10, 0}, -2},       // a negative radius: the same ring turned half round
+  };
+  for (unsigned sides : {arbolith::kManySides, arbolith::kFewSides}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << sides << " sides, end " << c.end.x << "," << c.end.y
+                                      << "," << c.end.z);
+      Point v[2 * arbolith::kMostSides];
+      ASSERT_TRUE(CylinderVertices(c.start, c.end, c.radius, sides, v));
+      const double ax = c.end.x - c.start.x, ay = c.end.y - c.start.y,
+                   az = -(static_cast<double>(c.end.z) - c.start.z);
+      const double length = std::sqrt(ax * ax + ay * ay + az * az);
+      for (unsigned k = 0; k < 2 * sides; ++k) {
+        const Point& o = k < sides ? c.start : c.end;
+        const double dx = v[k].x - o.x, dy = v[k].y - o.y, dz = v[k].z + o.z;
+        const double r = std::fabs(c.radius);
+        EXPECT_NEAR(std::sqrt(dx * dx + dy * dy + dz * dz), r, r * 1e-6 + std::fabs(o.x) * 1e-7 +
+                                                                   std::fabs(o.z) * 1e-7);
+        EXPECT_NEAR(Dot(dx, dy, dz, ax, ay, az) / length, 0, r * 1e-6 + length * 1e-7);
+      }
+      if (c.radius > 0) ExpectOutward(v, sides, c.start, c.end);
+    }
+  }
+}
+
+TEST(Cylinder, ExactVerticesOfTheFirstSegment) {
+  Point v[2 * arbolith::kFewSides];
+  ASSERT_TRUE(CylinderVertices({0, 0, 0}, {0, 10, 0}, 2, arbolith::kFewSides, v));
+  // Axis +y: u = a x (1,0,0) / |.| = (0,0,-1), v = a x u / |a| = (-1,0,0).
+  const float h = static_cast<float>(2 * 0.86602540378443864676);
+  const Point expected[6] = {{0, 0, -2}, {-h, 0, -1}, {-h, 0, 1}, {0, 0, 2}, {h, 0, 1}, {h, 0, -1}};
+  for (int k = 0; k < 6; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(v[k].x, expected[k].x);
+    EXPECT_EQ(v[k].y, 0.0f);
+    EXPECT_EQ(v[k].z, expected[k].z);
+    EXPECT_EQ(v[6 + k].x, expected[k].x);
+    EXPECT_EQ(v[6 + k].y, 10.0f);
+    EXPECT_EQ(v[6 + k].z, expected[k].z);
+  }
+}
+
+TEST(Cylinder, SegmentsNoMeshCanHoldAreLeftOut) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* why;
+    Point start, end;
+    float radius;
+  };
+  const Case cases[] = {
+      {"equal ends (L0)", {1, 2, 3}, {1, 2, 3}, 2},
+      {"an infinite end", {0, 0, 0}, {0, inf, 0}, 2},
+      {"an infinite start", {-inf, 0, 0}, {0, 1, 0}, 2},
+      {"a NaN end", {0, 0, 0}, {0, 10, nan}, 2},
+      {"an infinite radius", {0, 0, 0}, {0, 10, 0}, inf},
+      {"a NaN radius", {0, 0, 0}, {0, 10, 0}, -nan},
+      {"a vertex past the float range", {0, FLT_MAX, 0}, {FLT_MAX, FLT_MAX, 0}, 1e38f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Point v[2 * arbolith::kMostSides];
+    EXPECT_FALSE(CylinderVertices(c.start, c.end, c.radius, arbolith::kFewSides, v));
+  }
+}
+
+TEST(Cylinder, SidesByThePlantsSize) {
+  EXPECT_EQ(arbolith::SidesFor(0), 12u);
+  EXPECT_EQ(arbolith::SidesFor(65536), 12u);
+  EXPECT_EQ(arbolith::SidesFor(65537), 6u);
+}
+
+// The .glb read back.
+std::uint32_t U32(const std::string& s, std::size_t at) {
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(s[at + i]);
+  return v;
+}
+
+struct Glb {
+  std::string json;  // trailing spaces cut
+  std::string bin;
+};
+
+Glb ReadGlb(const std::string& file) {
+  Glb glb;
+  EXPECT_GE(file.size(), 20u);
+  if (file.size() < 20) return glb;
+  EXPECT_EQ(file.substr(0, 4), "glTF");
+  EXPECT_EQ(U32(file, 4), 2u);
+  EXPECT_EQ(U32(file, 8), file.size());
+  const std::uint32_t json = U32(file, 12);
+  EXPECT_EQ(file.substr(16, 4), "JSON");
+  EXPECT_EQ(json % 4, 0u);
+  glb.json = file.substr(20, json);
+  const std::size_t bin = 20 + json;
+  if (bin < file.size()) {
+    EXPECT_EQ(file.substr(bin + 4, 4), std::string("BIN\0", 4));
+    EXPECT_EQ(U32(file, bin), file.size() - bin - 8);
+    glb.bin = file.substr(bin + 8);
+  } else {
+    EXPECT_EQ(bin, file.size());
+  }
+  EXPECT_EQ(glb.json.find('\0'), std::string::npos);
+  while (!glb.json.empty() && glb.json.back() == ' ') glb.json.pop_back();
+  return glb;
+}
+
+std::vector<Point> Positions(const std::string& bin, std::size_t count) {
+  std::vector<Point> out(count);
+  std::memcpy(out.data(), bin.data(), count * sizeof(Point));
+  return out;
+}
+
+TEST(GlbWriter, OneSegmentIsOnePrimitiveOfTwelveSidesWithItsExactBounds) {
+  SeekableSink disk;
+  GlbWriter glb(disk, 1);
+  ASSERT_TRUE(glb.begin());
+  glb.segment({0, 0, 0}, {0, 10, 0}, 2);
+  ASSERT_TRUE(glb.finish());
+  EXPECT_EQ(disk.closes, 1);
+  const Glb g = ReadGlb(disk.text);
+  Point ring[24];
+  ASSERT_TRUE(CylinderVertices({0, 0, 0}, {0, 10, 0}, 2, 12, ring));
+  ASSERT_EQ(g.bin.size(), 24 * 12 + 44 * 3 * 2u);
+  EXPECT_EQ(std::memcmp(g.bin.data(), ring, sizeof ring), 0);
+  std::vector<std::uint16_t> corners(44 * 3);
+  arbolith::CylinderTriangles(12, corners.data());
+  EXPECT_EQ(std::memcmp(g.bin.data() + 288, corners.data(), corners.size() * 2), 0);
+  const std::string expected =
+      "{\"asset\":{\"version\":\"2.0\",\"generator\":\"arbolith\",\"extras\":{\"sides\":12,"
+      "\"segments\":1,\"leftOut\":0}},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{"
+      "\"name\":\"Plant\",\"mesh\":0}],\"meshes\":[{\"name\":\"Plant\",\"primitives\":[{"
+      "\"attributes\":{\"POSITION\":1},\"indices\":0,\"material\":0}]}],\"materials\":[{\"name\":"
+      "\"Bark\",\"pbrMetallicRoughness\":{\"baseColorFactor\":[0.3,0.19,0.1,1],\"metallicFactor\":"
+      "0,\"roughnessFactor\":0.9}}],\"buffers\":[{\"byteLength\":552}],\"bufferViews\":[{"
+      "\"buffer\":0,\"byteLength\":288,\"byteStride\":12,\"target\":34962},{\"buffer\":0,\"byteOffset\":288,"
+      "\"byteLength\":264,\"target\":34963}],\"accessors\":[{\"bufferView\":1,\"componentType\":"
+      "5123,\"count\":132,\"type\":\"SCALAR\"},{\"bufferView\":0,\"byteOffset\":0,"
+      "\"componentType\":5126,\"count\":24,\"type\":\"VEC3\",\"min\":[-2,0,-2],\"max\":[2,10,2]}]}";
+  EXPECT_EQ(g.json, expected);
+}
+
+// Segments in blocks: every full block shares the first index accessor; a
+// short last one has its own.
+TEST(GlbWriter, BlocksShareTheirIndicesAndEachHasItsBounds) {
+  const unsigned block = 65535 / 12;  // 5461 segments of six sides
+  for (std::uint64_t n : {std::uint64_t{block}, std::uint64_t{2 * block}, std::uint64_t{2 * block + 7}}) {
+    SCOPED_TRACE(n);
+    SeekableSink disk;
+    GlbWriter glb(disk, 70000);  // more announced than drawn, and six sides
+    ASSERT_TRUE(glb.begin());
+    EXPECT_EQ(glb.sides(), 6u);
+    for (std::uint64_t i = 0; i < n; ++i) {
+      const float y = static_cast<float>(i);
+      glb.segment({0, y, 0}, {0, y + 1, 0}, 0.25f);
+    }
+    ASSERT_TRUE(glb.finish());
+    const Glb g = ReadGlb(disk.text);
+    const std::size_t positions = n * 12 * 12;
+    ASSERT_EQ(g.bin.size(), positions + std::min<std::uint64_t>(n, block) * 120);
+    const std::vector<Point> p = Positions(g.bin, static_cast<std::size_t>(n * 12));
+    EXPECT_EQ(p[12 * (n - 1) + 6].y, static_cast<float>(n));
+    const std::uint64_t blocks = (n + block - 1) / block;
+    const bool short_last = n % block != 0 && blocks > 1;
+    // Six sides: x reaches 0.25 * cos 30 degrees, z the whole radius.
+    const std::string second_block_bounds =
+        "\"min\":[-0.21650634706020355224609375," + std::to_string(block) + ",-0.25]";
+    if (blocks > 1) {
+      EXPECT_NE(g.json.find(second_block_bounds), std::string::npos) << g.json;
+    }
+    std::size_t primitives = 0;
+    for (std::size_t at = 0; (at = g.json.find("\"POSITION\"", at)) != std::string::npos; ++at) {
+      ++primitives;
+    }
+    EXPECT_EQ(primitives, blocks);
+    EXPECT_EQ(g.json.find("\"indices\":1") != std::string::npos, short_last);
+    if (short_last) {
+      EXPECT_NE(g.json.find("\"count\":" + std::to_string((n % block) * 60) + ",\"type\":\"SCALAR\""),
+                std::string::npos);
+    }
+  }
+}
+
+TEST(GlbWriter, LeftOutSegmentsAreCountedAndAnEmptyPlantIsANodeAlone) {
+  SeekableSink disk;
+  GlbWriter glb(disk, 2);
+  ASSERT_TRUE(glb.begin());
+  glb.segment({0, 0, 0}, {0, 0, 0}, 2);
+  glb.segment({0, 0, 0}, {0, std::numeric_limits<float>::infinity(), 0}, 2);
+  ASSERT_TRUE(glb.finish());
+  EXPECT_EQ(glb.kept(), 0u);
+  EXPECT_EQ(glb.leftout(), 2u);
+  const Glb g = ReadGlb(disk.text);
+  EXPECT_EQ(g.bin, "");
+  EXPECT_EQ(g.json,
+            "{\"asset\":{\"version\":\"2.0\",\"generator\":\"arbolith\",\"extras\":{\"sides\":12,"
+            "\"segments\":0,\"leftOut\":2}},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{"
+            "\"name\":\"Plant\"}]}");
+}
+
+TEST(GlbWriter, TheLongestBoundsFitTheRoom) {
+  // Subnormal and extreme bounds in every block take the most JSON.
+  SeekableSink disk;
+  const std::uint64_t n = 3 * 5461;
+  GlbWriter glb(disk, n);
+  ASSERT_TRUE(glb.begin());
+  const float tiny = arbolith::FloatFromBits(0x80000001);
+  for (std::uint64_t i = 0; i < n; ++i) glb.segment({tiny, tiny, tiny}, {-tiny, -tiny, -tiny}, tiny);
+  ASSERT_TRUE(glb.finish());
+  const Glb g = ReadGlb(disk.text);
+  EXPECT_NE(g.json.find("\"min\":[-0.0000000000000000000000000000000000000000000"), std::string::npos)
+      << g.json.substr(0, 2000);
+}
+
+TEST(GlbWriter, AFailedWriteLeavesNoGltfHeader) {
+  for (std::size_t room : {std::size_t{0}, std::size_t{100}, std::size_t{600000}, std::size_t{1200000}}) {
+    SCOPED_TRACE(room);
+    SeekableSink disk(room);
+    GlbWriter glb(disk, 5000);
+    glb.begin();
+    for (int i = 0; i < 5000; ++i) glb.segment({0, 0, 0}, {1, 2, 3}, 1);
+    EXPECT_FALSE(glb.finish());
+    EXPECT_EQ(disk.text.find("glTF"), std::string::npos);
+  }
+  // A sink that cannot go back: the body is out, the head never is.
+  SeekableSink pipe;
+  pipe.seekable_ = false;
+  GlbWriter glb(pipe, 1);
+  ASSERT_TRUE(glb.begin());
+  glb.segment({0, 0, 0}, {1, 2, 3}, 1);
+  EXPECT_FALSE(glb.finish());
+  EXPECT_NE(pipe.text.substr(0, 4), "glTF");
+}
+
+TEST(GlbWriter, MoreSegmentsThanAnnouncedFail) {
+  SeekableSink disk;
+  GlbWriter glb(disk, 1);  // room for one block of 2730 segments
+  ASSERT_TRUE(glb.begin());
+  for (int i = 0; i < 2730; ++i) glb.segment({0, 0, 0}, {1, 2, 3}, 1);
+  glb.segment({0, 0, 0}, {1, 2, 3}, 1);
+  EXPECT_FALSE(glb.finish());
+  EXPECT_NE(disk.text.substr(0, 4), "glTF");
+}
+
+TEST(GlbWriter, FitsUpToFourGibibytes) {
+  EXPECT_TRUE(GlbWriter::Fits(0));
+  EXPECT_TRUE(GlbWriter::Fits(16777216));   // depth 12 of a seed with four "d"
+  EXPECT_TRUE(GlbWriter::Fits(29000000));
+  EXPECT_FALSE(GlbWriter::Fits(30000000));
+  EXPECT_FALSE(GlbWriter::Fits(~std::uint64_t{0}));
+}
+
+class RefusingMemory final : public arbolith::Memory {
+ public:
+  void* allocate(std::size_t) override { return nullptr; }
+};
+
+TEST(MeshWriters, NoBufferNoFile) {
+  RefusingMemory none;
+  SeekableSink disk;
+  GlbWriter glb(disk, 1, none);
+  EXPECT_FALSE(glb.begin());
+  EXPECT_FALSE(glb.finish());
+  ObjWriter obj(disk, 1, none);
+  EXPECT_FALSE(obj.begin());
+  EXPECT_FALSE(obj.finish());
+  EXPECT_EQ(disk.text, "");
+}
+
+TEST(ObjWriter, OneSegmentsTextAndLeftOutSegments) {
+  SeekableSink disk;
+  ObjWriter obj(disk, 70000);  // six sides
+  ASSERT_TRUE(obj.begin());
+  obj.segment({0, 0, 0}, {0, 10, 0}, 2);
+  obj.segment({0, 0, 0}, {0, 0, 0}, 2);
+  obj.segment({0, 10, 0}, {0, 20, 0}, 2);
+  ASSERT_TRUE(obj.finish());
+  EXPECT_EQ(obj.kept(), 2u);
+  EXPECT_EQ(obj.leftout(), 1u);
+  const std::string ring[6] = {"0.000000 Y -2.000000", "-1.732051 Y -1.000000", "-1.732051 Y 1.000000",
+                               "0.000000 Y 2.000000",  "1.732051 Y 1.000000",   "1.732051 Y -1.000000"};
+  std::string expected = "# arbolith: every segment a closed cylinder of 6 sides; +y up, metres\no Plant\n";
+  for (int s = 0; s < 2; ++s) {
+    for (const char* y : {s == 0 ? "0.000000" : "10.000000", s == 0 ? "10.000000" : "20.000000"}) {
+      for (const std::string& r : ring) {
+        std::string line = r;
+        line.replace(line.find('Y'), 1, y);
+        expected += "v " + line + "\n";
+      }
+    }
+    const int b = 12 * s + 1, t = b + 6;
+    for (int k = 0; k < 6; ++k) {
+      const int n = (k + 1) % 6;
+      expected += "f " + std::to_string(b + k) + " " + std::to_string(b + n) + " " +
+                  std::to_string(t + n) + " " + std::to_string(t + k) + "\n";
+    }
+    expected += "f";
+    for (int k = 0; k < 6; ++k) expected += " " + std::to_string(t + k);
+    expected += "\nf " + std::to_string(b);
+    for (int k = 5; k > 0; --k) expected += " " + std::to_string(b + k);
+    expected += "\n";
+  }
+  EXPECT_EQ(disk.text, expected);
+}
+
+TEST(ObjWriter, AFailedWriteIsTold) {
+  SeekableSink disk(1000);
+  ObjWriter obj(disk, 100);
+  ASSERT_TRUE(obj.begin());
+  for (int i = 0; i < 100; ++i) obj.segment({0, 0, 0}, {1, 2, 3}, 1);
+  EXPECT_FALSE(obj.finish());
+}
+
+}  // namespace
