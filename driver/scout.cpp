@@ -52,7 +52,12 @@ void Scout::Finish(Scout* scout, Turtle& turtle) {
   memory.release(scout);
 }
 
-void Scout::Run(void* scout) { static_cast<Scout*>(scout)->walk(); }
+void Scout::Run(void* scout) {
+  Scout* const s = static_cast<Scout*>(scout);
+  s->walk();
+  s->feed_.publish();
+  s->walked_.store(true, std::memory_order_release);
+}
 
 void Scout::plan() {
   const char* const text = seed_.text();

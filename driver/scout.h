@@ -9,6 +9,7 @@
 #define ARBOLITH_DRIVER_SCOUT_H
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 #include "driver/seed.h"
@@ -30,6 +31,11 @@ class Scout {
   // Stops the walk, waits for its thread, takes the feed from turtle and
   // frees the scout.
   static void Finish(Scout* scout, Turtle& turtle);
+
+  // The drawing's side of the feed, for its counts.
+  const DirectionFeed& feed() const { return feed_; }
+  // True once the walk ahead has ended, at the plant's end or earlier.
+  bool walked() const { return walked_.load(std::memory_order_acquire); }
 
   // The saved headings it follows; deeper, it gives up.
   static constexpr int kNesting = 4096;
@@ -64,6 +70,7 @@ class Scout {
   Thread* thread_ = nullptr;
   DirectionCache cache_;  // follows the drawing's, key for key
   DirectionFeed feed_;
+  std::atomic<bool> walked_{false};
   std::array<Stretch, Seed::kRoom + 1> stretches_;
   Heading saved_[kNesting];
 };

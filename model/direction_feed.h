@@ -36,6 +36,8 @@ class DirectionFeed {
       const Entry& e = ring_[n % kRoom];
       ready = e.xz == xz && e.yz == yz;
       if (ready) *out = e.dir;
+      // Where the walk ahead follows the drawing, never.
+      if (!ready) ++strayed_;
     }
     ++(ready ? fed_ : missed_);
     // Published every 64 misses, so that the two threads do not share the
@@ -43,9 +45,11 @@ class DirectionFeed {
     if ((taken_ & 63) == 0) taken_public_.store(taken_, std::memory_order_release);
     return ready;
   }
-  // Misses so far whose direction came ready, and whose did not.
+  // Misses so far whose direction came ready, whose did not, and of those
+  // the ones whose entry was another heading's.
   std::uint64_t fed() const { return fed_; }
   std::uint64_t missed() const { return missed_; }
+  std::uint64_t strayed() const { return strayed_; }
 
   // The walk ahead's side. Whether its next miss is still wanted, waiting
   // while the ring holds kRoom entries not yet taken: false once the
@@ -85,6 +89,7 @@ class DirectionFeed {
   std::uint64_t made_seen_ = 0;          // made_public_, as last read
   std::uint64_t fed_ = 0;
   std::uint64_t missed_ = 0;
+  std::uint64_t strayed_ = 0;
   alignas(64) Entry ring_[kRoom];
 };
 

@@ -97,12 +97,15 @@ TEST(Stops, TimeoutsTwoCopiesOfOneSignalEndInAWholeFile) {
 TEST(Stops, TheProcessorTimeLimitEndsInAWholeFile) {
   // The kernel sends SIGXCPU at the soft limit and again every second
   // after it: the first is the stop, the repeats are not a second request.
+  // Each segment comes after 97 unknown commands and their echoes, so that
+  // a second of processor time, on every thread the program has, writes
+  // far less than the file-size cap: "dd" could pass it first.
   TempFolder folder;
   Options limited;
   limited.cpu_limit = 1;
   limited.out = arbolith_test::Stdout::kNull;
   Program p(folder.path(), limited);
-  p.type("dd\n32767\n");
+  p.type("d" + std::string(97, 'a') + "d\n32767\n");
   const Outcome o = p.finish(30000);
   EXPECT_FALSE(o.timed_out);
   EXPECT_EQ(o.signal, SIGXCPU);
