@@ -33,7 +33,7 @@ inline DirectionCache::AngleMemo& DirectionCache::Recall(AngleMemo (&memo)[kAngl
 DirectionCache::DirectionCache() {
   for (AngleMemo& m : xz_) Fill(m, 0.0f, 0, true);
   for (AngleMemo& m : yz_) Fill(m, 0.0f, 0, false);
-  const Direction zero = compute(0.0f, 0.0f, 0, 0);
+  const Direction zero = Compute(0.0f, 0.0f, 0, 0);
   for (Slot& slot : slots_) slot.dir = zero;
 }
 
@@ -47,7 +47,7 @@ ARBOLITH_NOINLINE const DirectionCache::AngleMemo& DirectionCache::MakeExact(Ang
   return m;
 }
 
-ARBOLITH_ALWAYS_INLINE Direction DirectionCache::compute(float xzarc, float yzarc, std::uint32_t xz,
+ARBOLITH_ALWAYS_INLINE Direction DirectionCache::Compute(float xzarc, float yzarc, std::uint32_t xz,
                                                          std::uint32_t yz) {
   AngleMemo& a = Recall(xz_, xzarc, xz, true);
   AngleMemo& b = Recall(yz_, yzarc, yz, false);
@@ -64,25 +64,25 @@ ARBOLITH_ALWAYS_INLINE Direction DirectionCache::compute(float xzarc, float yzar
   return Heading::FromSinCos(ea.sin, ea.cos, eb.sin, eb.cos);
 }
 
-Direction DirectionCache::miss(float xzarc, float yzarc, std::uint32_t xz, std::uint32_t yz) {
+Direction DirectionCache::Miss(float xzarc, float yzarc, std::uint32_t xz, std::uint32_t yz) {
   Slot& slot = slots_[SlotOf(xz, yz)];
-  if (feed_ == nullptr || !feed_->take(xz, yz, &slot.dir)) slot.dir = compute(xzarc, yzarc, xz, yz);
+  if (feed_ == nullptr || !feed_->Take(xz, yz, &slot.dir)) slot.dir = Compute(xzarc, yzarc, xz, yz);
   slot.xzbits = xz;
   slot.yzbits = yz;
   return slot.dir;
 }
 
-bool DirectionCache::missahead(float xzarc, float yzarc, std::uint32_t xz, std::uint32_t yz,
+bool DirectionCache::MissAhead(float xzarc, float yzarc, std::uint32_t xz, std::uint32_t yz,
                                DirectionFeed& feed) {
   Slot& slot = slots_[SlotOf(xz, yz)];
   // Only the keys must follow the drawing's cache; a slot whose direction
   // was not wanted keeps another's, which this cache never hands out.
-  if (feed.wanted()) {
-    slot.dir = compute(xzarc, yzarc, xz, yz);
-    feed.put(xz, yz, slot.dir);
+  if (feed.Wanted()) {
+    slot.dir = Compute(xzarc, yzarc, xz, yz);
+    feed.Put(xz, yz, slot.dir);
   } else {
-    if (feed.stopping()) return false;
-    feed.pass();
+    if (feed.Stopping()) return false;
+    feed.Pass();
   }
   slot.xzbits = xz;
   slot.yzbits = yz;

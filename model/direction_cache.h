@@ -20,33 +20,33 @@ class DirectionCache {
   // bits 0 stand for +0 alone.
   DirectionCache();
 
-  Direction get(const Heading& h) { return get(h.xzarc, h.yzarc); }
+  Direction Get(const Heading& h) { return Get(h.xzarc, h.yzarc); }
   // The angles one at a time, on purpose: a turn has just stored one of
   // them, and a single 8-byte load of both would have to wait for that
   // store to reach the cache instead of taking its value on the way.
-  Direction get(float xzarc, float yzarc) {
+  Direction Get(float xzarc, float yzarc) {
     const std::uint32_t xz = BitsOf(xzarc);
     const std::uint32_t yz = BitsOf(yzarc);
     const Slot& slot = slots_[SlotOf(xz, yz)];
     // Compare bits, not values: 0 and -0 differ in sin's sign, NaN never equals.
     if (slot.xzbits == xz && slot.yzbits == yz) return slot.dir;
-    return miss(xzarc, yzarc, xz, yz);
+    return Miss(xzarc, yzarc, xz, yz);
   }
 
   // Misses take their directions from feed, when given (null: none), as
   // far as it has them ready.
-  void takefrom(DirectionFeed* feed) { feed_ = feed; }
+  void TakeFrom(DirectionFeed* feed) { feed_ = feed; }
 
   // For the walk ahead of the drawing, on a copy of the drawing's cache
   // made before its walk: the same lookup, whose misses put their
   // directions in feed (as long as it wants them) instead of returning
   // them. False once the feed says to stop.
-  bool lookahead(const Heading& h, DirectionFeed& feed) {
+  bool LookAhead(const Heading& h, DirectionFeed& feed) {
     const std::uint32_t xz = BitsOf(h.xzarc);
     const std::uint32_t yz = BitsOf(h.yzarc);
     const Slot& slot = slots_[SlotOf(xz, yz)];
     if (slot.xzbits == xz && slot.yzbits == yz) return true;
-    return missahead(h.xzarc, h.yzarc, xz, yz, feed);
+    return MissAhead(h.xzarc, h.yzarc, xz, yz, feed);
   }
 
  private:
@@ -84,10 +84,10 @@ class DirectionCache {
   static AngleMemo& Recall(AngleMemo (&memo)[kAngles], float angle, std::uint32_t bits,
                            bool own_floats);
   static void Fill(AngleMemo& m, float angle, std::uint32_t bits, bool own_floats);
-  Direction compute(float xzarc, float yzarc, std::uint32_t xz, std::uint32_t yz);
+  Direction Compute(float xzarc, float yzarc, std::uint32_t xz, std::uint32_t yz);
   // Out of line, so that a hit saves no registers.
-  Direction miss(float xzarc, float yzarc, std::uint32_t xz, std::uint32_t yz);
-  bool missahead(float xzarc, float yzarc, std::uint32_t xz, std::uint32_t yz,
+  Direction Miss(float xzarc, float yzarc, std::uint32_t xz, std::uint32_t yz);
+  bool MissAhead(float xzarc, float yzarc, std::uint32_t xz, std::uint32_t yz,
                  DirectionFeed& feed);
   static const AngleMemo& MakeExact(AngleMemo& m, float angle);
   AngleMemo xz_[kAngles];

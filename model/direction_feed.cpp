@@ -4,16 +4,16 @@
 
 namespace arbolith {
 
-bool DirectionFeed::wanted() {
+bool DirectionFeed::Wanted() {
   // Now and then, to learn whether the drawing has passed this walk.
   if ((made_ & 63) == 0) taken_seen_ = taken_public_.load(std::memory_order_acquire);
   for (;;) {
-    if (stopping()) return false;
+    if (Stopping()) return false;
     if (made_ < taken_seen_) return false;
     if (made_ - taken_seen_ < kRoom) return true;
     taken_seen_ = taken_public_.load(std::memory_order_acquire);
     if (made_ - taken_seen_ >= kRoom) {
-      publish();
+      Publish();
       Pause();
     }
   }

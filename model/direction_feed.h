@@ -28,7 +28,7 @@ class DirectionFeed {
   // The drawing's side: the direction of its cache's next miss, keyed by
   // the heading's bits. False, the miss then counted all the same, when the
   // entry is not ready or is another heading's.
-  bool take(std::uint32_t xz, std::uint32_t yz, Direction* out) {
+  bool Take(std::uint32_t xz, std::uint32_t yz, Direction* out) {
     const std::uint64_t n = taken_++;
     if (n >= made_seen_) made_seen_ = made_public_.load(std::memory_order_acquire);
     bool ready = false;
@@ -47,30 +47,30 @@ class DirectionFeed {
   }
   // Misses so far whose direction came ready, whose did not, and of those
   // the ones whose entry was another heading's.
-  std::uint64_t fed() const { return fed_; }
-  std::uint64_t missed() const { return missed_; }
-  std::uint64_t strayed() const { return strayed_; }
+  std::uint64_t Fed() const { return fed_; }
+  std::uint64_t Missed() const { return missed_; }
+  std::uint64_t Strayed() const { return strayed_; }
 
   // The walk ahead's side. Whether its next miss is still wanted, waiting
   // while the ring holds kRoom entries not yet taken: false once the
   // drawing has passed it (computed there), or the walk is to stop.
-  bool wanted();
-  // The next miss's entry, once wanted() said so.
-  void put(std::uint32_t xz, std::uint32_t yz, const Direction& d) {
+  bool Wanted();
+  // The next miss's entry, once Wanted() said so.
+  void Put(std::uint32_t xz, std::uint32_t yz, const Direction& d) {
     ring_[made_ % kRoom] = Entry{xz, yz, d};
     ++made_;
     if ((made_ & 7) == 0) made_public_.store(made_, std::memory_order_release);
   }
   // The next miss, not wanted: passed without an entry.
-  void pass() { ++made_; }
+  void Pass() { ++made_; }
   // The walk ahead's count of misses met.
-  std::uint64_t met() const { return made_; }
+  std::uint64_t Met() const { return made_; }
   // Makes every entry put so far visible; the walk calls it before it waits.
-  void publish() { made_public_.store(made_, std::memory_order_release); }
+  void Publish() { made_public_.store(made_, std::memory_order_release); }
 
-  // Either side: the walk ahead is to stop at its next wanted().
-  void stop() { stopping_.store(true, std::memory_order_relaxed); }
-  bool stopping() const { return stopping_.load(std::memory_order_relaxed); }
+  // Either side: the walk ahead is to stop at its next Wanted().
+  void Stop() { stopping_.store(true, std::memory_order_relaxed); }
+  bool Stopping() const { return stopping_.load(std::memory_order_relaxed); }
 
  private:
   struct Entry {

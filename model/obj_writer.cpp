@@ -28,17 +28,17 @@ char* PutIndex(char* out, std::uint64_t v) {
 ObjWriter::ObjWriter(ByteSink& sink, std::uint64_t most, Memory& memory)
     : MeshWriter(SidesFor(most)), sink_(sink), batch_(sink, memory) {}
 
-bool ObjWriter::begin() {
-  if (!batch_.ready()) return false;
-  char* out = batch_.room();
+bool ObjWriter::Begin() {
+  if (!batch_.Ready()) return false;
+  char* out = batch_.Room();
   out = PutText(out, "# arbolith: every segment a closed cylinder of");
   out = PutIndex(out, sides_);  // " 6"
   out = PutText(out, " sides; +y up, metres\no Plant\n");
-  batch_.used(out);
-  return batch_.good();
+  batch_.Used(out);
+  return batch_.Good();
 }
 
-void ObjWriter::segment(const Point& start, const Point& end, float radius) {
+void ObjWriter::PutSegment(const Point& start, const Point& end, float radius) {
   Point ring[2 * kMostSides];
   if (!CylinderVertices(start, end, radius, sides_, ring)) {
     ++leftout_;
@@ -49,23 +49,23 @@ void ObjWriter::segment(const Point& start, const Point& end, float radius) {
   // 1 + sides * 21: one cylinder's vertices, then its faces, fit the room.
   static_assert(2 * kMostSides * (2 + 3 * (kMaxNumberText + 1)) <= ByteBatch::kRoom,
                 "a cylinder's vertices fit a batch's room");
-  char* out = batch_.room();
+  char* out = batch_.Room();
   for (unsigned i = 0; i < n; ++i) {
     *out++ = 'v';
     *out++ = ' ';
-    out = memo_.write(out, ring[i].x);
+    out = memo_.Write(out, ring[i].x);
     *out++ = ' ';
-    out = memo_.write(out, ring[i].y);
+    out = memo_.Write(out, ring[i].y);
     *out++ = ' ';
-    out = memo_.write(out, ring[i].z);
+    out = memo_.Write(out, ring[i].z);
     *out++ = '\n';
   }
-  batch_.used(out);
+  batch_.Used(out);
   static_assert((kMostSides + 2) * (2 + kMostSides * 21) <= ByteBatch::kRoom,
                 "a cylinder's faces fit a batch's room");
   const std::uint64_t first = kept_ * n + 1;  // the start ring's first vertex
   const std::uint64_t top = first + sides_;   // the end ring's
-  out = batch_.room();
+  out = batch_.Room();
   for (unsigned k = 0; k < sides_; ++k) {
     const unsigned next = (k + 1) % sides_;
     *out++ = 'f';
@@ -82,17 +82,17 @@ void ObjWriter::segment(const Point& start, const Point& end, float radius) {
   out = PutIndex(out, first);
   for (unsigned k = sides_ - 1; k > 0; --k) out = PutIndex(out, first + k);
   *out++ = '\n';
-  batch_.used(out);
+  batch_.Used(out);
   ++kept_;
 }
 
-bool ObjWriter::finish() {
-  if (!batch_.ready()) {
-    sink_.close();
+bool ObjWriter::Finish() {
+  if (!batch_.Ready()) {
+    sink_.Close();
     return false;
   }
-  const bool good = batch_.send();
-  return sink_.close() && good;
+  const bool good = batch_.Send();
+  return sink_.Close() && good;
 }
 
 }  // namespace arbolith

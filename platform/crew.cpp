@@ -11,13 +11,13 @@ Crew* Crew::Start(unsigned workers, std::size_t room, Memory& memory, Work work,
   c->buffers_ = workers + 2;
   bool all = true;
   for (unsigned i = 0; i < c->buffers_ && all; ++i) {
-    c->own_[i] = static_cast<char*>(memory.allocate(room));
+    c->own_[i] = static_cast<char*>(memory.Allocate(room));
     all = c->own_[i] != nullptr;
     c->free_[c->free_count_++] = c->own_[i];
   }
   for (unsigned i = 0; i < workers && all; ++i) {
-    c->starts_[i] = Start_{c, i};
-    c->threads_[i] = StartThread(Run, &c->starts_[i]);
+    c->starts_[i] = WorkerStart{c, i};
+    c->threads_[i] = StartThread(RunWorker, &c->starts_[i]);
     all = c->threads_[i] != nullptr;
     if (all) c->workers_ = i + 1;
   }
@@ -35,17 +35,17 @@ void Crew::Finish(Crew* crew) {
   }
   crew->handed_.notify_all();
   for (unsigned i = 0; i < crew->workers_; ++i) JoinThread(crew->threads_[i]);
-  for (unsigned i = 0; i < crew->buffers_; ++i) crew->memory_.release(crew->own_[i]);
+  for (unsigned i = 0; i < crew->buffers_; ++i) crew->memory_.Release(crew->own_[i]);
   delete crew;
 }
 
-char* Crew::take() {
+char* Crew::Take() {
   std::unique_lock<std::mutex> hold(lock_);
   done_.wait(hold, [this] { return free_count_ > 0; });
   return free_[--free_count_];
 }
 
-void Crew::give(char* bytes, std::size_t n) {
+void Crew::Give(char* bytes, std::size_t n) {
   {
     std::lock_guard<std::mutex> hold(lock_);
     waiting_[next_given_ % kMostBuffers] = Handed{bytes, n};
@@ -54,23 +54,23 @@ void Crew::give(char* bytes, std::size_t n) {
   handed_.notify_one();
 }
 
-void Crew::Turn::await() {
+void Crew::Turn::Await() {
   if (mine_) return;
-  crew_.awaitturn(order_);
+  crew_.AwaitTurn(order_);
   mine_ = true;
 }
 
-void Crew::awaitturn(std::uint64_t order) {
+void Crew::AwaitTurn(std::uint64_t order) {
   std::unique_lock<std::mutex> hold(lock_);
   done_.wait(hold, [this, order] { return done_count_ == order; });
 }
 
-void Crew::Run(void* start) {
-  const Start_* const s = static_cast<const Start_*>(start);
-  s->crew->run(s->worker);
+void Crew::RunWorker(void* start) {
+  const WorkerStart* const s = static_cast<const WorkerStart*>(start);
+  s->crew->Run(s->worker);
 }
 
-void Crew::run(unsigned worker) {
+void Crew::Run(unsigned worker) {
   std::unique_lock<std::mutex> hold(lock_);
   for (;;) {
     handed_.wait(hold, [this] { return next_taken_ < next_given_ || ending_; });
@@ -80,7 +80,7 @@ void Crew::run(unsigned worker) {
     hold.unlock();
     Turn turn(*this, order);
     work_(arg_, worker, handed.bytes, handed.n, turn);
-    turn.await();
+    turn.Await();
     hold.lock();
     done_count_ = order + 1;
     free_[free_count_++] = handed.bytes;

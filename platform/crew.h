@@ -25,18 +25,18 @@ class Crew {
    public:
     // Waits until every earlier buffer's work has returned; from then on
     // the worker acts alone on whatever the order guards.
-    void await();
+    void Await();
 
    private:
     friend class Crew;
     Turn(Crew& crew, std::uint64_t order) : crew_(crew), order_(order) {}
     Crew& crew_;
     std::uint64_t order_;  // of the buffer being worked, counted from 0
-    bool mine_ = false;    // await() has returned
+    bool mine_ = false;    // Await() has returned
   };
 
   // What a worker does with each buffer handed over: bytes[0, n), on the
-  // crew thread `worker` (0 to workers - 1), which may call turn.await()
+  // crew thread `worker` (0 to workers - 1), which may call turn.Await()
   // once; the turn is awaited on its return if it was not before, so that
   // the buffers' work ends in the order they were handed over.
   using Work = void (*)(void* arg, unsigned worker, char* bytes, std::size_t n, Turn& turn);
@@ -50,21 +50,21 @@ class Crew {
   static void Finish(Crew* crew);
 
   // One of the crew's buffers that no work holds, waiting while the crew
-  // holds them all; it is the caller's until handed back by give.
-  char* take();
+  // holds them all; it is the caller's until handed back by Give.
+  char* Take();
   // Hands bytes[0, n) over. bytes is one that take returned.
-  void give(char* bytes, std::size_t n);
+  void Give(char* bytes, std::size_t n);
 
  private:
   static constexpr unsigned kMostBuffers = kMostWorkers + 2;
   Crew(Work work, void* arg, Memory& memory) : work_(work), arg_(arg), memory_(memory) {}
-  struct Start_ {
+  struct WorkerStart {
     Crew* crew;
     unsigned worker;
   };
-  static void Run(void* start);
-  void run(unsigned worker);
-  void awaitturn(std::uint64_t order);
+  static void RunWorker(void* start);
+  void Run(unsigned worker);
+  void AwaitTurn(std::uint64_t order);
 
   struct Handed {
     char* bytes;
@@ -78,7 +78,7 @@ class Crew {
   unsigned buffers_ = 0;
   char* own_[kMostBuffers] = {};  // the buffers this crew allocated
   Thread* threads_[kMostWorkers] = {};
-  Start_ starts_[kMostWorkers] = {};
+  WorkerStart starts_[kMostWorkers] = {};
   std::mutex lock_;
   std::condition_variable handed_;  // a buffer was handed over, or the end asked for
   std::condition_variable done_;    // a buffer's work returned

@@ -88,6 +88,25 @@ void AwaitRoomOrStop(int fd) {
   }
 }
 
+// After a stop, console text that must wait for room still goes out while
+// the grace lasts, so that a console read to its end shows the whole echo
+// (its reader may be slow on a loaded machine); a console nobody reads
+// drops the rest when the grace runs out, so it never holds a stop for
+// long. True when fd has room.
+bool AwaitRoomAfterStop(int fd) {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const long long left =
+      kGraceNanoseconds - ((static_cast<long long>(now.tv_sec) - stop_time.tv_sec) * 1000000000LL +
+                           (now.tv_nsec - stop_time.tv_nsec));
+  if (left <= 0) return false;
+  pollfd p{fd, POLLOUT, 0};
+  int ready;
+  while ((ready = ::poll(&p, 1, static_cast<int>(left / 1000000) + 1)) < 0 && errno == EINTR) {
+  }
+  return ready > 0 && (p.revents & POLLOUT) != 0;
+}
+
 // How the console writes to standard output or standard error without a
 // write ever blocking where a stop cannot reach it.
 enum class ConsoleWay {
@@ -138,7 +157,11 @@ bool WaitThenWrite(int fd, const char* bytes, std::size_t n, bool terminal) {
       if (stop_signal == 0) continue;
       p[0].revents = 0;  // without the pipe, the interruption is the stop
     }
-    if (p[0].revents == 0 || (terminal && stop_signal != 0)) {
+    if (terminal && stop_signal != 0) {
+      errno = EINTR;  // a terminal's write might not return: dropped
+      return false;
+    }
+    if (p[0].revents == 0 && (stop_signal == 0 || !AwaitRoomAfterStop(fd))) {
       errno = EINTR;  // stopped while the reader held the stream full
       return false;
     }
@@ -173,13 +196,14 @@ bool WriteUnlessStopped(int fd, const char* bytes, std::size_t n) {
     if (done < 0) {
       if (errno == EINTR) continue;
       if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
-      // Full. Text that has room goes out even after a stop (a complaint
-      // about the file, say); only text that would have to wait is dropped.
+      // Full. After a stop the text waits only while the reader takes it.
+      const int full = way == ConsoleWay::kSocket ? fd : console_fd[fd];
       if (stop_signal != 0) {
+        if (AwaitRoomAfterStop(full)) continue;
         errno = EINTR;  // stopped while the reader held the stream full
         return false;
       }
-      AwaitRoomOrStop(way == ConsoleWay::kSocket ? fd : console_fd[fd]);
+      AwaitRoomOrStop(full);
       continue;
     }
     if (done == 0) {
@@ -249,7 +273,7 @@ void EndByStopSignal() {
 
 bool ProgressFits() { return isatty(2) == 1 && isatty(1) == 0; }
 
-std::size_t DescriptorSource::get(char* bytes, std::size_t n) {
+std::size_t DescriptorSource::Get(char* bytes, std::size_t n) {
   for (;;) {
     // Wait for input or a stop request, whichever comes first: a
     // non-blocking descriptor is waited on as a terminal would be, and a
@@ -294,7 +318,7 @@ OutputFile::OutputFile(const char* name) : name_(name) {
   // this run's own standard output, must be left as it is.
   fd_ = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd_ < 0) {
-    complain(errno);
+    TellError(errno);
     return;
   }
   const int flags = fcntl(fd_, F_GETFL);
@@ -308,7 +332,7 @@ OutputFile::OutputFile(const char* name) : name_(name) {
   if (S_ISREG(file.st_mode) || S_ISFIFO(file.st_mode) || S_ISSOCK(file.st_mode)) {
     struct stat out {};
     if (fstat(1, &out) == 0 && out.st_dev == file.st_dev && out.st_ino == file.st_ino) {
-      refuse(" is also standard output");
+      Refuse(" is also standard output");
       return;
     }
   }
@@ -317,20 +341,20 @@ OutputFile::OutputFile(const char* name) : name_(name) {
   // The lock is the other runs' to see, and goes with the descriptor. A
   // file system without locks leaves the file unlocked.
   if (flock(fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-    refuse(": in use by another run");
+    Refuse(": in use by another run");
     return;
   }
   if (ftruncate(fd_, 0) != 0) {
-    complain(errno);
+    TellError(errno);
     ::close(fd_);
     fd_ = -1;
   }
 }
 
-bool OutputFile::close() {
+bool OutputFile::Close() {
   if (fd_ < 0) return true;
   const bool kept = ::close(fd_) == 0;
-  if (!kept) complain(errno);
+  if (!kept) TellError(errno);
   fd_ = -1;
   return kept;
 }
