@@ -159,19 +159,19 @@ void BM_Draw(benchmark::State& state) {
   for (auto _ : state) {
     switch (step++ % 4) {
       case 1:
-        plant.Left();
+        plant.TurnLeft();
         break;
       case 2:
-        plant.Right();
-        plant.Right();
+        plant.TurnRight();
+        plant.TurnRight();
         break;
       case 3:
-        plant.Left();
+        plant.TurnLeft();
         break;
       default:
         break;
     }
-    if (step % 64 == 0) plant.Out();
+    if (step % 64 == 0) plant.TurnOut();
     plant.Draw();
   }
   state.SetItemsProcessed(state.iterations());

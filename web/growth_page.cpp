@@ -100,7 +100,8 @@ PageGrowth GrowForPage(Answers& answers, ByteSink& file, std::size_t keep, std::
   // dialogue, the growth after the depth answer, the brace at the end.
   scene->Begin();
   Limit watch_limit(*stream, limit, watch);
-  out.starved = !Grow(echo, answers.seed, answers.depth, turtle, HeapMemory(), &watch_limit);
+  out.starved = Grow(echo, answers.seed, answers.depth, turtle, HeapMemory(), &watch_limit) ==
+                Grown::kStarved;
   echo.Flush();
   out.stopped = watch_limit.Stopped();
   scene->Finish();

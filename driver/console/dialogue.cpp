@@ -23,7 +23,6 @@ void GetUserString(Console& console, Seed& seed) {
 
 namespace {
 
-// False when growth ended early for want of memory, which is then told.
 // With a third processor, the directions of new headings are worked out
 // ahead of the walk, on a thread of their own. -DARBOLITH_AHEAD=0 in the
 // compiler flags leaves them to the walk, to measure the difference again.
@@ -35,6 +34,8 @@ bool AheadHere() {
 #endif
 }
 
+// False when memory ran short: refused at the start (the console says so)
+// or while growing (told here).
 bool GrowWatched(Console& console, const SceneWriter& scene, Seed& seed, Turtle& turtle, int depth,
                  Memory& memory) {
   const Forecast forecast = Foresee(seed, depth);
@@ -47,9 +48,11 @@ bool GrowWatched(Console& console, const SceneWriter& scene, Seed& seed, Turtle&
   }
   Progress progress(scene, forecast.segments, ProgressFits());
 
-  const bool whole = Grow(console, seed, depth, turtle, memory, &progress, AheadHere());
-  if (!whole) Complain("not enough memory");
-  return whole;
+  // A refusal the console has told already; the plant did not grow, and
+  // the status says so.
+  const Grown grown = Grow(console, seed, depth, turtle, memory, &progress, AheadHere());
+  if (grown == Grown::kStarved) Complain("not enough memory");
+  return grown == Grown::kWhole;
 }
 
 // With a second processor the file is written, and the records are

@@ -20,22 +20,21 @@ double Segments(const Seed& seed, int depth) {
 
 }  // namespace
 
-bool Grow(Echo& echo, Seed& seed, int depth, Turtle& turtle, Memory& memory,
-          GrowthWatch* watch, bool ahead) {
+Grown Grow(Echo& echo, Seed& seed, int depth, Turtle& turtle, Memory& memory,
+           GrowthWatch* watch, bool ahead) {
   // Each refused allocation says so; growth runs only when both succeed.
   Interpreter interpreter(seed, turtle, echo, depth, memory, watch);
   const bool have_cursors = interpreter.Reserve();
   if (!have_cursors) echo.Write("Sorry! Not enough memory.");
-  if (!turtle.Reserve(depth)) {
-    echo.Write("Sorry! Not enough memory.");
-  } else if (have_cursors) {
-    Scout* const scout =
-        ahead && Segments(seed, depth) >= kScoutedPlant ? Scout::Start(seed, depth, turtle, memory)
-                                                        : nullptr;
-    interpreter.GrowPlant(1);
-    if (scout != nullptr) Scout::Finish(scout, turtle);
-  }
-  return !interpreter.Starved();
+  const bool have_stack = turtle.Reserve(depth);
+  if (!have_stack) echo.Write("Sorry! Not enough memory.");
+  if (!have_cursors || !have_stack) return Grown::kRefused;
+  Scout* const scout =
+      ahead && Segments(seed, depth) >= kScoutedPlant ? Scout::Start(seed, depth, turtle, memory)
+                                                      : nullptr;
+  interpreter.GrowPlant(1);
+  if (scout != nullptr) Scout::Finish(scout, turtle);
+  return interpreter.Starved() ? Grown::kStarved : Grown::kWhole;
 }
 
 }  // namespace arbolith

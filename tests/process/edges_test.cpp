@@ -100,16 +100,19 @@ TEST(Edges, NoAddressSpaceLimitEndsTheProgramWithASignal) {
             << o.errors;
         continue;
       }
-      if (o.status == 1) {  // ran out before the dialogue: one line says so
+      const bool sorry = o.console.find("Sorry! Not enough memory.") != std::string::npos;
+      if (o.status == 1 && !sorry) {  // ran out before the dialogue: one line says so
         EXPECT_EQ(o.errors, "arbolith: not enough memory\n");
         continue;
       }
-      ASSERT_EQ(o.status, 0) << o.errors;
+      // The dialogue's own refusal fails the run too, its console saying so.
+      ASSERT_EQ(o.status, sorry ? 1 : 0) << o.errors;
       const std::string scene = ReadFile(folder.File("Plant.inc"));
       EXPECT_EQ(scene.substr(0, 6), "// cre");
       EXPECT_EQ(scene.back(), '}');
-      if (o.console.find("Sorry! Not enough memory.") != std::string::npos) {
+      if (sorry) {
         ++refused;  // the cursors, the branch stack, or both
+        EXPECT_EQ(o.errors, "");
         const std::string once = "Sorry! Not enough memory.";
         EXPECT_TRUE(o.console == kPrompts + once + kExit ||
                     o.console == kPrompts + once + once + kExit)

@@ -58,6 +58,28 @@ std::vector<LimitedRun> Sweep(const std::string& input, const std::vector<long l
   return runs;
 }
 
+// A depth whose branch stack is refused at the start: the console says
+// "Sorry! Not enough memory.", nothing grows, and the status says the plant
+// asked for is not there.
+TEST(Limits, TheDialoguesOwnRefusalFailsTheRun) {
+  if (!arbolith_test::LimitsBindTheProgramAlone()) GTEST_SKIP() << "the limit would bind more than the program";
+  std::vector<long long> limits;
+  for (long long kib = 5632; kib <= 7168; kib += 32) limits.push_back(kib);
+  int refused = 0;
+  for (const LimitedRun& r : Sweep("[d\n32767\nq\n", limits, &Options::address_space_limit)) {
+    const Outcome& o = r.outcome;
+    SCOPED_TRACE(std::to_string(r.kib) + " KiB: " + o.errors);
+    if (o.console.find("Sorry! Not enough memory.") == std::string::npos) continue;
+    ++refused;
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.signal, 0);
+    EXPECT_EQ(r.scene, arbolith_test::SceneOf(""));
+  }
+  // The stack of 32,767 states is the largest allocation of the run, so
+  // some limits in this range refuse it alone.
+  EXPECT_GT(refused, 0);
+}
+
 // Every `step` KiB from below what the loader needs up to 512 KiB past the
 // first limit under which the plant of input grows whole, in rounds of 128.
 void SweepAddressSpace(const std::string& input, std::size_t records, long long step) {
@@ -86,17 +108,21 @@ void SweepAddressSpace(const std::string& input, std::size_t records, long long 
         ++exact;
         continue;
       }
-      // The dialogue's own refusal, before growth. Its cursors and the
-      // depth's states are small, so a sweep may never land here: each
+      // The dialogue's own refusal, before growth, fails the run without a
+      // line on standard error: the console has said it. Its cursors and
+      // the depth's states are small, so a sweep may never land here: each
       // occurrence is checked, their number is not.
-      if (o.status == 0) {
-        const std::string once = "Sorry! Not enough memory.";
+      const std::string once = "Sorry! Not enough memory.";
+      if (o.console.find(once) != std::string::npos) {
+        EXPECT_EQ(o.status, 1);
+        EXPECT_EQ(o.errors, "");
         EXPECT_TRUE(o.console == kPrompts + once + kExit ||
                     o.console == kPrompts + once + once + kExit)
             << o.console;
         EXPECT_EQ(r.scene, arbolith_test::SceneOf(""));
         continue;
       }
+      ASSERT_NE(o.status, 0) << o.console;
       // Short of memory: told, and the file, when it was reached at all,
       // is the plant's own records up to where growth stopped, closed.
       ASSERT_EQ(o.status, 1);

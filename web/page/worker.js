@@ -20,7 +20,7 @@ import ArbolithEngine from './arbolith_engine.js';
 import { readSceneFile } from './scene-file.js';
 
 let fileParts = []; // the scene file as the engine hands it on
-let lastPost = 0; // when the last progress went out, ms
+let lastPost = -Infinity; // when the last progress went out, ms; the first one goes out at once
 
 const engine = ArbolithEngine({
   onFileBytes(bytes) {
@@ -57,7 +57,7 @@ async function forecast({ id, seed, depth }) {
 async function grow({ seed, depth, keep, limit }) {
   const m = await engine;
   fileParts = [];
-  lastPost = 0;
+  lastPost = -Infinity;
   const [s, sn] = place(m, seed);
   const [d, dn] = place(m, depth);
   const started = performance.now();

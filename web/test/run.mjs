@@ -319,7 +319,12 @@ test('Stop\'s message stays until its file is ready, and the focus moves on', as
   await page.focus('#grow');
   await page.keyboard.press('Enter');
   check(await page.evaluate(() => document.activeElement.id === 'stop'), 'Grow handed the focus to no Stop');
-  await page.waitForFunction(() => /^[\d,]+ segments,/.test(document.getElementById('message').textContent));
+  // Late enough that the fresh worker's growth up to the stop tells its
+  // progress too.
+  await page.waitForFunction(() => {
+    const m = /^([\d,]+) segments,/.exec(document.getElementById('message').textContent);
+    return m && Number(m[1].replace(/,/g, '')) >= 100000;
+  });
   await page.keyboard.press('Enter');
   const end = await settled(page);
   check(end === 'stopped', `ended ${end}`);
