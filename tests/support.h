@@ -435,6 +435,7 @@ enum class Stdout {
   kNull,              // /dev/null: nothing kept and nothing to read
   kUnreadPipe,        // a pipe held open and never read: once full, a write waits for ever
   kFile,              // the file Options::out_file, opened for appending
+  kInput,             // a copy of standard input, as a shell's 1<&0: open for reading only
 };
 
 struct Options {
@@ -540,6 +541,8 @@ class Program {
       dup2(in[0], 0);  // dup2 clears close-on-exec on the copy
       if (options.out == Stdout::kClosedDescriptor) {
         close(1);
+      } else if (options.out == Stdout::kInput) {
+        dup2(in[0], 1);
       } else {
         dup2(out_pipe ? out[1] : null, 1);
       }

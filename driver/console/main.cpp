@@ -14,7 +14,13 @@ int main(int argc, char** argv) try {
   const arbolith::CommandLine line = arbolith::ReadCommandLine(argc, argv);
   if (line.request != arbolith::Request::kDialogue) {
     arbolith::DescriptorSink err(2);
-    return arbolith::AnswerCommandLine(line, out, err);
+    const int status = arbolith::AnswerCommandLine(line, out, err);
+    // A stop while the answer waited for room ends the program by it, as
+    // at the dialogue; and an answer for a standard output that was closed
+    // reached nobody.
+    arbolith::EndByStopSignal();
+    if (status == 0 && arbolith::StandardOutputWasClosed()) return 1;
+    return status;
   }
   arbolith::Console console(&in, &out);
   if (!console.Ready()) {

@@ -262,6 +262,25 @@ TEST(Edges, NonBlockingStandardOutputLosesNoEcho) {
   EXPECT_EQ(o.console, normal.console);
 }
 
+// A standard output that is the input's own pipe, open for reading only:
+// no write can reach it, and the console must not reach the pipe's other
+// end (the program's own input) by opening it anew. The run ends by itself
+// with the whole plant, its echo lost.
+TEST(Edges, AConsoleThatIsTheInputLosesItsTextAndTheRunEnds) {
+  const Reference normal = Normal("d[ld][rd]d\n8\nq\n");
+  for (const Way& way : kWays) {
+    SCOPED_TRACE(way.name);
+    TempFolder folder;
+    Options input;
+    input.out = arbolith_test::Stdout::kInput;
+    input.one_processor = way.one_processor;
+    const Outcome o = RunWith(folder.Path(), "d[ld][rd]d\n8\nq\n", 10000, input);
+    EXPECT_FALSE(o.timed_out);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_TRUE(ReadFile(folder.File("Plant.inc")) == normal.scene);
+  }
+}
+
 const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 TEST(Edges, AStopSignalAtTheExitPromptCompletesTheFile) {
