@@ -23,6 +23,17 @@ void GetUserString(Console& console, Seed& seed) {
 
 namespace {
 
+// With a third processor, the directions of new headings are worked out
+// ahead of the walk, on a thread of their own. -DARBOLITH_AHEAD=0 in the
+// compiler flags leaves them to the walk, to measure the difference again.
+bool AheadHere() {
+#if defined(ARBOLITH_AHEAD) && !ARBOLITH_AHEAD
+  return false;
+#else
+  return UsableProcessors() >= 3;
+#endif
+}
+
 // False when memory ran short: refused at the start (the console says so)
 // or while growing (told here).
 bool GrowWatched(Console& console, const SceneWriter& scene, Seed& seed, Turtle& turtle, int depth,
@@ -39,7 +50,7 @@ bool GrowWatched(Console& console, const SceneWriter& scene, Seed& seed, Turtle&
 
   // A refusal the console has told already; the plant did not grow, and
   // the status says so.
-  const Grown grown = Grow(console, seed, depth, turtle, memory, &progress);
+  const Grown grown = Grow(console, seed, depth, turtle, memory, &progress, AheadHere());
   if (grown == Grown::kStarved) Complain("not enough memory");
   return grown == Grown::kWhole;
 }
@@ -55,11 +66,25 @@ SceneWriter::Forms FormsHere() {
   return Alongside() ? SceneWriter::Forms::kAlongside : SceneWriter::Forms::kInPlace;
 }
 
+// From four processors on, the records are formed on every processor the
+// drawing and the writing leave free, up to three: three keep ahead of
+// the writing in every family, and each costs some 170 KiB of memory
+// (the peak must stay below 8 MiB). -DARBOLITH_FORMERS=N builds another
+// count, to measure it again.
+unsigned FormersHere() {
+#ifdef ARBOLITH_FORMERS
+  return ARBOLITH_FORMERS;
+#else
+  const unsigned n = UsableProcessors();
+  return n > 3 ? (n - 2 < 3 ? n - 2 : 3) : 1;
+#endif
+}
+
 // The run's large parts (some 12 KB), kept off the stack: a stack limit
 // of a few tens of KiB must not end the program.
 struct Parts {
   Parts(TextStream& stream, Memory& memory)
-      : scene(stream, FormsHere(), memory), turtle(scene, memory) {}
+      : scene(stream, FormsHere(), memory, FormersHere()), turtle(scene, memory) {}
   SceneWriter scene;
   Seed seed;
   Turtle turtle;

@@ -25,8 +25,11 @@ enum class Grown {
   kStarved,  // the branch stack could not grow: the plant is missing its
              // rest, and the face tells it in its own way
 };
+// ahead: the directions of new headings may be worked out on a thread of
+// their own ahead of the walk (driver/grower/scout.h), where the plant is
+// large.
 Grown Grow(Echo& echo, Seed& seed, int depth, Turtle& turtle, Memory& memory,
-           GrowthWatch* watch);
+           GrowthWatch* watch, bool ahead = false);
 
 }  // namespace arbolith
 

@@ -80,24 +80,23 @@ TEST(Limits, TheDialoguesOwnRefusalFailsTheRun) {
   EXPECT_GT(refused, 0);
 }
 
-TEST(Limits, MemoryRunningShortIsToldAndNeverAWrongPlant) {
-  if (!arbolith_test::LimitsBindTheProgramAlone()) GTEST_SKIP() << "the limit would bind more than the program";
+// Every `step` KiB from below what the loader needs up to 512 KiB past the
+// first limit under which the plant of input grows whole, in rounds of 128.
+void SweepAddressSpace(const std::string& input, std::size_t records, long long step) {
   TempFolder folder;
-  const Outcome normal = RunWith(folder.Path(), kDeepNesting);
+  const Outcome normal = RunWith(folder.Path(), input);
   ASSERT_EQ(normal.status, 0);
   const std::string whole = ReadFile(folder.File("Plant.inc"));
-  const std::string records = whole.substr(0, whole.size() - 1);  // without the brace
-  ASSERT_EQ(arbolith_test::CountRecords(whole), 4096u);
+  ASSERT_EQ(arbolith_test::CountRecords(whole), records);
+  const std::string without_brace = whole.substr(0, whole.size() - 1);
 
-  // Every 8 KiB from below what the loader needs up to 512 KiB past the
-  // first limit under which the plant grows whole, in rounds of 128.
   int exact = 0;
   int told = 0;
   long long first_exact = -1;
-  for (long long from = 2048; from < 65536; from += 128 * 8) {
+  for (long long from = 2048; from < 65536; from += 128 * step) {
     std::vector<long long> limits;
-    for (long long kib = from; kib < from + 128 * 8; kib += 8) limits.push_back(kib);
-    for (const LimitedRun& r : Sweep(kDeepNesting, limits, &Options::address_space_limit)) {
+    for (long long kib = from; kib < from + 128 * step; kib += step) limits.push_back(kib);
+    for (const LimitedRun& r : Sweep(input, limits, &Options::address_space_limit)) {
       const Outcome& o = r.outcome;
       SCOPED_TRACE(std::to_string(r.kib) + " KiB: " + o.errors);
       ASSERT_EQ(o.signal, 0);
@@ -135,16 +134,30 @@ TEST(Limits, MemoryRunningShortIsToldAndNeverAWrongPlant) {
       }
       ASSERT_FALSE(r.scene.empty());
       ASSERT_EQ(r.scene.back(), '}');
-      EXPECT_EQ(records.compare(0, r.scene.size() - 1, r.scene, 0, r.scene.size() - 1), 0)
+      EXPECT_EQ(without_brace.compare(0, r.scene.size() - 1, r.scene, 0, r.scene.size() - 1), 0)
           << "not a prefix of the plant: " << r.scene.size() << " bytes";
       EXPECT_EQ(arbolith_test::SceneFault(r.scene), "");
       EXPECT_EQ(o.console.compare(0, kPrompts.size(), kPrompts), 0);
       EXPECT_EQ(o.console.substr(o.console.size() - kExit.size()), kExit);
     }
-    if (first_exact >= 0 && from + 128 * 8 > first_exact + 512) break;
+    if (first_exact >= 0 && from + 128 * step > first_exact + 512) break;
   }
   EXPECT_GT(exact, 0);
   EXPECT_GT(told, 0);  // the sweep crossed the range where allocations fail
+}
+
+TEST(Limits, MemoryRunningShortIsToldAndNeverAWrongPlant) {
+  if (!arbolith_test::LimitsBindTheProgramAlone()) GTEST_SKIP() << "the limit would bind more than the program";
+  SweepAddressSpace(kDeepNesting, 4096, 8);
+}
+
+// A plant that starts every thread the machine allows (the writer, the
+// record crew, the walk ahead): each buffer, thread stack and arena
+// refused in turn leaves its work to the thread before it, with the
+// same bytes, or the run ends in words as above.
+TEST(Limits, EveryRefusedThreadFallsBackToTheSameBytes) {
+  if (!arbolith_test::LimitsBindTheProgramAlone()) GTEST_SKIP() << "the limit would bind more than the program";
+  SweepAddressSpace("ldldldld\n8\nq\n", 65536, 32);
 }
 
 TEST(Limits, ATightStackNeverEndsInASignal) {
