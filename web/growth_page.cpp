@@ -66,7 +66,7 @@ class Limit final : public GrowthWatch {
   Limit(const TextStream& stream, std::uint64_t limit, PageWatch* watch)
       : stream_(stream), limit_(limit), watch_(watch) {}
   bool Proceed(std::uint64_t drawn) override {
-    if (watch_ != nullptr) watch_->Progress(drawn, stream_.Sent());
+    if (watch_ != nullptr) watch_->Progress(drawn, stream_.Written());
     stopped_ = drawn >= limit_;
     return !stopped_;
   }

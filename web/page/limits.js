@@ -10,6 +10,3 @@ export const GROW_BOUND = 4194304;
 // file is whole and the view says how much of it it shows.
 export const VIEW_BOUND = 1048576;
 
-// The engine asks whether to go on every this many segments: a stop ends
-// the growth at a multiple of it.
-export const WATCH_EVERY = 4096;
