@@ -14,6 +14,8 @@ class MeshWriter : public SegmentSink {
  public:
   virtual ~MeshWriter() = default;
 
+  // False when its buffer was refused: nothing can be written.
+  virtual bool ready() const = 0;
   // Before any segment. False when its buffer was refused or its first
   // write failed: the file then cannot be whole.
   virtual bool begin() = 0;
