@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace arbolith {
 namespace {
@@ -47,19 +48,28 @@ std::int16_t ReadDepth(Console& console) {
   return depth;
 }
 
-Answers ReadAnswers(const char* seed_text, std::size_t seed_n, const char* depth_text,
-                    std::size_t depth_n) {
-  Answers request;
+bool ReadAnswers(const char* seed_text, std::size_t seed_n, const char* depth_text,
+                 std::size_t depth_n, Answers& request) {
+  request = Answers();
   NoSink quiet;
   {
     TextSource in(seed_text, seed_n);
-    // On the heap: a console holds 68 KiB of buffers.
-    const auto console = std::make_unique<Console>(&in, &quiet);
-    if (!ReadSeed(*console, request.seed)) return request;
+    // Its 68 KiB of buffers come from the heap, and may be refused.
+    Console console(&in, &quiet);
+    if (!console.ready()) return false;
+    if (!ReadSeed(console, request.seed)) return true;
   }
   TextSource in(depth_text, depth_n);
-  const auto console = std::make_unique<Console>(&in, &quiet);
-  request.depth = ReadDepth(*console);
+  Console console(&in, &quiet);
+  if (!console.ready()) return false;
+  request.depth = ReadDepth(console);
+  return true;
+}
+
+Answers ReadAnswers(const char* seed_text, std::size_t seed_n, const char* depth_text,
+                    std::size_t depth_n) {
+  Answers request;
+  if (!ReadAnswers(seed_text, seed_n, depth_text, depth_n, request)) throw std::bad_alloc();
   return request;
 }
 

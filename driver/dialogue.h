@@ -2,6 +2,8 @@
 #ifndef ARBOLITH_DRIVER_DIALOGUE_H
 #define ARBOLITH_DRIVER_DIALOGUE_H
 
+#include "driver/answers.h"
+#include "driver/arguments.h"
 #include "driver/console.h"
 #include "driver/seed.h"
 #include "model/scenewriter.h"
@@ -24,6 +26,14 @@ int Arbolith(Console& console, ByteSink* file, Memory& memory = HeapMemory());
 
 // The same, opening the named file first.
 int Arbolith(Console& console, const char* filename = kSceneFileName,
+             Memory& memory = HeapMemory());
+
+// The same on the outputs a command line named (driver/arguments.h), count
+// of them, at least one: the scene files opened first, each mesh file once
+// the depth is known. With answers the run asks nothing: the echo of the
+// growth and a line end are all it writes on the console, and "ERROR:
+// could not open file." is left to standard error's own line.
+int Arbolith(Console& console, const Output* outputs, std::size_t count, const Answers* answers,
              Memory& memory = HeapMemory());
 
 }  // namespace arbolith

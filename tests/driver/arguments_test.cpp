@@ -20,7 +20,8 @@ using arbolith::ReadCommandLine;
 using arbolith::Request;
 using arbolith_test::StringSink;
 
-const char kUsageLine[] = "Usage: arbolith [--help | --version]\n";
+const char kUsageLine[] =
+    "Usage: arbolith [-s SEED -d DEPTH [-q]] [-o FILE]... | --help | --version\n";
 
 CommandLine Read(const std::vector<std::string>& arguments) {
   static std::vector<std::string> kept;  // argv must outlive the answer's pointer
@@ -80,10 +81,9 @@ TEST(CommandLine, IsReadAsGnuGetoptLongReadsHelpAndVersion) {
     const CommandLine line = Read(c.arguments);
     EXPECT_EQ(line.request, c.request);
     if (c.refused == nullptr) {
-      EXPECT_EQ(line.refused, nullptr);
+      EXPECT_EQ(line.refusal, "");
     } else {
-      ASSERT_NE(line.refused, nullptr);
-      EXPECT_STREQ(line.refused, c.refused);
+      EXPECT_EQ(line.refusal, std::string("unknown argument '") + c.refused + "'");
     }
   }
 }
