@@ -88,6 +88,25 @@ void AwaitRoomOrStop(int fd) {
   }
 }
 
+// After a stop, console text that must wait for room still goes out while
+// the grace lasts, so that a console read to its end shows the whole echo
+// (its reader may be slow on a loaded machine); a console nobody reads
+// drops the rest when the grace runs out, so it never holds a stop for
+// long. True when fd has room.
+bool AwaitRoomAfterStop(int fd) {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const long long left =
+      kGraceNanoseconds - ((static_cast<long long>(now.tv_sec) - stop_time.tv_sec) * 1000000000LL +
+                           (now.tv_nsec - stop_time.tv_nsec));
+  if (left <= 0) return false;
+  pollfd p{fd, POLLOUT, 0};
+  int ready;
+  while ((ready = ::poll(&p, 1, static_cast<int>(left / 1000000) + 1)) < 0 && errno == EINTR) {
+  }
+  return ready > 0 && (p.revents & POLLOUT) != 0;
+}
+
 // How the console writes to standard output or standard error without a
 // write ever blocking where a stop cannot reach it.
 enum class ConsoleWay {
@@ -138,7 +157,11 @@ bool WaitThenWrite(int fd, const char* bytes, std::size_t n, bool terminal) {
       if (stop_signal == 0) continue;
       p[0].revents = 0;  // without the pipe, the interruption is the stop
     }
-    if (p[0].revents == 0 || (terminal && stop_signal != 0)) {
+    if (terminal && stop_signal != 0) {
+      errno = EINTR;  // a terminal's write might not return: dropped
+      return false;
+    }
+    if (p[0].revents == 0 && (stop_signal == 0 || !AwaitRoomAfterStop(fd))) {
       errno = EINTR;  // stopped while the reader held the stream full
       return false;
     }
@@ -173,13 +196,14 @@ bool WriteUnlessStopped(int fd, const char* bytes, std::size_t n) {
     if (done < 0) {
       if (errno == EINTR) continue;
       if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
-      // Full. Text that has room goes out even after a stop (a complaint
-      // about the file, say); only text that would have to wait is dropped.
+      // Full. After a stop the text waits only while the reader takes it.
+      const int full = way == ConsoleWay::kSocket ? fd : console_fd[fd];
       if (stop_signal != 0) {
+        if (AwaitRoomAfterStop(full)) continue;
         errno = EINTR;  // stopped while the reader held the stream full
         return false;
       }
-      AwaitRoomOrStop(way == ConsoleWay::kSocket ? fd : console_fd[fd]);
+      AwaitRoomOrStop(full);
       continue;
     }
     if (done == 0) {

@@ -125,6 +125,54 @@ constexpr bool kAddressSanitizer = false;
 constexpr bool kAddressSanitizer = false;
 #endif
 
+// The echo of seed grown to depth and stopped after its `segments`-th
+// segment (never, with a count past the plant's): what the console must
+// show of the plant once a stop is heard. Commands as the dialogue echoes
+// them, written out here: a modifier letter and its argument, a "d" above
+// the last level after the level it grows, anything else as it stands (an
+// unknown one after "Error!!!\n").
+inline std::string EchoUpTo(const std::string& seed, int depth, std::uint64_t segments) {
+  struct Walk {
+    const std::string& seed;
+    int depth;
+    std::uint64_t left;
+    std::string echo;
+    bool level(int deep) {  // false once stopped
+      for (std::size_t at = 0; at < seed.size(); ++at) {
+        const char c = seed[at];
+        if (c == 'd') {
+          if (deep < depth && !level(deep + 1)) return false;
+          echo += 'd';
+          if (deep >= depth && --left == 0) return false;
+        } else if (c != '\0' && std::strchr("LRXY", c) != nullptr && at + 1 < seed.size()) {
+          echo += c;
+          echo += seed[++at];
+        } else {
+          if (c == '\0' || std::strchr("lrio[]", c) == nullptr) echo += "Error!!!\n";
+          echo += c;
+        }
+      }
+      return true;
+    }
+  } walk{seed, depth, segments, ""};
+  walk.level(1);
+  return walk.echo;
+}
+
+// Empty when the two texts are the same; else where they part, without
+// printing megabytes of either.
+inline std::string Parting(const std::string& got, const std::string& want) {
+  if (got == want) return "";
+  const std::size_t n = std::min(got.size(), want.size());
+  std::size_t at = 0;
+  while (at < n && got[at] == want[at]) ++at;
+  auto near = [&](const std::string& s) {
+    return "\"" + s.substr(at < 20 ? 0 : at - 20, 40) + "\"";
+  };
+  return "they part at byte " + std::to_string(at) + " of " + std::to_string(got.size()) +
+         " (wanted " + std::to_string(want.size()) + "): " + near(got) + " for " + near(want);
+}
+
 // Empty when scene is a whole file: the header, whole records one to a
 // line, and the closing brace; else what is wrong with it.
 inline std::string SceneFault(const std::string& scene) {
@@ -134,9 +182,9 @@ inline std::string SceneFault(const std::string& scene) {
   for (std::size_t at = kHeader.size(); at < end;) {
     const std::size_t eol = scene.find("\r\n", at);
     if (eol == std::string::npos || eol >= end) return "a record cut at byte " + std::to_string(at);
-    const std::string line = scene.substr(at, eol - at);
-    if (line.compare(0, 15, "   cylinder { <") != 0 || line.back() != '}') {
-      return "not a record: " + line;
+    // In place: a stopped run's file may hold millions of records.
+    if (eol - at < 16 || scene.compare(at, 15, "   cylinder { <") != 0 || scene[eol - 1] != '}') {
+      return "not a record: " + scene.substr(at, eol - at);
     }
     at = eol + 2;
   }
@@ -448,11 +496,12 @@ class Program {
     if (options.capture_errors && !Pipe(err)) std::abort();
     if (options.nonblocking_input) SetNonblocking(in[0]);
     if (options.nonblocking_output && out_pipe) SetNonblocking(out[1]);
-    int null = -1;  // the file standard output goes to, when not a pipe
-    if (options.out == Stdout::kNull) null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (options.out == Stdout::kFile) {
-      null = open(options.out_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    }
+    // The file standard output goes to, when not a pipe.
+    const int null =
+        options.out == Stdout::kNull   ? open("/dev/null", O_WRONLY | O_CLOEXEC)
+        : options.out == Stdout::kFile ? open(options.out_file.c_str(),
+                                              O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644)
+                                       : -1;
     if ((options.out == Stdout::kNull || options.out == Stdout::kFile) && null < 0) std::abort();
     // Formed before the fork: the child may not allocate.
     std::vector<char*> argv{const_cast<char*>("arbolith")};
@@ -471,10 +520,15 @@ class Program {
     }
 
     wall_limit_ms_ = options.wall_limit_ms;
-    pid_ = fork();
+    // vfork, not fork: the child borrows our memory until its exec instead
+    // of copying our page tables, which for a test holding the megabytes of
+    // a stopped run's file, on many threads at once, cost more than the
+    // run itself.
+    pid_ = vfork();
     if (pid_ < 0) std::abort();
     if (pid_ == 0) {
-      // Only async-signal-safe calls until the exec.
+      // Only system calls until the exec: the child shares our memory, so
+      // it changes nothing of ours and returns from nothing.
       if (chdir(folder.c_str()) != 0) _exit(126);
       if (!Limit(RLIMIT_FSIZE, options.file_size_limit) ||
           !Limit(RLIMIT_AS, options.address_space_limit) ||

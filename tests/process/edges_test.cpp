@@ -300,7 +300,13 @@ TEST(Edges, AStopSignalWhileGrowingClosesTheUnionAtARecordBoundary) {
       const std::string scene = ReadFile(folder.file("Plant.inc"));
       // Every line between the header and the brace is one whole record.
       EXPECT_EQ(arbolith_test::SceneFault(scene), "");
-      EXPECT_GT(arbolith_test::CountRecords(scene), 1000u);
+      const std::size_t records = arbolith_test::CountRecords(scene);
+      EXPECT_GT(records, 1000u);
+      // And the console shows every command carried out, up to the last
+      // segment drawn: none of it waits in a buffer when the program ends.
+      EXPECT_EQ(arbolith_test::Parting(
+                    o.console, kPrompts + arbolith_test::EchoUpTo("d[ld][rd]d", 15, records)),
+                "");
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +32,25 @@ using arbolith_test::TempFolder;
 // A plant that never finishes (a thousand million segments).
 const std::string kEndless = "d[ld][rd]d\n15\n";
 
+// Every stop is tried on both paths: with the file written on a thread of
+// its own, whose signals are blocked, and in place on one processor, where
+// the stop meets the main thread in the middle of a write.
+struct Path {
+  const char* name;
+  bool one_processor;
+};
+const Path kPaths[] = {{"alongside", false}, {"in place, on one processor", true}};
+
+// After a stop the console shows the plant's echo up to its last drawn
+// segment, which is the file's last record: empty when so.
+std::string EchoFault(const std::string& console, const std::string& scene,
+                      const std::string& seed = "d[ld][rd]d", int depth = 15) {
+  const std::string echo = arbolith_test::EchoUpTo(seed, depth, arbolith_test::CountRecords(scene));
+  return arbolith_test::Parting(console, arbolith_test::kPrompts + echo);
+}
+
+using Clock = std::chrono::steady_clock;
+
 long long SizeOf(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
@@ -46,10 +67,10 @@ bool GrowsPast(const std::string& path, long long bytes) {
 
 // Runs body(0) .. body(n - 1), a few at a time.
 template <class Body>
-void InParallel(int n, Body body) {
+void InParallel(int n, Body body, int at_once = 6) {
   std::atomic<int> next{0};
   std::vector<std::thread> workers;
-  for (int w = 0; w < 6; ++w) {
+  for (int w = 0; w < at_once; ++w) {
     workers.emplace_back([&] {
       for (int i; (i = next++) < n;) body(i);
     });
@@ -63,59 +84,94 @@ TEST(Stops, TimeoutsTwoCopiesOfOneSignalEndInAWholeFile) {
   // GNU timeout signals the program, then its own process group, which the
   // program is in: two copies microseconds apart.
   const std::vector<std::string> kinds[] = {{}, {"-s", "INT"}, {"-s", "HUP"}};
-  for (const auto& kind : kinds) {
-    SCOPED_TRACE(kind.empty() ? "TERM" : kind[1]);
-    std::atomic<int> grown{0};
-    InParallel(50, [&](int i) {
-      TempFolder folder;
-      Options options;
-      options.program = timeout;
-      options.arguments = kind;
-      // Stops spread over a tenth of a second of growth, late enough that
-      // the program has started even on a loaded machine (before its
-      // handlers are in place a signal is the end of it).
-      options.arguments.push_back(std::to_string(0.15 + 0.005 * (i % 25)));
-      options.arguments.push_back(arbolith_test::kProgram);
-      options.out = arbolith_test::Stdout::kNull;
-      Program p(folder.path(), options);
-      p.type(kEndless);
-      const Outcome o = p.finish(20000);
-      EXPECT_FALSE(o.timed_out);
-      EXPECT_EQ(o.status, 124);  // timed out, and the program ended
-      // A stop before the program set its handlers ends it before it opens
-      // the file: no file is no fault, and the count of grown runs below
-      // still asks that most stops met a growing plant.
-      if (access(folder.file("Plant.inc").c_str(), F_OK) != 0) return;
-      const std::string scene = ReadFile(folder.file("Plant.inc"));
-      EXPECT_EQ(SceneFault(scene), "") << "run " << i << ", " << scene.size() << " bytes";
-      if (arbolith_test::CountRecords(scene) > 0) ++grown;
-    });
-    EXPECT_GT(grown, 25);  // most stops found the plant growing
+  // The three kinds at once, each path on every other run: the runs wait
+  // on their timers and their files, not on the processors.
+  std::atomic<int> grown[3][2] = {};
+  InParallel(150, [&](int run) {
+    const int k = run % 3, i = run / 3;
+    const Path& path = kPaths[i % 2];
+    SCOPED_TRACE(std::string(kinds[k].empty() ? "TERM" : kinds[k][1]) + ", " + path.name +
+                 ", run " + std::to_string(i));
+    TempFolder folder;
+    Options options;
+    options.program = timeout;
+    options.arguments = kinds[k];
+    // The timer runs from the start, and the plant grows from the depth's
+    // line, typed once the program asks for it (its handlers are in place
+    // by then: before, a signal is the end of it) and some 3 to 15 ms
+    // before the stop: long enough to meet the plant growing, short enough
+    // that the files stay some megabytes.
+    options.arguments.push_back("0.3");
+    options.arguments.push_back(arbolith_test::kProgram);
+    options.one_processor = path.one_processor;
+    const Clock::time_point start = Clock::now();
+    Program p(folder.path(), options);
+    p.type("d[ld][rd]d\n");
+    if (p.waitfor(arbolith_test::kDepthPrompt, 2000)) {
+      const auto grow = std::chrono::microseconds(3000 + 500 * (i % 25));
+      std::this_thread::sleep_until(start + std::chrono::milliseconds(300) - grow);
+    }
+    p.type("15\n");
+    const Outcome o = p.finish(20000);
+    EXPECT_FALSE(o.timed_out);
+    EXPECT_EQ(o.status, 124);  // timed out, and the program ended
+    // A stop before the program set its handlers ends it before it opens
+    // the file: no file is no fault, and the count of grown runs below
+    // still asks that most stops met a growing plant.
+    if (access(folder.file("Plant.inc").c_str(), F_OK) != 0) return;
+    const std::string scene = ReadFile(folder.file("Plant.inc"));
+    EXPECT_EQ(SceneFault(scene), "") << scene.size() << " bytes";
+    if (arbolith_test::CountRecords(scene) == 0) return;
+    ++grown[k][i % 2];
+    EXPECT_EQ(EchoFault(o.console, scene), "");
+  }, 16);  // most of a run is its wait for the timer
+  for (int k = 0; k < 3; ++k) {
+    for (int way = 0; way < 2; ++way) {
+      EXPECT_GT(grown[k][way], 12) << k << ", " << kPaths[way].name;  // most found it growing
+    }
   }
 }
 
 TEST(Stops, TheProcessorTimeLimitEndsInAWholeFile) {
   // The kernel sends SIGXCPU at the soft limit and again every second
   // after it: the first is the stop, the repeats are not a second request.
-  TempFolder folder;
-  Options limited;
-  limited.cpu_limit = 1;
-  limited.out = arbolith_test::Stdout::kNull;
-  Program p(folder.path(), limited);
-  p.type("dd\n32767\n");
-  const Outcome o = p.finish(30000);
-  EXPECT_FALSE(o.timed_out);
-  EXPECT_EQ(o.signal, SIGXCPU);
-  const std::string scene = ReadFile(folder.file("Plant.inc"));
-  EXPECT_EQ(SceneFault(scene), "") << scene.size() << " bytes";
-  EXPECT_GT(arbolith_test::CountRecords(scene), 0u);
+  // One path after the other: a second of processor time writes well over
+  // a gigabyte, which the check then reads back. The console is thrown
+  // away, as its text would be as large; the other stops check it.
+  for (const Path& path : kPaths) {
+    SCOPED_TRACE(path.name);
+    TempFolder folder;
+    Options limited;
+    limited.cpu_limit = 1;
+    limited.file_size_limit = 4 * arbolith_test::kFileCap;
+    limited.one_processor = path.one_processor;
+    limited.out = arbolith_test::Stdout::kNull;
+    Program p(folder.path(), limited);
+    p.type("dd\n32767\n");
+    const Outcome o = p.finish(30000);
+    EXPECT_FALSE(o.timed_out);
+    EXPECT_EQ(o.signal, SIGXCPU);
+    const std::string scene = ReadFile(folder.file("Plant.inc"));
+    EXPECT_EQ(SceneFault(scene), "") << scene.size() << " bytes";
+    EXPECT_GT(arbolith_test::CountRecords(scene), 0u);
+  }
 }
 
 // The program on a pseudo-terminal of its own, as the session leader it is
 // under a shell in a terminal window.
 class Terminal {
  public:
-  explicit Terminal(const std::string& folder) {
+  explicit Terminal(const std::string& folder, bool one_processor = false) {
+    cpu_set_t one;  // formed before the fork, as in the spawner
+    CPU_ZERO(&one);
+    if (one_processor) {
+      cpu_set_t all;
+      CPU_ZERO(&all);
+      if (sched_getaffinity(0, sizeof all, &all) != 0) std::abort();
+      int first = 0;
+      while (!CPU_ISSET(first, &all)) ++first;
+      CPU_SET(first, &one);
+    }
     master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) std::abort();
     // ptsname_r, not ptsname: terminals are made on several threads at
@@ -128,6 +184,7 @@ class Terminal {
       setsid();
       const int fd = open(slave, O_RDWR);  // the controlling terminal from now on
       if (fd < 0 || chdir(folder.c_str()) != 0) _exit(126);
+      if (one_processor && sched_setaffinity(0, sizeof one, &one) != 0) _exit(126);
       dup2(fd, 0);
       dup2(fd, 1);
       const int null = open("/dev/null", O_WRONLY);
@@ -227,8 +284,9 @@ TEST(Stops, ATerminalThatClosesEndsInAWholeFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     InParallel(20, [&](int i) {
+      SCOPED_TRACE(kPaths[i % 2].name);
       TempFolder folder;
-      Terminal t(folder.path());
+      Terminal t(folder.path(), kPaths[i % 2].one_processor);
       t.type(kEndless);
       for (int waited = 0;
            waited < 10000 && SizeOf(folder.file("Plant.inc")) < 100000 * (1 + i % 5);
@@ -244,14 +302,26 @@ TEST(Stops, ATerminalThatClosesEndsInAWholeFile) {
   }
 }
 
+// The console is dropped here by design: a stop is not held by a reader
+// that never comes, past the one-second grace, so only the file is checked.
+// Every case at once: each waits out its grace.
 TEST(Stops, AConsoleNobodyReadsDoesNotHoldAStop) {
-  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(sig);
-    {
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+  // Per signal and path: a pipe never read, a terminal never read, and
+  // eight terminals read for a while and then no longer.
+  constexpr int kKinds = 10;
+  const int n = kTerminalsTestable ? 3 * 2 * kKinds : 3 * 2;
+  InParallel(n, [&](int job) {
+    const int sig = signals[job % 3];
+    const Path& path = kPaths[(job / 3) % 2];
+    const int kind = kTerminalsTestable ? job / 6 : 0;
+    SCOPED_TRACE("signal " + std::to_string(sig) + ", " + path.name);
+    TempFolder folder;
+    if (kind == 0) {
       SCOPED_TRACE("a pipe");
-      TempFolder folder;
       Options unread;
       unread.out = arbolith_test::Stdout::kUnreadPipe;
+      unread.one_processor = path.one_processor;
       Program p(folder.path(), unread);
       p.type(kEndless);
       // The echo fills the pipe within a few thousand segments; the plant
@@ -263,63 +333,69 @@ TEST(Stops, AConsoleNobodyReadsDoesNotHoldAStop) {
       EXPECT_FALSE(o.timed_out);
       EXPECT_EQ(o.signal, sig);
       EXPECT_EQ(SceneFault(ReadFile(folder.file("Plant.inc"))), "");
-    }
-    if (!kTerminalsTestable) continue;
-    {
+    } else if (kind == 1) {
       SCOPED_TRACE("a terminal never read");
-      TempFolder folder;
-      Terminal t(folder.path());
+      Terminal t(folder.path(), path.one_processor);
       t.type(kEndless);
       usleep(300000);  // the terminal's buffer fills
       kill(t.pid(), sig);
       EXPECT_EQ(t.end(10000), sig);
       EXPECT_EQ(SceneFault(ReadFile(folder.file("Plant.inc"))), "");
-    }
-    {
+    } else {
       // Its reader read the echo as it came, then stopped (a terminal
       // window suspended, say): the program is caught in the middle of a
       // write far more often than waiting for room before one, and a
       // terminal, unlike a pipe, may take only part of a write that it
       // said it had room for.
-      SCOPED_TRACE("a terminal whose reader stops");
-      InParallel(16, [&](int i) {
-        TempFolder folder;
-        Terminal t(folder.path());
-        t.type(kEndless);
-        t.read(200 + 20 * (i % 6));
-        usleep(300000);  // no longer read: the terminal's buffer fills
-        kill(t.pid(), sig);
-        EXPECT_EQ(t.end(5000, false), sig) << "run " << i;
-        EXPECT_EQ(SceneFault(ReadFile(folder.file("Plant.inc"))), "") << "run " << i;
-      });
+      SCOPED_TRACE("a terminal whose reader stops, case " + std::to_string(kind));
+      Terminal t(folder.path(), path.one_processor);
+      t.type(kEndless);
+      t.read(200 + 20 * (kind % 6));
+      usleep(300000);  // no longer read: the terminal's buffer fills
+      kill(t.pid(), sig);
+      EXPECT_EQ(t.end(5000, false), sig);
+      EXPECT_EQ(SceneFault(ReadFile(folder.file("Plant.inc"))), "");
     }
-  }
+  }, 16);
 }
 
 TEST(Stops, ASecondSignalAfterTheGraceEndsAStuckCloseAtOnce) {
   // A FIFO whose reader never reads: once it is full, finishing the file
-  // waits for ever.
-  TempFolder folder;
-  const std::string fifo = folder.file("Plant.inc");
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(reader, 0);
-  Options quiet;
-  quiet.out = arbolith_test::Stdout::kNull;
-  Program p(folder.path(), quiet);
-  p.type(kEndless);
-  usleep(300000);
-  // One event's pair: the program goes on trying to close the file.
-  p.sendsignal(SIGTERM);
-  usleep(400);
-  p.sendsignal(SIGTERM);
-  sleep(2);
-  EXPECT_TRUE(p.running());
-  p.sendsignal(SIGTERM);  // deliberate, and well after the grace
-  const Outcome o = p.finish(2000);
-  EXPECT_FALSE(o.timed_out);
-  EXPECT_EQ(o.signal, SIGTERM);
-  close(reader);
+  // waits for ever. On one processor the wait is the main thread's own
+  // write, which the pair's signals interrupt: it must go on waiting.
+  std::thread ways[2];
+  for (int way = 0; way < 2; ++way) {
+    ways[way] = std::thread([way] {
+      SCOPED_TRACE(kPaths[way].name);
+      TempFolder folder;
+      const std::string fifo = folder.file("Plant.inc");
+      ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+      const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      ASSERT_GE(reader, 0);
+      Options quiet;
+      quiet.out = arbolith_test::Stdout::kNull;
+      quiet.capture_errors = true;
+      quiet.one_processor = kPaths[way].one_processor;
+      Program p(folder.path(), quiet);
+      p.type(kEndless);
+      usleep(300000);
+      // One event's pair: the program goes on trying to close the file.
+      p.sendsignal(SIGTERM);
+      usleep(400);
+      p.sendsignal(SIGTERM);
+      sleep(2);
+      EXPECT_TRUE(p.running());
+      p.sendsignal(SIGTERM);  // deliberate, and well after the grace
+      const Outcome o = p.finish(2000);
+      EXPECT_FALSE(o.timed_out);
+      EXPECT_EQ(o.signal, SIGTERM);
+      // Nothing but the announcement of the plant's size: no failed write.
+      EXPECT_EQ(o.errors,
+                "arbolith: this plant has 1,073,741,824 segments: about 103 GB in Plant.inc\n");
+      close(reader);
+    });
+  }
+  for (std::thread& t : ways) t.join();
 }
 
 }  // namespace

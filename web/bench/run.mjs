@@ -1,14 +1,18 @@
 // The page's speed, measured (never asserted): a plant grown in the page's
 // worker against the console program writing the same plant with its echo
-// to /dev/null, and the time from Grow to the view's first frame. Every
-// figure is a median over the runs.
+// to /dev/null; from the growth's end to the view's first frame (its
+// sketch) and to its full detail; and the longest gap between two painted
+// frames of the page while it grows, while it draws, and during a drag
+// and the redrawing after it. Every figure is a median over the runs.
+// The page is timed from outside: the benchmark's own script, added to the
+// page when it opens, watches its frames and its data-state and
+// data-detail attributes; nothing in the page is there for it.
 //   node web/bench/run.mjs PAGE.html NATIVE-PROGRAM [SEED DEPTH [RUNS]]
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, openSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { launch, openPage } from '../test/browser.mjs';
-import { grow } from '../test/page.mjs';
 
 const [pageArg, nativeArg, seed = 'd[ld][rd]d', depth = '10', runsArg = '3'] = process.argv.slice(2);
 if (!pageArg || !nativeArg) {
@@ -35,31 +39,90 @@ for (let i = 0; i < runs; i++) {
 }
 rmSync(folder, { recursive: true, force: true });
 
-const browser = await launch();
-const page = await openPage(browser, resolve(pageArg));
-await page.evaluate(() => {
-  window.arbolithTimeFrames = true;
-});
-const times = [];
-let segments = '';
-for (let i = 0; i < runs; i++) {
-  const end = await grow(page, seed, depth, 120000);
-  if (end !== 'done') throw new Error(`the page ended ${end}: ${await page.textContent('#message')}`);
-  await page.waitForFunction(() => window.arbolithTimes);
-  times.push(await page.evaluate(() => window.arbolithTimes));
-  segments = await page.textContent('#message');
-  await page.evaluate(() => {
-    window.arbolithTimes = undefined;
+// Every painted frame's time, and every change of the two attributes.
+function watch() {
+  const w = (window.benchWatch = { frames: [], events: [] });
+  const frame = (t) => {
+    w.frames.push(t);
+    requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(frame);
+  const seen = (what, value) => w.events.push({ what, value, at: performance.now() });
+  addEventListener('DOMContentLoaded', () => {
+    new MutationObserver((changes) => {
+      for (const c of changes) seen(c.attributeName, c.target.getAttribute(c.attributeName));
+    }).observe(document.body, { attributes: true, subtree: true, attributeFilter: ['data-state', 'data-detail'] });
   });
+}
+
+const gapIn = (frames, from, to) => {
+  let gap = 0;
+  let last = from;
+  for (const t of frames) {
+    if (t < from) continue;
+    if (t > to) break;
+    gap = Math.max(gap, t - last);
+    last = t;
+  }
+  return Math.max(gap, to - last);
+};
+
+const browser = await launch();
+const results = [];
+let message = '';
+for (let i = 0; i < runs; i++) {
+  const page = await openPage(browser, resolve(pageArg), '', null, watch);
+  if (process.env.BENCH_GAPS) page.on('console', (m) => console.log(`page: ${m.text()}`));
+  await page.waitForFunction(() => document.getElementById('forecast').textContent !== '');
+  await page.fill('#seed', seed);
+  await page.fill('#depth', depth);
+  const clicked = await page.evaluate(() => performance.now());
+  await page.click('#grow');
+  await page.waitForFunction(() => !['idle', 'growing'].includes(document.body.dataset.state), null, { timeout: 300000 });
+  message = await page.textContent('#message');
+  await page.waitForFunction(() => document.getElementById('view').dataset.detail === 'full', null, { timeout: 300000 });
+  // A drag of 20 steps across the view, then its rest and redrawing.
+  const box = await page.locator('#view').boundingBox();
+  const dragged = await page.evaluate(() => performance.now());
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(box.x + box.width / 2 + 200, box.y + box.height / 2 + 30, { steps: 20 });
+  await page.mouse.up();
+  const released = await page.evaluate(() => performance.now());
+  await page.waitForTimeout(400);
+  await page.waitForFunction(() => document.getElementById('view').dataset.detail === 'full', null, { timeout: 300000 });
+  const w = await page.evaluate(() => ({ ...window.benchWatch, now: performance.now() }));
+  const done = w.events.find((e) => e.what === 'data-state' && !['idle', 'growing'].includes(e.value) && e.at > clicked).at;
+  const after = (value, from) => w.events.find((e) => e.what === 'data-detail' && value.includes(e.value) && e.at >= from);
+  const first = after(['sketch', 'partial', 'full'], done).at;
+  const full = after(['full'], done).at;
+  const again = after(['full'], released).at;
+  if (process.env.BENCH_GAPS) {
+    const gaps = [];
+    for (let k = 1; k < w.frames.length; k++) gaps.push([w.frames[k] - w.frames[k - 1], w.frames[k - 1] - done]);
+    console.log(gaps.sort((a, b) => b[0] - a[0]).slice(0, 12).map(([g, at]) => `${g.toFixed(0)}@${at.toFixed(0)}`).join(' '));
+    console.log(w.events.filter((e) => e.at > done - 100).slice(0, 10).map((e) => `${e.value}@${(e.at - done).toFixed(0)}`).join(' '));
+  }
+  results.push({
+    growth: done - clicked,
+    first: first - done,
+    full: full - done,
+    gapGrowing: gapIn(w.frames, clicked, done),
+    gapDrawing: gapIn(w.frames, done, full),
+    gapDrag: gapIn(w.frames, dragged, again),
+    dragTime: released - dragged,
+  });
+  await page.context().close();
 }
 await browser.close();
 
 const native = median(nativeTimes);
-const grown = median(times.map((t) => t.grown));
-console.log(`${seed}, depth ${depth}: ${segments} (median of ${runs} runs)`);
-console.log(`  console program, echo to /dev/null:   ${ms(native)}`);
-console.log(`  page's worker, the engine's growth:   ${ms(grown)} (${(grown / native).toFixed(2)} x the console)`);
-console.log(`  page's worker, the view's matrices:   ${ms(median(times.map((t) => t.matrices)))}`);
-console.log(`  worker's answer to the first frame:   ${ms(median(times.map((t) => t.answerToFrame)))}`);
-console.log(`  Grow to the first frame, handed over: ${ms(median(times.map((t) => t.growToFrame)))}`);
-console.log(`  Grow to the first frame, drawn:       ${ms(median(times.map((t) => t.growToDrawn)))}`);
+const m = (key) => median(results.map((r) => r[key]));
+console.log(`${seed}, depth ${depth}: ${message} (median of ${runs} runs)`);
+console.log(`  console program, echo to /dev/null:      ${ms(native)}`);
+console.log(`  page, Grow to the growth's end:          ${ms(m('growth'))}`);
+console.log(`  growth's end to the first frame:         ${ms(m('first'))}`);
+console.log(`  growth's end to the full detail:         ${ms(m('full'))}`);
+console.log(`  longest frame gap, growing:              ${ms(m('gapGrowing'))}`);
+console.log(`  longest frame gap, drawing:              ${ms(m('gapDrawing'))}`);
+console.log(`  longest frame gap, drag of 20 steps:     ${ms(m('gapDrag'))} (the drag dispatched in ${ms(m('dragTime'))})`);

@@ -1,13 +1,13 @@
-// The page's two bounds, in segments.
+// The page's bounds, in segments.
 
-// A plant above this is refused before growing: its scene file alone
-// (about 96 bytes a segment) is then some 400 MB, held by the tab until it
-// is downloaded, and the growth takes seconds of the worker's time.
+// A plant above this is refused before growing, and a Plant.inc above it
+// is not opened: its scene file alone (about 96 bytes a segment) is then
+// some 400 MB, held by the tab until it is downloaded.
 export const GROW_BOUND = 4194304;
 
-// The view shows at most this many cylinders: each one is 64 bytes of
-// instance matrix, and the first frame then still comes within a second.
-// Above it, the file is whole and the view says how much of it it shows.
+// The view shows at most this many cylinders (28 bytes of segment each,
+// and their slices drawn over a few seconds in software). Above it, the
+// file is whole and the view says how much of it it shows.
 export const VIEW_BOUND = 1048576;
 
 // The engine asks whether to go on every this many segments: a stop ends

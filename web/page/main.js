@@ -1,9 +1,15 @@
 // The page: the two answers in, the growth in a worker, the echo, the view
-// and the downloads out. Its state is on <body data-state>: idle, growing,
-// done, stopped or error.
-import workerSource from 'arbolith:worker';
+// and the downloads out; or a Plant.inc from disk into the view. Its state
+// is on <body data-state>: idle, growing, done, stopped or error.
+//
+// What is shown is what is named: the fields, the address, the message,
+// the echo and the downloads belong to the plant in the view, or to the
+// growth under way. A new request during a growth (an example, the
+// address) ends that growth, as Stop ends its worker, and grows the new
+// one; the fields cannot be edited while a growth runs.
 import { plantGlb } from './glb.js';
 import { GROW_BOUND, VIEW_BOUND, WATCH_EVERY } from './limits.js';
+import { startWorker } from './start-worker.js';
 import { PlantView } from './view.js';
 
 const $ = (id) => document.getElementById(id);
@@ -20,6 +26,9 @@ const ui = {
   downloadEcho: $('download-echo'),
   downloadInc: $('download-inc'),
   downloadGlb: $('download-glb'),
+  downloadPng: $('download-png'),
+  openInc: $('open-inc'),
+  canvas: $('view'),
   viewNote: $('view-note'),
 };
 
@@ -45,14 +54,25 @@ function describe(f) {
   }
   return `${segmentsOf(f.segments)}, about ${size(f.bytes)} in Plant.inc`;
 }
+const addressOf = (seed, depth) => `#seed=${encodeURIComponent(seed)}&depth=${encodeURIComponent(depth)}`;
+function setAddress(hash) {
+  if (location.hash === hash || (!hash && !location.hash)) return;
+  history.replaceState(null, '', hash || location.pathname + location.search);
+}
 
 function setState(state, message = '') {
+  const hadFocus = document.activeElement;
   document.body.dataset.state = state;
   ui.message.textContent = message;
   const growing = state === 'growing';
   ui.grow.disabled = growing;
   ui.stop.disabled = !growing;
+  ui.seed.readOnly = ui.depth.readOnly = growing;
   if (!growing) ui.progress.classList.remove('shown');
+  // A button that has just disabled itself hands the focus on to the next
+  // one of use, rather than to the page's body.
+  if (hadFocus === ui.grow && growing) ui.stop.focus();
+  if (hadFocus === ui.stop && !growing) (ui.downloadInc.disabled ? ui.grow : ui.downloadInc).focus();
 }
 
 function download(blob, name) {
@@ -65,14 +85,7 @@ function download(blob, name) {
   setTimeout(() => URL.revokeObjectURL(a.href), 60000);
 }
 
-function startWorker() {
-  const url = URL.createObjectURL(new Blob([workerSource], { type: 'text/javascript' }));
-  const worker = new Worker(url);
-  URL.revokeObjectURL(url);
-  return worker;
-}
-
-const view = new PlantView($('view'));
+const view = new PlantView(ui.canvas);
 $('reset-view').addEventListener('click', () => view.reset());
 
 // Forecasts come from a worker of their own, so that they answer while the
@@ -96,6 +109,7 @@ async function updateForecast() {
   const id = forecastId + 1;
   const f = await foresee(ui.seed.value, ui.depth.value);
   if (id === forecastId) ui.forecast.textContent = describe(f);
+  noteFields();
 }
 ui.seed.addEventListener('input', updateForecast);
 ui.depth.addEventListener('input', updateForecast);
@@ -106,7 +120,7 @@ ui.depth.addEventListener('input', updateForecast);
 // file after that whole record, as a stop request does at the console.
 let grower = startWorker();
 let job = null; // the growth under way: its request, its start and its last count
-let result = null; // the last growth's file, echo and mesh
+let result = null; // what the view shows: its file, echo and segments, and what names it
 
 // The worker for the next growth; a fresh one after a stop or a failure.
 // It is started ahead, so that a growth does not wait for the engine to
@@ -118,10 +132,11 @@ function growerFor(request, fresh = false) {
   }
   if (!grower) grower = startWorker();
   grower.onmessage = ({ data }) => onGrowerMessage(request, data);
-  // What ends a worker unasked is, in practice, its memory running out.
+  // The worker reports its own failures, memory among them; this is one
+  // it could not catch.
   grower.onerror = (event) => {
     event.preventDefault();
-    failed(request, /memory|alloc|abort/i.test(event.message || 'memory') ? 'memory' : event.message);
+    failed(request, event.message || 'the worker ended');
   };
   return grower;
 }
@@ -131,9 +146,10 @@ function failed(request, reason) {
   job = null;
   if (grower) grower.terminate();
   grower = startWorker();
+  forget();
   const text =
     reason === 'memory'
-      ? 'The browser ran out of memory growing this plant. Try a smaller depth, or grow it with the console program.'
+      ? 'The browser ran out of memory for this plant. Try a smaller one, or grow it with the console program.'
       : `The growth failed: ${reason}`;
   setState('error', text);
 }
@@ -142,50 +158,55 @@ function onGrowerMessage(request, data) {
   if (job !== request) return;
   if (data.type === 'progress') {
     job.drawn = data.drawn;
+    // Stop's message stays until its file is ready.
+    if (job.stopping) return;
     if (performance.now() - job.started > 500) ui.progress.classList.add('shown');
     ui.progress.value = Math.min(1, data.drawn / job.forecast.segments);
-    ui.message.textContent = `${segmentsOf(data.drawn)}, ${size(data.bytes)}`;
+    ui.message.textContent = `${segmentsOf(data.drawn)}, ${size(data.bytes)} of Plant.inc`;
   } else if (data.type === 'error') {
     failed(request, data.reason);
   } else if (data.type === 'done') {
     finished(request, data);
+  } else if (data.type === 'read') {
+    opened(request, data);
   }
 }
 
+// Grows the plant the fields name. A growth under way is ended first.
 async function grow() {
-  if (ui.grow.disabled) return;
-  // Until the forecast is back: a second Grow would share the worker.
-  ui.grow.disabled = true;
-  const clicked = performance.now();
+  if (job) abandon();
   const seed = ui.seed.value;
   const depth = ui.depth.value;
-  history.replaceState(
-    null,
-    '',
-    `#seed=${encodeURIComponent(seed)}&depth=${encodeURIComponent(depth)}`,
-  );
-  const forecast = await foresee(seed, depth);
-  ui.forecast.textContent = describe(forecast);
-  if (!(forecast.segments <= GROW_BOUND)) {
-    // What the downloads would hand over is the last plant's, not this
-    // request's, which the address and the fields now name: none is offered.
-    forget();
+  const request = { seed, depth, started: performance.now(), drawn: 0 };
+  job = request;
+  setAddress(addressOf(seed, depth));
+  setState('growing', 'Growing…');
+  ui.progress.value = 0;
+  forget();
+  request.forecast = await foresee(seed, depth);
+  if (job !== request) return;
+  ui.forecast.textContent = describe(request.forecast);
+  if (!(request.forecast.segments <= GROW_BOUND)) {
+    job = null;
     setState(
       'error',
-      `Not grown: this plant has ${describe(forecast)}, more than the page grows ` +
+      `Not grown: this plant has ${describe(request.forecast)}, more than the page grows ` +
         `(${grouped(GROW_BOUND)} segments). The console program grows it.`,
     );
     return;
   }
-  const request = { seed, depth, forecast, started: clicked, drawn: 0 };
-  job = request;
-  setState('growing', 'Growing…');
-  ui.progress.value = 0;
-  growerFor(request).postMessage({ type: 'grow', seed, depth, keep: VIEW_BOUND, limit: 2e19 });
+  growerFor(request).postMessage({ type: 'grow', seed, depth, keep: VIEW_BOUND, limit: null });
+}
+
+// Ends the growth under way and keeps nothing of it.
+function abandon() {
+  job = null;
+  if (grower) grower.terminate();
+  grower = startWorker();
 }
 
 function stop() {
-  if (!job || job.stopping) return;
+  if (!job || job.stopping || !job.forecast) return;
   const request = job;
   request.stopping = true;
   // The first count comes after WATCH_EVERY segments: a stop before it
@@ -215,47 +236,46 @@ function showEcho(bytes) {
   return text;
 }
 
+// Nothing shown is offered any more: the view is about to show another plant.
 function forget() {
   result = null;
-  ui.downloadInc.disabled = ui.downloadGlb.disabled = true;
+  ui.downloadInc.disabled = ui.downloadGlb.disabled = ui.downloadPng.disabled = true;
   ui.copyEcho.disabled = ui.downloadEcho.disabled = true;
   ui.echo.replaceChildren();
-  ui.viewNote.textContent = 'The view still shows the last plant grown.';
+  view.show(new Float32Array(0), 0, [1, 1, 1, 0, 0, 0]);
+  ui.viewNote.textContent = '';
+  name('');
+}
+
+// The canvas's name for a screen reader: the plant it shows.
+function name(what) {
+  ui.canvas.setAttribute(
+    'aria-label',
+    `3-D view${what ? ` of ${what}` : ', empty'}. Arrow keys turn it, + and - zoom.`,
+  );
+}
+
+function showPlant(data, named) {
+  view.show(data.segments, data.kept, data.bounds);
+  ui.downloadInc.disabled = ui.downloadPng.disabled = false;
+  // glTF's instancing cannot say "no instances": a plant of no segments has
+  // nothing a 3-D tool could open.
+  ui.downloadGlb.disabled = data.kept === 0;
+  name(`${named}, ${segmentsOf(data.drawn)}`);
+  if (data.drawn === 0) {
+    ui.viewNote.textContent = 'This plant has no segments: there is nothing to show but the ground.';
+  } else if (data.kept < data.drawn) {
+    ui.viewNote.textContent = `The view shows the first ${grouped(data.kept)} of ${grouped(data.drawn)} segments; Plant.inc holds them all.`;
+  }
 }
 
 function finished(request, data) {
   job = null;
-  const arrived = performance.now();
   const text = showEcho(data.echo);
-  view.show(data.matrices, data.kept, data.bounds);
-  // The times of this growth, ms, for the benchmark (scripts/bench-web):
-  // the engine's growth in the worker, the view's matrices there, and from
-  // Grow to the first frame, once as the script hands it to the GPU and,
-  // when the benchmark asks, once the GPU has drawn it (read back by one
-  // pixel).
-  requestAnimationFrame(() => {
-    const handed = performance.now();
-    if (window.arbolithTimeFrames) view.finish();
-    const drawn = performance.now();
-    window.arbolithTimes = {
-      grown: data.grown,
-      matrices: data.prepared,
-      answerToFrame: handed - arrived,
-      growToFrame: handed - request.started,
-      growToDrawn: drawn - request.started,
-    };
-  });
-  result = { file: data.file, echo: data.echo, text, drawn: data.drawn, kept: data.kept };
-  ui.downloadInc.disabled = false;
-  // glTF's instancing cannot say "no instances": a plant of no segments has
-  // nothing a 3-D tool could open.
-  ui.downloadGlb.disabled = data.kept === 0;
+  result = { ...data, text, seed: request.seed, depth: request.depth };
+  showPlant(data, `seed ${request.seed}, depth ${request.depth}`);
   ui.copyEcho.disabled = ui.downloadEcho.disabled = false;
   const segments = `${segmentsOf(data.drawn)}, ${size(data.file.size)} in Plant.inc`;
-  ui.viewNote.textContent =
-    data.kept < data.drawn
-      ? `The view shows the first ${grouped(data.kept)} of ${grouped(data.drawn)} segments; Plant.inc holds them all.`
-      : '';
   if (data.stopped) {
     setState('stopped', `Stopped: ${segments}, a whole file up to the last record.`);
   } else {
@@ -263,20 +283,29 @@ function finished(request, data) {
   }
 }
 
+// After an edit, the fields may name another plant than the view's.
+function noteFields() {
+  if (!result || result.seed === undefined || job) return;
+  const same = ui.seed.value === result.seed && ui.depth.value === result.depth;
+  ui.viewNote.dataset.fields = same ? '' : 'changed';
+  if (!same) ui.viewNote.textContent = 'The view shows the plant last grown: press Grow for the fields\' plant.';
+  else if (ui.viewNote.textContent.startsWith('The view shows the plant last grown')) ui.viewNote.textContent = '';
+}
+
 ui.grow.addEventListener('click', grow);
 ui.stop.addEventListener('click', stop);
 for (const field of [ui.seed, ui.depth]) {
   field.addEventListener('keydown', (event) => {
-    if (event.key === 'Enter' && !ui.grow.disabled) grow();
+    if (event.key === 'Enter' && !job) grow();
   });
 }
 ui.downloadInc.addEventListener('click', () => result && download(result.file, 'Plant.inc'));
 ui.downloadEcho.addEventListener(
   'click',
-  () => result && download(new Blob([result.echo], { type: 'text/plain' }), 'echo.txt'),
+  () => result && result.echo && download(new Blob([result.echo], { type: 'text/plain' }), 'echo.txt'),
 );
 ui.copyEcho.addEventListener('click', async () => {
-  if (!result) return;
+  if (!result || !result.text) return;
   try {
     await navigator.clipboard.writeText(result.text);
     ui.message.textContent = `The echo (${grouped(result.text.length)} characters) is on the clipboard.`;
@@ -285,38 +314,106 @@ ui.copyEcho.addEventListener('click', async () => {
   }
 });
 ui.downloadGlb.addEventListener('click', async () => {
-  if (!view.mesh) return;
-  download(await plantGlb(view.mesh), 'Plant.glb');
+  if (!result) return;
+  const shown = result;
+  const glb = await plantGlb(shown.segments, shown.kept);
+  if (result === shown) download(glb, 'Plant.glb');
+});
+ui.downloadPng.addEventListener('click', async () => {
+  if (!result) return;
+  const shown = result;
+  const png = await view.picture();
+  if (result === shown && png) download(png, 'Plant.png');
 });
 for (const example of document.querySelectorAll('.examples button')) {
   example.addEventListener('click', () => {
     ui.seed.value = example.dataset.seed;
     ui.depth.value = example.dataset.depth;
-    if (!ui.grow.disabled) grow();
+    grow();
   });
 }
 
+// A Plant.inc from disk, by the button or dropped on the page, read in the
+// worker and shown as a growth's would be.
+function open(file) {
+  if (!file) return;
+  if (job) abandon();
+  const request = { file, started: performance.now(), drawn: 0, forecast: { segments: 0 } };
+  job = request;
+  forget();
+  setAddress('');
+  setState('growing', `Reading ${file.name}…`);
+  growerFor(request).postMessage({ type: 'read', file, keep: VIEW_BOUND, bound: GROW_BOUND });
+}
+
+function opened(request, data) {
+  job = null;
+  if (data.problem) {
+    setState('error', `${request.file.name} is not a Plant.inc of this program: ${data.problem}`);
+    return;
+  }
+  result = { ...data, file: request.file };
+  showPlant(data, request.file.name);
+  const whole = data.truncated ? ', cut off before its end (the records up to there)' : '';
+  setState('done', `Opened ${request.file.name}: ${segmentsOf(data.drawn)}${whole}.`);
+}
+
+ui.openInc.addEventListener('change', () => {
+  open(ui.openInc.files[0]);
+  ui.openInc.value = '';
+});
+document.addEventListener('dragover', (event) => {
+  if (![...event.dataTransfer.types].includes('Files')) return;
+  event.preventDefault();
+  document.body.classList.add('dropping');
+});
+document.addEventListener('dragleave', (event) => {
+  if (!event.relatedTarget) document.body.classList.remove('dropping');
+});
+document.addEventListener('drop', (event) => {
+  document.body.classList.remove('dropping');
+  if (!event.dataTransfer.files.length) return;
+  event.preventDefault();
+  open(event.dataTransfer.files[0]);
+});
+
 // #seed=…&depth=… fills the fields and grows the plant, so that a link
-// reproduces it.
-// Percent-decoding only: a "+" is the seed's own character, not a space.
+// reproduces it. Percent-decoding only: a "+" is the seed's own character,
+// not a space. A link that cannot be read is said so, and the address is
+// put back to the plant in the view.
 function fromAddress() {
   const fields = new Map();
-  for (const part of location.hash.slice(1).split('&')) {
+  const broken = [];
+  const hash = location.hash.slice(1);
+  if (!hash) return false;
+  for (const part of hash.split('&')) {
     const at = part.indexOf('=');
-    if (at < 0) continue;
+    const key = at < 0 ? part : part.slice(0, at);
+    if (key !== 'seed' && key !== 'depth') {
+      broken.push(`"${part}" is no seed= or depth=`);
+      continue;
+    }
     try {
-      fields.set(part.slice(0, at), decodeURIComponent(part.slice(at + 1)));
+      fields.set(key, decodeURIComponent(part.slice(at + 1)));
     } catch {
-      // A broken escape leaves that field out.
+      broken.push(`the ${key} "${part.slice(at + 1)}" is no valid percent-encoded UTF-8`);
     }
   }
-  if (!fields.has('seed')) return false;
+  if (broken.length === 0 && !fields.has('seed')) broken.push('it names no seed');
+  if (broken.length > 0) {
+    if (job) abandon();
+    setAddress(result && result.seed !== undefined ? addressOf(result.seed, result.depth) : '');
+    setState('error', `The link could not be read: ${broken.join('; ')}. Nothing was grown from it.`);
+    return false;
+  }
   ui.seed.value = fields.get('seed');
   ui.depth.value = fields.get('depth') ?? '';
   return true;
 }
 window.addEventListener('hashchange', () => {
-  if (fromAddress() && !ui.grow.disabled) grow();
+  // The page's own address changes come by replaceState, never here.
+  if (fromAddress()) grow();
 });
+name('');
 if (fromAddress()) grow();
 else updateForecast();

@@ -1,6 +1,13 @@
-// The 3-D view: every segment a cylinder of its radius, one instanced mesh
-// drawn in one call, framed and lit as scene/view.pov frames and lights the
-// render, with orbit, zoom and pan by mouse, wheel and touch.
+// The 3-D view: every segment a cylinder of its radius, on a ground with
+// the plant's shadow under a sky with its light band at the horizon,
+// framed and lit as scene/view.pov frames and lights the render, with
+// orbit, zoom and pan by mouse, wheel, touch and keys.
+//
+// It never holds the page up. A plant is drawn in slices, a few each
+// frame, into a canvas that keeps what was drawn; while the view moves it
+// draws a sketch (one line per segment, or every k-th one) that fits one
+// frame, and the cylinders again once it rests. The canvas says how far it
+// has got in data-detail: "none", "sketch", "partial" or "full".
 import * as THREE from 'three';
 import { OrbitControls } from 'three/addons/controls/OrbitControls.js';
 
@@ -9,91 +16,109 @@ const AZIMUTH = 35; // camera direction around the plant, from the front
 const ELEVATION = 8; // camera height above the plant's middle
 const ANGLE = 40; // horizontal field of view
 const MARGIN = 1.1; // free space around the bounding sphere
-const DETAIL = [65536, 262144]; // cylinders above which each is drawn coarser
 // Linear colours, as the render's assumed_gamma 1.0 takes them.
 const BARK = [0.3, 0.19, 0.1];
+const GROUND = [0.28, 0.42, 0.18];
 const SKY_TOP = [0.2, 0.4, 0.85];
 const SKY_HORIZON = [0.85, 0.9, 1.0];
+const SUN = 1.2; // the light's colour
+const FILL = 0.25; // the shadowless fill from the camera's side
+const SUN_FROM = new THREE.Vector3(-0.6, 1.4, 1.0).normalize(); // the render's -z, mirrored
 // three.js's Lambert term divides by pi where the render's diffuse does
 // not: its lights are pi times brighter for the same picture.
 const LIGHT = Math.PI;
 
-// The sky: the horizon colour at the bottom, the top colour from the
-// middle up, as the render's gradient reaches them.
-function skyTexture() {
-  const canvas = document.createElement('canvas');
-  canvas.width = 2;
-  canvas.height = 256;
-  const g = canvas.getContext('2d');
-  const css = (c) => new THREE.Color().setRGB(...c).getStyle();
-  const gradient = g.createLinearGradient(0, 256, 0, 0);
-  gradient.addColorStop(0, css(SKY_HORIZON));
-  gradient.addColorStop(0.5, css(SKY_TOP));
-  gradient.addColorStop(1, css(SKY_TOP));
-  g.fillStyle = gradient;
-  g.fillRect(0, 0, 2, 256);
-  const texture = new THREE.CanvasTexture(canvas);
-  texture.colorSpace = THREE.SRGBColorSpace;
-  return texture;
-}
+// What one frame may take, ms: the page answers a click within it.
+const FRAME_BUDGET = 90;
+// The view waits this long after the last move before it draws the
+// cylinders, ms, so that a drag keeps the sketch.
+const REST = 200;
+// First guesses of the cost of one segment, ms, before the view has
+// measured its own (software WebGL here: a line 0.4 µs, a three-sided
+// cylinder 1.5 µs).
+const LINE_COST = 0.0008;
+const CYLINDER_COST = 0.003;
+
+// Sides of each cylinder: a plant of many cylinders is seen from afar,
+// each a pixel or less across, and fewer sides give the processor (where
+// WebGL is drawn in software) a fraction of the triangles.
+const sidesFor = (count) => (count <= 16384 ? 12 : count <= 131072 ? 6 : 3);
 
 export class PlantView {
   constructor(canvas) {
     this.canvas = canvas;
-    this.renderer = new THREE.WebGLRenderer({ canvas, antialias: true });
+    // The canvas keeps its pixels between frames: the slices of one
+    // picture are drawn over several, and Download picture reads them.
+    // No multisampling: drawn in software it doubles the cost of a frame.
+    this.renderer = new THREE.WebGLRenderer({ canvas, preserveDrawingBuffer: true });
     this.renderer.setPixelRatio(window.devicePixelRatio);
-    this.scene = new THREE.Scene();
-    this.scene.background = skyTexture();
+    this.renderer.autoClear = false;
     this.camera = new THREE.PerspectiveCamera(45, 4 / 3, 0.1, 1000);
-    this.scene.add(this.camera);
 
-    this.scene.add(new THREE.AmbientLight(0xffffff, 0.08 * LIGHT));
-    this.sun = new THREE.DirectionalLight(0xffffff, 1.2 * LIGHT);
-    this.scene.add(this.sun, this.sun.target);
-    // The soft fill from the camera's side goes where the camera goes.
-    const fill = new THREE.DirectionalLight(0xffffff, 0.25 * LIGHT);
-    fill.position.set(0, 0, 1);
-    this.camera.add(fill, fill.target);
-    fill.target.position.set(0, 0, -1);
+    this.backdrop = new THREE.Scene();
+    this.sky = skyDome();
+    this.ground = new THREE.Mesh(new THREE.PlaneGeometry(1, 1).rotateX(-Math.PI / 2), groundMaterial(true));
+    this.ground.frustumCulled = false;
+    this.backdrop.add(this.sky, this.ground);
 
-    // A plant of many cylinders is seen from afar, each a pixel or less
-    // across: fewer sides, and above DETAIL[1] no caps, give the GPU (or
-    // the processor, where WebGL is drawn in software) a fraction of the
-    // vertices to transform.
-    this.shapes = [
-      new THREE.CylinderGeometry(1, 1, 1, 12, 1, false),
-      new THREE.CylinderGeometry(1, 1, 1, 6, 1, false),
-      new THREE.CylinderGeometry(1, 1, 1, 3, 1, true),
-    ];
-    this.material = new THREE.MeshLambertMaterial({
-      color: new THREE.Color().setRGB(...BARK.map((c) => c * 0.8)),
-    });
-    this.mesh = null;
+    // One slice of the plant at a time: its cylinders or lines, and their
+    // shadow flattened onto the ground along the sun's direction.
+    this.slice = new THREE.Scene();
+    this.slice.add(new THREE.AmbientLight(0xffffff, 0.08 * LIGHT));
+    this.sun = new THREE.DirectionalLight(0xffffff, SUN * LIGHT);
+    this.slice.add(this.sun, this.sun.target);
+    this.fill = new THREE.DirectionalLight(0xffffff, FILL * LIGHT);
+    this.slice.add(this.fill, this.fill.target);
+    this.bark = new THREE.MeshLambertMaterial({ color: new THREE.Color().setRGB(...BARK.map((c) => c * 0.8)) });
+    this.barkLine = new THREE.LineBasicMaterial({ color: new THREE.Color().setRGB(...BARK.map((c) => c * 0.6)) });
+    this.shadowMaterial = groundMaterial(false);
+    this.shadowLine = groundMaterial(false, true);
+    this.part = new THREE.Mesh(new THREE.BufferGeometry(), this.bark);
+    this.partShadow = new THREE.Mesh(this.part.geometry, this.shadowMaterial);
+    this.lines = new THREE.LineSegments(new THREE.BufferGeometry(), this.barkLine);
+    this.linesShadow = new THREE.LineSegments(this.lines.geometry, this.shadowLine);
+    for (const o of [this.part, this.partShadow, this.lines, this.linesShadow]) {
+      o.frustumCulled = false;
+      o.matrixAutoUpdate = false;
+      this.slice.add(o);
+    }
+
+    this.segments = new Float32Array(0); // 7 floats a segment, the scene file's frame
+    this.count = 0;
+    this.sides = 12;
+    this.sketch = null; // line ends of the sketch, and its stride
+    this.next = 0; // the first segment not yet drawn as a cylinder
+    this.lineCost = LINE_COST;
+    this.cylinderCost = CYLINDER_COST;
+    this.moved = true;
+    this.restUntil = 0;
+    this.waiting = []; // the resolvers of full()
 
     this.controls = new OrbitControls(this.camera, canvas);
-    this.controls.addEventListener('change', () => this.render());
-    this.frame = { centre: new THREE.Vector3(0, 10, 0), radius: 10 * Math.sqrt(3) };
+    this.controls.addEventListener('change', () => this.invalidate());
+    this.controls.addEventListener('end', () => {
+      this.restUntil = performance.now() + REST;
+    });
+    canvas.addEventListener('keydown', (event) => this.key(event));
+    this.frame = frameOf([1, 1, 1, 0, 0, 0]);
     new ResizeObserver(() => this.resize()).observe(canvas);
     this.resize();
     this.reset();
+    // Every shader now, not in the first frame of a plant: compiled in
+    // software they cost a frame of their own.
+    this.renderer.compile(this.backdrop, this.camera);
+    this.renderer.compile(this.slice, this.camera);
   }
 
-  // Shows the plant: count instance matrices (16 floats each, see the
-  // worker) inside the box bounds (low corner, high corner; none when low
-  // exceeds high, and then the render's default space is framed).
-  show(matrices, count, bounds) {
-    if (this.mesh) {
-      this.scene.remove(this.mesh);
-      this.mesh.dispose();
-    }
-    const geometry = this.shapes[DETAIL.filter((above) => count > above).length];
-    this.mesh = new THREE.InstancedMesh(geometry, this.material, count);
-    this.mesh.name = 'Plant';
-    this.mesh.instanceMatrix = new THREE.InstancedBufferAttribute(matrices, 16);
-    // Every cylinder lies inside the frame; culling would first have to
-    // bound a million of them.
-    this.mesh.frustumCulled = false;
-    this.scene.add(this.mesh);
+  // Shows count segments (7 floats each: start, end and radius as the
+  // scene file holds them) inside the box bounds (low corner, high
+  // corner; none when low exceeds high, and then the render's default
+  // space is framed).
+  show(segments, count, bounds) {
+    this.segments = segments;
+    this.count = count;
+    this.sides = sidesFor(count);
+    this.sketch = null;
     this.frame = frameOf(bounds);
     this.reset();
   }
@@ -101,60 +126,199 @@ export class PlantView {
   // The camera where the render puts it.
   reset() {
     const { centre, radius } = this.frame;
-    const aspect = this.aspect();
     const half = THREE.MathUtils.degToRad(ANGLE / 2);
-    const halfV = Math.atan(Math.tan(half) / aspect);
+    const halfV = Math.atan(Math.tan(half) / this.aspect());
     const distance = (MARGIN * radius) / Math.sin(Math.min(half, halfV));
     const az = THREE.MathUtils.degToRad(AZIMUTH);
     const el = THREE.MathUtils.degToRad(ELEVATION);
-    const look = new THREE.Vector3(
-      Math.sin(az) * Math.cos(el),
-      Math.sin(el),
-      Math.cos(az) * Math.cos(el), // the render's -z, mirrored (see the worker)
-    );
+    const look = new THREE.Vector3(Math.sin(az) * Math.cos(el), Math.sin(el), Math.cos(az) * Math.cos(el));
     this.camera.position.copy(centre).addScaledVector(look, distance);
     this.camera.near = distance / 1000;
-    this.camera.far = distance * 100;
+    this.camera.far = distance + radius * 600;
     this.controls.target.copy(centre);
+    // The ground lies under the plant's lowest point, as in the render.
+    const floor = this.frame.lowest - radius * 0.01;
+    this.ground.position.set(centre.x, floor, centre.z);
+    this.ground.scale.setScalar(radius * 1000);
+    for (const m of [this.ground.material, this.shadowMaterial, this.shadowLine]) {
+      m.uniforms.cell.value = radius / 4;
+    }
+    const flatten = shadowMatrix(floor);
+    this.partShadow.matrix.copy(flatten);
+    this.linesShadow.matrix.copy(flatten);
     this.sun.target.position.copy(centre);
-    this.sun.position.copy(centre).add(new THREE.Vector3(-0.6, 1.4, 1.0).normalize());
+    this.sun.position.copy(centre).add(SUN_FROM);
     this.resize();
     this.controls.update();
-    this.render();
+    this.invalidate();
   }
 
   aspect() {
-    const w = this.canvas.clientWidth || 1;
-    const h = this.canvas.clientHeight || 1;
-    return w / h;
+    return (this.canvas.clientWidth || 1) / (this.canvas.clientHeight || 1);
   }
 
   resize() {
     const w = this.canvas.clientWidth || 1;
     const h = this.canvas.clientHeight || 1;
     this.renderer.setSize(w, h, false);
-    const aspect = w / h;
-    this.camera.aspect = aspect;
+    this.camera.aspect = w / h;
     // The render's angle is horizontal; three.js's is vertical.
     const half = THREE.MathUtils.degToRad(ANGLE / 2);
-    this.camera.fov = THREE.MathUtils.radToDeg(2 * Math.atan(Math.tan(half) / aspect));
+    this.camera.fov = THREE.MathUtils.radToDeg(2 * Math.atan(Math.tan(half) / this.camera.aspect));
     this.camera.updateProjectionMatrix();
-    this.render();
+    this.invalidate();
   }
 
-  render() {
-    this.renderer.render(this.scene, this.camera);
+  // The picture must be drawn again from its start.
+  invalidate() {
+    this.moved = true;
+    this.request();
   }
 
-  // Waits until the GPU has drawn every frame asked for.
-  finish() {
-    const gl = this.renderer.getContext();
-    gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array(4));
+  request() {
+    if (!this.raf) this.raf = requestAnimationFrame((now) => this.draw(now));
+  }
+
+  // One frame: after a move the sketch, which fits in one; at rest the
+  // next slice of cylinders.
+  draw(now) {
+    this.raf = 0;
+    this.learn(now);
+    if (this.moved) {
+      this.moved = false;
+      this.next = 0;
+      this.beginPicture();
+      if (this.count * this.cylinderCost <= FRAME_BUDGET) {
+        this.drawCylinders(this.count, now);
+      } else {
+        this.drawSketch(now);
+        this.restUntil = Math.max(this.restUntil, now + REST);
+        this.request();
+      }
+      this.report();
+      return;
+    }
+    if (this.next >= this.count) return;
+    if (now < this.restUntil) {
+      setTimeout(() => this.request(), this.restUntil - now);
+      return;
+    }
+    if (this.next === 0) this.beginPicture();
+    // At most twice the last slice: a first guess too low costs a frame.
+    const fits = Math.floor(FRAME_BUDGET / this.cylinderCost);
+    this.drawCylinders(Math.max(1024, Math.min(fits, 2 * (this.lastSlice || 16384))), now);
+    this.report();
+    if (this.next < this.count) this.request();
+  }
+
+  // The cost of the last frame's work, ms a segment, from its start until
+  // this frame: the browser gives the next frame once the last is drawn.
+  learn(now) {
+    const last = this.work;
+    this.work = null;
+    if (!last || now - last.at > 2000) return;
+    const each = (now - last.at) / Math.max(1, last.segments);
+    const key = last.lines ? 'lineCost' : 'cylinderCost';
+    // Only a frame of many segments says much about their cost.
+    if (last.segments >= 4096) this[key] = Math.min(0.05, Math.max(each, this[key] * 0.5));
+  }
+
+  beginPicture() {
+    this.ground.material.uniforms.fill.value = this.fillLight();
+    this.shadowMaterial.uniforms.fill.value = this.shadowLine.uniforms.fill.value = this.fillLight();
+    this.fill.position.copy(this.camera.position);
+    this.fill.target.position.copy(this.controls.target);
+    this.renderer.setRenderTarget(null);
+    this.renderer.clear();
+    this.renderer.render(this.backdrop, this.camera);
+  }
+
+  // The fill light's share on the ground: it shines from the camera.
+  fillLight() {
+    const d = this.camera.position.clone().sub(this.controls.target).normalize();
+    return Math.max(0, d.y);
+  }
+
+  drawSketch(now) {
+    if (!this.sketch || this.sketch.stride !== this.strideFor()) this.sketch = sketchOf(this.segments, this.count, this.strideFor());
+    const g = this.lines.geometry;
+    g.setAttribute('position', new THREE.BufferAttribute(this.sketch.ends, 3));
+    this.part.visible = this.partShadow.visible = false;
+    this.lines.visible = this.linesShadow.visible = true;
+    this.renderer.render(this.slice, this.camera);
+    g.dispose();
+    this.work = { at: now, segments: this.sketch.ends.length / 6, lines: true };
+    this.detail = 'sketch';
+  }
+
+  strideFor() {
+    return Math.max(1, Math.ceil((this.count * this.lineCost) / (FRAME_BUDGET * 0.8)));
+  }
+
+  // The next up to n segments as cylinders, and their shadow.
+  drawCylinders(n, now = performance.now()) {
+    const from = this.next;
+    this.lastSlice = n;
+    const to = Math.min(this.count, from + n);
+    if (to > from) {
+      const g = cylinders(this.segments, from, to, this.sides);
+      this.part.geometry = this.partShadow.geometry = g;
+      this.part.visible = this.partShadow.visible = true;
+      this.lines.visible = this.linesShadow.visible = false;
+      this.renderer.render(this.slice, this.camera);
+      g.dispose();
+    }
+    this.work = { at: now, segments: to - from, lines: false };
+    this.next = to;
+    this.detail = to >= this.count ? 'full' : 'partial';
+  }
+
+  report() {
+    this.canvas.dataset.detail = this.count === 0 ? 'none' : this.detail;
+    if (this.next >= this.count) {
+      for (const resolve of this.waiting.splice(0)) resolve();
+    }
+  }
+
+  // Resolves once the whole plant is drawn as cylinders.
+  full() {
+    if (!this.moved && this.next >= this.count) return Promise.resolve();
+    return new Promise((resolve) => this.waiting.push(resolve));
+  }
+
+  // The view as a PNG, at full detail.
+  async picture() {
+    await this.full();
+    return new Promise((resolve) => this.canvas.toBlob(resolve, 'image/png'));
+  }
+
+  // Arrow keys turn the view about the plant, + and - zoom it.
+  key(event) {
+    const step = THREE.MathUtils.degToRad(10);
+    const turns = { ArrowLeft: [-step, 0], ArrowRight: [step, 0], ArrowUp: [0, -step], ArrowDown: [0, step] };
+    const zooms = { '+': 0.8, '=': 0.8, '-': 1.25, _: 1.25 };
+    const target = this.controls.target;
+    const offset = this.camera.position.clone().sub(target);
+    if (event.key in turns) {
+      const s = new THREE.Spherical().setFromVector3(offset);
+      s.theta += turns[event.key][0];
+      s.phi = THREE.MathUtils.clamp(s.phi + turns[event.key][1], 0.01, Math.PI - 0.01);
+      offset.setFromSpherical(s);
+    } else if (event.key in zooms) {
+      offset.multiplyScalar(zooms[event.key]);
+    } else {
+      return;
+    }
+    event.preventDefault();
+    this.camera.position.copy(target).add(offset);
+    this.controls.update();
+    this.restUntil = performance.now() + REST;
   }
 }
 
 // The render's framing: the box's middle and half its diagonal, or its
-// default space when there is no box or it is too large to bound.
+// default space when there is no box or it is too large to bound; and
+// the lowest point, where the ground goes.
 function frameOf(bounds) {
   let lo = new THREE.Vector3(bounds[0], bounds[1], -bounds[5]);
   let hi = new THREE.Vector3(bounds[3], bounds[4], -bounds[2]);
@@ -165,5 +329,195 @@ function frameOf(bounds) {
   return {
     centre: lo.clone().add(hi).multiplyScalar(0.5),
     radius: Math.max(lo.distanceTo(hi) / 2, 1e-3),
+    lowest: lo.y,
   };
+}
+
+// Flattens a point onto the plane y = floor along the sun's direction.
+function shadowMatrix(floor) {
+  const sx = SUN_FROM.x / SUN_FROM.y;
+  const sz = SUN_FROM.z / SUN_FROM.y;
+  return new THREE.Matrix4().set(1, -sx, 0, sx * floor, 0, 0, 0, floor, 0, -sz, 1, sz * floor, 0, 0, 0, 1);
+}
+
+// The sky: the horizon's colour at the horizon, the top's from 30 degrees
+// up (the render's gradient y reaches its top colour at half the height),
+// around the camera wherever it is.
+function skyDome() {
+  const material = new THREE.ShaderMaterial({
+    uniforms: {
+      top: { value: new THREE.Vector3(...SKY_TOP) },
+      horizon: { value: new THREE.Vector3(...SKY_HORIZON) },
+    },
+    vertexShader: `
+      varying vec3 direction;
+      void main() {
+        direction = position;
+        vec4 p = projectionMatrix * modelViewMatrix * vec4(position, 1.0);
+        gl_Position = p.xyww;
+      }`,
+    fragmentShader: `
+      uniform vec3 top;
+      uniform vec3 horizon;
+      varying vec3 direction;
+      void main() {
+        float up = normalize(direction).y;
+        gl_FragColor = vec4(mix(horizon, top, clamp(up * 2.0, 0.0, 1.0)), 1.0);
+        #include <colorspace_fragment>
+      }`,
+    side: THREE.BackSide,
+    depthWrite: false,
+    depthTest: false,
+  });
+  const dome = new THREE.Mesh(new THREE.SphereGeometry(1, 32, 16), material);
+  dome.frustumCulled = false;
+  dome.renderOrder = -1;
+  dome.onBeforeRender = (renderer, scene, camera) => {
+    dome.position.copy(camera.position);
+    dome.scale.setScalar(camera.far * 0.5);
+    dome.updateMatrixWorld();
+  };
+  return dome;
+}
+
+// The ground's checker, lit by the sun or, in the plant's shadow, only by
+// the ambient and the fill: diffuse 0.7, ambient 0.1, as the render.
+function groundMaterial(sunlit, line = false) {
+  const material = new THREE.ShaderMaterial({
+    uniforms: {
+      colour: { value: new THREE.Vector3(...GROUND) },
+      cell: { value: 1 },
+      sun: { value: sunlit ? SUN * SUN_FROM.y : 0 },
+      fill: { value: 1 },
+    },
+    vertexShader: `
+      varying vec2 place;
+      void main() {
+        vec4 world = modelMatrix * vec4(position, 1.0);
+        place = world.xz;
+        gl_Position = projectionMatrix * viewMatrix * world;
+      }`,
+    fragmentShader: `
+      uniform vec3 colour;
+      uniform float cell;
+      uniform float sun;
+      uniform float fill;
+      varying vec2 place;
+      void main() {
+        vec2 c = floor(place / cell);
+        float dark = mod(c.x + c.y, 2.0) == 0.0 ? 1.0 : 0.85;
+        gl_FragColor = vec4(colour * dark * (0.1 + 0.7 * (sun + ${FILL.toFixed(2)} * fill)), 1.0);
+        #include <colorspace_fragment>
+      }`,
+  });
+  if (!sunlit) {
+    // The shadow lies on the ground: drawn over it, never under it.
+    material.polygonOffset = true;
+    material.polygonOffsetFactor = -1;
+    material.polygonOffsetUnits = line ? -8 : -4;
+    material.side = THREE.DoubleSide;
+  }
+  return material;
+}
+
+// Segments from..to as open (three sides) or capped cylinders, in the
+// view's frame: the scene file's z runs into the screen (a left-handed
+// frame) and the view's out of it, so z changes sign and the picture is
+// the render's, not its mirror image. A segment of no length or with a
+// value that is not finite gets no area and is not seen.
+function cylinders(s, from, to, sides) {
+  const n = to - from;
+  const caps = sides > 3;
+  const ring = sides;
+  const perSegment = 2 * ring + (caps ? 2 : 0);
+  const position = new Float32Array(n * perSegment * 3);
+  const normal = new Float32Array(n * perSegment * 3);
+  const cos = [], sin = [];
+  for (let k = 0; k < sides; k++) {
+    cos.push(Math.cos((2 * Math.PI * k) / sides));
+    sin.push(Math.sin((2 * Math.PI * k) / sides));
+  }
+  for (let i = 0; i < n; i++) {
+    const o = (from + i) * 7;
+    const ax = s[o], ay = s[o + 1], az = -s[o + 2];
+    const bx = s[o + 3], by = s[o + 4], bz = -s[o + 5];
+    const r = Math.abs(s[o + 6]);
+    let dx = bx - ax, dy = by - ay, dz = bz - az;
+    const len = Math.hypot(dx, dy, dz);
+    const v0 = i * perSegment * 3;
+    if (!(len > 0) || !Number.isFinite(len) || !Number.isFinite(r) || !Number.isFinite(ax + ay + az)) {
+      continue; // all its corners at the origin
+    }
+    dx /= len; dy /= len; dz /= len;
+    // u and w: two unit vectors across the axis.
+    let ux, uy, uz;
+    if (Math.abs(dy) < 0.9) { ux = dz; uy = 0; uz = -dx; } else { ux = 0; uy = -dz; uz = dy; }
+    const ul = Math.hypot(ux, uy, uz);
+    ux /= ul; uy /= ul; uz /= ul;
+    const wx = dy * uz - dz * uy, wy = dz * ux - dx * uz, wz = dx * uy - dy * ux;
+    for (let k = 0; k < ring; k++) {
+      const nx = ux * cos[k] + wx * sin[k], ny = uy * cos[k] + wy * sin[k], nz = uz * cos[k] + wz * sin[k];
+      const p = v0 + k * 6;
+      position[p] = ax + nx * r; position[p + 1] = ay + ny * r; position[p + 2] = az + nz * r;
+      position[p + 3] = bx + nx * r; position[p + 4] = by + ny * r; position[p + 5] = bz + nz * r;
+      normal[p] = normal[p + 3] = nx; normal[p + 1] = normal[p + 4] = ny; normal[p + 2] = normal[p + 5] = nz;
+    }
+    if (caps) {
+      const p = v0 + ring * 6;
+      position[p] = ax; position[p + 1] = ay; position[p + 2] = az;
+      position[p + 3] = bx; position[p + 4] = by; position[p + 5] = bz;
+      normal[p] = -dx; normal[p + 1] = -dy; normal[p + 2] = -dz;
+      normal[p + 3] = dx; normal[p + 4] = dy; normal[p + 5] = dz;
+    }
+  }
+  const g = new THREE.BufferGeometry();
+  g.setAttribute('position', new THREE.BufferAttribute(position, 3));
+  g.setAttribute('normal', new THREE.BufferAttribute(normal, 3));
+  g.setIndex(new THREE.BufferAttribute(cylinderIndex(n, sides, caps, perSegment), 1));
+  return g;
+}
+
+// The triangles of n cylinders: each side a quad of the two rings, and
+// with caps a fan from each end's middle (the caps share the sides'
+// corners, so their shading is the sides'; seen from afar it does not
+// show).
+function cylinderIndex(n, sides, caps, perSegment) {
+  const each = sides * 6 + (caps ? sides * 6 : 0);
+  const index = new Uint32Array(n * each);
+  let at = 0;
+  for (let i = 0; i < n; i++) {
+    const v = i * perSegment;
+    for (let k = 0; k < sides; k++) {
+      const a = v + 2 * k, b = a + 1;
+      const c = v + 2 * ((k + 1) % sides), d = c + 1;
+      index[at++] = a; index[at++] = c; index[at++] = b;
+      index[at++] = b; index[at++] = c; index[at++] = d;
+    }
+    if (caps) {
+      const low = v + 2 * sides, high = low + 1;
+      for (let k = 0; k < sides; k++) {
+        const a = v + 2 * k, c = v + 2 * ((k + 1) % sides);
+        index[at++] = low; index[at++] = c; index[at++] = a;
+        index[at++] = high; index[at++] = a + 1; index[at++] = c + 1;
+      }
+    }
+  }
+  return index;
+}
+
+// Every stride-th segment as a line from its start to its end, in the
+// view's frame; a segment that is not finite has no line.
+function sketchOf(s, count, stride) {
+  const n = Math.ceil(count / stride);
+  const ends = new Float32Array(n * 6);
+  for (let i = 0, j = 0; i < count; i += stride, j += 6) {
+    const o = i * 7;
+    const ax = s[o], ay = s[o + 1], az = -s[o + 2];
+    const bx = s[o + 3], by = s[o + 4], bz = -s[o + 5];
+    // NaN or an infinity anywhere makes the sum no finite number.
+    if (!Number.isFinite(ax + ay + az + bx + by + bz)) continue;
+    ends[j] = ax; ends[j + 1] = ay; ends[j + 2] = az;
+    ends[j + 3] = bx; ends[j + 4] = by; ends[j + 5] = bz;
+  }
+  return { ends, stride };
 }

@@ -1,16 +1,23 @@
-// The growth worker. Its source is the engine's module (the factory
-// ArbolithEngine, wasm inlined) followed by this script; the page starts it
-// from a Blob URL, so that it runs from file:// as well as served.
+// The growth worker, a module of its own over the engine's module (its
+// default export the factory ArbolithEngine, the wasm inlined). Served, the
+// page starts it as a module worker; the one-file page starts a build of
+// it from a Blob URL, so that it runs from file:// as well.
 //
 // Messages in:  {type: 'forecast', id, seed, depth}
-//               {type: 'grow', seed, depth, keep, limit}
-// Messages out: {type: 'forecast', id, draws, levels, segments, bytes}
+//               {type: 'grow', seed, depth, keep, limit} (limit: segments
+//                 after which to stop, or null for the whole plant)
+//               {type: 'read', file, keep, bound} (a Plant.inc from disk)
+// Messages out: {type: 'ready', growBound, watchEvery}
+//               {type: 'forecast', id, draws, levels, segments, bytes}
 //               {type: 'progress', drawn, bytes}
-//               {type: 'done', echo, file, matrices, kept, drawn, bounds, stopped,
-//                grown, prepared} (the last two: ms of growth and of matrices)
-//               {type: 'error', reason}
-
-/* global ArbolithEngine */
+//               {type: 'done', echo, file, segments, kept, drawn, bounds, stopped, grown}
+//                 (segments: 7 floats each, as the file holds them; grown:
+//                 ms of growth)
+//               {type: 'read', segments, kept, drawn, bounds, truncated} or
+//                 {type: 'read', problem}
+//               {type: 'error', reason} (reason 'memory' when memory ran out)
+import ArbolithEngine from './arbolith_engine.js';
+import { readSceneFile } from './scene-file.js';
 
 let fileParts = []; // the scene file as the engine hands it on
 let lastPost = 0; // when the last progress went out, ms
@@ -36,54 +43,6 @@ function place(m, text) {
   return [at, bytes.length];
 }
 
-// One instance matrix per segment (column-major, as three.js keeps them):
-// the unit cylinder of the view, one high along +y and centred on the
-// origin, scaled to the segment's radius and length, turned from +y onto
-// its direction and moved to its middle. The scene file's z runs into the
-// screen (a left-handed frame) and the view's out of it, so z changes sign:
-// the picture is the render's, not its mirror image. A segment of no length
-// or with a value that is not finite gets the zero matrix and is not seen.
-function instanceMatrices(segments, count) {
-  const out = new Float32Array(count * 16);
-  for (let i = 0; i < count; i++) {
-    const s = i * 7;
-    const ax = segments[s], ay = segments[s + 1], az = -segments[s + 2];
-    const bx = segments[s + 3], by = segments[s + 4], bz = -segments[s + 5];
-    const r = Math.abs(segments[s + 6]);
-    let dx = bx - ax, dy = by - ay, dz = bz - az;
-    const len = Math.hypot(dx, dy, dz);
-    if (!(len > 0) || !Number.isFinite(len) || !Number.isFinite(r)) continue;
-    dx /= len; dy /= len; dz /= len;
-    // The shortest turn from +y onto d, as a unit quaternion.
-    let qx, qy, qz, qw;
-    if (dy < -0.999999) {
-      qx = 1; qy = 0; qz = 0; qw = 0;
-    } else {
-      qx = dz; qy = 0; qz = -dx; qw = 1 + dy;
-      const n = Math.hypot(qx, qz, qw);
-      qx /= n; qz /= n; qw /= n;
-    }
-    const xx = qx * qx, yy = qy * qy, zz = qz * qz;
-    const xy = qx * qy, xz = qx * qz, yz = qy * qz;
-    const wx = qw * qx, wy = qw * qy, wz = qw * qz;
-    const o = i * 16;
-    out[o] = (1 - 2 * (yy + zz)) * r;
-    out[o + 1] = 2 * (xy + wz) * r;
-    out[o + 2] = 2 * (xz - wy) * r;
-    out[o + 4] = 2 * (xy - wz) * len;
-    out[o + 5] = (1 - 2 * (xx + zz)) * len;
-    out[o + 6] = 2 * (yz + wx) * len;
-    out[o + 8] = 2 * (xz + wy) * r;
-    out[o + 9] = 2 * (yz - wx) * r;
-    out[o + 10] = (1 - 2 * (xx + yy)) * r;
-    out[o + 12] = (ax + bx) / 2;
-    out[o + 13] = (ay + by) / 2;
-    out[o + 14] = (az + bz) / 2;
-    out[o + 15] = 1;
-  }
-  return out;
-}
-
 async function forecast({ id, seed, depth }) {
   const m = await engine;
   const [s, sn] = place(m, seed);
@@ -102,7 +61,7 @@ async function grow({ seed, depth, keep, limit }) {
   const [s, sn] = place(m, seed);
   const [d, dn] = place(m, depth);
   const started = performance.now();
-  const status = m._arbolith_grow(s, sn, d, dn, keep, limit);
+  const status = m._arbolith_grow(s, sn, d, dn, keep, limit ?? 2e19);
   const grown = performance.now() - started;
   m._free(s);
   m._free(d);
@@ -111,13 +70,15 @@ async function grow({ seed, depth, keep, limit }) {
     postMessage({ type: 'error', reason: 'memory' });
     return;
   }
+  // The console ends the echo with a line end, then prompts "exit: ".
   const e = m._arbolith_echo();
-  const echo = m.HEAPU8.slice(e, e + m._arbolith_echo_length());
+  const length = m._arbolith_echo_length();
+  const echo = new Uint8Array(length + 1);
+  echo.set(m.HEAPU8.subarray(e, e + length));
+  echo[length] = 0x0a;
   const kept = m._arbolith_segments_kept();
   const at = m._arbolith_segments() / 4;
-  const preparing = performance.now();
-  const matrices = instanceMatrices(m.HEAPF32.subarray(at, at + kept * 7), kept);
-  const prepared = performance.now() - preparing;
+  const segments = m.HEAPF32.slice(at, at + kept * 7);
   const box = m._malloc(24);
   m._arbolith_bounds(box);
   const bounds = Array.from(m.HEAPF32.subarray(box / 4, box / 4 + 6));
@@ -128,15 +89,24 @@ async function grow({ seed, depth, keep, limit }) {
   const file = new Blob(fileParts, { type: 'text/plain' });
   fileParts = [];
   postMessage(
-    { type: 'done', echo, file, matrices, kept, drawn, bounds, stopped, grown, prepared },
-    [echo.buffer, matrices.buffer],
+    { type: 'done', echo, file, segments, kept, drawn, bounds, stopped, grown },
+    [echo.buffer, segments.buffer],
   );
 }
 
+async function read({ file, keep, bound }) {
+  const read = await readSceneFile(file.stream(), { keep, bound, onProgress: (drawn, bytes) => postMessage({ type: 'progress', drawn, bytes }) },
+  );
+  postMessage({ type: 'read', ...read }, read.segments ? [read.segments.buffer] : []);
+}
+
 onmessage = (event) => {
-  const job = event.data.type === 'forecast' ? forecast : grow;
+  const job = { forecast, grow, read }[event.data.type];
   job(event.data).catch((error) => {
     fileParts = [];
-    postMessage({ type: 'error', reason: String(error && error.message ? error.message : error) });
+    // A RangeError is the script's own allocation failing: the file's
+    // parts or a copy out of the engine's memory.
+    const reason = error instanceof RangeError ? 'memory' : String(error && error.message ? error.message : error);
+    postMessage({ type: 'error', reason });
   });
 };

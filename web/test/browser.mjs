@@ -4,7 +4,7 @@
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
-import { basename } from 'node:path';
+import { basename, extname, join, normalize } from 'node:path';
 import { chromium } from 'playwright-core';
 
 function chromiumPath() {
@@ -34,9 +34,11 @@ export function launch() {
 
 // A page on the file, its errors collected; the view 960 by 640. With
 // server (an address such as http://127.0.0.1:PORT/) the page is loaded
-// from there instead, by the file's name.
-export async function openPage(browser, file, hash = '', server = null) {
-  const context = await browser.newContext({ viewport: { width: 960, height: 640 }, acceptDownloads: true });
+// from there instead, by the file's name. before: a function run in the
+// page before its own script.
+export async function openPage(browser, file, hash = '', server = null, before = null, viewport = { width: 960, height: 640 }) {
+  const context = await browser.newContext({ viewport, acceptDownloads: true });
+  if (before) await context.addInitScript(before);
   // No request may leave the machine: file://, blob: and data: only, and
   // the page itself from the test's own server.
   await context.route(
@@ -62,6 +64,43 @@ export function serve(file) {
       }
       response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
       response.end(readFileSync(file));
+    });
+    server.listen(0, '127.0.0.1', () => {
+      resolve({ address: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() });
+    });
+  });
+}
+
+const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css' };
+
+// Serves the page's own modules on 127.0.0.1 at a free port, as they are
+// in the tree: web/page/ at the top, three.js under three/ and the
+// engine's module (a build's) as arbolith_engine.js. Its address, and close().
+export function serveModules(web, engine) {
+  const roots = [
+    ['/arbolith_engine.js', engine],
+    ['/three/', join(web, 'node_modules/three/')],
+    ['/', join(web, 'page/')],
+  ];
+  return new Promise((resolve) => {
+    const server = createServer((request, response) => {
+      const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
+      const root = roots.find(([prefix]) => path === prefix || (prefix.endsWith('/') && path.startsWith(prefix)));
+      let body = null;
+      if (root && !path.includes('..')) {
+        const file = root[0].endsWith('/') ? join(root[1], path.slice(root[0].length) || 'index.html') : root[1];
+        try {
+          body = readFileSync(file);
+        } catch {
+          // not there
+        }
+        if (body) {
+          response.writeHead(200, { 'Content-Type': TYPES[extname(file)] || 'application/octet-stream' });
+          response.end(body);
+          return;
+        }
+      }
+      response.writeHead(404).end();
     });
     server.listen(0, '127.0.0.1', () => {
       resolve({ address: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() });

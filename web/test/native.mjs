@@ -6,7 +6,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
 export const PROMPTS = Buffer.from('Please enter string (up to 100 characters)\nenter depth(up to 10): ');
-export const EXIT = Buffer.from('\nexit: ');
+export const EXIT = Buffer.from('exit: ');
 
 export function runNative(program, stdin) {
   const folder = mkdtempSync(join(tmpdir(), 'arbolith-page-'));
@@ -20,7 +20,7 @@ export function runNative(program, stdin) {
 }
 
 // The echo: the console's text between the depth prompt and the exit
-// prompt, which the page does not print.
+// prompt, which the page does not print; it ends with the console's line end.
 export function echoOf(consoleText) {
   const head = consoleText.subarray(0, PROMPTS.length);
   const tail = consoleText.subarray(consoleText.length - EXIT.length);

@@ -1,9 +1,12 @@
 // The page's tests in headless Chromium, against the page opened from
 // file://, with the console program as the judge of every byte.
-//   node web/test/run.mjs PAGE.html NATIVE-PROGRAM [--screenshot FILE]
-import { resolve } from 'node:path';
+//   node web/test/run.mjs PAGE.html NATIVE-PROGRAM [--screenshot FILE] [--engine ENGINE.js] [--only PATTERN]
+// With --engine, the page's modules are also tried as they are, served
+// with that build of the engine's module.
+import { dirname, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { writeFileSync } from 'node:fs';
-import { launch, openPage, serve } from './browser.mjs';
+import { launch, openPage, serve, serveModules } from './browser.mjs';
 import { runNative, echoOf } from './native.mjs';
 import { canvasPixels, differing, download, grow, settled, state } from './page.mjs';
 import { DIALOGUES } from './dialogues.mjs';
@@ -11,10 +14,12 @@ import { checkGlb } from './glb.mjs';
 
 const args = process.argv.slice(2);
 const [pageFile, native] = args.map((a) => resolve(a));
+const engineAt = args.indexOf('--engine');
+const engine = engineAt >= 0 ? resolve(args[engineAt + 1]) : null;
 const shotAt = args.indexOf('--screenshot');
 const screenshot = shotAt >= 0 ? resolve(args[shotAt + 1]) : null;
 if (!pageFile || !native) {
-  console.error('usage: node web/test/run.mjs PAGE.html NATIVE-PROGRAM [--screenshot FILE]');
+  console.error('usage: node web/test/run.mjs PAGE.html NATIVE-PROGRAM [--screenshot FILE] [--engine ENGINE.js] [--only PATTERN]');
   process.exit(2);
 }
 
@@ -114,8 +119,11 @@ test('Stop gives a well-formed file whose records begin the whole plant\'s', asy
   check(whole.file[body.length - 1] === 0x0a, 'the stopped file ends inside a record');
   const records = body.toString('latin1').split('\r\n').filter((l) => l.startsWith('   cylinder')).length;
   check(records > 0 && records % 4096 === 0, `${records} records, not a multiple of 4096`);
+  // The echo up to the stop, and the line end the console prints after it.
   const echo = await download(page, '#download-echo');
-  sameBytes(echo, echoOf(whole.console).subarray(0, echo.length), 'the stopped echo');
+  check(echo[echo.length - 1] === 0x0a, 'the stopped echo does not end with its line end');
+  const upToStop = echo.subarray(0, echo.length - 1);
+  sameBytes(upToStop, echoOf(whole.console).subarray(0, upToStop.length), 'the stopped echo');
   check(page.errors.length === 0, page.errors.join('; '));
 });
 
@@ -176,8 +184,274 @@ test('served over HTTP, the page grows the same bytes and asks for nothing more'
   }
 });
 
+
+// What a page is watched for, added before its own script: every change of
+// the state, the view's detail and the message, with its time.
+function watchChanges() {
+  const w = (window.testWatch = []);
+  addEventListener('DOMContentLoaded', () => {
+    new MutationObserver((changes) => {
+      for (const c of changes) {
+        const node = c.target.nodeType === 1 ? c.target : c.target.parentElement;
+        const value = c.type === 'attributes' ? node.getAttribute(c.attributeName) : node.textContent;
+        w.push({ what: c.type === 'attributes' ? c.attributeName : node.id, value, at: performance.now() });
+      }
+    }).observe(document.body, {
+      attributes: true,
+      attributeFilter: ['data-state', 'data-detail'],
+      subtree: true,
+      childList: true,
+      characterData: true,
+    });
+  });
+}
+const changes = (page, what) =>
+  page.evaluate((what) => window.testWatch.filter((c) => c.what === what).map((c) => c.value), what);
+
+test('on every screen the view and the form are side by side or stacked, nothing overlapping', async () => {
+  for (const [width, height] of [[390, 844], [768, 1024], [1280, 800]]) {
+    const page = await openPage(browser, pageFile, '#seed=d%5Bld%5D%5Brd%5Dd&depth=4', null, null, { width, height });
+    check((await settled(page)) === 'done', `${width}x${height}: not grown`);
+    const boxes = await page.evaluate(() => {
+      const box = (s) => document.querySelector(s).getBoundingClientRect().toJSON();
+      return { canvas: box('#view'), aside: box('aside'), title: box('h1'), reset: box('#reset-view'), note: box('#view-note'),
+               width: document.documentElement.clientWidth };
+    });
+    const meets = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    const { canvas, aside, title, reset } = boxes;
+    const shot = screenshot ? screenshot.replace(/\.png$/, `-${width}x${height}.png`) : null;
+    if (shot) await page.screenshot({ path: shot });
+    console.log(`      ${width}x${height}: the view ${canvas.width}x${canvas.height} px${shot ? `, ${shot}` : ''}`);
+    if (width < 800) {
+      check(canvas.width >= boxes.width && canvas.height >= height / 2, `${width}x${height}: the view is ${canvas.width}x${canvas.height}`);
+    } else {
+      check(canvas.width >= width / 2 && canvas.height >= height * 0.9, `${width}x${height}: the view is ${canvas.width}x${canvas.height}`);
+    }
+    check(!meets(canvas, aside), `${width}x${height}: the form lies over the view`);
+    check(!meets(reset, title), `${width}x${height}: Reset view lies over the title`);
+    check(meets(reset, canvas), `${width}x${height}: Reset view is not on the view`);
+    await page.context().close();
+  }
+});
+
+test('a large plant is sketched before its cylinders, and a drag sketches and then redraws', async () => {
+  const page = await openPage(browser, pageFile, '', null, watchChanges);
+  check((await grow(page, 'd[ld][rd]d', '8')) === 'done', 'not grown'); // 65,536 segments
+  await page.waitForFunction(() => document.getElementById('view').dataset.detail === 'full');
+  const details = await changes(page, 'data-detail');
+  const firstSketch = details.indexOf('sketch');
+  check(firstSketch >= 0 && firstSketch < details.lastIndexOf('full'), `the view went ${details.join(', ')}`);
+  const decoder = await browser.newPage();
+  const before = await canvasPixels(page, decoder);
+  await page.evaluate(() => window.testWatch.splice(0));
+  const box = await page.locator('#view').boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(box.x + box.width / 2 + 120, box.y + box.height / 2, { steps: 8 });
+  await page.mouse.up();
+  await page.waitForFunction(() => document.getElementById('view').dataset.detail === 'full');
+  const during = await changes(page, 'data-detail');
+  check(during.includes('sketch') && during.at(-1) === 'full', `during the drag the view went ${during.join(', ')}`);
+  const moved = differing(before, await canvasPixels(page, decoder));
+  check(moved > 0.01, `the drag changed ${(moved * 100).toFixed(2)}% of the view`);
+  check(page.errors.length === 0, page.errors.join('; '));
+  await page.context().close();
+});
+
+test('a new request during a growth ends it, and everything names the new plant', async () => {
+  const page = await openPage(browser, pageFile);
+  const spire = runNative(native, 'd[lid][rod]d\n5\nq\n');
+  const twig = runNative(native, 'dd[ilid][rorod]\n4\nq\n');
+  for (const how of ['an example', 'the address']) {
+    await page.fill('#seed', 'd[ld][rd]d');
+    await page.fill('#depth', '11'); // 4,194,304 segments: seconds of growth
+    await page.click('#grow');
+    await page.waitForFunction(() => /^[\d,]+ segments,/.test(document.getElementById('message').textContent));
+    const expected = how === 'an example' ? spire : twig;
+    const [seed, depth] = how === 'an example' ? ['d[lid][rod]d', '5'] : ['dd[ilid][rorod]', '4'];
+    if (how === 'an example') await page.click('.examples button:text("spire")');
+    else await page.evaluate((hash) => { location.hash = hash; }, `#seed=${encodeURIComponent(seed)}&depth=${depth}`);
+    const end = await settled(page);
+    check(end === 'done', `${how}: ended ${end}: ${await page.textContent('#message')}`);
+    check((await page.inputValue('#seed')) === seed && (await page.inputValue('#depth')) === depth, `${how}: the fields name another plant`);
+    const hash = await page.evaluate(() => location.hash);
+    check(hash === `#seed=${encodeURIComponent(seed)}&depth=${depth}`, `${how}: the address is ${hash}`);
+    const message = await page.textContent('#message');
+    const segments = expected.file.toString('latin1').split('\r\n').filter((l) => l.startsWith('   cylinder')).length;
+    check(message.startsWith(`Grown: ${segments.toLocaleString('en-US')} segments`), `${how}: the message is "${message}"`);
+    sameBytes(await download(page, '#download-inc'), expected.file, `${how}: Plant.inc`);
+    sameBytes(await download(page, '#download-echo'), echoOf(expected.console), `${how}: the echo`);
+  }
+  check(page.errors.length === 0, page.errors.join('; '));
+});
+
+test('a broken link is named and the address put right', async () => {
+  const cases = [
+    ['#seed=%ZZ&depth=5', 'the seed "%ZZ"'],
+    ['#seed=%ED%A0%80&depth=3', 'the seed "%ED%A0%80"'],
+    ['#depth=99999', 'names no seed'],
+    ['#seed=d&deep=3', '"deep=3"'],
+  ];
+  const failures = [];
+  for (const [hash, named] of cases) {
+    const page = await openPage(browser, pageFile, hash);
+    await page.waitForFunction(() => document.body.dataset.state === 'error');
+    const message = await page.textContent('#message');
+    const address = await page.evaluate(() => location.hash);
+    if (!message.includes(named)) failures.push(`${hash}: the message is "${message}"`);
+    if (address !== '') failures.push(`${hash}: the address stays ${address}`);
+    // After a plant: the address goes back to the plant's.
+    check((await grow(page, 'd', '2')) === 'done', 'not grown');
+    await page.evaluate((h) => { location.hash = h; }, hash);
+    await page.waitForFunction(() => document.body.dataset.state === 'error');
+    const back = await page.evaluate(() => location.hash);
+    if (back !== '#seed=d&depth=2') failures.push(`${hash} after a plant: the address is ${back}`);
+    if (await page.isDisabled('#download-inc')) failures.push(`${hash} after a plant: the plant's file is no longer offered`);
+    await page.context().close();
+  }
+  check(failures.length === 0, failures.join('\n      '));
+});
+
+test('Stop\'s message stays until its file is ready, and the focus moves on', async () => {
+  const page = await openPage(browser, pageFile, '', null, watchChanges);
+  await page.fill('#seed', 'd[ld][rd]dd');
+  await page.fill('#depth', '9');
+  await page.focus('#grow');
+  await page.keyboard.press('Enter');
+  check(await page.evaluate(() => document.activeElement.id === 'stop'), 'Grow handed the focus to no Stop');
+  await page.waitForFunction(() => /^[\d,]+ segments,/.test(document.getElementById('message').textContent));
+  await page.keyboard.press('Enter');
+  const end = await settled(page);
+  check(end === 'stopped', `ended ${end}`);
+  const messages = await changes(page, 'message');
+  const at = messages.findIndex((m) => m.startsWith('Stopping after'));
+  check(at >= 0, 'no Stopping message');
+  const after = messages.slice(at + 1).filter((m) => m !== '');
+  check(after.length === 1 && after[0].startsWith('Stopped:'), `after Stopping came ${JSON.stringify(after)}`);
+  const focused = await page.evaluate(() => document.activeElement.id);
+  check(focused === 'download-inc', `the focus went to "${focused}"`);
+  check(page.errors.length === 0, page.errors.join('; '));
+  await page.context().close();
+});
+
+test('the view: 0 segments says so, keys turn and zoom it, it is named, and Download picture gives it', async () => {
+  const page = await openPage(browser, pageFile);
+  const decoder = await browser.newPage();
+  check((await grow(page, 'Error!!!', '3')) === 'done', 'the empty plant is not grown');
+  const note = await page.textContent('#view-note');
+  check(/no segments/.test(note), `the view's note is "${note}"`);
+  check((await grow(page, 'd[ld][rd]d', '5')) === 'done', 'not grown');
+  const label = await page.getAttribute('#view', 'aria-label');
+  check(label.includes('d[ld][rd]d') && label.includes('1,024 segments'), `the view is named "${label}"`);
+  check((await page.getAttribute('#view', 'tabindex')) === '0', 'the view cannot be reached by keyboard');
+  await page.waitForFunction(() => document.getElementById('view').dataset.detail === 'full');
+  const png = await download(page, '#download-png');
+  check(png.subarray(0, 8).equals(Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a])), 'the picture is no PNG');
+  const size = await page.evaluate(() => [document.getElementById('view').width, document.getElementById('view').height]);
+  check(png.readUInt32BE(16) === size[0] && png.readUInt32BE(20) === size[1], `the picture is ${png.readUInt32BE(16)}x${png.readUInt32BE(20)}, the view ${size}`);
+  const still = await canvasPixels(page, decoder);
+  // The sky at the top, the ground at the bottom, as the render has them.
+  const at = (img, x, y) => img.data.slice((y * img.width + x) * 4, (y * img.width + x) * 4 + 3);
+  const [sr, sg, sb] = at(still, 5, 5);
+  check(sb > sr && sb > 150, `the top corner is ${[sr, sg, sb]}, no sky`);
+  const [gr, gg, gb] = at(still, 5, still.height - 5);
+  check(gg > gr && gg > gb, `the bottom corner is ${[gr, gg, gb]}, no ground`);
+  await page.focus('#view');
+  for (const [key, what] of [['ArrowLeft', 'turn'], ['+', 'zoom']]) {
+    const before = await canvasPixels(page, decoder);
+    await page.keyboard.press(key);
+    await page.waitForTimeout(400);
+    await page.waitForFunction(() => document.getElementById('view').dataset.detail === 'full');
+    const moved = differing(before, await canvasPixels(page, decoder));
+    check(moved > 0.005, `${key} did not ${what} the view (${(moved * 100).toFixed(2)}%)`);
+  }
+  check(page.errors.length === 0, page.errors.join('; '));
+  await page.context().close();
+});
+
+const recordsOf = (file) => file.toString('latin1').split('\r\n').filter((l) => l.startsWith('   cylinder')).length;
+
+test('a Plant.inc opened or dropped is shown with its count; a cut one up to its cut; garbage is named', async () => {
+  const page = await openPage(browser, pageFile);
+  const failures = [];
+  const openFile = async (name, bytes, how = 'button') => {
+    await page.evaluate(() => { document.body.dataset.state = 'idle'; });
+    if (how === 'button') {
+      await page.setInputFiles('#open-inc', { name, mimeType: 'text/plain', buffer: bytes });
+    } else {
+      await page.evaluate(([name, base64]) => {
+        const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([bytes], name));
+        document.querySelector('main').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+      }, [name, bytes.toString('base64')]);
+    }
+    return { end: await settled(page), message: await page.textContent('#message') };
+  };
+  for (const [seed, depth] of [['d[ld][rd]d', '5'], ['L-dX-lY/id[rd]', '5'], [`${'L~'.repeat(45)}L0dld[rd]L-d`, '2'], ['Error!!!', '3'], ['rrrrrrd', '1']]) {
+    const { file } = runNative(native, `${seed}\n${depth}\nq\n`);
+    for (const how of ['button', 'drop']) {
+      const { end, message } = await openFile('Plant.inc', file, how);
+      const n = recordsOf(file);
+      const says = `Opened Plant.inc: ${n.toLocaleString('en-US')} ${n === 1 ? 'segment' : 'segments'}.`;
+      if (end !== 'done' || message !== says) failures.push(`${seed} ${depth} by ${how}: ${end}, "${message}"`);
+    }
+    if (!(await page.isDisabled('#download-echo'))) failures.push(`${seed}: an echo is offered for a file`);
+    sameBytes(await download(page, '#download-inc'), file, `${seed}: the opened Plant.inc handed back`);
+  }
+  // A run that was ended: its file stops inside a record, with no brace.
+  const { file } = runNative(native, 'd[ld][rd]d\n6\nq\n');
+  const cut = file.subarray(0, Math.floor(file.length / 2));
+  const whole = recordsOf(cut.subarray(0, cut.lastIndexOf('\r\n')));
+  const opened = await openFile('Plant.inc', cut);
+  if (opened.end !== 'done' || !opened.message.includes(`${whole.toLocaleString('en-US')} segments, cut off`)) {
+    failures.push(`the cut file: ${opened.end}, "${opened.message}"`);
+  }
+  const garbage = [
+    ['an image', Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13]), 'line 1'],
+    ['another scene', Buffer.from('#include "colors.inc"\r\nsphere { <0,0,0>, 1 }\r\n'), 'line 1'],
+    ['a record changed', Buffer.from(file.toString('latin1').replace('   cylinder { <0.000000,10', '   cylinder { <0.0,10'), 'latin1'), 'line 8'],
+    ['an empty file', Buffer.alloc(0), 'empty'],
+  ];
+  for (const [what, bytes, named] of garbage) {
+    const { end, message } = await openFile('Plant.inc', bytes);
+    if (end !== 'error' || !message.includes(named)) failures.push(`${what}: ${end}, "${message}"`);
+  }
+  // The page stays usable.
+  check((await grow(page, 'd', '1')) === 'done', 'the next growth fails');
+  check(failures.length === 0, failures.join('\n      '));
+  check(page.errors.length === 0, page.errors.join('; '));
+});
+
+if (engine) {
+  test('the page\'s modules, served as they are, grow the same bytes as the one file', async () => {
+    const server = await serveModules(resolve(dirname(fileURLToPath(import.meta.url)), '..'), engine);
+    try {
+      const context = await browser.newContext({ viewport: { width: 960, height: 640 }, acceptDownloads: true });
+      await context.route((url) => !url.href.startsWith(server.address) && !/^(blob|data):/.test(url.href), (route) => route.abort());
+      const page = await context.newPage();
+      const errors = [];
+      page.on('pageerror', (error) => errors.push(error.message));
+      await page.goto(`${server.address}index.html#seed=d%5Bld%5D%5Brd%5Dd&depth=3`);
+      check((await settled(page)) === 'done', `not grown: ${await page.textContent('#message')}`);
+      const expected = runNative(native, 'd[ld][rd]d\n3\nq\n');
+      sameBytes(await download(page, '#download-inc'), expected.file, 'Plant.inc');
+      sameBytes(await download(page, '#download-echo'), echoOf(expected.console), 'the echo');
+      const modules = await page.evaluate(() => performance.getEntriesByType('resource').map((e) => e.name));
+      check(modules.some((m) => m.endsWith('/view.js')) && modules.some((m) => m.endsWith('/worker.js')), `it loaded ${modules.join(', ')}`);
+      check(errors.length === 0, errors.join('; '));
+      await context.close();
+    } finally {
+      server.close();
+    }
+  });
+}
+
+// --only PATTERN runs the tests whose names match it.
+const onlyAt = args.indexOf('--only');
+const only = onlyAt >= 0 ? new RegExp(args[onlyAt + 1]) : null;
 let failed = 0;
-for (const { name, body } of tests) {
+for (const { name, body } of tests.filter((t) => !only || only.test(t.name))) {
   const started = Date.now();
   try {
     await body();
@@ -188,5 +462,5 @@ for (const { name, body } of tests) {
   }
 }
 await browser.close();
-console.log(`page tests: ${tests.length - failed} passed, ${failed} failed`);
+console.log(`page tests: ${tests.filter((t) => !only || only.test(t.name)).length - failed} passed, ${failed} failed`);
 process.exit(failed === 0 ? 0 : 1);

@@ -1,0 +1,137 @@
+// Reads a Plant.inc as the program writes it: its six header lines, one
+// cylinder record a line, and the closing brace, CR LF line ends. A file
+// cut off before its brace (a run that was ended) gives its whole records
+// up to the cut; anything else that does not fit is named by its line.
+
+const HEADER = [
+  "// created by Tollmer's POV Arbolith",
+  '',
+  '',
+  '',
+  '#declare Plant =           //The actual L-System',
+  ' union {',
+];
+const NUMBER = String.raw`(-?\d+\.\d{6}|-?1\.#INF00|-1\.#IND00|-?1\.#QNAN0)`;
+const RECORD = new RegExp(
+  String.raw`^   cylinder \{ <${NUMBER},${NUMBER},${NUMBER}>,<${NUMBER},${NUMBER},${NUMBER}>, ${NUMBER}\}$`,
+);
+// The texts of values that are no ordinary numbers.
+const SPECIAL = { '1.#INF00': Infinity, '-1.#INF00': -Infinity, '-1.#IND00': NaN, '1.#QNAN0': NaN, '-1.#QNAN0': NaN };
+const valueOf = (text) => (text in SPECIAL ? SPECIAL[text] : Number(text));
+
+// A line as a message shows it: quoted, and cut when long.
+const quoted = (line) => JSON.stringify(line.length > 80 ? `${line.slice(0, 80)}…` : line);
+
+// The scene file from chunks of its bytes (an async iterable of
+// Uint8Array). Keeps the first keep segments (7 floats each: start, end,
+// radius) and refuses a file of more than bound. onProgress(records,
+// bytes) is told now and then. The result: {segments, kept, drawn,
+// bounds, truncated} or {problem}.
+export async function readSceneFile(chunks, { keep, bound, onProgress = () => {} }) {
+  let segments = new Float32Array(Math.min(keep, 4096) * 7);
+  const lo = [Infinity, Infinity, Infinity];
+  const hi = [-Infinity, -Infinity, -Infinity];
+  let drawn = 0;
+  let lineNo = 0;
+  let ended = false; // the closing brace was read
+  let problem = null;
+  const decoder = new TextDecoder('latin1');
+  let rest = '';
+  let bytes = 0;
+
+  const widen = (x, y, z, r) => {
+    if (!Number.isFinite(x) || !Number.isFinite(y) || !Number.isFinite(z) || !Number.isFinite(r)) return;
+    const p = [x, y, z];
+    for (let a = 0; a < 3; a++) {
+      lo[a] = Math.min(lo[a], p[a] - r);
+      hi[a] = Math.max(hi[a], p[a] + r);
+    }
+  };
+  // One whole line, its CR LF taken off; false once the file cannot be read on.
+  const line = (text) => {
+    lineNo++;
+    if (ended) {
+      problem = `line ${lineNo} follows the closing brace: ${quoted(text)}`;
+      return false;
+    }
+    if (lineNo <= HEADER.length) {
+      if (text !== HEADER[lineNo - 1]) {
+        problem = `line ${lineNo} should be ${quoted(HEADER[lineNo - 1])}, and is ${quoted(text)}`;
+        return false;
+      }
+      return true;
+    }
+    if (text === '}') {
+      ended = true;
+      return true;
+    }
+    const m = RECORD.exec(text);
+    if (!m) {
+      problem = `line ${lineNo} is no cylinder record: ${quoted(text)}`;
+      return false;
+    }
+    if (drawn >= bound) {
+      problem = `it holds more than ${bound.toLocaleString('en-US')} segments, more than the page shows`;
+      return false;
+    }
+    const v = [1, 2, 3, 4, 5, 6, 7].map((i) => valueOf(m[i]));
+    if (drawn < keep) {
+      if (segments.length < (drawn + 1) * 7) {
+        const more = new Float32Array(Math.min(keep, drawn * 2) * 7);
+        more.set(segments);
+        segments = more;
+      }
+      segments.set(v, drawn * 7);
+    }
+    widen(v[0], v[1], v[2], Math.abs(v[6]));
+    widen(v[3], v[4], v[5], Math.abs(v[6]));
+    drawn++;
+    return true;
+  };
+
+  let lastTold = 0;
+  for await (const chunk of chunks) {
+    bytes += chunk.length;
+    const text = rest + decoder.decode(chunk, { stream: true });
+    const lines = text.split('\r\n');
+    rest = lines.pop();
+    for (const l of lines) {
+      if (!line(l)) return { problem };
+    }
+    if (drawn - lastTold >= 65536) {
+      lastTold = drawn;
+      onProgress(drawn, bytes);
+    }
+  }
+  rest += decoder.decode();
+  // The last line has no line end: the brace, or a record cut off.
+  let truncated = true;
+  if (rest === '}' && lineNo >= HEADER.length) {
+    lineNo++;
+    ended = true;
+    truncated = false;
+  } else if (rest.includes('\n')) {
+    // A line feed without its CR: not this program's file.
+    problem = `line ${lineNo + 1} ends without a CR: ${quoted(rest.slice(0, rest.indexOf('\n')))}`;
+    return { problem };
+  } else if (ended) {
+    truncated = false;
+    if (rest !== '') return { problem: `the closing brace is followed by ${quoted(rest)}` };
+  }
+  if (lineNo === 0 && rest === '') return { problem: 'the file is empty' };
+  if (truncated) {
+    // What was cut must be the start of a line the file could hold.
+    const expected = lineNo < HEADER.length ? HEADER[lineNo] : '   cylinder { <';
+    if (!expected.startsWith(rest) && !rest.startsWith('   cylinder { <')) {
+      return { problem: `line ${lineNo + 1} is no cylinder record: ${quoted(rest)}` };
+    }
+  }
+  const none = !(lo[0] <= hi[0]);
+  return {
+    segments: segments.slice(0, Math.min(drawn, keep) * 7),
+    kept: Math.min(drawn, keep),
+    drawn,
+    bounds: none ? [1, 1, 1, 0, 0, 0] : [...lo, ...hi],
+    truncated,
+  };
+}
