@@ -97,6 +97,8 @@ bool RunFiles::openmeshes(double segments, SegmentFanOut& fan) {
       meshes_good_ = false;
       continue;
     }
+    // Written in place: a writer thread, as the scene file has, was
+    // measured no faster for them (docs/performance.md).
     if (o.format == Format::kGlb) {
       m->writer = Make<GlbWriter>(m->file, most, memory_);
     } else {
