@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "driver/console.h"
-#include "driver/answers.h"
-#include "driver/dialogue.h"
-#include "driver/growth.h"
-#include "driver/seed.h"
+#include "driver/console/console.h"
+#include "driver/grower/answers.h"
+#include "driver/console/dialogue.h"
+#include "driver/grower/growth.h"
+#include "driver/grower/seed.h"
 #include "model/direction_cache.h"
 #include "model/heading.h"
-#include "model/numtext.h"
-#include "model/scenewriter.h"
-#include "model/textstream.h"
+#include "model/number_text.h"
+#include "model/scene_writer.h"
+#include "model/text_stream.h"
 #include "model/turtle.h"
 #include "numeric/extended.h"
 #include "numeric/trig.h"
@@ -91,7 +91,7 @@ BENCHMARK(BM_Snprintf6f);
 
 class Discard final : public arbolith::ByteSink {
  public:
-  bool put(const char* bytes, std::size_t n) override {
+  bool Put(const char* bytes, std::size_t n) override {
     benchmark::DoNotOptimize(bytes);
     total += n;
     return true;
@@ -109,7 +109,7 @@ void BM_RecordDistinct(benchmark::State& state) {
   for (auto _ : state) {
     const std::size_t k = i;
     i += 7;
-    file.segment({v[k & 4095], v[(k + 1) & 4095], v[(k + 2) & 4095]},
+    file.PutSegment({v[k & 4095], v[(k + 1) & 4095], v[(k + 2) & 4095]},
                  {v[(k + 3) & 4095], v[(k + 4) & 4095], v[(k + 5) & 4095]}, v[(k + 6) & 4095]);
   }
   state.SetItemsProcessed(state.iterations());
@@ -130,7 +130,7 @@ void BM_RecordChained(benchmark::State& state) {
     const std::size_t k = i;
     i += 3;
     const float x2 = v[k & 4095], y2 = v[(k + 1) & 4095], z2 = v[(k + 2) & 4095];
-    file.segment({x, y, z}, {x2, y2, z2}, 2.0f);
+    file.PutSegment({x, y, z}, {x2, y2, z2}, 2.0f);
     x = x2, y = y2, z = z2;
   }
   state.SetItemsProcessed(state.iterations());
@@ -140,7 +140,7 @@ BENCHMARK(BM_RecordChained);
 
 class NoInput final : public arbolith::ByteSource {
  public:
-  std::size_t get(char*, std::size_t) override { return 0; }
+  std::size_t Get(char*, std::size_t) override { return 0; }
 };
 
 // One segment per iteration: direction, end point and record. The turns
@@ -154,25 +154,25 @@ void BM_Draw(benchmark::State& state) {
   arbolith::TextStream stream(&disk);
   arbolith::SceneWriter file(stream);
   arbolith::Turtle plant(file);
-  plant.modlength(1);
+  plant.ScaleLength(1);
   unsigned step = 0;
   for (auto _ : state) {
     switch (step++ % 4) {
       case 1:
-        plant.left();
+        plant.TurnLeft();
         break;
       case 2:
-        plant.right();
-        plant.right();
+        plant.TurnRight();
+        plant.TurnRight();
         break;
       case 3:
-        plant.left();
+        plant.TurnLeft();
         break;
       default:
         break;
     }
-    if (step % 64 == 0) plant.out();
-    plant.draw();
+    if (step % 64 == 0) plant.TurnOut();
+    plant.Draw();
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -189,7 +189,7 @@ class NullDevice final : public arbolith::ByteSink {
  public:
   NullDevice() : fd_(::open("/dev/null", O_WRONLY)) {}
   ~NullDevice() { ::close(fd_); }
-  bool put(const char* bytes, std::size_t n) override {
+  bool Put(const char* bytes, std::size_t n) override {
     return ::write(fd_, bytes, n) == static_cast<ssize_t>(n);
   }
 
@@ -212,7 +212,7 @@ void Grow(benchmark::State& state, const char* seed, int depth) {
     arbolith_test::StringSource in(answers);
     Discard screen;
     arbolith::Console console(&in, &screen);
-    benchmark::DoNotOptimize(arbolith::Arbolith(console, file));
+    benchmark::DoNotOptimize(arbolith::RunDialogue(console, file));
     segments += per_run;
   }
   state.SetItemsProcessed(static_cast<int64_t>(segments));
@@ -231,7 +231,7 @@ BENCHMARK_CAPTURE(Grow, nesting, "d[[[[l]]]][[[[r]]]]d", 14)->Arg(0)->Arg(1);
 // the record thread.
 class DropSegments final : public arbolith::SegmentSink {
  public:
-  void segment(const arbolith::Point& start, const arbolith::Point& end, float radius) override {
+  void PutSegment(const arbolith::Point& start, const arbolith::Point& end, float radius) override {
     sum += start.x + end.y + radius;  // kept, so that no draw is left out
   }
   float sum = 0;
@@ -354,7 +354,7 @@ void BM_DirectionNewHeading(benchmark::State& state) {
   for (auto _ : state) {
     // Kept below a million degrees, as in a plant of a million turns.
     h.xzarc = (i++ & 0x7fff) == 0 ? 90 : h.xzarc + 30;
-    benchmark::DoNotOptimize(cache.get(h));
+    benchmark::DoNotOptimize(cache.Get(h));
   }
   state.SetItemsProcessed(state.iterations());
 }

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "driver/console.h"
-#include "driver/dialogue.h"
-#include "driver/seed.h"
+#include "driver/console/console.h"
+#include "driver/console/dialogue.h"
+#include "driver/grower/seed.h"
 #include "tests/support.h"
 
 namespace {
@@ -32,10 +32,10 @@ Answers Read(const std::string& input) {
   arbolith_test::StringSource in(input);
   arbolith_test::StringSink out;
   arbolith::Console console(&in, &out);
-  char word[arbolith::Console::kSeedRoom + 1] = "";
-  console.readword(word);
+  char word[arbolith::Seed::kRoom + 1] = "";
+  console.ReadWord(word);
   std::int16_t depth = 0;
-  console.readint(depth);
+  console.ReadInt(depth);
   return Answers{word, depth};
 }
 
@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int status;
   {
     arbolith::Console console(&in, &screen);
-    status = arbolith::Arbolith(console, &disk);
+    status = arbolith::RunDialogue(console, &disk);
   }
   const std::string& prompts = arbolith_test::kPrompts;
   const std::string& exit_prompt = arbolith_test::kExit;

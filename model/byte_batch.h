@@ -22,26 +22,26 @@ class ByteBatch {
   ByteBatch& operator=(const ByteBatch&) = delete;
 
   // False when the buffer was refused: nothing can be written.
-  bool ready() const { return buf_ != nullptr; }
+  bool Ready() const { return buf_ != nullptr; }
   // True while every byte so far reached the sink (or waits for it).
-  bool good() const { return good_; }
+  bool Good() const { return good_; }
 
   // Up to kRoom initialised bytes at the end of the batch; the caller
   // writes from there and passes the end to used().
-  char* room() { return buf_ + end_; }
-  void used(char* end);
-  void put(const char* bytes, std::size_t n);
-  void zeros(unsigned long long n);
+  char* Room() { return buf_ + end_; }
+  void Used(char* end);
+  void Put(const char* bytes, std::size_t n);
+  void Zeros(unsigned long long n);
   // What waits, to the sink; false when a write was refused, now or before.
-  bool send();
+  bool Send();
   // Bytes put so far, sent or waiting.
-  unsigned long long size() const { return sent_ + end_; }
+  unsigned long long Size() const { return sent_ + end_; }
 
   // The buffer itself, empty once send() returned, for text to rewrite.
-  char* scratch() { return buf_; }
+  char* Scratch() { return buf_; }
 
  private:
-  void full();  // kBytes or more wait: one write of kBytes
+  void Full();  // kBytes or more wait: one write of kBytes
 
   ByteSink& sink_;
   Memory& memory_;

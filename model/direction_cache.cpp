@@ -33,7 +33,7 @@ inline DirectionCache::AngleMemo& DirectionCache::Recall(AngleMemo (&memo)[kAngl
 DirectionCache::DirectionCache() {
   for (AngleMemo& m : xz_) Fill(m, 0.0f, 0, true);
   for (AngleMemo& m : yz_) Fill(m, 0.0f, 0, false);
-  const Direction zero = compute(0.0f, 0.0f, 0, 0);
+  const Direction zero = Compute(0.0f, 0.0f, 0, 0);
   for (Slot& slot : slots_) slot.dir = zero;
 }
 
@@ -47,7 +47,7 @@ ARBOLITH_NOINLINE const DirectionCache::AngleMemo& DirectionCache::MakeExact(Ang
   return m;
 }
 
-ARBOLITH_ALWAYS_INLINE Direction DirectionCache::compute(float xzarc, float yzarc, std::uint32_t xz,
+ARBOLITH_ALWAYS_INLINE Direction DirectionCache::Compute(float xzarc, float yzarc, std::uint32_t xz,
                                                          std::uint32_t yz) {
   AngleMemo& a = Recall(xz_, xzarc, xz, true);
   AngleMemo& b = Recall(yz_, yzarc, yz, false);
@@ -64,9 +64,9 @@ ARBOLITH_ALWAYS_INLINE Direction DirectionCache::compute(float xzarc, float yzar
   return Heading::FromSinCos(ea.sin, ea.cos, eb.sin, eb.cos);
 }
 
-Direction DirectionCache::miss(float xzarc, float yzarc, std::uint32_t xz, std::uint32_t yz) {
+Direction DirectionCache::Miss(float xzarc, float yzarc, std::uint32_t xz, std::uint32_t yz) {
   Slot& slot = slots_[SlotOf(xz, yz)];
-  slot.dir = compute(xzarc, yzarc, xz, yz);
+  slot.dir = Compute(xzarc, yzarc, xz, yz);
   slot.xzbits = xz;
   slot.yzbits = yz;
   return slot.dir;

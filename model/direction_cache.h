@@ -19,17 +19,17 @@ class DirectionCache {
   // bits 0 stand for +0 alone.
   DirectionCache();
 
-  Direction get(const Heading& h) { return get(h.xzarc, h.yzarc); }
+  Direction Get(const Heading& h) { return Get(h.xzarc, h.yzarc); }
   // The angles one at a time, on purpose: a turn has just stored one of
   // them, and a single 8-byte load of both would have to wait for that
   // store to reach the cache instead of taking its value on the way.
-  Direction get(float xzarc, float yzarc) {
+  Direction Get(float xzarc, float yzarc) {
     const std::uint32_t xz = BitsOf(xzarc);
     const std::uint32_t yz = BitsOf(yzarc);
     const Slot& slot = slots_[SlotOf(xz, yz)];
     // Compare bits, not values: 0 and -0 differ in sin's sign, NaN never equals.
     if (slot.xzbits == xz && slot.yzbits == yz) return slot.dir;
-    return miss(xzarc, yzarc, xz, yz);
+    return Miss(xzarc, yzarc, xz, yz);
   }
 
  private:
@@ -67,9 +67,9 @@ class DirectionCache {
   static AngleMemo& Recall(AngleMemo (&memo)[kAngles], float angle, std::uint32_t bits,
                            bool own_floats);
   static void Fill(AngleMemo& m, float angle, std::uint32_t bits, bool own_floats);
-  Direction compute(float xzarc, float yzarc, std::uint32_t xz, std::uint32_t yz);
+  Direction Compute(float xzarc, float yzarc, std::uint32_t xz, std::uint32_t yz);
   // Out of line, so that a hit saves no registers.
-  Direction miss(float xzarc, float yzarc, std::uint32_t xz, std::uint32_t yz);
+  Direction Miss(float xzarc, float yzarc, std::uint32_t xz, std::uint32_t yz);
   static const AngleMemo& MakeExact(AngleMemo& m, float angle);
   AngleMemo xz_[kAngles];
   AngleMemo yz_[kAngles];

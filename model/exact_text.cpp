@@ -15,7 +15,7 @@ struct Natural {
   std::uint32_t limb[14];
   unsigned n;
 
-  void times(std::uint32_t k) {  // k < 2^32 / kLimb * 2^32: the carries fit 64 bits
+  void Times(std::uint32_t k) {  // k < 2^32 / kLimb * 2^32: the carries fit 64 bits
     std::uint64_t carry = 0;
     for (unsigned i = 0; i < n; ++i) {
       const std::uint64_t t = std::uint64_t{limb[i]} * k + carry;
@@ -29,7 +29,7 @@ struct Natural {
   }
 
   // The digits, most significant first, with no leading zero; returns their count.
-  unsigned digits(char* out) const {
+  unsigned Digits(char* out) const {
     char* p = out;
     char top[10];
     unsigned t = 0;
@@ -72,15 +72,15 @@ char* WriteExactText(char* out, float v) {
   }
   Natural d{{m % kLimb, m / kLimb}, m / kLimb != 0 ? 2u : 1u};
   if (q >= 0) {
-    for (int i = 0; i < q; ++i) d.times(2);
-    return out + d.digits(out);
+    for (int i = 0; i < q; ++i) d.Times(2);
+    return out + d.Digits(out);
   }
   // |v| = m * 5^-q / 10^-q: the digits of m * 5^-q with the point -q from
   // the right; m is odd, so the last decimal is not zero.
   const unsigned places = static_cast<unsigned>(-q);
-  for (unsigned i = 0; i < places; ++i) d.times(5);
+  for (unsigned i = 0; i < places; ++i) d.Times(5);
   char digits[120];
-  const unsigned count = d.digits(digits);
+  const unsigned count = d.Digits(digits);
   if (count > places) {
     std::memcpy(out, digits, count - places);
     out += count - places;

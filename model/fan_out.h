@@ -18,14 +18,14 @@ constexpr std::size_t kMostOutputs = 16;
 class SegmentFanOut final : public SegmentSink {
  public:
   // False, adding nothing, when kMostOutputs are there.
-  bool add(SegmentSink& sink) {
+  bool Add(SegmentSink& sink) {
     if (count_ == kMostOutputs) return false;
     sinks_[count_++] = &sink;
     return true;
   }
-  std::size_t size() const { return count_; }
-  void segment(const Point& start, const Point& end, float radius) override {
-    for (std::size_t i = 0; i < count_; ++i) sinks_[i]->segment(start, end, radius);
+  std::size_t Size() const { return count_; }
+  void PutSegment(const Point& start, const Point& end, float radius) override {
+    for (std::size_t i = 0; i < count_; ++i) sinks_[i]->PutSegment(start, end, radius);
   }
 
  private:
@@ -37,31 +37,31 @@ class SegmentFanOut final : public SegmentSink {
 // cost the others their file. A put fails once every sink has refused one.
 class ByteFanOut final : public ByteSink {
  public:
-  bool add(ByteSink& sink) {
+  bool Add(ByteSink& sink) {
     if (count_ == kMostOutputs) return false;
     sinks_[count_] = &sink;
     good_[count_++] = true;
     return true;
   }
-  bool put(const char* bytes, std::size_t n) override {
+  bool Put(const char* bytes, std::size_t n) override {
     bool any = false;
     for (std::size_t i = 0; i < count_; ++i) {
-      if (good_[i]) good_[i] = sinks_[i]->put(bytes, n);
+      if (good_[i]) good_[i] = sinks_[i]->Put(bytes, n);
       any = any || good_[i];
     }
     return any;
   }
   // True when every sink kept every byte and closed well.
-  bool close() override {
+  bool Close() override {
     bool all = true;
     for (std::size_t i = 0; i < count_; ++i) {
-      const bool closed = sinks_[i]->close();
+      const bool closed = sinks_[i]->Close();
       all = all && good_[i] && closed;
     }
     return all;
   }
   // Whether sink i has kept every byte put so far.
-  bool good(std::size_t i) const { return good_[i]; }
+  bool Good(std::size_t i) const { return good_[i]; }
 
  private:
   ByteSink* sinks_[kMostOutputs] = {};

@@ -35,38 +35,38 @@ class Rewriter {
  public:
   Rewriter(ByteSink& sink, char* buf, std::size_t bytes, unsigned long long offset)
       : sink_(sink), buf_(buf), bytes_(bytes), offset_(offset) {}
-  void text(const char* t) {
+  void Text(const char* t) {
     const std::size_t n = std::strlen(t);
-    room(n);
+    Room(n);
     std::memcpy(buf_ + end_, t, n);
     end_ += n;
   }
-  void number(unsigned long long v) {
+  void Number(unsigned long long v) {
     char digits[20];
     int n = 0;
     do {
       digits[n++] = static_cast<char>('0' + v % 10);
       v /= 10;
     } while (v != 0);
-    room(static_cast<std::size_t>(n));
+    Room(static_cast<std::size_t>(n));
     while (n > 0) buf_[end_++] = digits[--n];
   }
-  void exact(float v) {
-    room(kMaxExactText);
+  void Exact(float v) {
+    Room(kMaxExactText);
     end_ = static_cast<std::size_t>(WriteExactText(buf_ + end_, v) - buf_);
   }
-  void point(const Point& p) {
-    text("[");
-    exact(p.x);
-    text(",");
-    exact(p.y);
-    text(",");
-    exact(p.z);
-    text("]");
+  void Point(const Point& p) {
+    Text("[");
+    Exact(p.x);
+    Text(",");
+    Exact(p.y);
+    Text(",");
+    Exact(p.z);
+    Text("]");
   }
-  void spaces(unsigned long long n) {
+  void Spaces(unsigned long long n) {
     while (n > 0) {
-      room(1);
+      Room(1);
       const std::size_t part = n < bytes_ - end_ ? static_cast<std::size_t>(n) : bytes_ - end_;
       std::memset(buf_ + end_, ' ', part);
       end_ += part;
@@ -74,9 +74,9 @@ class Rewriter {
     }
   }
   // Bytes formed so far.
-  unsigned long long written() const { return start_ + end_; }
-  bool flush() {
-    if (end_ > 0 && good_) good_ = sink_.rewrite(offset_, buf_, end_);
+  unsigned long long Written() const { return start_ + end_; }
+  bool Flush() {
+    if (end_ > 0 && good_) good_ = sink_.Rewrite(offset_, buf_, end_);
     offset_ += end_;
     start_ += end_;
     end_ = 0;
@@ -84,8 +84,8 @@ class Rewriter {
   }
 
  private:
-  void room(std::size_t n) {
-    if (end_ + n > bytes_) flush();
+  void Room(std::size_t n) {
+    if (end_ + n > bytes_) Flush();
   }
   ByteSink& sink_;
   char* buf_;
@@ -107,7 +107,7 @@ GlbWriter::GlbWriter(ByteSink& sink, std::uint64_t most, Memory& memory)
   room_ = RoomOf(blocks_most_);
 }
 
-GlbWriter::~GlbWriter() { memory_.release(boxes_); }
+GlbWriter::~GlbWriter() { memory_.Release(boxes_); }
 
 unsigned long long GlbWriter::RoomOf(std::uint64_t blocks) {
   return (kFixedRoom + kBlockRoom * blocks + 3) / 4 * 4;  // the binary chunk starts 4-aligned
@@ -124,17 +124,17 @@ bool GlbWriter::Fits(std::uint64_t most) {
   return bytes <= kMostBytes;
 }
 
-bool GlbWriter::begin() {
-  if (!batch_.ready()) return false;
+bool GlbWriter::Begin() {
+  if (!batch_.Ready()) return false;
   if (blocks_most_ > 0) {
-    boxes_ = static_cast<Box*>(memory_.allocate(blocks_most_ * sizeof(Box)));
+    boxes_ = static_cast<Box*>(memory_.Allocate(blocks_most_ * sizeof(Box)));
     if (boxes_ == nullptr) return false;
   }
-  batch_.zeros(kHead + room_ + kBinHead);
-  return batch_.good();
+  batch_.Zeros(kHead + room_ + kBinHead);
+  return batch_.Good();
 }
 
-void GlbWriter::segment(const Point& start, const Point& end, float radius) {
+void GlbWriter::PutSegment(const Point& start, const Point& end, float radius) {
   Point ring[2 * kMostSides];
   if (!CylinderVertices(start, end, radius, sides_, ring)) {
     ++leftout_;
@@ -158,24 +158,24 @@ void GlbWriter::segment(const Point& start, const Point& end, float radius) {
     b.hi.z = p.z > b.hi.z ? p.z : b.hi.z;
   }
   box_ = b;
-  char* out = batch_.room();
+  char* out = batch_.Room();
   std::memcpy(out, ring, n * sizeof(Point));
-  batch_.used(out + n * sizeof(Point));
+  batch_.Used(out + n * sizeof(Point));
   ++kept_;
-  if (++inblock_ == block_) endblock();
+  if (++inblock_ == block_) EndBlock();
 }
 
-void GlbWriter::endblock() {
+void GlbWriter::EndBlock() {
   boxes_[blocks_++] = box_;
   inblock_ = 0;
 }
 
-bool GlbWriter::finish() {
-  if (!batch_.ready() || (blocks_most_ > 0 && boxes_ == nullptr)) {
-    sink_.close();
+bool GlbWriter::Finish() {
+  if (!batch_.Ready() || (blocks_most_ > 0 && boxes_ == nullptr)) {
+    sink_.Close();
     return false;
   }
-  if (inblock_ > 0) endblock();
+  if (inblock_ > 0) EndBlock();
   const unsigned long long positions = kept_ * 2 * sides_ * sizeof(Point);
   // One block's indices, or the only block's when it is shorter.
   const std::uint64_t first = kept_ < block_ ? kept_ : block_;
@@ -186,99 +186,99 @@ bool GlbWriter::finish() {
     CylinderTriangles(sides_, corners);
     for (std::uint64_t s = 0; s < first; ++s) {
       const auto base = static_cast<std::uint16_t>(s * 2 * sides_);
-      char* out = batch_.room();
+      char* out = batch_.Room();
       for (unsigned i = 0; i < per; ++i) {
         const auto v = static_cast<std::uint16_t>(corners[i] + base);
         std::memcpy(out + 2 * i, &v, 2);
       }
-      batch_.used(out + 2 * per);
+      batch_.Used(out + 2 * per);
     }
-    batch_.zeros((4 - indices % 4) % 4);
+    batch_.Zeros((4 - indices % 4) % 4);
   }
-  bool good = batch_.send() && !over_;
-  good = good && describe(positions, indices);
-  return sink_.close() && good;
+  bool good = batch_.Send() && !over_;
+  good = good && Describe(positions, indices);
+  return sink_.Close() && good;
 }
 
-bool GlbWriter::describe(unsigned long long positions, unsigned long long indices) {
+bool GlbWriter::Describe(unsigned long long positions, unsigned long long indices) {
   const unsigned long long padded = (indices + 3) / 4 * 4;
   const unsigned long long json = kept_ > 0 ? room_ : room_ + kBinHead;
   const unsigned long long total = kHead + json + (kept_ > 0 ? kBinHead + positions + padded : 0);
   if (total > kMostBytes) return false;
-  Rewriter j(sink_, batch_.scratch(), ByteBatch::kBytes, kHead);
-  j.text("{\"asset\":{\"version\":\"2.0\",\"generator\":\"arbolith\",\"extras\":{\"sides\":");
-  j.number(sides_);
-  j.text(",\"segments\":");
-  j.number(kept_);
-  j.text(",\"leftOut\":");
-  j.number(leftout_);
-  j.text("}},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{\"name\":\"Plant\"");
+  Rewriter j(sink_, batch_.Scratch(), ByteBatch::kBytes, kHead);
+  j.Text("{\"asset\":{\"version\":\"2.0\",\"generator\":\"arbolith\",\"extras\":{\"sides\":");
+  j.Number(sides_);
+  j.Text(",\"segments\":");
+  j.Number(kept_);
+  j.Text(",\"leftOut\":");
+  j.Number(leftout_);
+  j.Text("}},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{\"name\":\"Plant\"");
   if (kept_ > 0) {
     const std::uint64_t last = kept_ - (blocks_ - 1) * block_;  // segments of the last block
     const bool short_last = blocks_ > 1 && last != block_;
     const unsigned first_position = short_last ? 2 : 1;  // accessors before: the indices'
-    j.text(",\"mesh\":0}],\"meshes\":[{\"name\":\"Plant\",\"primitives\":[");
+    j.Text(",\"mesh\":0}],\"meshes\":[{\"name\":\"Plant\",\"primitives\":[");
     for (std::uint64_t b = 0; b < blocks_; ++b) {
-      j.text(b == 0 ? "{\"attributes\":{\"POSITION\":" : ",{\"attributes\":{\"POSITION\":");
-      j.number(first_position + b);
-      j.text("},\"indices\":");
-      j.number(short_last && b + 1 == blocks_ ? 1 : 0);
-      j.text(",\"material\":0}");
+      j.Text(b == 0 ? "{\"attributes\":{\"POSITION\":" : ",{\"attributes\":{\"POSITION\":");
+      j.Number(first_position + b);
+      j.Text("},\"indices\":");
+      j.Number(short_last && b + 1 == blocks_ ? 1 : 0);
+      j.Text(",\"material\":0}");
     }
     // The bark of the viewing scene: its middle brown, in linear light.
-    j.text("]}],\"materials\":[{\"name\":\"Bark\",\"pbrMetallicRoughness\":{"
+    j.Text("]}],\"materials\":[{\"name\":\"Bark\",\"pbrMetallicRoughness\":{"
            "\"baseColorFactor\":[0.3,0.19,0.1,1],\"metallicFactor\":0,\"roughnessFactor\":0.9}}],"
            "\"buffers\":[{\"byteLength\":");
-    j.number(positions + indices);
-    j.text("}],\"bufferViews\":[{\"buffer\":0,\"byteLength\":");
-    j.number(positions);
-    j.text(",\"byteStride\":12,\"target\":34962},{\"buffer\":0,\"byteOffset\":");
-    j.number(positions);
-    j.text(",\"byteLength\":");
-    j.number(indices);
-    j.text(",\"target\":34963}],\"accessors\":[{\"bufferView\":1,\"componentType\":5123,\"count\":");
+    j.Number(positions + indices);
+    j.Text("}],\"bufferViews\":[{\"buffer\":0,\"byteLength\":");
+    j.Number(positions);
+    j.Text(",\"byteStride\":12,\"target\":34962},{\"buffer\":0,\"byteOffset\":");
+    j.Number(positions);
+    j.Text(",\"byteLength\":");
+    j.Number(indices);
+    j.Text(",\"target\":34963}],\"accessors\":[{\"bufferView\":1,\"componentType\":5123,\"count\":");
     const std::uint64_t first = kept_ < block_ ? kept_ : block_;
     const unsigned per = 3 * TrianglesOf(sides_);
-    j.number(first * per);
-    j.text(",\"type\":\"SCALAR\"}");
+    j.Number(first * per);
+    j.Text(",\"type\":\"SCALAR\"}");
     if (short_last) {
-      j.text(",{\"bufferView\":1,\"componentType\":5123,\"count\":");
-      j.number(last * per);
-      j.text(",\"type\":\"SCALAR\"}");
+      j.Text(",{\"bufferView\":1,\"componentType\":5123,\"count\":");
+      j.Number(last * per);
+      j.Text(",\"type\":\"SCALAR\"}");
     }
     for (std::uint64_t b = 0; b < blocks_; ++b) {
-      j.text(",{\"bufferView\":0,\"byteOffset\":");
-      j.number(b * block_ * 2 * sides_ * sizeof(Point));
-      j.text(",\"componentType\":5126,\"count\":");
-      j.number((b + 1 == blocks_ ? last : block_) * 2 * sides_);
-      j.text(",\"type\":\"VEC3\",\"min\":");
-      j.point(boxes_[b].lo);
-      j.text(",\"max\":");
-      j.point(boxes_[b].hi);
-      j.text("}");
+      j.Text(",{\"bufferView\":0,\"byteOffset\":");
+      j.Number(b * block_ * 2 * sides_ * sizeof(Point));
+      j.Text(",\"componentType\":5126,\"count\":");
+      j.Number((b + 1 == blocks_ ? last : block_) * 2 * sides_);
+      j.Text(",\"type\":\"VEC3\",\"min\":");
+      j.Point(boxes_[b].lo);
+      j.Text(",\"max\":");
+      j.Point(boxes_[b].hi);
+      j.Text("}");
     }
-    j.text("]}");
+    j.Text("]}");
   } else {
-    j.text("}]}");
+    j.Text("}]}");
   }
-  const unsigned long long text = j.written();
+  const unsigned long long text = j.Written();
   if (text > json) return false;  // cannot happen: the room is an upper bound
-  j.spaces(json - text);
+  j.Spaces(json - text);
   if (kept_ > 0) {
     char bin[8];
     Put32(bin, static_cast<std::uint32_t>(positions + padded));
     Put32(bin + 4, kBinChunk);
-    j.flush();
-    if (!sink_.rewrite(kHead + json, bin, 8)) return false;
+    j.Flush();
+    if (!sink_.Rewrite(kHead + json, bin, 8)) return false;
   }
-  if (!j.flush()) return false;
+  if (!j.Flush()) return false;
   char head[kHead];
   Put32(head, kMagic);
   Put32(head + 4, 2);
   Put32(head + 8, static_cast<std::uint32_t>(total));
   Put32(head + 12, static_cast<std::uint32_t>(json));
   Put32(head + 16, kJsonChunk);
-  return sink_.rewrite(0, head, kHead);
+  return sink_.Rewrite(0, head, kHead);
 }
 
 }  // namespace arbolith

@@ -34,13 +34,13 @@ class GlbWriter final : public MeshWriter {
   // at most 4 GiB, some 29.8 million segments of six sides).
   static bool Fits(std::uint64_t most);
 
-  bool ready() const override { return batch_.ready(); }
-  bool begin() override;
-  void segment(const Point& start, const Point& end, float radius) override;
-  bool finish() override;
+  bool Ready() const override { return batch_.Ready(); }
+  bool Begin() override;
+  void PutSegment(const Point& start, const Point& end, float radius) override;
+  bool Finish() override;
 
   // Bytes of the file so far.
-  unsigned long long size() const { return batch_.size(); }
+  unsigned long long Size() const { return batch_.Size(); }
 
  private:
   struct Box {
@@ -51,8 +51,8 @@ class GlbWriter final : public MeshWriter {
   // that no index is 65,535 (which glTF forbids).
   static unsigned BlockOf(unsigned sides) { return 65535 / (2 * sides); }
   static unsigned long long RoomOf(std::uint64_t blocks);
-  void endblock();
-  bool describe(unsigned long long positions, unsigned long long indices);
+  void EndBlock();
+  bool Describe(unsigned long long positions, unsigned long long indices);
 
   ByteSink& sink_;
   ByteBatch batch_;

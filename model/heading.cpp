@@ -5,17 +5,17 @@
 
 namespace arbolith {
 
-float Heading::xcomponent() const {
+float Heading::XComponent() const {
   return static_cast<float>(Cos(ExtMulToDouble(xzarc, kDegree)));
 }
 
-float Heading::ycomponent() const {
+float Heading::YComponent() const {
   const float sin_a = static_cast<float>(Sin(ExtMulToDouble(xzarc, kDegree)));
   const double sin_b = Sin(ExtMulToDouble(yzarc, kDegree));
   return ExtMulToFloat(NegateUnlessAtLeastZero(sin_a), sin_b);
 }
 
-float Heading::zcomponent() const {
+float Heading::ZComponent() const {
   // sin A stays a double here and keeps its sign, unlike in the y component.
   const double sin_a = Sin(ExtMulToDouble(xzarc, kDegree));
   const double cos_b = Cos(ExtMulToDouble(yzarc, kDegree));
@@ -35,7 +35,7 @@ bool Heading::FromEstimates(double sin_a, double cos_a, double sin_b, double cos
          DecideProducts(sin_a_float, sin_a, sin_b, cos_b, error, &out->y, &out->z);
 }
 
-Direction Heading::direction() const {
+Direction Heading::ToDirection() const {
   double sin_a, cos_a, sin_b, cos_b;
   SinCos(ExtMulToDouble(xzarc, kDegree), &sin_a, &cos_a);
   SinCos(ExtMulToDouble(yzarc, kDegree), &sin_b, &cos_b);

@@ -27,12 +27,12 @@ struct Heading {
   float yzarc = 90;  // degrees in the y-z plane from +z towards +y; turned by in and out
 
   // Each component on its own: the definition the rest must match.
-  float xcomponent() const;
-  float ycomponent() const;
-  float zcomponent() const;
+  float XComponent() const;
+  float YComponent() const;
+  float ZComponent() const;
 
   // All three, from one sine-and-cosine of each angle.
-  Direction direction() const;
+  Direction ToDirection() const;
   // The same from the sine and cosine of A and B, the doubles the
   // components take, with the same roundings.
   static Direction FromSinCos(double sin_a, double cos_a, double sin_b, double cos_b);

@@ -15,18 +15,18 @@ class MeshWriter : public SegmentSink {
   virtual ~MeshWriter() = default;
 
   // False when its buffer was refused: nothing can be written.
-  virtual bool ready() const = 0;
+  virtual bool Ready() const = 0;
   // Before any segment. False when its buffer was refused or its first
   // write failed: the file then cannot be whole.
-  virtual bool begin() = 0;
+  virtual bool Begin() = 0;
   // After the last segment: the rest of the file, then the sink is closed.
   // True when every byte reached the sink and the file is whole.
-  virtual bool finish() = 0;
+  virtual bool Finish() = 0;
 
-  std::uint64_t kept() const { return kept_; }
+  std::uint64_t Kept() const { return kept_; }
   // Segments no mesh can hold (model/cylinder.h), left out of the file.
-  std::uint64_t leftout() const { return leftout_; }
-  unsigned sides() const { return sides_; }
+  std::uint64_t LeftOut() const { return leftout_; }
+  unsigned Sides() const { return sides_; }
 
  protected:
   explicit MeshWriter(unsigned sides) : sides_(sides) {}

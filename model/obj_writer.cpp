@@ -31,7 +31,7 @@ struct Indices {
   char text[2 * kMostSides][kCopy];
   unsigned length[2 * kMostSides];
 
-  void form(std::uint64_t first, unsigned n) {
+  void Form(std::uint64_t first, unsigned n) {
     length[0] = static_cast<unsigned>(PutIndex(text[0], first) - text[0]);
     for (unsigned i = 1; i < n; ++i) {
       std::memcpy(text[i], text[i - 1], kCopy);
@@ -47,7 +47,7 @@ struct Indices {
       length[i] = len;
     }
   }
-  char* put(char* out, unsigned i) const {
+  char* Put(char* out, unsigned i) const {
     std::memcpy(out, text[i], kCopy);  // the room holds the copy's spare bytes
     return out + length[i];
   }
@@ -58,17 +58,17 @@ struct Indices {
 ObjWriter::ObjWriter(ByteSink& sink, std::uint64_t most, Memory& memory)
     : MeshWriter(SidesFor(most)), sink_(sink), batch_(sink, memory) {}
 
-bool ObjWriter::begin() {
-  if (!batch_.ready()) return false;
-  char* out = batch_.room();
+bool ObjWriter::Begin() {
+  if (!batch_.Ready()) return false;
+  char* out = batch_.Room();
   out = PutText(out, "# arbolith: every segment a closed cylinder of");
   out = PutIndex(out, sides_);  // " 6"
   out = PutText(out, " sides; +y up, metres\no Plant\n");
-  batch_.used(out);
-  return batch_.good();
+  batch_.Used(out);
+  return batch_.Good();
 }
 
-void ObjWriter::segment(const Point& start, const Point& end, float radius) {
+void ObjWriter::PutSegment(const Point& start, const Point& end, float radius) {
   Point ring[2 * kMostSides];
   if (!CylinderVertices(start, end, radius, sides_, ring)) {
     ++leftout_;
@@ -79,51 +79,51 @@ void ObjWriter::segment(const Point& start, const Point& end, float radius) {
   // 1 + sides * 21: one cylinder's vertices, then its faces, fit the room.
   static_assert(2 * kMostSides * (2 + 3 * (kMaxNumberText + 1)) <= ByteBatch::kRoom,
                 "a cylinder's vertices fit a batch's room");
-  char* out = batch_.room();
+  char* out = batch_.Room();
   for (unsigned i = 0; i < n; ++i) {
     *out++ = 'v';
     *out++ = ' ';
-    out = memo_.write(out, ring[i].x);
+    out = memo_.Write(out, ring[i].x);
     *out++ = ' ';
-    out = memo_.write(out, ring[i].y);
+    out = memo_.Write(out, ring[i].y);
     *out++ = ' ';
-    out = memo_.write(out, ring[i].z);
+    out = memo_.Write(out, ring[i].z);
     *out++ = '\n';
   }
-  batch_.used(out);
+  batch_.Used(out);
   static_assert((kMostSides + 2) * (2 + kMostSides * 21) + Indices::kCopy <= ByteBatch::kRoom,
                 "a cylinder's faces fit a batch's room");
   Indices index;  // of the start ring, 0 .. sides - 1, then the end ring's
-  index.form(kept_ * n + 1, n);
+  index.Form(kept_ * n + 1, n);
   const unsigned top = sides_;
-  out = batch_.room();
+  out = batch_.Room();
   for (unsigned k = 0; k < sides_; ++k) {
     const unsigned next = k + 1 == sides_ ? 0 : k + 1;
     *out++ = 'f';
-    out = index.put(out, k);
-    out = index.put(out, next);
-    out = index.put(out, top + next);
-    out = index.put(out, top + k);
+    out = index.Put(out, k);
+    out = index.Put(out, next);
+    out = index.Put(out, top + next);
+    out = index.Put(out, top + k);
     *out++ = '\n';
   }
   *out++ = 'f';
-  for (unsigned k = 0; k < sides_; ++k) out = index.put(out, top + k);
+  for (unsigned k = 0; k < sides_; ++k) out = index.Put(out, top + k);
   *out++ = '\n';
   *out++ = 'f';
-  out = index.put(out, 0);
-  for (unsigned k = sides_ - 1; k > 0; --k) out = index.put(out, k);
+  out = index.Put(out, 0);
+  for (unsigned k = sides_ - 1; k > 0; --k) out = index.Put(out, k);
   *out++ = '\n';
-  batch_.used(out);
+  batch_.Used(out);
   ++kept_;
 }
 
-bool ObjWriter::finish() {
-  if (!batch_.ready()) {
-    sink_.close();
+bool ObjWriter::Finish() {
+  if (!batch_.Ready()) {
+    sink_.Close();
     return false;
   }
-  const bool good = batch_.send();
-  return sink_.close() && good;
+  const bool good = batch_.Send();
+  return sink_.Close() && good;
 }
 
 }  // namespace arbolith

@@ -12,7 +12,7 @@
 #include "model/byte_batch.h"
 #include "model/cylinder.h"
 #include "model/mesh_writer.h"
-#include "model/numtext_memo.h"
+#include "model/number_text_memo.h"
 #include "platform/bytes.h"
 #include "platform/memory.h"
 
@@ -23,10 +23,10 @@ class ObjWriter final : public MeshWriter {
   // most: the most segments the caller will hand; it decides the sides.
   ObjWriter(ByteSink& sink, std::uint64_t most, Memory& memory = HeapMemory());
 
-  bool ready() const override { return batch_.ready(); }
-  bool begin() override;
-  void segment(const Point& start, const Point& end, float radius) override;
-  bool finish() override;
+  bool Ready() const override { return batch_.Ready(); }
+  bool Begin() override;
+  void PutSegment(const Point& start, const Point& end, float radius) override;
+  bool Finish() override;
 
  private:
   ByteSink& sink_;

@@ -21,19 +21,19 @@ class Stack {
  public:
   // limit: the most values the stack will ever hold.
   explicit Stack(Memory& memory, std::size_t limit) : memory_(memory), limit_(limit) {}
-  ~Stack() { memory_.release(data_); }
+  ~Stack() { memory_.Release(data_); }
   Stack(const Stack&) = delete;
   Stack& operator=(const Stack&) = delete;
 
   // Room for n values in all (at most the limit); false, keeping what is
   // held, when the storage is refused.
-  bool reserve(std::size_t n) {
+  bool Reserve(std::size_t n) {
     n = std::min(n, limit_);
     if (n <= room_) return true;
     // Grown where it lies, not copied to a new block: at the last growth
     // of a deep stack the old block and the new one would otherwise be
     // resident together, the largest part of the program's peak.
-    void* block = memory_.reallocate(data_, sizeof(T) * n);
+    void* block = memory_.Reallocate(data_, sizeof(T) * n);
     if (block == nullptr) return false;
     data_ = static_cast<T*>(block);
     std::uninitialized_value_construct_n(data_ + room_, n - room_);
@@ -42,20 +42,20 @@ class Stack {
   }
 
   // False, changing nothing, at the limit or when more room is refused.
-  bool push(const T& value) {
-    if (size_ == room_ && (size_ == limit_ || !reserve(size_ < 8 ? 8 : 2 * size_))) return false;
+  bool Push(const T& value) {
+    if (size_ == room_ && (size_ == limit_ || !Reserve(size_ < 8 ? 8 : 2 * size_))) return false;
     data_[size_++] = value;
     return true;
   }
   // The caller guarantees the stack is not empty.
-  T pop() { return data_[--size_]; }
+  T Pop() { return data_[--size_]; }
   // The same into a place of the caller's: the value is copied once, not
   // through a temporary whose halves a wider load would straddle.
-  void pop(T& into) { into = data_[--size_]; }
+  void Pop(T& into) { into = data_[--size_]; }
 
-  std::size_t size() const { return size_; }
-  std::size_t room() const { return room_; }  // values it holds without allocating
-  bool empty() const { return size_ == 0; }
+  std::size_t Size() const { return size_; }
+  std::size_t Room() const { return room_; }  // values it holds without allocating
+  bool Empty() const { return size_ == 0; }
 
  private:
   Memory& memory_;

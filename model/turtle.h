@@ -33,7 +33,7 @@ struct TurtleState {
 // Receives every segment the turtle draws, in drawing order.
 class SegmentSink {
  public:
-  virtual void segment(const Point& start, const Point& end, float radius) = 0;
+  virtual void PutSegment(const Point& start, const Point& end, float radius) = 0;
 
  protected:
   ~SegmentSink() = default;
@@ -49,48 +49,48 @@ class Turtle {
   // Room on the branch stack for records states; false when it was refused.
   // A count below 1 asks for nothing and succeeds. The stack grows past
   // this room when brackets nest deeper.
-  bool reserve(int records);
+  bool Reserve(int records);
 
   // Saves the whole state, level included; ignored at kMaxLevel open
   // states. False, saving nothing, when more room is refused: the "]" to
   // come would restore another state than this one, so the caller must not
   // draw on.
-  bool pushstats() { return saved_.push(state_) || saved_.size() == kMaxLevel; }
+  bool SaveState() { return saved_.Push(state_) || saved_.Size() == kMaxLevel; }
   // Restores the last saved state; ignored when none is open.
-  void popstats() {
-    if (!saved_.empty()) saved_.pop(state_);
+  void RestoreState() {
+    if (!saved_.Empty()) saved_.Pop(state_);
   }
-  void modlength(float lenmod) { state_.length = ExtScaleByTenths(state_.length, lenmod); }
-  void modradius(float radmod) { state_.radius = ExtScaleByTenths(state_.radius, radmod); }
-  void modxzang(float angmod) {
+  void ScaleLength(float lenmod) { state_.length = ExtScaleByTenths(state_.length, lenmod); }
+  void ScaleRadius(float radmod) { state_.radius = ExtScaleByTenths(state_.radius, radmod); }
+  void ScaleXzArc(float angmod) {
     state_.heading.xzarc = ExtScaleByTenths(state_.heading.xzarc, angmod);
   }
-  void modyzang(float angmod) {
+  void ScaleYzArc(float angmod) {
     state_.heading.yzarc = ExtScaleByTenths(state_.heading.yzarc, angmod);
   }
-  void in() { state_.heading.yzarc = state_.heading.yzarc - yzanglen_; }
-  void out() { state_.heading.yzarc = state_.heading.yzarc + yzanglen_; }
-  void right() { state_.heading.xzarc = state_.heading.xzarc - xzanglen_; }
-  void left() { state_.heading.xzarc = state_.heading.xzarc + xzanglen_; }
+  void TurnIn() { state_.heading.yzarc = state_.heading.yzarc - yz_step_; }
+  void TurnOut() { state_.heading.yzarc = state_.heading.yzarc + yz_step_; }
+  void TurnRight() { state_.heading.xzarc = state_.heading.xzarc - xz_step_; }
+  void TurnLeft() { state_.heading.xzarc = state_.heading.xzarc + xz_step_; }
   // One segment of length along the heading, handed to the sink; the
   // turtle moves to its end.
-  void draw();
+  void Draw();
 
-  const TurtleState& state() const { return state_; }
-  float xzanglen() const { return xzanglen_; }
-  float yzanglen() const { return yzanglen_; }
+  const TurtleState& State() const { return state_; }
+  float XzStep() const { return xz_step_; }
+  float YzStep() const { return yz_step_; }
   // States on the branch stack.
-  std::uint16_t level() const { return static_cast<std::uint16_t>(saved_.size()); }
+  std::uint16_t Level() const { return static_cast<std::uint16_t>(saved_.Size()); }
   // True when n more saves need no allocation: each is certain to be kept.
-  bool canpush(std::size_t n) const { return saved_.size() + n <= saved_.room(); }
+  bool CanSave(std::size_t n) const { return saved_.Size() + n <= saved_.Room(); }
   // For a stretch of commands whose outcome is known to be this heading.
-  void setheading(const Heading& h) { state_.heading = h; }
+  void SetHeading(const Heading& h) { state_.heading = h; }
 
  private:
   TurtleState state_;
-  const float xzanglen_ = 30;  // step of left and right, degrees
-  const float yzanglen_ = 30;  // step of in and out, degrees
-  // Invariant: at most kMaxLevel states, so level() fits its 16 bits.
+  const float xz_step_ = 30;  // step of left and right, degrees
+  const float yz_step_ = 30;  // step of in and out, degrees
+  // Invariant: at most kMaxLevel states, so Level() fits its 16 bits.
   Stack<TurtleState> saved_;
   SegmentSink& sink_;
   DirectionCache directions_;  // of recent headings

@@ -7,17 +7,6 @@
 
 namespace arbolith {
 
-bool SendAll(ByteSink& sink, const char* bytes, std::size_t n, unsigned long long& sent) {
-  while (n > 0) {
-    const std::size_t done = sink.putsome(bytes, n);
-    if (done == 0) return false;
-    sent += done;
-    bytes += done;
-    n -= done;
-  }
-  return true;
-}
-
 WriterThread* WriterThread::Start(ByteSink& sink, std::size_t room, Memory& memory) {
   WriterThread* w = new (std::nothrow) WriterThread(sink, room);
   if (w == nullptr) return nullptr;
@@ -31,14 +20,14 @@ WriterThread* WriterThread::Start(ByteSink& sink, std::size_t room, Memory& memo
 
 bool WriterThread::Finish(WriterThread* writer, unsigned long long& sent) {
   Relay::Finish(writer->relay_);
-  sent += writer->sent();
-  const bool kept = !writer->refused();
+  sent += writer->Sent();
+  const bool kept = !writer->Refused();
   delete writer;
   return kept;
 }
 
-char* WriterThread::pass(char* batch, std::size_t whole, std::size_t end) {
-  char* const next = relay_->take();
+char* WriterThread::Pass(char* batch, std::size_t whole, std::size_t end) {
+  char* const next = relay_->Take();
   // Initialised on first use, not at the start, so that a plant of a
   // batch or two does not fault in all three.
   char** const end_ready = std::end(ready_);
@@ -49,13 +38,13 @@ char* WriterThread::pass(char* batch, std::size_t whole, std::size_t end) {
   // The block being formed moves on with the caller; the thread reads only
   // the whole blocks before it, so the two never touch the same bytes.
   std::memcpy(next, batch + whole, end - whole);
-  relay_->give(batch, whole);
+  relay_->Give(batch, whole);
   return next;
 }
 
 void WriterThread::Write(void* writer, char* batch, std::size_t n) {
   WriterThread* const w = static_cast<WriterThread*>(writer);
-  if (n == 0 || w->refused()) return;
+  if (n == 0 || w->Refused()) return;
   unsigned long long sent = 0;
   const bool kept = SendAll(w->sink_, batch, n, sent);
   w->sent_.fetch_add(sent, std::memory_order_relaxed);

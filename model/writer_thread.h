@@ -13,10 +13,6 @@
 
 namespace arbolith {
 
-// Sends all n bytes, retrying the writes the sink takes in part, and adds
-// what it took to sent; false once the sink refuses. Nothing is sent twice.
-bool SendAll(ByteSink& sink, const char* bytes, std::size_t n, unsigned long long& sent);
-
 class WriterThread {
  public:
   // Writes batches to sink on a thread started with the relay's buffers of
@@ -34,13 +30,13 @@ class WriterThread {
   // writer holds all its buffers. Preconditions: batch is the caller's own
   // (first only; the writer does not reuse it, and it must outlive the
   // writer) or the one the last pass returned; end - whole <= room.
-  char* pass(char* batch, std::size_t whole, std::size_t end);
+  char* Pass(char* batch, std::size_t whole, std::size_t end);
 
   // True once the sink refused a write: that batch's rest and every later
   // batch are dropped.
-  bool refused() const { return refused_.load(std::memory_order_acquire); }
+  bool Refused() const { return refused_.load(std::memory_order_acquire); }
   // Bytes the sink has taken so far.
-  unsigned long long sent() const { return sent_.load(std::memory_order_relaxed); }
+  unsigned long long Sent() const { return sent_.load(std::memory_order_relaxed); }
 
  private:
   WriterThread(ByteSink& sink, std::size_t room) : sink_(sink), room_(room) {}

@@ -23,7 +23,7 @@ Ext64 Ext64::PropagateNaN(const Ext64& a, const Ext64& b) {
   } else if (b.kind_ == Kind::kNaN) {
     winner = &b;
   }
-  return winner->loaded();
+  return winner->Loaded();
 }
 
 Ext64 Ext64::FromParts(bool negative, int exponent_field, std::uint64_t fraction, int fraction_bits,
@@ -56,14 +56,14 @@ Ext64 Ext64::FromX87Bits(std::uint16_t sign_exponent, std::uint64_t significand)
   return Ext64(Kind::kFinite, negative, field - kX87Bias, significand);
 }
 
-std::uint16_t Ext64::x87signexponent() const {
+std::uint16_t Ext64::X87SignExponent() const {
   int field = 0;
   if (kind_ == Kind::kInf || kind_ == Kind::kNaN) field = 0x7fff;
   if (kind_ == Kind::kFinite) field = exponent_ + kX87Bias;
   return static_cast<std::uint16_t>((negative_ ? 0x8000 : 0) | field);
 }
 
-std::uint64_t Ext64::x87significand() const { return kind_ == Kind::kInf ? kTop : significand_; }
+std::uint64_t Ext64::X87Significand() const { return kind_ == Kind::kInf ? kTop : significand_; }
 
 Ext64 Ext64::MultiplySpecial(const Ext64& a, const Ext64& b) {
   if (a.kind_ == Kind::kNaN || b.kind_ == Kind::kNaN) return PropagateNaN(a, b);
@@ -129,7 +129,7 @@ Ext64 Ext64::Subtract(const Ext64& big, const Ext64& small, std::uint32_t gap) {
   return Ext64(Kind::kFinite, big.negative_, exponent, hi);
 }
 
-std::uint64_t Ext64::toparts(int fraction_bits, int bias, int max_field) const {
+std::uint64_t Ext64::ToParts(int fraction_bits, int bias, int max_field) const {
   const std::uint64_t inf = static_cast<std::uint64_t>(max_field) << fraction_bits;
   switch (kind_) {
     case Kind::kZero:
@@ -143,8 +143,8 @@ std::uint64_t Ext64::toparts(int fraction_bits, int bias, int max_field) const {
     case Kind::kFinite:
       break;
   }
-  // Only a finite value outside the normal range reaches here (tofloat and
-  // todouble round the others): infinity, or a subnormal result, which
+  // Only a finite value outside the normal range reaches here (ToFloat and
+  // ToDouble round the others): infinity, or a subnormal result, which
   // keeps one bit fewer for each step of the exponent below the normal
   // range, rounded once from all 64 bits.
   const std::int32_t field = exponent_ + bias;

@@ -18,7 +18,7 @@
 //   - a value loaded onto the x87 stack from float or double is quieted by
 //     the load, while a float or double used as an instruction's memory
 //     operand keeps its signalling bit until the operation: FromFloat and
-//     FromDouble keep it, loaded() models the load.
+//     FromDouble keep it, Loaded() models the load.
 //   - converting out keeps the top bits of the payload and drops the rest.
 //
 // The exponent is held in an int and is not limited to the x87's 15 bits.
@@ -65,11 +65,11 @@ class Ext64 {
   // pseudo-NaN (the x87 itself never makes them from these operations);
   // a denormal is accepted and normalised.
   static Ext64 FromX87Bits(std::uint16_t sign_exponent, std::uint64_t significand);
-  std::uint16_t x87signexponent() const;
-  std::uint64_t x87significand() const;
+  std::uint16_t X87SignExponent() const;
+  std::uint64_t X87Significand() const;
 
   // As an x87 load (fld) from float or double: a signalling NaN is quieted.
-  Ext64 loaded() const {
+  Ext64 Loaded() const {
     if (kind_ != Kind::kNaN) return *this;
     return Ext64(Kind::kNaN, negative_, 0, significand_ | kQuiet);
   }
@@ -77,10 +77,10 @@ class Ext64 {
   friend Ext64 operator*(const Ext64& a, const Ext64& b);
   friend Ext64 operator+(const Ext64& a, const Ext64& b);
   // *this / 10, the ten being the integer converted exactly.
-  Ext64 dividedbyten() const;
+  Ext64 DividedByTen() const;
 
-  float tofloat() const;
-  double todouble() const;
+  float ToFloat() const;
+  double ToDouble() const;
 
  private:
   enum class Kind : std::uint8_t { kZero, kFinite, kInf, kNaN };
@@ -103,7 +103,7 @@ class Ext64 {
   static Ext64 PropagateNaN(const Ext64& a, const Ext64& b);
   // The bits of a float or double (fraction_bits 23 or 52) without the
   // sign, for a value that is not finite or not in the normal range.
-  std::uint64_t toparts(int fraction_bits, int bias, int max_field) const;
+  std::uint64_t ToParts(int fraction_bits, int bias, int max_field) const;
 
   // Rounds hi:lo, whose top bit is set, to its top 64 bits.
   static void RoundToNearestEven(std::uint64_t* hi, std::uint64_t lo, std::int32_t* exponent) {
@@ -183,8 +183,8 @@ inline Ext64 operator+(const Ext64& a, const Ext64& b) {
   return Ext64(Ext64::Kind::kFinite, big.negative_, exponent, hi);
 }
 
-inline Ext64 Ext64::dividedbyten() const {
-  if (kind_ != Kind::kFinite) return loaded();
+inline Ext64 Ext64::DividedByTen() const {
+  if (kind_ != Kind::kFinite) return Loaded();
   // x / 10 = (x / 5) / 2. The significand times 2^k over 5 is scaled to lie
   // in [2^63, 2^64): k = 2 from 1.25 * 2^63 up, else k = 3.
   const int k = significand_ >= 0xa000000000000000u ? 2 : 3;
@@ -208,7 +208,7 @@ inline Ext64 Ext64::dividedbyten() const {
   return Ext64(Kind::kFinite, negative_, exponent, q);
 }
 
-inline float Ext64::tofloat() const {
+inline float Ext64::ToFloat() const {
   std::uint32_t bits;
   const std::int32_t field = exponent_ + 127;
   if (kind_ == Kind::kFinite && field >= 1 && field < 0xff) {
@@ -219,13 +219,13 @@ inline float Ext64::tofloat() const {
     // significand adds one more, and may reach infinity exactly.
     bits = static_cast<std::uint32_t>((static_cast<std::uint64_t>(field - 1) << 23) + kept);
   } else {
-    bits = static_cast<std::uint32_t>(toparts(23, 127, 0xff));
+    bits = static_cast<std::uint32_t>(ToParts(23, 127, 0xff));
   }
   bits |= negative_ ? 0x80000000u : 0;
   return FloatFromBits(bits);
 }
 
-inline double Ext64::todouble() const {
+inline double Ext64::ToDouble() const {
   std::uint64_t bits;
   const std::int32_t field = exponent_ + 1023;
   if (kind_ == Kind::kFinite && field >= 1 && field < 0x7ff) {
@@ -234,7 +234,7 @@ inline double Ext64::todouble() const {
     if (RoundsUp(tail, 0x400, kept)) ++kept;  // a normal double result
     bits = (static_cast<std::uint64_t>(field - 1) << 52) + kept;
   } else {
-    bits = toparts(52, 1023, 0x7ff);
+    bits = ToParts(52, 1023, 0x7ff);
   }
   bits |= negative_ ? kTop : 0;
   return DoubleFromBits(bits);

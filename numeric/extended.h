@@ -61,21 +61,21 @@ inline float ScaleByTenths(float field, float factor) {
 namespace soft {
 
 inline double MulToDouble(double a, double b) {
-  return (Ext64::FromDouble(a).loaded() * Ext64::FromDouble(b)).todouble();
+  return (Ext64::FromDouble(a).Loaded() * Ext64::FromDouble(b)).ToDouble();
 }
 
 inline float MulToFloat(double a, double b) {
-  return (Ext64::FromDouble(a).loaded() * Ext64::FromDouble(b)).tofloat();
+  return (Ext64::FromDouble(a).Loaded() * Ext64::FromDouble(b)).ToFloat();
 }
 
 inline float MulAddToFloat(float scale, float dir, float base) {
-  const Ext64 product = Ext64::FromFloat(scale).loaded() * Ext64::FromFloat(dir);
-  return (product + Ext64::FromFloat(base)).tofloat();
+  const Ext64 product = Ext64::FromFloat(scale).Loaded() * Ext64::FromFloat(dir);
+  return (product + Ext64::FromFloat(base)).ToFloat();
 }
 
 inline float ScaleByTenths(float field, float factor) {
-  const Ext64 q = Ext64::FromFloat(factor).loaded().dividedbyten();
-  return (q * Ext64::FromFloat(field)).tofloat();
+  const Ext64 q = Ext64::FromFloat(factor).Loaded().DividedByTen();
+  return (q * Ext64::FromFloat(field)).ToFloat();
 }
 
 }  // namespace soft

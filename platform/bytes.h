@@ -11,30 +11,34 @@ class ByteSource {
  public:
   virtual ~ByteSource() = default;
   // Reads up to n bytes; returns how many, 0 at the end of input.
-  virtual std::size_t get(char* bytes, std::size_t n) = 0;
+  virtual std::size_t Get(char* bytes, std::size_t n) = 0;
 };
 
 class ByteSink {
  public:
   virtual ~ByteSink() = default;
   // Writes all n bytes or returns false; after false, some may be lost.
-  virtual bool put(const char* bytes, std::size_t n) = 0;
+  virtual bool Put(const char* bytes, std::size_t n) = 0;
   // Writes the first of n > 0 bytes: returns how many it kept, at least
   // one, or 0 when it refused them. A sink that cannot take part of a write
   // takes all or nothing.
-  virtual std::size_t putsome(const char* bytes, std::size_t n) { return put(bytes, n) ? n : 0; }
+  virtual std::size_t PutSome(const char* bytes, std::size_t n) { return Put(bytes, n) ? n : 0; }
   // Ends the writing: true when everything put has been kept.
-  virtual bool close() { return true; }
+  virtual bool Close() { return true; }
   // Writes n bytes again at offset, over bytes put before, all or nothing;
   // false when it cannot (a pipe has no way back) or the write failed. A
   // .glb fills in its head this way once its body is out.
-  virtual bool rewrite(unsigned long long offset, const char* bytes, std::size_t n) {
+  virtual bool Rewrite(unsigned long long offset, const char* bytes, std::size_t n) {
     static_cast<void>(offset), static_cast<void>(bytes), static_cast<void>(n);
     return false;
   }
-  // True when rewrite() can succeed.
-  virtual bool seekable() const { return false; }
+  // True when Rewrite() can succeed.
+  virtual bool Seekable() const { return false; }
 };
+
+// Sends all n bytes, retrying the writes the sink takes in part, and adds
+// what it took to sent; false once the sink refuses. Nothing is sent twice.
+bool SendAll(ByteSink& sink, const char* bytes, std::size_t n, unsigned long long& sent);
 
 }  // namespace arbolith
 

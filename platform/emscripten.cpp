@@ -41,7 +41,7 @@ void EndByStopSignal() {}
 
 bool ProgressFits() { return false; }
 
-std::size_t DescriptorSource::get(char* bytes, std::size_t n) {
+std::size_t DescriptorSource::Get(char* bytes, std::size_t n) {
   for (;;) {
     const ssize_t done = ::read(fd_, bytes, n);
     if (done >= 0) return static_cast<std::size_t>(done);
@@ -79,7 +79,7 @@ OutputFile::OutputFile(const char* name) : name_(name) {
   // run writing the file is not seen here.)
   fd_ = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd_ < 0) {
-    complain(errno);
+    TellError(errno);
     return;
   }
   struct stat file {};
@@ -87,20 +87,20 @@ OutputFile::OutputFile(const char* name) : name_(name) {
   regular_ = true;
   struct stat out {};
   if (fstat(1, &out) == 0 && out.st_dev == file.st_dev && out.st_ino == file.st_ino) {
-    refuse(" is also standard output");
+    Refuse(" is also standard output");
     return;
   }
   if (ftruncate(fd_, 0) != 0) {
-    complain(errno);
+    TellError(errno);
     ::close(fd_);
     fd_ = -1;
   }
 }
 
-bool OutputFile::close() {
+bool OutputFile::Close() {
   if (fd_ < 0) return true;
   const bool kept = ::close(fd_) == 0;
-  if (!kept) complain(errno);
+  if (!kept) TellError(errno);
   fd_ = -1;
   return kept;
 }

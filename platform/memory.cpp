@@ -4,13 +4,13 @@
 
 namespace arbolith {
 
-void* Memory::allocate(std::size_t bytes) { return std::malloc(bytes == 0 ? 1 : bytes); }
+void* Memory::Allocate(std::size_t bytes) { return std::malloc(bytes == 0 ? 1 : bytes); }
 
-void* Memory::reallocate(void* block, std::size_t bytes) {
+void* Memory::Reallocate(void* block, std::size_t bytes) {
   return std::realloc(block, bytes == 0 ? 1 : bytes);
 }
 
-void Memory::release(void* block) { std::free(block); }
+void Memory::Release(void* block) { std::free(block); }
 
 Memory& HeapMemory() {
   static Memory heap;

@@ -10,15 +10,15 @@ namespace arbolith {
 class Memory {
  public:
   virtual ~Memory() = default;
-  virtual void* allocate(std::size_t bytes);  // null when refused
+  virtual void* Allocate(std::size_t bytes);  // null when refused
   // The block (from allocate or reallocate, or null) with room for bytes,
   // as many of its first bytes kept as both sizes hold; null when refused,
   // the block then left as it was. Where the system can, a large block
   // grows by moving its pages, not by copying them (glibc's realloc does,
   // with mremap), so that the old and the new block are never resident
   // together. A subclass that refuses allocations refuses these too.
-  virtual void* reallocate(void* block, std::size_t bytes);
-  virtual void release(void* block);  // null is ignored
+  virtual void* Reallocate(void* block, std::size_t bytes);
+  virtual void Release(void* block);  // null is ignored
 };
 
 Memory& HeapMemory();

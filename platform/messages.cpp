@@ -40,47 +40,47 @@ void Complain(const char* text) {
 
 void ShowOnError(const char* text, std::size_t n) { WriteError(text, n); }
 
-bool DescriptorSink::put(const char* bytes, std::size_t n) {
+bool DescriptorSink::Put(const char* bytes, std::size_t n) {
   return WriteUnlessStopped(fd_, bytes, n);
 }
 
-OutputFile::~OutputFile() { close(); }
+OutputFile::~OutputFile() { Close(); }
 
-bool OutputFile::put(const char* bytes, std::size_t n) {
+bool OutputFile::Put(const char* bytes, std::size_t n) {
   if (fd_ < 0) return false;
   if (WriteAll(fd_, bytes, n)) return true;
-  complain(errno);
+  TellError(errno);
   return false;
 }
 
-std::size_t OutputFile::putsome(const char* bytes, std::size_t n) {
+std::size_t OutputFile::PutSome(const char* bytes, std::size_t n) {
   if (fd_ < 0) return 0;
   const std::size_t done = WriteSome(fd_, bytes, n);
-  if (done == 0) complain(errno);
+  if (done == 0) TellError(errno);
   return done;
 }
 
-bool OutputFile::rewrite(unsigned long long offset, const char* bytes, std::size_t n) {
+bool OutputFile::Rewrite(unsigned long long offset, const char* bytes, std::size_t n) {
   if (fd_ < 0 || !regular_) return false;
   if (WriteAllAt(fd_, offset, bytes, n)) return true;
-  complain(errno);
+  TellError(errno);
   return false;
 }
 
-void OutputFile::complain(int error) {
+void OutputFile::TellError(int error) {
   // A FIFO without a reader refuses a non-blocking open with ENXIO, whose
   // text alone would puzzle.
   const char* reason =
       error == ENXIO ? "No such device or address (a FIFO with no reader?)" : std::strerror(error);
-  tell(": ", reason);
+  Tell(": ", reason);
 }
 
-void OutputFile::refuse(const char* why) {
-  tell(why, "");
-  close();  // told already: a failing close adds nothing
+void OutputFile::Refuse(const char* why) {
+  Tell(why, "");
+  Close();  // told already: a failing close adds nothing
 }
 
-void OutputFile::tell(const char* between, const char* text) {
+void OutputFile::Tell(const char* between, const char* text) {
   if (told_) return;
   told_ = true;
   const std::size_t room = 4096;

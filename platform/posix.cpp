@@ -273,7 +273,7 @@ void EndByStopSignal() {
 
 bool ProgressFits() { return isatty(2) == 1 && isatty(1) == 0; }
 
-std::size_t DescriptorSource::get(char* bytes, std::size_t n) {
+std::size_t DescriptorSource::Get(char* bytes, std::size_t n) {
   for (;;) {
     // Wait for input or a stop request, whichever comes first: a
     // non-blocking descriptor is waited on as a terminal would be, and a
@@ -318,7 +318,7 @@ OutputFile::OutputFile(const char* name) : name_(name) {
   // this run's own standard output, must be left as it is.
   fd_ = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd_ < 0) {
-    complain(errno);
+    TellError(errno);
     return;
   }
   const int flags = fcntl(fd_, F_GETFL);
@@ -332,7 +332,7 @@ OutputFile::OutputFile(const char* name) : name_(name) {
   if (S_ISREG(file.st_mode) || S_ISFIFO(file.st_mode) || S_ISSOCK(file.st_mode)) {
     struct stat out {};
     if (fstat(1, &out) == 0 && out.st_dev == file.st_dev && out.st_ino == file.st_ino) {
-      refuse(" is also standard output");
+      Refuse(" is also standard output");
       return;
     }
   }
@@ -341,20 +341,20 @@ OutputFile::OutputFile(const char* name) : name_(name) {
   // The lock is the other runs' to see, and goes with the descriptor. A
   // file system without locks leaves the file unlocked.
   if (flock(fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-    refuse(": in use by another run");
+    Refuse(": in use by another run");
     return;
   }
   if (ftruncate(fd_, 0) != 0) {
-    complain(errno);
+    TellError(errno);
     ::close(fd_);
     fd_ = -1;
   }
 }
 
-bool OutputFile::close() {
+bool OutputFile::Close() {
   if (fd_ < 0) return true;
   const bool kept = ::close(fd_) == 0;
-  if (!kept) complain(errno);
+  if (!kept) TellError(errno);
   fd_ = -1;
   return kept;
 }

@@ -9,13 +9,13 @@ Relay* Relay::Start(std::size_t room, Memory& memory, Work work, void* arg) {
   if (r == nullptr) return nullptr;
   bool all = true;
   for (int i = 0; i < kBuffers && all; ++i) {
-    r->own_[i] = static_cast<char*>(memory.allocate(room));
+    r->own_[i] = static_cast<char*>(memory.Allocate(room));
     all = r->own_[i] != nullptr;
     r->free_[r->free_count_++] = r->own_[i];
   }
   if (all) r->thread_ = StartThread(Run, r);
   if (r->thread_ == nullptr) {
-    for (char* buffer : r->own_) memory.release(buffer);
+    for (char* buffer : r->own_) memory.Release(buffer);
     delete r;
     return nullptr;
   }
@@ -29,24 +29,24 @@ void Relay::Finish(Relay* relay) {
   }
   relay->changed_.notify_all();
   JoinThread(relay->thread_);
-  for (char* buffer : relay->own_) relay->memory_.release(buffer);
+  for (char* buffer : relay->own_) relay->memory_.Release(buffer);
   delete relay;
 }
 
-bool Relay::mine(const char* buffer) const {
+bool Relay::Mine(const char* buffer) const {
   for (const char* own : own_) {
     if (own == buffer) return true;
   }
   return false;
 }
 
-char* Relay::take() {
+char* Relay::Take() {
   std::unique_lock<std::mutex> hold(lock_);
   changed_.wait(hold, [this] { return free_count_ > 0; });
   return free_[--free_count_];
 }
 
-void Relay::give(char* bytes, std::size_t n) {
+void Relay::Give(char* bytes, std::size_t n) {
   {
     std::lock_guard<std::mutex> hold(lock_);
     waiting_[waiting_count_++] = Handed{bytes, n};
@@ -54,9 +54,9 @@ void Relay::give(char* bytes, std::size_t n) {
   changed_.notify_all();
 }
 
-void Relay::Run(void* relay) { static_cast<Relay*>(relay)->run(); }
+void Relay::Run(void* relay) { static_cast<Relay*>(relay)->Run(); }
 
-void Relay::run() {
+void Relay::Run() {
   std::unique_lock<std::mutex> hold(lock_);
   for (;;) {
     changed_.wait(hold, [this] { return waiting_count_ > 0 || ending_; });
@@ -67,7 +67,7 @@ void Relay::run() {
     hold.unlock();
     work_(arg_, handed.bytes, handed.n);
     hold.lock();
-    if (mine(handed.bytes)) free_[free_count_++] = handed.bytes;
+    if (Mine(handed.bytes)) free_[free_count_++] = handed.bytes;
     changed_.notify_all();
   }
 }

@@ -28,12 +28,12 @@ class Relay {
 
   // One of the relay's buffers that no work holds, waiting while the
   // thread holds them all; it is the caller's until handed back by give.
-  char* take();
+  char* Take();
   // Hands bytes[0, n) over, to be worked after everything handed over
   // before it. bytes is one that take returned, or, once in the relay's
   // life, a buffer of the caller's own that must stay alive until the
   // relay is finished (the relay does not reuse it).
-  void give(char* bytes, std::size_t n);
+  void Give(char* bytes, std::size_t n);
 
   // Three buffers go round: one being filled by the caller, and two held
   // by the thread, waiting or being worked, so that the thread finds the
@@ -43,8 +43,8 @@ class Relay {
  private:
   Relay(Work work, void* arg, Memory& memory) : work_(work), arg_(arg), memory_(memory) {}
   static void Run(void* relay);
-  void run();
-  bool mine(const char* buffer) const;
+  void Run();
+  bool Mine(const char* buffer) const;
 
   struct Handed {
     char* bytes;

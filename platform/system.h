@@ -44,7 +44,7 @@ bool ProgressFits();
 class DescriptorSource final : public ByteSource {
  public:
   explicit DescriptorSource(int fd) : fd_(fd) {}
-  std::size_t get(char* bytes, std::size_t n) override;
+  std::size_t Get(char* bytes, std::size_t n) override;
 
  private:
   int fd_;
@@ -56,7 +56,7 @@ class DescriptorSource final : public ByteSource {
 class DescriptorSink final : public ByteSink {
  public:
   explicit DescriptorSink(int fd) : fd_(fd) {}
-  bool put(const char* bytes, std::size_t n) override;
+  bool Put(const char* bytes, std::size_t n) override;
 
  private:
   int fd_;
@@ -82,20 +82,20 @@ class OutputFile final : public ByteSink {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  bool opened() const { return fd_ >= 0; }
-  bool put(const char* bytes, std::size_t n) override;
-  std::size_t putsome(const char* bytes, std::size_t n) override;
-  bool close() override;
+  bool Opened() const { return fd_ >= 0; }
+  bool Put(const char* bytes, std::size_t n) override;
+  std::size_t PutSome(const char* bytes, std::size_t n) override;
+  bool Close() override;
   // For a regular file only.
-  bool rewrite(unsigned long long offset, const char* bytes, std::size_t n) override;
-  bool seekable() const override { return fd_ >= 0 && regular_; }
+  bool Rewrite(unsigned long long offset, const char* bytes, std::size_t n) override;
+  bool Seekable() const override { return fd_ >= 0 && regular_; }
 
  private:
-  void complain(int error);
+  void TellError(int error);
   // Fails the open, telling the name followed by why; the file is untouched.
-  void refuse(const char* why);
+  void Refuse(const char* why);
   // The first failure's line: the name, then between, then text.
-  void tell(const char* between, const char* text);
+  void Tell(const char* between, const char* text);
 
   const char* name_;   // as given, for the message
   int fd_ = -1;        // the open file, or -1

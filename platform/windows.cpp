@@ -80,7 +80,7 @@ void EndByStopSignal() {
 
 bool ProgressFits() { return _isatty(2) != 0 && _isatty(1) == 0; }
 
-std::size_t DescriptorSource::get(char* bytes, std::size_t n) {
+std::size_t DescriptorSource::Get(char* bytes, std::size_t n) {
   for (;;) {
     const unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(n, 1u << 30));
     const int done = _read(fd_, bytes, chunk);
@@ -136,7 +136,7 @@ OutputFile::OutputFile(const char* name) : name_(name) {
   // Checked before the open: standard output's own handle writes to it, so
   // the open below would fail for a reason that is not another run.
   if (IsStandardOutput(name)) {
-    refuse(" is also standard output");
+    Refuse(" is also standard output");
     return;
   }
   // Others may read it (POV-Ray does) but not write it: a second run's open
@@ -147,16 +147,16 @@ OutputFile::OutputFile(const char* name) : name_(name) {
   if (error != 0) {
     fd_ = -1;
     if (_doserrno == ERROR_SHARING_VIOLATION) {
-      refuse(": in use by another run");
+      Refuse(": in use by another run");
     } else {
-      complain(error);
+      TellError(error);
     }
     return;
   }
   const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd_));
   if (GetFileType(handle) != FILE_TYPE_DISK) return;
   if (_chsize_s(fd_, 0) != 0) {
-    complain(errno);
+    TellError(errno);
     _close(fd_);
     fd_ = -1;
     return;
@@ -164,10 +164,10 @@ OutputFile::OutputFile(const char* name) : name_(name) {
   regular_ = true;
 }
 
-bool OutputFile::close() {
+bool OutputFile::Close() {
   if (fd_ < 0) return true;
   const bool kept = _close(fd_) == 0;
-  if (!kept) complain(errno);
+  if (!kept) TellError(errno);
   fd_ = -1;
   return kept;
 }

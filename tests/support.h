@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "driver/console.h"
-#include "model/scenewriter.h"
-#include "model/textstream.h"
+#include "driver/console/console.h"
+#include "model/scene_writer.h"
+#include "model/text_stream.h"
 #include "model/turtle.h"
 #include "platform/bytes.h"
 #include "platform/memory.h"
@@ -137,11 +137,11 @@ inline std::string EchoUpTo(const std::string& seed, int depth, std::uint64_t se
     int depth;
     std::uint64_t left;
     std::string echo;
-    bool level(int deep) {  // false once stopped
+    bool Level(int deep) {  // false once stopped
       for (std::size_t at = 0; at < seed.size(); ++at) {
         const char c = seed[at];
         if (c == 'd') {
-          if (deep < depth && !level(deep + 1)) return false;
+          if (deep < depth && !Level(deep + 1)) return false;
           echo += 'd';
           if (deep >= depth && --left == 0) return false;
         } else if (c != '\0' && std::strchr("LRXY", c) != nullptr && at + 1 < seed.size()) {
@@ -155,7 +155,7 @@ inline std::string EchoUpTo(const std::string& seed, int depth, std::uint64_t se
       return true;
     }
   } walk{seed, depth, segments, ""};
-  walk.level(1);
+  walk.Level(1);
   return walk.echo;
 }
 
@@ -203,19 +203,19 @@ class StringSink final : public arbolith::ByteSink {
  public:
   explicit StringSink(std::size_t room = std::string::npos, bool short_writes = false)
       : room_(room), short_(short_writes) {}
-  bool put(const char* bytes, std::size_t n) override {
-    const std::size_t fit = take(n);
+  bool Put(const char* bytes, std::size_t n) override {
+    const std::size_t fit = Take(n);
     text.append(bytes, fit);
-    return refusal(fit == n);
+    return Refusal(fit == n);
   }
-  std::size_t putsome(const char* bytes, std::size_t n) override {
-    std::size_t fit = take(n);
+  std::size_t PutSome(const char* bytes, std::size_t n) override {
+    std::size_t fit = Take(n);
     if (short_ && fit > 0) {
       fit = rng_() % 3 == 0 ? std::min<std::size_t>(fit, 1 + rng_() % 2)
                             : 1 + rng_() % std::min<std::size_t>(fit, 8192);
     }
     text.append(bytes, fit);
-    return refusal(fit > 0) ? fit : 0;
+    return Refusal(fit > 0) ? fit : 0;
   }
   std::string text;
   std::vector<std::size_t> puts;         // bytes asked, write by write
@@ -224,13 +224,13 @@ class StringSink final : public arbolith::ByteSink {
   std::size_t after_refusal = 0;         // writes asked after the first refusal
 
  private:
-  std::size_t take(std::size_t n) {
+  std::size_t Take(std::size_t n) {
     puts.push_back(n);
     threads.push_back(std::this_thread::get_id());
     if (refused > 0) ++after_refusal;
     return std::min(n, room_ - std::min(room_, text.size()));
   }
-  bool refusal(bool kept) {
+  bool Refusal(bool kept) {
     if (!kept) ++refused;
     return kept;
   }
@@ -301,7 +301,7 @@ class StringSource final : public arbolith::ByteSource {
  public:
   explicit StringSource(std::string text, std::size_t chunk = 4096)
       : text_(std::move(text)), chunk_(chunk) {}
-  std::size_t get(char* bytes, std::size_t n) override {
+  std::size_t Get(char* bytes, std::size_t n) override {
     const std::size_t k = std::min({n, chunk_, text_.size() - pos_});
     std::memcpy(bytes, text_.data() + pos_, k);
     pos_ += k;
@@ -321,15 +321,15 @@ class StringSource final : public arbolith::ByteSource {
 class FailingMemory final : public arbolith::Memory {
  public:
   explicit FailingMemory(std::vector<int> refused) : refused_(std::move(refused)) {}
-  void* allocate(std::size_t bytes) override {
-    return grants() ? Memory::allocate(bytes) : nullptr;
+  void* Allocate(std::size_t bytes) override {
+    return Grants() ? Memory::Allocate(bytes) : nullptr;
   }
-  void* reallocate(void* block, std::size_t bytes) override {
-    return grants() ? Memory::reallocate(block, bytes) : nullptr;
+  void* Reallocate(void* block, std::size_t bytes) override {
+    return Grants() ? Memory::Reallocate(block, bytes) : nullptr;
   }
 
  private:
-  bool grants() {
+  bool Grants() {
     const int turn = turn_++;
     return std::find(refused_.begin(), refused_.end(), turn) == refused_.end();
   }
@@ -345,23 +345,23 @@ struct Segment {
 };
 class SegmentList final : public arbolith::SegmentSink {
  public:
-  void segment(const arbolith::Point& start, const arbolith::Point& end, float radius) override {
+  void PutSegment(const arbolith::Point& start, const arbolith::Point& end, float radius) override {
     all.push_back(Segment{start, end, radius});
   }
   std::vector<Segment> all;
 };
 
 // A console over a string, and a scene file over memory.
-struct Bench {
-  explicit Bench(std::string input = "") : source(std::move(input)) {}
+struct InMemoryRun {
+  explicit InMemoryRun(std::string input = "") : source(std::move(input)) {}
   StringSource source;
   StringSink screen;
   arbolith::Console console{&source, &screen};
   StringSink disk;
   arbolith::TextStream stream{&disk};
   arbolith::SceneWriter scene{stream};
-  std::string shown() {
-    console.flush();
+  std::string Shown() {
+    console.Flush();
     return screen.text;
   }
 };
@@ -402,8 +402,8 @@ class TempFolder {
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
 
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& Path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
 
  private:
   std::string path_;
@@ -575,7 +575,7 @@ class Program {
     if (null >= 0) close(null);
   }
   ~Program() {
-    if (pid_ > 0) finish(1000);
+    if (pid_ > 0) Finish(1000);
   }
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
@@ -583,7 +583,7 @@ class Program {
   // Writes all of `text` to its standard input, reading its outputs
   // meanwhile so that neither side can block the other. False when the
   // program stopped reading (it ended), or after `ms`.
-  bool type(const std::string& text, int ms = 60000) {
+  bool Type(const std::string& text, int ms = 60000) {
     const Clock::time_point deadline = Deadline(Capped(ms));
     std::size_t done = 0;
     while (to_ >= 0 && done < text.size()) {
@@ -601,13 +601,13 @@ class Program {
     return done == text.size();
   }
   // Closes its standard input: the end of input.
-  void endinput() { Close(to_); }
+  void EndInput() { Close(to_); }
 
   // Sends a signal to the running program; false once it has been reaped.
-  bool sendsignal(int number) { return pid_ > 0 && kill(pid_, number) == 0; }
-  pid_t pid() const { return pid_; }  // the program's process, -1 once reaped
+  bool SendSignal(int number) { return pid_ > 0 && kill(pid_, number) == 0; }
+  pid_t Pid() const { return pid_; }  // the program's process, -1 once reaped
   // True while the program has not ended (it is not reaped by this).
-  bool running() const {
+  bool Running() const {
     siginfo_t info{};
     return pid_ > 0 &&
            waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
@@ -616,7 +616,7 @@ class Program {
 
   // Reads the console until it ends with `text`; false after `ms`, or when
   // the console has closed without it.
-  bool waitfor(const std::string& text, int ms) {
+  bool WaitFor(const std::string& text, int ms) {
     const Clock::time_point deadline = Deadline(Capped(ms));
     while (!EndsWith(console_, text)) {
       if (from_ < 0) return false;
@@ -627,7 +627,7 @@ class Program {
   }
   // Waits for the program to end on its own, reading all it prints; kills
   // it after `ms`, or waits for ever when `ms` is negative.
-  Outcome finish(int ms) {
+  Outcome Finish(int ms) {
     Outcome o;
     ms = Capped(ms);
     const Clock::time_point deadline = Deadline(ms);
@@ -654,7 +654,7 @@ class Program {
       }
     }
     pid_ = -1;
-    endinput();
+    EndInput();
     Close(from_);
     Close(errfrom_);
     Close(held_);
@@ -757,9 +757,9 @@ class Program {
 inline Outcome RunWith(const std::string& folder, const std::string& input, int ms = 20000,
                        const Options& options = Options()) {
   Program p(folder, options);
-  p.type(input, ms);
-  p.endinput();
-  return p.finish(ms);
+  p.Type(input, ms);
+  p.EndInput();
+  return p.Finish(ms);
 }
 #endif  // _WIN32
 

@@ -45,10 +45,10 @@ Options Shell(const std::string& script) {
 
 TEST(Spawner, ExitCodesAndSignalsAreTold) {
   TempFolder folder;
-  const Outcome exited = RunWith(folder.path(), "", 10000, Shell("exit 3"));
+  const Outcome exited = RunWith(folder.Path(), "", 10000, Shell("exit 3"));
   EXPECT_EQ(exited.status, 3);
   EXPECT_EQ(exited.signal, 0);
-  const Outcome killed = RunWith(folder.path(), "", 10000, Shell("kill -HUP $$"));
+  const Outcome killed = RunWith(folder.Path(), "", 10000, Shell("kill -HUP $$"));
   EXPECT_EQ(killed.signal, SIGHUP);
   EXPECT_EQ(killed.status, 128 + SIGHUP);
   EXPECT_FALSE(killed.timed_out);
@@ -58,9 +58,9 @@ TEST(Spawner, StandardErrorIsKeptApart) {
   TempFolder folder;
   Options o = Shell("echo out; echo err >&2; pwd >&2");
   o.capture_errors = true;
-  const Outcome r = RunWith(folder.path(), "", 10000, o);
+  const Outcome r = RunWith(folder.Path(), "", 10000, o);
   EXPECT_EQ(r.console, "out\n");
-  EXPECT_EQ(r.errors, "err\n" + folder.path() + "\n");  // and it ran in the folder
+  EXPECT_EQ(r.errors, "err\n" + folder.Path() + "\n");  // and it ran in the folder
 }
 
 TEST(Spawner, TypingAndReadingDoNotBlockEachOther) {
@@ -69,29 +69,29 @@ TEST(Spawner, TypingAndReadingDoNotBlockEachOther) {
   TempFolder folder;
   std::string text;
   for (int i = 0; i < 40000; ++i) text += "line " + std::to_string(i) + "\n";
-  Program p(folder.path(), Shell("exec cat"));
-  ASSERT_TRUE(p.type(text, 20000));
-  p.endinput();
-  const Outcome r = p.finish(20000);
+  Program p(folder.Path(), Shell("exec cat"));
+  ASSERT_TRUE(p.Type(text, 20000));
+  p.EndInput();
+  const Outcome r = p.Finish(20000);
   EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(r.console, text);
 }
 
 TEST(Spawner, ASignalReachesTheRunningProgram) {
   TempFolder folder;
-  Program p(folder.path(), Shell("echo ready; exec sleep 30"));
-  ASSERT_TRUE(p.waitfor("ready\n", 10000));
-  ASSERT_TRUE(p.sendsignal(SIGTERM));
-  const Outcome r = p.finish(10000);
+  Program p(folder.Path(), Shell("echo ready; exec sleep 30"));
+  ASSERT_TRUE(p.WaitFor("ready\n", 10000));
+  ASSERT_TRUE(p.SendSignal(SIGTERM));
+  const Outcome r = p.Finish(10000);
   EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(r.signal, SIGTERM);
-  EXPECT_FALSE(p.sendsignal(SIGTERM));  // reaped
+  EXPECT_FALSE(p.SendSignal(SIGTERM));  // reaped
 }
 
 TEST(Spawner, AProgramPastTheDeadlineIsKilled) {
   TempFolder folder;
-  Program p(folder.path(), Shell("exec sleep 30"));  // input left open
-  const Outcome r = p.finish(200);
+  Program p(folder.Path(), Shell("exec sleep 30"));  // input left open
+  const Outcome r = p.Finish(200);
   EXPECT_TRUE(r.timed_out);
   EXPECT_EQ(r.signal, SIGKILL);
 }
@@ -104,11 +104,11 @@ TEST(Spawner, LimitsAreSetBeforeTheProgramStarts) {
   Options o = Shell("ulimit -v; exec head -c 100000 /dev/zero >big");
   o.file_size_limit = 4096;
   o.address_space_limit = 256 << 20;
-  const Outcome r = RunWith(folder.path(), "", 10000, o);
+  const Outcome r = RunWith(folder.Path(), "", 10000, o);
   EXPECT_EQ(r.console, std::to_string(256 << 10) + "\n");  // KiB
   EXPECT_EQ(r.signal, SIGXFSZ);
   struct stat st {};
-  ASSERT_EQ(stat(folder.file("big").c_str(), &st), 0);
+  ASSERT_EQ(stat(folder.File("big").c_str(), &st), 0);
   EXPECT_EQ(st.st_size, 4096);
 }
 
@@ -120,7 +120,7 @@ TEST(Spawner, EveryRunIsCappedUnlessTheCallerLiftsTheCap) {
 #endif
   TempFolder folder;
   const char* const limits = "exec awk '/^Max (cpu time|file size)/ { print $4, $5 }' /proc/self/limits";
-  const Outcome r = RunWith(folder.path(), "", 10000, Shell(limits));
+  const Outcome r = RunWith(folder.Path(), "", 10000, Shell(limits));
   const std::string cpu = std::to_string(arbolith_test::kCpuCap);
   const std::string file = std::to_string(arbolith_test::kFileCap);
   // The hard limits too: the cap is the run's own, not one it inherited.
@@ -129,14 +129,14 @@ TEST(Spawner, EveryRunIsCappedUnlessTheCallerLiftsTheCap) {
   Options lifted = Shell(limits);
   lifted.cpu_limit = -1;
   lifted.file_size_limit = -1;
-  const Outcome free = RunWith(folder.path(), "", 10000, lifted);
+  const Outcome free = RunWith(folder.Path(), "", 10000, lifted);
   EXPECT_NE(free.console, r.console);
   // And no wait outlasts the wall cap, though the caller asks for ever.
   Options waits = Shell("exec sleep 30");
   waits.wall_limit_ms = 200;
-  Program p(folder.path(), waits);
-  EXPECT_FALSE(p.type("typed", -1) && p.waitfor("never", -1));
-  const Outcome o = p.finish(-1);
+  Program p(folder.Path(), waits);
+  EXPECT_FALSE(p.Type("typed", -1) && p.WaitFor("never", -1));
+  const Outcome o = p.Finish(-1);
   EXPECT_TRUE(o.timed_out);
   EXPECT_EQ(o.signal, SIGKILL);
 }
@@ -170,14 +170,14 @@ TEST(Spawner, StandardOutputCanBeClosedOrThrownAway) {
     Options o = Shell(kProbe);
     o.out = c.out;
     o.capture_errors = true;
-    EXPECT_EQ(RunWith(folder.path(), "", 10000, o).errors, c.state);
+    EXPECT_EQ(RunWith(folder.Path(), "", 10000, o).errors, c.state);
   }
   // A pipe nobody reads: the first write ends the shell by SIGPIPE.
   Options o = Shell("echo x; exit 0");
   o.out = Stdout::kClosedPipe;
-  EXPECT_EQ(RunWith(folder.path(), "", 10000, o).signal, SIGPIPE);
+  EXPECT_EQ(RunWith(folder.Path(), "", 10000, o).signal, SIGPIPE);
   o.out = Stdout::kNull;
-  const Outcome thrown = RunWith(folder.path(), "", 10000, o);
+  const Outcome thrown = RunWith(folder.Path(), "", 10000, o);
   EXPECT_EQ(thrown.status, 0);
   EXPECT_EQ(thrown.console, "");
 }
@@ -193,7 +193,7 @@ TEST(Spawner, NonblockingEndsAreHandedOverOnlyWhenAsked) {
                    (input ? "input" : "output"));
       Options o = Shell("exec grep -h flags /proc/self/fdinfo/0 /proc/self/fdinfo/1");
       (input ? o.nonblocking_input : o.nonblocking_output) = nonblocking;
-      const Outcome r = RunWith(folder.path(), "", 10000, o);
+      const Outcome r = RunWith(folder.Path(), "", 10000, o);
       long flags[2] = {-1, -1};
       std::size_t at = 0;
       for (long& f : flags) {

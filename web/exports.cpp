@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <new>
 
-#include "driver/answers.h"
-#include "driver/forecast.h"
+#include "driver/grower/answers.h"
+#include "driver/grower/forecast.h"
 #include "web/growth_page.h"
 
 // Both hand bytes or counts to the worker's script, which set them on the
@@ -25,7 +25,7 @@ namespace {
 
 class WorkerFile final : public ByteSink {
  public:
-  bool put(const char* bytes, std::size_t n) override {
+  bool Put(const char* bytes, std::size_t n) override {
     ArbolithFileBytes(bytes, n);
     return true;
   }
@@ -33,7 +33,7 @@ class WorkerFile final : public ByteSink {
 
 class WorkerWatch final : public PageWatch {
  public:
-  void progress(std::uint64_t drawn, unsigned long long bytes) override {
+  void Progress(std::uint64_t drawn, unsigned long long bytes) override {
     ArbolithProgress(static_cast<double>(drawn), static_cast<double>(bytes));
   }
 };

@@ -3,32 +3,26 @@
 #include <cmath>
 #include <memory>
 
-#include "driver/console.h"
-#include "driver/growth.h"
-#include "driver/progress.h"
-#include "model/scenewriter.h"
-#include "model/textstream.h"
+#include "driver/grower/echo.h"
+#include "driver/grower/growth.h"
+#include "driver/grower/growth_watch.h"
+#include "model/scene_writer.h"
+#include "model/text_stream.h"
 
 namespace arbolith {
 namespace {
 
 // The echo, appended to a text.
-class TextSink final : public ByteSink {
+class TextEcho final : public Echo {
  public:
-  explicit TextSink(std::string& text) : text_(text) {}
-  bool put(const char* bytes, std::size_t n) override {
-    text_.append(bytes, n);
-    return true;
-  }
+  // buffer: Echo::kRoom bytes that outlive the echo.
+  TextEcho(char* buffer, std::string& text) : Echo(buffer), text_(text) {}
+  ~TextEcho() { Flush(); }
 
  private:
-  std::string& text_;
-};
+  void Send(const char* bytes, std::size_t n) override { text_.append(bytes, n); }
 
-// No input: the page's answers were read before the growth.
-class NoInput final : public ByteSource {
- public:
-  std::size_t get(char*, std::size_t) override { return 0; }
+  std::string& text_;
 };
 
 // Every segment to the scene file, and a copy of the first ones to the
@@ -38,16 +32,16 @@ class Tap final : public SegmentSink {
   Tap(SegmentSink& file, PageGrowth& out, std::size_t keep) : file_(file), out_(out), keep_(keep) {
     out_.segments.reserve(keep_);
   }
-  void segment(const Point& start, const Point& end, float radius) override {
-    file_.segment(start, end, radius);
+  void PutSegment(const Point& start, const Point& end, float radius) override {
+    file_.PutSegment(start, end, radius);
     ++out_.drawn;
     if (out_.segments.size() < keep_) out_.segments.push_back({start, end, radius});
-    widen(start, radius);
-    widen(end, radius);
+    Widen(start, radius);
+    Widen(end, radius);
   }
 
  private:
-  void widen(const Point& p, float radius) {
+  void Widen(const Point& p, float radius) {
     const float r = std::fabs(radius);
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || !std::isfinite(r)) {
       return;
@@ -71,12 +65,12 @@ class Limit final : public GrowthWatch {
  public:
   Limit(const TextStream& stream, std::uint64_t limit, PageWatch* watch)
       : stream_(stream), limit_(limit), watch_(watch) {}
-  bool proceed(std::uint64_t drawn) override {
-    if (watch_ != nullptr) watch_->progress(drawn, stream_.sent());
+  bool Proceed(std::uint64_t drawn) override {
+    if (watch_ != nullptr) watch_->Progress(drawn, stream_.Sent());
     stopped_ = drawn >= limit_;
     return !stopped_;
   }
-  bool stopped() const { return stopped_; }
+  bool Stopped() const { return stopped_; }
 
  private:
   const TextStream& stream_;
@@ -90,28 +84,27 @@ class Limit final : public GrowthWatch {
 PageGrowth GrowForPage(Answers& answers, ByteSink& file, std::size_t keep, std::uint64_t limit,
                        PageWatch* watch) {
   PageGrowth out;
-  // On the heap: the stream and the console hold over 130 KiB of buffers.
+  // On the heap: the stream and the echo hold large buffers.
   const auto stream = std::make_unique<TextStream>(&file);
-  if (!stream->ready()) {
+  if (!stream->Ready()) {
     out.starved = true;
     return out;
   }
   const auto scene = std::make_unique<SceneWriter>(*stream);
   Tap tap(*scene, out, keep);
   Turtle turtle(tap);
-  NoInput none;
-  TextSink echo_text(out.echo);
-  const auto echo = std::make_unique<Console>(&none, &echo_text);
+  const auto echo_buffer = std::make_unique<char[]>(Echo::kRoom);
+  TextEcho echo(echo_buffer.get(), out.echo);
 
   // The order of the console program: the header is written before the
   // dialogue, the growth after the depth answer, the brace at the end.
-  scene->begin();
+  scene->Begin();
   Limit watch_limit(*stream, limit, watch);
-  out.starved = !Grow(*echo, answers.seed, answers.depth, turtle, HeapMemory(), &watch_limit);
-  echo->flush();
-  out.stopped = watch_limit.stopped();
-  scene->finish();
-  out.file_complete = stream->complete();
+  out.starved = !Grow(echo, answers.seed, answers.depth, turtle, HeapMemory(), &watch_limit);
+  echo.Flush();
+  out.stopped = watch_limit.Stopped();
+  scene->Finish();
+  out.file_complete = stream->Complete();
   return out;
 }
 

@@ -1,5 +1,5 @@
-// The page's growth: one request grown by the console's own engine
-// (driver/growth.h), its scene file handed to the page as it is written,
+// The page's growth: one request grown by the grower the console uses
+// (driver/grower/growth.h), its scene file handed to the page as it is written,
 // its echo kept, and its first segments kept for the 3-D view.
 #ifndef ARBOLITH_WEB_GROWTH_PAGE_H
 #define ARBOLITH_WEB_GROWTH_PAGE_H
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/answers.h"
+#include "driver/grower/answers.h"
 #include "model/turtle.h"
 #include "platform/bytes.h"
 
@@ -26,7 +26,7 @@ struct ViewSegment {
 class PageWatch {
  public:
   // drawn: segments so far; bytes: of the scene file handed on so far.
-  virtual void progress(std::uint64_t drawn, unsigned long long bytes) = 0;
+  virtual void Progress(std::uint64_t drawn, unsigned long long bytes) = 0;
 
  protected:
   ~PageWatch() = default;

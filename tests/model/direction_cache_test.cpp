@@ -49,10 +49,10 @@ TEST(DirectionCache, AgreesWithThePlainFunctionsOnRandomHeadings) {
     const unsigned change = rng() % 4;
     if (change & 1u) h.xzarc = RandomAngle(rng);
     if (change & 2u) h.yzarc = RandomAngle(rng);
-    const Direction d = cache.get(h);
-    ASSERT_EQ(BitsOf(d.x), BitsOf(h.xcomponent())) << h.xzarc << " " << h.yzarc;
-    ASSERT_EQ(BitsOf(d.y), BitsOf(h.ycomponent())) << h.xzarc << " " << h.yzarc;
-    ASSERT_EQ(BitsOf(d.z), BitsOf(h.zcomponent())) << h.xzarc << " " << h.yzarc;
+    const Direction d = cache.Get(h);
+    ASSERT_EQ(BitsOf(d.x), BitsOf(h.XComponent())) << h.xzarc << " " << h.yzarc;
+    ASSERT_EQ(BitsOf(d.y), BitsOf(h.YComponent())) << h.xzarc << " " << h.yzarc;
+    ASSERT_EQ(BitsOf(d.z), BitsOf(h.ZComponent())) << h.xzarc << " " << h.yzarc;
   }
 }
 

@@ -34,19 +34,19 @@ std::string Exact(float v) {
 class SeekableSink final : public arbolith::ByteSink {
  public:
   explicit SeekableSink(std::size_t room = std::string::npos) : room_(room) {}
-  bool put(const char* bytes, std::size_t n) override {
+  bool Put(const char* bytes, std::size_t n) override {
     if (text.size() + n > room_) return false;
     text.append(bytes, n);
     ++puts;
     return true;
   }
-  bool rewrite(unsigned long long offset, const char* bytes, std::size_t n) override {
+  bool Rewrite(unsigned long long offset, const char* bytes, std::size_t n) override {
     if (!seekable_ || offset + n > text.size()) return false;
     text.replace(static_cast<std::size_t>(offset), n, bytes, n);
     return true;
   }
-  bool seekable() const override { return seekable_; }
-  bool close() override {
+  bool Seekable() const override { return seekable_; }
+  bool Close() override {
     ++closes;
     return true;
   }
@@ -254,9 +254,9 @@ std::vector<Point> Positions(const std::string& bin, std::size_t count) {
 TEST(GlbWriter, OneSegmentIsOnePrimitiveOfTwelveSidesWithItsExactBounds) {
   SeekableSink disk;
   GlbWriter glb(disk, 1);
-  ASSERT_TRUE(glb.begin());
-  glb.segment({0, 0, 0}, {0, 10, 0}, 2);
-  ASSERT_TRUE(glb.finish());
+  ASSERT_TRUE(glb.Begin());
+  glb.PutSegment({0, 0, 0}, {0, 10, 0}, 2);
+  ASSERT_TRUE(glb.Finish());
   EXPECT_EQ(disk.closes, 1);
   const Glb g = ReadGlb(disk.text);
   Point ring[24];
@@ -288,13 +288,13 @@ TEST(GlbWriter, BlocksShareTheirIndicesAndEachHasItsBounds) {
     SCOPED_TRACE(n);
     SeekableSink disk;
     GlbWriter glb(disk, 70000);  // more announced than drawn, and six sides
-    ASSERT_TRUE(glb.begin());
-    EXPECT_EQ(glb.sides(), 6u);
+    ASSERT_TRUE(glb.Begin());
+    EXPECT_EQ(glb.Sides(), 6u);
     for (std::uint64_t i = 0; i < n; ++i) {
       const float y = static_cast<float>(i);
-      glb.segment({0, y, 0}, {0, y + 1, 0}, 0.25f);
+      glb.PutSegment({0, y, 0}, {0, y + 1, 0}, 0.25f);
     }
-    ASSERT_TRUE(glb.finish());
+    ASSERT_TRUE(glb.Finish());
     const Glb g = ReadGlb(disk.text);
     const std::size_t positions = n * 12 * 12;
     ASSERT_EQ(g.bin.size(), positions + std::min<std::uint64_t>(n, block) * 120);
@@ -324,12 +324,12 @@ TEST(GlbWriter, BlocksShareTheirIndicesAndEachHasItsBounds) {
 TEST(GlbWriter, LeftOutSegmentsAreCountedAndAnEmptyPlantIsANodeAlone) {
   SeekableSink disk;
   GlbWriter glb(disk, 2);
-  ASSERT_TRUE(glb.begin());
-  glb.segment({0, 0, 0}, {0, 0, 0}, 2);
-  glb.segment({0, 0, 0}, {0, std::numeric_limits<float>::infinity(), 0}, 2);
-  ASSERT_TRUE(glb.finish());
-  EXPECT_EQ(glb.kept(), 0u);
-  EXPECT_EQ(glb.leftout(), 2u);
+  ASSERT_TRUE(glb.Begin());
+  glb.PutSegment({0, 0, 0}, {0, 0, 0}, 2);
+  glb.PutSegment({0, 0, 0}, {0, std::numeric_limits<float>::infinity(), 0}, 2);
+  ASSERT_TRUE(glb.Finish());
+  EXPECT_EQ(glb.Kept(), 0u);
+  EXPECT_EQ(glb.LeftOut(), 2u);
   const Glb g = ReadGlb(disk.text);
   EXPECT_EQ(g.bin, "");
   EXPECT_EQ(g.json,
@@ -343,10 +343,10 @@ TEST(GlbWriter, TheLongestBoundsFitTheRoom) {
   SeekableSink disk;
   const std::uint64_t n = 3 * 5461;
   GlbWriter glb(disk, n);
-  ASSERT_TRUE(glb.begin());
+  ASSERT_TRUE(glb.Begin());
   const float tiny = arbolith::FloatFromBits(0x80000001);
-  for (std::uint64_t i = 0; i < n; ++i) glb.segment({tiny, tiny, tiny}, {-tiny, -tiny, -tiny}, tiny);
-  ASSERT_TRUE(glb.finish());
+  for (std::uint64_t i = 0; i < n; ++i) glb.PutSegment({tiny, tiny, tiny}, {-tiny, -tiny, -tiny}, tiny);
+  ASSERT_TRUE(glb.Finish());
   const Glb g = ReadGlb(disk.text);
   EXPECT_NE(g.json.find("\"min\":[-0.0000000000000000000000000000000000000000000"), std::string::npos)
       << g.json.substr(0, 2000);
@@ -357,28 +357,28 @@ TEST(GlbWriter, AFailedWriteLeavesNoGltfHeader) {
     SCOPED_TRACE(room);
     SeekableSink disk(room);
     GlbWriter glb(disk, 5000);
-    glb.begin();
-    for (int i = 0; i < 5000; ++i) glb.segment({0, 0, 0}, {1, 2, 3}, 1);
-    EXPECT_FALSE(glb.finish());
+    glb.Begin();
+    for (int i = 0; i < 5000; ++i) glb.PutSegment({0, 0, 0}, {1, 2, 3}, 1);
+    EXPECT_FALSE(glb.Finish());
     EXPECT_EQ(disk.text.find("glTF"), std::string::npos);
   }
   // A sink that cannot go back: the body is out, the head never is.
   SeekableSink pipe;
   pipe.seekable_ = false;
   GlbWriter glb(pipe, 1);
-  ASSERT_TRUE(glb.begin());
-  glb.segment({0, 0, 0}, {1, 2, 3}, 1);
-  EXPECT_FALSE(glb.finish());
+  ASSERT_TRUE(glb.Begin());
+  glb.PutSegment({0, 0, 0}, {1, 2, 3}, 1);
+  EXPECT_FALSE(glb.Finish());
   EXPECT_NE(pipe.text.substr(0, 4), "glTF");
 }
 
 TEST(GlbWriter, MoreSegmentsThanAnnouncedFail) {
   SeekableSink disk;
   GlbWriter glb(disk, 1);  // room for one block of 2730 segments
-  ASSERT_TRUE(glb.begin());
-  for (int i = 0; i < 2730; ++i) glb.segment({0, 0, 0}, {1, 2, 3}, 1);
-  glb.segment({0, 0, 0}, {1, 2, 3}, 1);
-  EXPECT_FALSE(glb.finish());
+  ASSERT_TRUE(glb.Begin());
+  for (int i = 0; i < 2730; ++i) glb.PutSegment({0, 0, 0}, {1, 2, 3}, 1);
+  glb.PutSegment({0, 0, 0}, {1, 2, 3}, 1);
+  EXPECT_FALSE(glb.Finish());
   EXPECT_NE(disk.text.substr(0, 4), "glTF");
 }
 
@@ -392,34 +392,34 @@ TEST(GlbWriter, FitsUpToFourGibibytes) {
 
 class RefusingMemory final : public arbolith::Memory {
  public:
-  void* allocate(std::size_t) override { return nullptr; }
+  void* Allocate(std::size_t) override { return nullptr; }
 };
 
 TEST(MeshWriters, NoBufferNoFile) {
   RefusingMemory none;
   SeekableSink disk;
   GlbWriter glb(disk, 1, none);
-  EXPECT_FALSE(glb.begin());
-  EXPECT_FALSE(glb.finish());
+  EXPECT_FALSE(glb.Begin());
+  EXPECT_FALSE(glb.Finish());
   ObjWriter obj(disk, 1, none);
-  EXPECT_FALSE(obj.begin());
-  EXPECT_FALSE(obj.finish());
+  EXPECT_FALSE(obj.Begin());
+  EXPECT_FALSE(obj.Finish());
   EXPECT_EQ(disk.text, "");
 }
 
 TEST(ObjWriter, OneSegmentsTextAndLeftOutSegments) {
   SeekableSink disk;
   ObjWriter obj(disk, 70000);  // six sides
-  ASSERT_TRUE(obj.begin());
+  ASSERT_TRUE(obj.Begin());
   // Nine cylinders: their indices pass 9 and 99, where a digit is added.
-  obj.segment({0, 0, 0}, {0, 10, 0}, 2);
-  obj.segment({0, 0, 0}, {0, 0, 0}, 2);
+  obj.PutSegment({0, 0, 0}, {0, 10, 0}, 2);
+  obj.PutSegment({0, 0, 0}, {0, 0, 0}, 2);
   for (int s = 1; s < 9; ++s) {
-    obj.segment({0, 10.0f * s, 0}, {0, 10.0f * (s + 1), 0}, 2);
+    obj.PutSegment({0, 10.0f * s, 0}, {0, 10.0f * (s + 1), 0}, 2);
   }
-  ASSERT_TRUE(obj.finish());
-  EXPECT_EQ(obj.kept(), 9u);
-  EXPECT_EQ(obj.leftout(), 1u);
+  ASSERT_TRUE(obj.Finish());
+  EXPECT_EQ(obj.Kept(), 9u);
+  EXPECT_EQ(obj.LeftOut(), 1u);
   const std::string ring[6] = {"0.000000 Y -2.000000", "-1.732051 Y -1.000000", "-1.732051 Y 1.000000",
                                "0.000000 Y 2.000000",  "1.732051 Y 1.000000",   "1.732051 Y -1.000000"};
   std::string expected = "# arbolith: every segment a closed cylinder of 6 sides; +y up, metres\no Plant\n";
@@ -449,9 +449,9 @@ TEST(ObjWriter, OneSegmentsTextAndLeftOutSegments) {
 TEST(ObjWriter, AFailedWriteIsTold) {
   SeekableSink disk(1000);
   ObjWriter obj(disk, 100);
-  ASSERT_TRUE(obj.begin());
-  for (int i = 0; i < 100; ++i) obj.segment({0, 0, 0}, {1, 2, 3}, 1);
-  EXPECT_FALSE(obj.finish());
+  ASSERT_TRUE(obj.Begin());
+  for (int i = 0; i < 100; ++i) obj.PutSegment({0, 0, 0}, {1, 2, 3}, 1);
+  EXPECT_FALSE(obj.Finish());
 }
 
 }  // namespace

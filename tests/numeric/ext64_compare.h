@@ -3,8 +3,8 @@
 // seeded OperandSource and returns the number of mismatches, handing each
 // one's description to `report`. Only where long double is the x87 format.
 // Shared by the unit test and tools/extended_compare.
-#ifndef ARBOLITH_TESTS_EXT64_COMPARE_H
-#define ARBOLITH_TESTS_EXT64_COMPARE_H
+#ifndef ARBOLITH_TESTS_NUMERIC_EXT64_COMPARE_H
+#define ARBOLITH_TESTS_NUMERIC_EXT64_COMPARE_H
 
 #include <cstdint>
 #include <cstdio>
@@ -43,7 +43,7 @@ inline long double LongFromBits(X87Bits b) {
 }
 
 inline X87Bits BitsOfExt(const arbolith::Ext64& x) {
-  return {x.x87signexponent(), x.x87significand()};
+  return {x.X87SignExponent(), x.X87Significand()};
 }
 inline arbolith::Ext64 ExtOf(X87Bits b) {
   return arbolith::Ext64::FromX87Bits(b.sign_exponent, b.significand);
@@ -106,7 +106,7 @@ class Tally {
     ++count_;
     report_(describe());
   }
-  std::uint64_t count() const { return count_; }
+  std::uint64_t Count() const { return count_; }
 
  private:
   const Report& report_;
@@ -121,12 +121,12 @@ inline std::uint64_t CompareConversionsIn(std::uint64_t seed, std::uint64_t n,
   for (std::uint64_t i = 0; i < n; ++i) {
     const float f = source.Float();
     const double d = source.Double();
-    tally.Check(BitsOfExt(arbolith::Ext64::FromFloat(f).loaded()), BitsOfLong(X87FromFloat(f)),
+    tally.Check(BitsOfExt(arbolith::Ext64::FromFloat(f).Loaded()), BitsOfLong(X87FromFloat(f)),
                 [&] { return "load float " + Hex(BitsOf(f)); });
-    tally.Check(BitsOfExt(arbolith::Ext64::FromDouble(d).loaded()), BitsOfLong(X87FromDouble(d)),
+    tally.Check(BitsOfExt(arbolith::Ext64::FromDouble(d).Loaded()), BitsOfLong(X87FromDouble(d)),
                 [&] { return "load double " + Hex(BitsOf(d)); });
   }
-  return tally.count();
+  return tally.Count();
 }
 
 // An operand of a register operation: any class, or a float's or a
@@ -162,7 +162,7 @@ inline std::uint64_t CompareProducts(std::uint64_t seed, std::uint64_t n, const 
                 BitsOfLong(X87Mul(LongFromBits(a), LongFromBits(b))),
                 [&] { return Hex(a) + " * " + Hex(b); });
   }
-  return tally.count();
+  return tally.Count();
 }
 
 inline std::uint64_t CompareSums(std::uint64_t seed, std::uint64_t n, const Report& report) {
@@ -203,7 +203,7 @@ inline std::uint64_t CompareSums(std::uint64_t seed, std::uint64_t n, const Repo
                 BitsOfLong(X87Add(LongFromBits(a), LongFromBits(b))),
                 [&] { return Hex(a) + " + " + Hex(b); });
   }
-  return tally.count();
+  return tally.Count();
 }
 
 inline std::uint64_t CompareQuotientsByTen(std::uint64_t seed, std::uint64_t n,
@@ -213,10 +213,10 @@ inline std::uint64_t CompareQuotientsByTen(std::uint64_t seed, std::uint64_t n,
   for (std::uint64_t i = 0; i < n; ++i) {
     X87Bits a = BinaryOperand(source);
     if (source.Below(4) == 0) a = OperandSource::Widen(source.Factor());
-    tally.Check(BitsOfExt(ExtOf(a).dividedbyten()), BitsOfLong(X87Tenth(LongFromBits(a))),
+    tally.Check(BitsOfExt(ExtOf(a).DividedByTen()), BitsOfLong(X87Tenth(LongFromBits(a))),
                 [&] { return Hex(a) + " / 10"; });
   }
-  return tally.count();
+  return tally.Count();
 }
 
 inline std::uint64_t CompareConversionsOut(std::uint64_t seed, std::uint64_t n,
@@ -237,12 +237,12 @@ inline std::uint64_t CompareConversionsOut(std::uint64_t seed, std::uint64_t n,
         break;
     }
     const arbolith::Ext64 x = ExtOf(a);
-    tally.Check(BitsOf(x.tofloat()), BitsOf(X87ToFloat(LongFromBits(a))),
+    tally.Check(BitsOf(x.ToFloat()), BitsOf(X87ToFloat(LongFromBits(a))),
                 [&] { return Hex(a) + " to float"; });
-    tally.Check(BitsOf(x.todouble()), BitsOf(X87ToDouble(LongFromBits(a))),
+    tally.Check(BitsOf(x.ToDouble()), BitsOf(X87ToDouble(LongFromBits(a))),
                 [&] { return Hex(a) + " to double"; });
   }
-  return tally.count();
+  return tally.Count();
 }
 
 inline std::uint64_t CompareMulToDoubleAndToFloat(std::uint64_t seed, std::uint64_t n,
@@ -269,7 +269,7 @@ inline std::uint64_t CompareMulToDoubleAndToFloat(std::uint64_t seed, std::uint6
     tally.Check(BitsOf(arbolith::soft::MulToDouble(a, b)), BitsOf(X87MulToDouble(a, b)), describe);
     tally.Check(BitsOf(arbolith::soft::MulToFloat(a, b)), BitsOf(X87MulToFloat(a, b)), describe);
   }
-  return tally.count();
+  return tally.Count();
 }
 
 inline std::uint64_t CompareMulAddToFloat(std::uint64_t seed, std::uint64_t n,
@@ -293,7 +293,7 @@ inline std::uint64_t CompareMulAddToFloat(std::uint64_t seed, std::uint64_t n,
                   return Hex(BitsOf(scale)) + " * " + Hex(BitsOf(dir)) + " + " + Hex(BitsOf(base));
                 });
   }
-  return tally.count();
+  return tally.Count();
 }
 
 inline std::uint64_t CompareScaleByTenths(std::uint64_t seed, std::uint64_t n,
@@ -307,7 +307,7 @@ inline std::uint64_t CompareScaleByTenths(std::uint64_t seed, std::uint64_t n,
                 BitsOf(X87ScaleByTenths(field, factor)),
                 [&] { return Hex(BitsOf(field)) + " * " + Hex(BitsOf(factor)) + " / 10"; });
   }
-  return tally.count();
+  return tally.Count();
 }
 
 struct Comparison {

@@ -4,8 +4,8 @@
 // largest finite values; both zeros and infinities; quiet and signalling
 // NaNs of both signs with varied payloads. Shared by the unit test (a few
 // million operands) and tools/extended_compare (billions).
-#ifndef ARBOLITH_TESTS_EXT64_OPERANDS_H
-#define ARBOLITH_TESTS_EXT64_OPERANDS_H
+#ifndef ARBOLITH_TESTS_NUMERIC_EXT64_OPERANDS_H
+#define ARBOLITH_TESTS_NUMERIC_EXT64_OPERANDS_H
 
 #include <cstdint>
 

@@ -214,8 +214,8 @@ const X87Case kX87Cases[] = {
 TEST(ExtendedTable, X87ValuesToFloatAndDouble) {
   for (const X87Case& c : kX87Cases) {
     const Ext64 x = Ext64::FromX87Bits(c.in.sign_exponent, c.in.significand);
-    EXPECT_EQ(BitsOf(x.tofloat()), c.to_float) << c.why;
-    EXPECT_EQ(BitsOf(x.todouble()), c.to_double) << c.why;
+    EXPECT_EQ(BitsOf(x.ToFloat()), c.to_float) << c.why;
+    EXPECT_EQ(BitsOf(x.ToDouble()), c.to_double) << c.why;
 #if defined(ARBOLITH_X87_LONG_DOUBLE)
     const long double native = arbolith_test::LongFromBits(c.in);
     EXPECT_EQ(BitsOf(arbolith_test::X87ToFloat(native)), c.to_float) << "x87: " << c.why;
@@ -227,20 +227,20 @@ TEST(ExtendedTable, X87ValuesToFloatAndDouble) {
 TEST(ExtendedTable, DivisionByTenRoundsOnceAt64Bits) {
   // 1/10 = 0xcccc...cccc.cc.. * 2^-67: the 65th bit and those below are
   // 0b1100..., above the half: up to ...cccd.
-  const Ext64 tenth = Ext64::FromFloat(1.0f).dividedbyten();
-  EXPECT_EQ(tenth.x87signexponent(), 0x3ffb);
-  EXPECT_EQ(tenth.x87significand(), 0xcccccccccccccccdu);
+  const Ext64 tenth = Ext64::FromFloat(1.0f).DividedByTen();
+  EXPECT_EQ(tenth.X87SignExponent(), 0x3ffb);
+  EXPECT_EQ(tenth.X87Significand(), 0xcccccccccccccccdu);
   // 3/10 = 0x9999...9999.99..: 0.6 of a unit, up too.
-  const Ext64 three_tenths = Ext64::FromFloat(3.0f).dividedbyten();
-  EXPECT_EQ(three_tenths.x87signexponent(), 0x3ffd);
-  EXPECT_EQ(three_tenths.x87significand(), 0x999999999999999au);
+  const Ext64 three_tenths = Ext64::FromFloat(3.0f).DividedByTen();
+  EXPECT_EQ(three_tenths.X87SignExponent(), 0x3ffd);
+  EXPECT_EQ(three_tenths.X87Significand(), 0x999999999999999au);
   // 7/10 = 0xb333...3333.33..: 0.2 of a unit, down.
-  const Ext64 seven_tenths = Ext64::FromFloat(7.0f).dividedbyten();
-  EXPECT_EQ(seven_tenths.x87signexponent(), 0x3ffe);
-  EXPECT_EQ(seven_tenths.x87significand(), 0xb333333333333333u);
+  const Ext64 seven_tenths = Ext64::FromFloat(7.0f).DividedByTen();
+  EXPECT_EQ(seven_tenths.X87SignExponent(), 0x3ffe);
+  EXPECT_EQ(seven_tenths.X87Significand(), 0xb333333333333333u);
   // 5/10 is exact.
-  EXPECT_EQ(Ext64::FromFloat(-5.0f).dividedbyten().x87signexponent(), 0xbffe);
-  EXPECT_EQ(Ext64::FromFloat(-5.0f).dividedbyten().x87significand(), 0x8000000000000000u);
+  EXPECT_EQ(Ext64::FromFloat(-5.0f).DividedByTen().X87SignExponent(), 0xbffe);
+  EXPECT_EQ(Ext64::FromFloat(-5.0f).DividedByTen().X87Significand(), 0x8000000000000000u);
 }
 
 #if defined(ARBOLITH_X87_LONG_DOUBLE)

@@ -40,8 +40,8 @@ class Reference {
     *s = mpfr_get_d(s_, MPFR_RNDN);
     *c = mpfr_get_d(c_, MPFR_RNDN);
   }
-  mpfr_ptr sin() { return s_; }
-  mpfr_ptr cos() { return c_; }
+  mpfr_ptr Sin() { return s_; }
+  mpfr_ptr Cos() { return c_; }
 
  private:
   mpfr_t x_, s_, c_;
@@ -64,7 +64,7 @@ class Comparison {
                     << want_c;
     }
   }
-  int failures() const { return failures_; }
+  int Failures() const { return failures_; }
 
  private:
   Reference reference_;
@@ -120,7 +120,7 @@ TEST(Trig, AMillionTurtleArgumentsAgreeWithMpfr) {
     compare.Check(TurtleArgument(bits));
     ++checked;
   }
-  EXPECT_EQ(compare.failures(), 0);
+  EXPECT_EQ(compare.Failures(), 0);
 }
 
 // Headings in the range a plant really turns through, where the short
@@ -133,7 +133,7 @@ TEST(Trig, HeadingsUpToAThousandDegreesAgreeWithMpfr) {
     compare.Check(TurtleArgument(bits));
     compare.Check(-TurtleArgument(bits));
   }
-  EXPECT_EQ(compare.failures(), 0);
+  EXPECT_EQ(compare.Failures(), 0);
 }
 
 // Doubles with uniformly random bits: every exponent alike, up to DBL_MAX.
@@ -145,7 +145,7 @@ TEST(Trig, RandomDoublesOverTheWholeRangeAgreeWithMpfr) {
     if (x != x || x - x != 0) continue;
     compare.Check(x);
   }
-  EXPECT_EQ(compare.failures(), 0);
+  EXPECT_EQ(compare.Failures(), 0);
 }
 
 // Where the reductions change hands, and the tiny-argument shortcuts end.
@@ -173,7 +173,7 @@ TEST(Trig, BoundariesAgreeWithMpfr) {
       x = arbolith::DoubleFromBits(Bits(x) + 1);
     }
   }
-  EXPECT_EQ(compare.failures(), 0);
+  EXPECT_EQ(compare.Failures(), 0);
 }
 
 // Arguments whose results lie closest to a rounding boundary: the twenty
@@ -216,7 +216,7 @@ TEST(Trig, HardCasesAgreeWithMpfr) {
     compare.Check(x);
     compare.Check(-x);
   }
-  EXPECT_EQ(compare.failures(), 0);
+  EXPECT_EQ(compare.Failures(), 0);
 }
 
 // The slow path on its own, on arguments where it is rarely needed, so that
@@ -298,7 +298,7 @@ TEST(Trig, FastPathErrorStaysWithinItsBound) {
     for (int k = 0; k < 2; ++k) {
       mpfr_set_d(sum, a[k].hi, MPFR_RNDN);
       mpfr_add_d(sum, sum, a[k].lo, MPFR_RNDN);
-      mpfr_sub(sum, sum, k ? reference.cos() : reference.sin(), MPFR_RNDN);
+      mpfr_sub(sum, sum, k ? reference.Cos() : reference.Sin(), MPFR_RNDN);
       const double ratio = std::abs(mpfr_get_d(sum, MPFR_RNDN)) / a[k].err;
       if (ratio > worst) worst = ratio;
     }

@@ -51,27 +51,27 @@ TEST(ProgramArguments, AreAnsweredWithoutTouchingAnExistingPlant) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments.back());
     TempFolder folder;
-    std::ofstream(folder.file("Plant.inc"), std::ios::binary) << old_plant;
-    chmod(folder.file("Plant.inc").c_str(), 0644);
+    std::ofstream(folder.File("Plant.inc"), std::ios::binary) << old_plant;
+    chmod(folder.File("Plant.inc").c_str(), 0644);
     struct stat before {};
-    ASSERT_EQ(stat(folder.file("Plant.inc").c_str(), &before), 0);
+    ASSERT_EQ(stat(folder.File("Plant.inc").c_str(), &before), 0);
     // Answers a dialogue would take: a program that ran one would replace
     // the file.
-    const Outcome o = RunWith(folder.path(), "d\n1\nq\n", 20000, WithArguments(c.arguments));
+    const Outcome o = RunWith(folder.Path(), "d\n1\nq\n", 20000, WithArguments(c.arguments));
     EXPECT_EQ(o.status, c.status);
     EXPECT_EQ(o.console.compare(0, std::string(c.out_starts).size(), c.out_starts), 0) << o.console;
     if (c.status != 0) {
       EXPECT_EQ(o.console, "");
     }
     EXPECT_EQ(o.errors, c.err);
-    EXPECT_EQ(ReadFile(folder.file("Plant.inc")), old_plant);
+    EXPECT_EQ(ReadFile(folder.File("Plant.inc")), old_plant);
     struct stat after {};
-    ASSERT_EQ(stat(folder.file("Plant.inc").c_str(), &after), 0);
+    ASSERT_EQ(stat(folder.File("Plant.inc").c_str(), &after), 0);
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
     // Nor is any other file made.
     std::size_t files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
       (void)entry;
       ++files;
     }
@@ -84,12 +84,12 @@ TEST(ProgramArguments, NoneOrOnlyTheEndOfOptionsIsTheDialogue) {
        {std::vector<std::string>{}, std::vector<std::string>{"--"}}) {
     SCOPED_TRACE(arguments.size());
     TempFolder folder;
-    std::ofstream(folder.file("Plant.inc"), std::ios::binary) << "// an earlier plant\r\n";
-    const Outcome o = RunWith(folder.path(), "d\n1\nq\n", 20000, WithArguments(arguments));
+    std::ofstream(folder.File("Plant.inc"), std::ios::binary) << "// an earlier plant\r\n";
+    const Outcome o = RunWith(folder.Path(), "d\n1\nq\n", 20000, WithArguments(arguments));
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.console, kSeedPrompt + kDepthPrompt + "d" + kExit);
     EXPECT_EQ(o.errors, "");
-    EXPECT_EQ(ReadFile(folder.file("Plant.inc")), SceneOf(kTrunk));
+    EXPECT_EQ(ReadFile(folder.File("Plant.inc")), SceneOf(kTrunk));
   }
 }
 

@@ -31,9 +31,9 @@ struct Reference {
 };
 Reference Normal(const std::string& input) {
   TempFolder folder;
-  const Outcome o = RunWith(folder.path(), input);
+  const Outcome o = RunWith(folder.Path(), input);
   EXPECT_EQ(o.status, 0);
-  return Reference{o.console, ReadFile(folder.file("Plant.inc"))};
+  return Reference{o.console, ReadFile(folder.File("Plant.inc"))};
 }
 
 const std::string kBush5 = "d[ld][rd]d\n5\nq\n";  // 1024 segments, about 90 KB
@@ -60,12 +60,12 @@ TEST(Edges, AFileSizeLimitRefusesTheWriteAndTheConsoleCompletes) {
       limited.file_size_limit = limit;
       limited.capture_errors = true;
       limited.one_processor = way.one_processor;
-      const Outcome o = RunWith(folder.path(), kBush7, 20000, limited);
+      const Outcome o = RunWith(folder.Path(), kBush7, 20000, limited);
       EXPECT_EQ(o.signal, 0);
       EXPECT_EQ(o.status, 1);
       EXPECT_EQ(o.console, normal.console);
       EXPECT_EQ(o.errors, "arbolith: Plant.inc: File too large\n");
-      EXPECT_TRUE(ReadFile(folder.file("Plant.inc")) ==
+      EXPECT_TRUE(ReadFile(folder.File("Plant.inc")) ==
                   normal.scene.substr(0, static_cast<std::size_t>(limit)));
     }
   }
@@ -89,7 +89,7 @@ TEST(Edges, NoAddressSpaceLimitEndsTheProgramWithASignal) {
       Options limited;
       limited.address_space_limit = kib * 1024;
       limited.capture_errors = true;
-      const Outcome o = RunWith(folder.path(), input, 20000, limited);
+      const Outcome o = RunWith(folder.Path(), input, 20000, limited);
       ASSERT_EQ(o.signal, 0) << o.errors;
       ASSERT_FALSE(o.timed_out);
       if (o.status == 127) {
@@ -105,7 +105,7 @@ TEST(Edges, NoAddressSpaceLimitEndsTheProgramWithASignal) {
         continue;
       }
       ASSERT_EQ(o.status, 0) << o.errors;
-      const std::string scene = ReadFile(folder.file("Plant.inc"));
+      const std::string scene = ReadFile(folder.File("Plant.inc"));
       EXPECT_EQ(scene.substr(0, 6), "// cre");
       EXPECT_EQ(scene.back(), '}');
       if (o.console.find("Sorry! Not enough memory.") != std::string::npos) {
@@ -136,7 +136,7 @@ class FifoReader {
     path_ = path;
   }
   // Once the program has opened its end: read it to the end, or stop early.
-  void start() {
+  void Start() {
     thread_ = std::thread([this] {
       const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
       close(early_);
@@ -150,7 +150,7 @@ class FifoReader {
       close(fd);
     });
   }
-  void join() { thread_.join(); }
+  void Join() { thread_.join(); }
   std::string got;
 
  private:
@@ -165,17 +165,17 @@ TEST(Edges, AFifoWithAReaderGetsTheBytesOfAFile) {
   for (const Way& way : kWays) {
     SCOPED_TRACE(way.name);
     TempFolder folder;
-    ASSERT_EQ(mkfifo(folder.file("Plant.inc").c_str(), 0644), 0);
-    FifoReader reader(folder.file("Plant.inc"), std::string::npos);
+    ASSERT_EQ(mkfifo(folder.File("Plant.inc").c_str(), 0644), 0);
+    FifoReader reader(folder.File("Plant.inc"), std::string::npos);
     Options options;
     options.one_processor = way.one_processor;
-    Program p(folder.path(), options);
-    ASSERT_TRUE(p.waitfor(arbolith_test::kSeedPrompt, 10000));  // the file is open by now
-    reader.start();
-    p.type(kBush7);
-    p.endinput();
-    const Outcome o = p.finish(20000);
-    reader.join();
+    Program p(folder.Path(), options);
+    ASSERT_TRUE(p.WaitFor(arbolith_test::kSeedPrompt, 10000));  // the file is open by now
+    reader.Start();
+    p.Type(kBush7);
+    p.EndInput();
+    const Outcome o = p.Finish(20000);
+    reader.Join();
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.console, normal.console);
     EXPECT_TRUE(reader.got == normal.scene);
@@ -189,18 +189,18 @@ TEST(Edges, AFifoWhoseReaderLeavesEarlyFailsTheRun) {
     for (const std::size_t take : {1000u, 1000000u}) {
       SCOPED_TRACE(std::string(way.name) + ", " + std::to_string(take));
       TempFolder folder;
-      ASSERT_EQ(mkfifo(folder.file("Plant.inc").c_str(), 0644), 0);
-      FifoReader reader(folder.file("Plant.inc"), take);
+      ASSERT_EQ(mkfifo(folder.File("Plant.inc").c_str(), 0644), 0);
+      FifoReader reader(folder.File("Plant.inc"), take);
       Options errors;
       errors.capture_errors = true;
       errors.one_processor = way.one_processor;
-      Program p(folder.path(), errors);
-      ASSERT_TRUE(p.waitfor(arbolith_test::kSeedPrompt, 10000));
-      reader.start();
-      p.type(kBush7);
-      p.endinput();
-      reader.join();
-      const Outcome o = p.finish(20000);
+      Program p(folder.Path(), errors);
+      ASSERT_TRUE(p.WaitFor(arbolith_test::kSeedPrompt, 10000));
+      reader.Start();
+      p.Type(kBush7);
+      p.EndInput();
+      reader.Join();
+      const Outcome o = p.Finish(20000);
       EXPECT_EQ(o.signal, 0);
       EXPECT_EQ(o.status, 1);
       EXPECT_EQ(o.errors, "arbolith: Plant.inc: Broken pipe\n");
@@ -210,10 +210,10 @@ TEST(Edges, AFifoWhoseReaderLeavesEarlyFailsTheRun) {
 
 TEST(Edges, AFifoWithoutAReaderFailsTheOpenAtOnce) {
   TempFolder folder;
-  ASSERT_EQ(mkfifo(folder.file("Plant.inc").c_str(), 0644), 0);
+  ASSERT_EQ(mkfifo(folder.File("Plant.inc").c_str(), 0644), 0);
   Options errors;
   errors.capture_errors = true;
-  const Outcome o = RunWith(folder.path(), "d\n1\nq\n", 10000, errors);
+  const Outcome o = RunWith(folder.Path(), "d\n1\nq\n", 10000, errors);
   EXPECT_FALSE(o.timed_out);
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.console, "ERROR: could not open file." + kPrompts + "d" + kExit);
@@ -225,21 +225,21 @@ TEST(Edges, NonBlockingStandardInputIsWaitedOn) {
   TempFolder folder;
   Options nonblocking;
   nonblocking.nonblocking_input = true;
-  Program p(folder.path(), nonblocking);
+  Program p(folder.Path(), nonblocking);
   // Each answer only once its prompt is up: the program must wait for it.
-  ASSERT_TRUE(p.waitfor(arbolith_test::kSeedPrompt, 10000));
+  ASSERT_TRUE(p.WaitFor(arbolith_test::kSeedPrompt, 10000));
   usleep(100000);
-  p.type("d[ld]d\n");
-  ASSERT_TRUE(p.waitfor(arbolith_test::kDepthPrompt, 10000));
+  p.Type("d[ld]d\n");
+  ASSERT_TRUE(p.WaitFor(arbolith_test::kDepthPrompt, 10000));
   usleep(100000);
-  p.type("2\n");
-  ASSERT_TRUE(p.waitfor(kExit, 10000));
+  p.Type("2\n");
+  ASSERT_TRUE(p.WaitFor(kExit, 10000));
   usleep(100000);
-  p.type("q\n");
-  const Outcome o = p.finish(10000);
+  p.Type("q\n");
+  const Outcome o = p.Finish(10000);
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.console, normal.console);
-  EXPECT_EQ(ReadFile(folder.file("Plant.inc")), normal.scene);
+  EXPECT_EQ(ReadFile(folder.File("Plant.inc")), normal.scene);
 }
 
 TEST(Edges, NonBlockingStandardOutputLosesNoEcho) {
@@ -250,11 +250,11 @@ TEST(Edges, NonBlockingStandardOutputLosesNoEcho) {
   TempFolder folder;
   Options nonblocking;
   nonblocking.nonblocking_output = true;
-  Program p(folder.path(), nonblocking);
-  p.type(input);
-  p.endinput();
+  Program p(folder.Path(), nonblocking);
+  p.Type(input);
+  p.EndInput();
   usleep(300000);  // a slow reader: the pipe fills and writes would fail
-  const Outcome o = p.finish(20000);
+  const Outcome o = p.Finish(20000);
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.console, normal.console);
 }
@@ -266,14 +266,14 @@ TEST(Edges, AStopSignalAtTheExitPromptCompletesTheFile) {
   for (const int sig : kStopSignals) {
     SCOPED_TRACE(sig);
     TempFolder folder;
-    Program p(folder.path());
-    p.type("d[ld]d\n2\n");
-    ASSERT_TRUE(p.waitfor(kExit, 10000));
-    p.sendsignal(sig);
-    const Outcome o = p.finish(10000);
+    Program p(folder.Path());
+    p.Type("d[ld]d\n2\n");
+    ASSERT_TRUE(p.WaitFor(kExit, 10000));
+    p.SendSignal(sig);
+    const Outcome o = p.Finish(10000);
     EXPECT_EQ(o.signal, sig);
     EXPECT_EQ(o.console, normal.console);
-    EXPECT_EQ(ReadFile(folder.file("Plant.inc")), normal.scene);
+    EXPECT_EQ(ReadFile(folder.File("Plant.inc")), normal.scene);
   }
 }
 
@@ -284,20 +284,20 @@ TEST(Edges, AStopSignalWhileGrowingClosesTheUnionAtARecordBoundary) {
       TempFolder folder;
       Options options;
       options.one_processor = way.one_processor;
-      Program p(folder.path(), options);
-      p.type("d[ld][rd]d\n15\n");  // a thousand million segments: it will not finish
+      Program p(folder.Path(), options);
+      p.Type("d[ld][rd]d\n15\n");  // a thousand million segments: it will not finish
       // Some records first: the stop must find the plant half grown.
       struct stat st {};
       for (int i = 0;
-           i < 1000 && (stat(folder.file("Plant.inc").c_str(), &st) != 0 || st.st_size < 200000);
+           i < 1000 && (stat(folder.File("Plant.inc").c_str(), &st) != 0 || st.st_size < 200000);
            ++i) {
         usleep(10000);
       }
-      p.sendsignal(sig);
-      const Outcome o = p.finish(10000);
+      p.SendSignal(sig);
+      const Outcome o = p.Finish(10000);
       EXPECT_EQ(o.signal, sig);
       EXPECT_FALSE(o.timed_out);
-      const std::string scene = ReadFile(folder.file("Plant.inc"));
+      const std::string scene = ReadFile(folder.File("Plant.inc"));
       // Every line between the header and the brace is one whole record.
       EXPECT_EQ(arbolith_test::SceneFault(scene), "");
       const std::size_t records = arbolith_test::CountRecords(scene);
@@ -333,11 +333,11 @@ TEST(Edges, ARefusedWriteOrOpenIsToldWithTheSystemsReason) {
       for (const std::string& input : {std::string("d\n1\nq\n"), kBush7}) {
         SCOPED_TRACE(std::string(way.name) + ", " + c.name + ", " + input);
         TempFolder folder;
-        c.place(folder.file("Plant.inc"));
+        c.place(folder.File("Plant.inc"));
         Options errors;
         errors.capture_errors = true;
         errors.one_processor = way.one_processor;
-        const Outcome o = RunWith(folder.path(), input, 10000, errors);
+        const Outcome o = RunWith(folder.Path(), input, 10000, errors);
         EXPECT_EQ(o.signal, 0);
         EXPECT_EQ(o.status, 1);
         // Standard output stays as it was.
@@ -354,15 +354,15 @@ TEST(Edges, AHugeRequestIsAnnouncedBeforeItGrows) {
   Options errors;
   errors.capture_errors = true;
   errors.out = arbolith_test::Stdout::kNull;
-  Program p(folder.path(), errors);
-  p.type("d[ld][rd]d\n15\n");
+  Program p(folder.Path(), errors);
+  p.Type("d[ld][rd]d\n15\n");
   struct stat st {};
   for (int i = 0;
-       i < 1000 && (stat(folder.file("Plant.inc").c_str(), &st) != 0 || st.st_size < 10000); ++i) {
+       i < 1000 && (stat(folder.File("Plant.inc").c_str(), &st) != 0 || st.st_size < 10000); ++i) {
     usleep(10000);
   }
-  p.sendsignal(SIGTERM);
-  const Outcome o = p.finish(10000);
+  p.SendSignal(SIGTERM);
+  const Outcome o = p.Finish(10000);
   EXPECT_EQ(o.errors,
             "arbolith: this plant has 1,073,741,824 segments: about 103 GB in Plant.inc\n");
 }

@@ -44,7 +44,7 @@ Options WithArguments(std::vector<std::string> arguments) {
 
 std::vector<std::string> FilesIn(const TempFolder& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
     names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());
@@ -148,14 +148,14 @@ TEST(ScriptedRun, AnswersFromTheCommandLineAndFilesByTheirExtension) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     TempFolder folder;
-    const Outcome o = RunWith(folder.path(), "", 20000, WithArguments(c.arguments));
+    const Outcome o = RunWith(folder.Path(), "", 20000, WithArguments(c.arguments));
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.errors, "");
     EXPECT_EQ(o.console, c.console);
     std::vector<std::string> names;
     for (const auto& f : c.files) {
       names.push_back(f.first);
-      const std::string got = ReadFile(folder.file(f.first));
+      const std::string got = ReadFile(folder.File(f.first));
       if (!f.second.empty()) {
         EXPECT_EQ(got, f.second) << f.first;
       } else {
@@ -173,13 +173,13 @@ TEST(ScriptedRun, AnswersFromTheCommandLineAndFilesByTheirExtension) {
 
 TEST(ScriptedRun, TheDialogueWritesTheFilesNamedToo) {
   TempFolder folder;
-  const Outcome o = RunWith(folder.path(), "d\n1\nq\n", 20000,
+  const Outcome o = RunWith(folder.Path(), "d\n1\nq\n", 20000,
                             WithArguments({"-o", "tree.inc", "-o", "tree.obj"}));
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.errors, "");
   EXPECT_EQ(o.console, kSeedPrompt + kDepthPrompt + "d" + kExit);
-  EXPECT_EQ(ReadFile(folder.file("tree.inc")), SceneOf(kTrunk));
-  EXPECT_EQ(ReadFile(folder.file("tree.obj")), kTrunkObj);
+  EXPECT_EQ(ReadFile(folder.File("tree.inc")), SceneOf(kTrunk));
+  EXPECT_EQ(ReadFile(folder.File("tree.obj")), kTrunkObj);
   EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"tree.inc", "tree.obj"}));
 }
 
@@ -187,13 +187,13 @@ TEST(ScriptedRun, SegmentsNoMeshHoldsAreCountedOnStandardError) {
   TempFolder folder;
   // "L0" zeroes the length: the second segment has no length.
   const Outcome o =
-      RunWith(folder.path(), "", 20000, WithArguments({"-q", "-s", "dL0d", "-d", "1", "-o", "z.glb", "-o", "z.obj"}));
+      RunWith(folder.Path(), "", 20000, WithArguments({"-q", "-s", "dL0d", "-d", "1", "-o", "z.glb", "-o", "z.obj"}));
   EXPECT_EQ(o.status, 0);
   const std::string told =
       " segment left out: no mesh holds a segment of no length or with a value that is not finite\n";
   EXPECT_EQ(o.errors, "arbolith: z.glb: 1" + std::string(told) + "arbolith: z.obj: 1" + told);
   std::string why;
-  EXPECT_EQ(WholeGlb(ReadFile(folder.file("z.glb")), &why), 1) << why;
+  EXPECT_EQ(WholeGlb(ReadFile(folder.File("z.glb")), &why), 1) << why;
 }
 
 TEST(ScriptedRun, RefusalsComeBeforeAnythingIsOpened) {
@@ -220,7 +220,7 @@ TEST(ScriptedRun, RefusalsComeBeforeAnythingIsOpened) {
       {{"-s", "dd", "-d", "25", "-o", "big.glb"},
        "'big.glb': the plant's 33554432 segments do not fit a .glb (4 GiB at most)"},
   };
-  const std::string fifo = fifo_folder.file("pipe.glb");
+  const std::string fifo = fifo_folder.File("pipe.glb");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
   cases[14] = {{"-s", "d", "-d", "1", "-o", fifo},
                "'" + fifo + "': a .glb is finished by writing its start again: name a regular file, "
@@ -239,12 +239,12 @@ TEST(ScriptedRun, RefusalsComeBeforeAnythingIsOpened) {
     for (const std::string& a : c.arguments) name += "'" + a + "' ";
     SCOPED_TRACE(name);
     TempFolder folder;
-    std::ofstream(folder.file("Plant.inc"), std::ios::binary) << old_plant;
-    const Outcome o = RunWith(folder.path(), "d\n1\nq\n", 20000, WithArguments(c.arguments));
+    std::ofstream(folder.File("Plant.inc"), std::ios::binary) << old_plant;
+    const Outcome o = RunWith(folder.Path(), "d\n1\nq\n", 20000, WithArguments(c.arguments));
     EXPECT_EQ(o.status, 2);
     EXPECT_EQ(o.console, "");
     EXPECT_EQ(o.errors, "arbolith: " + c.err + "\n" + kUsageLine);
-    EXPECT_EQ(ReadFile(folder.file("Plant.inc")), old_plant);
+    EXPECT_EQ(ReadFile(folder.File("Plant.inc")), old_plant);
     EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"Plant.inc"});
   }
 }
@@ -269,16 +269,16 @@ TEST(ScriptedRun, AFailedWriteOfEachFormatIsToldAndLeavesNoHalfGlb) {
     SCOPED_TRACE(c.why);
     TempFolder folder;
     if (c.file_size_limit < 0) {
-      ASSERT_EQ(symlink("/dev/full", folder.file(c.name).c_str()), 0);
+      ASSERT_EQ(symlink("/dev/full", folder.File(c.name).c_str()), 0);
     }
     Options options = WithArguments({"-q", "-s", bush6, "-d", "6", "-o", c.name});
     if (c.file_size_limit > 0) options.file_size_limit = c.file_size_limit;
-    const Outcome o = RunWith(folder.path(), "", 60000, options);
+    const Outcome o = RunWith(folder.Path(), "", 60000, options);
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.signal, 0);
     EXPECT_EQ(o.errors, c.err);
     if (std::string(c.name) == "b.glb") {
-      const std::string file = ReadFile(folder.file(c.name));
+      const std::string file = ReadFile(folder.File(c.name));
       EXPECT_EQ(file.size(), 100u * 1024);
       EXPECT_EQ(file.find("glTF"), std::string::npos);
     }
@@ -291,17 +291,17 @@ TEST(ScriptedRun, AStopLeavesAWholeGlbOfTheSegmentsDrawn) {
     TempFolder folder;
     // Endless in effect: 2^40 segments.
     Options options = WithArguments({"-q", "-s", "dd", "-d", "24", "-o", "s.glb", "-o", "s.obj"});
-    arbolith_test::Program program(folder.path(), options);
-    program.endinput();
+    arbolith_test::Program program(folder.Path(), options);
+    program.EndInput();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_TRUE(program.sendsignal(signal_number));
-    const Outcome o = program.finish(60000);
+    ASSERT_TRUE(program.SendSignal(signal_number));
+    const Outcome o = program.Finish(60000);
     EXPECT_EQ(o.signal, signal_number);
     std::string why;
-    const long long segments = WholeGlb(ReadFile(folder.file("s.glb")), &why);
+    const long long segments = WholeGlb(ReadFile(folder.File("s.glb")), &why);
     EXPECT_GT(segments, 0) << why;
     // The .obj holds the same cylinders, whole: 12 vertices and 8 faces each.
-    const std::string obj = ReadFile(folder.file("s.obj"));
+    const std::string obj = ReadFile(folder.File("s.obj"));
     ASSERT_FALSE(obj.empty());
     EXPECT_EQ(obj.back(), '\n');
     long long vertices = 0, faces = 0;
@@ -325,10 +325,10 @@ TEST(ScriptedRun, ShortMemoryIsToldAndNeverLeavesAHalfGlb) {
     TempFolder folder;
     Options options = WithArguments({"-q", "-s", "d[ld][rd]d", "-d", "7", "-o", "m.glb", "-o", "m.obj"});
     options.address_space_limit = kib * 1024;
-    const Outcome o = RunWith(folder.path(), "", 60000, options);
+    const Outcome o = RunWith(folder.Path(), "", 60000, options);
     ASSERT_EQ(o.signal, 0);
     if (o.status == 127) continue;  // the loader could not map the program
-    const std::string file = ReadFile(folder.file("m.glb"));
+    const std::string file = ReadFile(folder.File("m.glb"));
     std::string why;
     if (o.status == 0) {
       EXPECT_EQ(o.errors, "");

@@ -48,9 +48,9 @@ std::vector<LimitedRun> Sweep(const std::string& input, const std::vector<long l
         options.*limit = limits[i] * 1024;
         options.capture_errors = true;
         runs[i].kib = limits[i];
-        runs[i].outcome = RunWith(folder.path(), input, 20000, options);
-        runs[i].has_file = access(folder.file("Plant.inc").c_str(), F_OK) == 0;
-        runs[i].scene = ReadFile(folder.file("Plant.inc"));
+        runs[i].outcome = RunWith(folder.Path(), input, 20000, options);
+        runs[i].has_file = access(folder.File("Plant.inc").c_str(), F_OK) == 0;
+        runs[i].scene = ReadFile(folder.File("Plant.inc"));
       }
     });
   }
@@ -61,9 +61,9 @@ std::vector<LimitedRun> Sweep(const std::string& input, const std::vector<long l
 TEST(Limits, MemoryRunningShortIsToldAndNeverAWrongPlant) {
   if (!arbolith_test::LimitsBindTheProgramAlone()) GTEST_SKIP() << "the limit would bind more than the program";
   TempFolder folder;
-  const Outcome normal = RunWith(folder.path(), kDeepNesting);
+  const Outcome normal = RunWith(folder.Path(), kDeepNesting);
   ASSERT_EQ(normal.status, 0);
-  const std::string whole = ReadFile(folder.file("Plant.inc"));
+  const std::string whole = ReadFile(folder.File("Plant.inc"));
   const std::string records = whole.substr(0, whole.size() - 1);  // without the brace
   ASSERT_EQ(arbolith_test::CountRecords(whole), 4096u);
 
@@ -125,9 +125,9 @@ TEST(Limits, ATightStackNeverEndsInASignal) {
   if (!arbolith_test::LimitsBindTheProgramAlone()) GTEST_SKIP() << "the limit would bind more than the program";
   const std::string input = "d[ld]d\n3\nq\n";
   TempFolder folder;
-  const Outcome normal = RunWith(folder.path(), input);
+  const Outcome normal = RunWith(folder.Path(), input);
   ASSERT_EQ(normal.status, 0);
-  const std::string whole = ReadFile(folder.file("Plant.inc"));
+  const std::string whole = ReadFile(folder.File("Plant.inc"));
   // Where the stack starts within its limit varies from run to run by a
   // few KiB: the tightest limit, where the run's own large parts once did
   // not fit, is tried several times.

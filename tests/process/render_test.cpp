@@ -137,20 +137,20 @@ const Plant kPlants[] = {
 TEST(Render, PovrayAcceptsEveryPlantAndShowsIt) {
   REQUIRE_POVRAY();
   TempFolder empty_folder;
-  ASSERT_EQ(RunWith(empty_folder.path(), "x\n1\nq\n").status, 0);
-  const Shell empty_render = Render(empty_folder.path(), "empty.ppm");
+  ASSERT_EQ(RunWith(empty_folder.Path(), "x\n1\nq\n").status, 0);
+  const Shell empty_render = Render(empty_folder.Path(), "empty.ppm");
   ASSERT_EQ(empty_render.status, 0) << empty_render.output;
-  const Image empty = ReadPpm(empty_folder.file("empty.ppm"));
+  const Image empty = ReadPpm(empty_folder.File("empty.ppm"));
   ASSERT_EQ(empty.width, 96);
 
   for (const Plant& p : kPlants) {
     SCOPED_TRACE(p.name);
     TempFolder folder;
-    ASSERT_EQ(RunWith(folder.path(), p.answers).status, 0);
-    const Shell shown = Render(folder.path(), "plant.ppm");
+    ASSERT_EQ(RunWith(folder.Path(), p.answers).status, 0);
+    const Shell shown = Render(folder.Path(), "plant.ppm");
     EXPECT_EQ(shown.status, 0) << shown.output;
     EXPECT_EQ(shown.output.find("Parse Error"), std::string::npos) << shown.output;
-    const Image image = ReadPpm(folder.file("plant.ppm"));
+    const Image image = ReadPpm(folder.File("plant.ppm"));
     ASSERT_EQ(image.width, 96);
     if (!p.has_segments) {
       EXPECT_EQ(Differing(image, empty), 0.0);
@@ -159,26 +159,26 @@ TEST(Render, PovrayAcceptsEveryPlantAndShowsIt) {
     // Against the empty plant, and against the same framing with the plant
     // left out, so that a moved camera alone cannot pass.
     EXPECT_GT(Differing(image, empty), 0.02);
-    const Shell hidden = Render(folder.path(), "hidden.ppm", false);
+    const Shell hidden = Render(folder.Path(), "hidden.ppm", false);
     ASSERT_EQ(hidden.status, 0) << hidden.output;
-    EXPECT_GT(Differing(image, ReadPpm(folder.file("hidden.ppm"))), 0.02);
+    EXPECT_GT(Differing(image, ReadPpm(folder.File("hidden.ppm"))), 0.02);
   }
 }
 
 TEST(Render, TheCommandWritesAPngBesideThePlant) {
   REQUIRE_POVRAY();
   TempFolder folder;
-  ASSERT_EQ(RunWith(folder.path(), "d[ld][rd]d\n3\nq\n").status, 0);
-  const Shell r = Sh(folder.path(), "bash '" + kRoot + "/scripts/render' 64 48");
+  ASSERT_EQ(RunWith(folder.Path(), "d[ld][rd]d\n3\nq\n").status, 0);
+  const Shell r = Sh(folder.Path(), "bash '" + kRoot + "/scripts/render' 64 48");
   EXPECT_EQ(r.status, 0) << r.output;
-  EXPECT_EQ(ReadFile(folder.file("Plant.png")).substr(0, 8), "\x89PNG\r\n\x1a\n");
+  EXPECT_EQ(ReadFile(folder.File("Plant.png")).substr(0, 8), "\x89PNG\r\n\x1a\n");
 }
 
 // A stand-in for POV-Ray in tools: a shell script that writes `picture`
 // (printf's escapes) wherever +O points, then runs `then`.
 std::string StandInPovray(const TempFolder& tools, const std::string& picture,
                           const std::string& then) {
-  const std::string path = tools.file("povray");
+  const std::string path = tools.File("povray");
   std::ofstream(path, std::ios::binary) << "#!/bin/sh\n"
                                            "for a; do case \"$a\" in +O*) printf '"
                                         << picture << "' >\"${a#+O}\" ;; esac; done\n"
@@ -201,10 +201,10 @@ TEST(Render, TheCommandNamesTheRecordsPovrayCannotRead) {
   {
     SCOPED_TRACE("a plant it can read reaches the stand-in");
     TempFolder folder;
-    ASSERT_EQ(RunWith(folder.path(), "d\n1\nq\n").status, 0);
-    const Shell r = Sh(folder.path(), povray + "bash '" + kRoot + "/scripts/render'");
+    ASSERT_EQ(RunWith(folder.Path(), "d\n1\nq\n").status, 0);
+    const Shell r = Sh(folder.Path(), povray + "bash '" + kRoot + "/scripts/render'");
     ASSERT_EQ(r.status, 0) << r.output;
-    ASSERT_EQ(ReadFile(folder.file("Plant.png")).substr(0, 8), "\x89PNG\r\n\x1a\n");
+    ASSERT_EQ(ReadFile(folder.File("Plant.png")).substr(0, 8), "\x89PNG\r\n\x1a\n");
   }
   struct {
     const char* name;
@@ -223,19 +223,19 @@ TEST(Render, TheCommandNamesTheRecordsPovrayCannotRead) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempFolder folder;
-    ASSERT_EQ(RunWith(folder.path(), c.answers).status, 0);
-    const Shell r = Sh(folder.path(), povray + "bash '" + kRoot + "/scripts/render'");
+    ASSERT_EQ(RunWith(folder.Path(), c.answers).status, 0);
+    const Shell r = Sh(folder.Path(), povray + "bash '" + kRoot + "/scripts/render'");
     EXPECT_EQ(r.status, 3) << r.output;
     EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
-    EXPECT_EQ(ReadFile(folder.file("Plant.png")), "");  // POV-Ray was not called
+    EXPECT_EQ(ReadFile(folder.File("Plant.png")), "");  // POV-Ray was not called
   }
 }
 
 TEST(Render, TheCommandSaysHowToInstallAMissingPovray) {
   TempFolder folder;
-  ASSERT_EQ(RunWith(folder.path(), "d\n1\nq\n").status, 0);
+  ASSERT_EQ(RunWith(folder.Path(), "d\n1\nq\n").status, 0);
   const Shell r =
-      Sh(folder.path(), "ARBOLITH_POVRAY=/nonexistent/povray bash '" + kRoot + "/scripts/render'");
+      Sh(folder.Path(), "ARBOLITH_POVRAY=/nonexistent/povray bash '" + kRoot + "/scripts/render'");
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.output.find("is not installed"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("apt-get install povray"), std::string::npos) << r.output;
@@ -263,29 +263,29 @@ TEST(Render, AFailedRenderLeavesNoOldPictureBesideANewPlant) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempFolder folder;
-    std::ofstream(folder.file("Plant.png"), std::ios::binary) << old_picture;
+    std::ofstream(folder.File("Plant.png"), std::ios::binary) << old_picture;
     // The picture is older than the plant grown next.
     const timespec long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, folder.file("Plant.png").c_str(), long_ago, 0), 0);
-    ASSERT_EQ(RunWith(folder.path(), c.answers).status, 0);
-    const Shell r = Sh(folder.path(), c.povray + "bash '" + kRoot + "/scripts/render'");
+    ASSERT_EQ(utimensat(AT_FDCWD, folder.File("Plant.png").c_str(), long_ago, 0), 0);
+    ASSERT_EQ(RunWith(folder.Path(), c.answers).status, 0);
+    const Shell r = Sh(folder.Path(), c.povray + "bash '" + kRoot + "/scripts/render'");
     EXPECT_EQ(r.status, c.status) << r.output;
     struct stat st {};
-    EXPECT_NE(stat(folder.file("Plant.png").c_str(), &st), 0) << "the old picture stayed";
+    EXPECT_NE(stat(folder.File("Plant.png").c_str(), &st), 0) << "the old picture stayed";
     EXPECT_NE(r.output.find("removed Plant.png"), std::string::npos) << r.output;
     // Nor is half a picture left under another name.
-    EXPECT_EQ(Sh(folder.path(), "ls -A").output, "Plant.inc\n");
+    EXPECT_EQ(Sh(folder.Path(), "ls -A").output, "Plant.inc\n");
   }
   {
     SCOPED_TRACE("a picture newer than the plant is not the command's to remove");
     TempFolder folder;
-    ASSERT_EQ(RunWith(folder.path(), "dL0d\n1\nq\n").status, 0);
-    std::ofstream(folder.file("Plant.png"), std::ios::binary) << old_picture;
+    ASSERT_EQ(RunWith(folder.Path(), "dL0d\n1\nq\n").status, 0);
+    std::ofstream(folder.File("Plant.png"), std::ios::binary) << old_picture;
     const timespec later[2] = {{UTIME_NOW, UTIME_NOW}, {UTIME_NOW, UTIME_NOW}};
-    ASSERT_EQ(utimensat(AT_FDCWD, folder.file("Plant.png").c_str(), later, 0), 0);
-    const Shell r = Sh(folder.path(), failing + "bash '" + kRoot + "/scripts/render'");
+    ASSERT_EQ(utimensat(AT_FDCWD, folder.File("Plant.png").c_str(), later, 0), 0);
+    const Shell r = Sh(folder.Path(), failing + "bash '" + kRoot + "/scripts/render'");
     EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(ReadFile(folder.file("Plant.png")), old_picture);
+    EXPECT_EQ(ReadFile(folder.File("Plant.png")), old_picture);
   }
 }
 
@@ -316,8 +316,8 @@ TEST(Render, TheCommandAnswersHelpAndVersionAndRefusesOtherArguments) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
     TempFolder folder;
-    std::ofstream(folder.file("Plant.png"), std::ios::binary) << "an old picture";
-    const Shell r = Sh(folder.path(),
+    std::ofstream(folder.File("Plant.png"), std::ios::binary) << "an old picture";
+    const Shell r = Sh(folder.Path(),
                        "ARBOLITH_POVRAY=true bash '" + kRoot + "/scripts/render' " + c.arguments);
     EXPECT_EQ(r.status, c.status) << r.output;
     if (c.output == usage) {
@@ -327,7 +327,7 @@ TEST(Render, TheCommandAnswersHelpAndVersionAndRefusesOtherArguments) {
     } else {
       EXPECT_EQ(r.output, c.output);
     }
-    EXPECT_EQ(ReadFile(folder.file("Plant.png")), "an old picture");
+    EXPECT_EQ(ReadFile(folder.File("Plant.png")), "an old picture");
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstddef>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -19,13 +20,27 @@ struct Dialogue {
   std::string name;       // as in the table, situation included
   std::string situation;  // "", "directory", "full disk", "stdout closed" or "input open"
   std::string input;      // the whole standard input
-  // What the table states; the rest is whatever the run in process on
-  // memory gives.
+  // What the table states.
   std::optional<int> status;
-  std::optional<std::string> echo;  // between the depth prompt and the exit prompt
+  std::optional<std::string> echo;     // between the depth prompt and the exit prompt
+  std::optional<std::string> console;  // the whole console, where kept in a file of its own
   std::optional<std::size_t> records;
   std::optional<std::string> scene;  // the whole file
+  std::string from;                  // how the expected bytes were obtained
 };
+
+// The folder of the expected consoles and files kept apart from the table.
+inline std::string GoldenFolder() { return std::string(ARBOLITH_SOURCE_DIR) + "/tests/runs"; }
+
+// A row's name as the name of its files: letters and digits kept, any
+// other character an underscore.
+inline std::string FileNameOf(const std::string& name) {
+  std::string file = name;
+  for (char& c : file) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return file;
+}
 
 // {N*TEXT} stands for TEXT N times, innermost first, and then the escapes
 // \n, \r, \t, \\ and \xHH; any other escape is refused, so that the table
@@ -100,6 +115,38 @@ inline std::vector<std::string> TableFields(const std::string& line) {
   return fields;
 }
 
+// A kept file's bytes; throws when it cannot be read, as a row whose
+// expected bytes went missing must not pass.
+inline std::string KeptFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return bytes;
+}
+
+// One row from its fields; "@" for the echo or the scene stands for the
+// whole console or the whole file, kept in `folder` under the row's name
+// with ".console" or ".inc".
+inline Dialogue ReadDialogue(const std::vector<std::string>& f,
+                             const std::string& folder = GoldenFolder()) {
+  Dialogue d;
+  d.name = f[0];
+  if (d.name[0] == '[') d.situation = d.name.substr(1, d.name.find(']') - 1);
+  d.input = TableText(f[1]);
+  auto stated = [&](std::size_t i) { return f.size() > i && f[i] != "-"; };
+  const std::string kept = folder + "/" + FileNameOf(d.name);
+  if (stated(2)) d.status = std::stoi(f[2]);
+  if (stated(3) && f[3] == "@") {
+    d.console = KeptFile(kept + ".console");
+  } else if (stated(3)) {
+    d.echo = TableText(f[3]);
+  }
+  if (stated(4)) d.records = std::stoul(f[4]);
+  if (stated(5)) d.scene = f[5] == "@" ? KeptFile(kept + ".inc") : TableScene(f[5]);
+  if (stated(6)) d.from = f[6];
+  return d;
+}
+
 // Every dialogue of the table, in order. A line that does not read throws:
 // the table is the tests' own, and a row quietly dropped would be a lost test.
 inline std::vector<Dialogue> ReadDialogues(const std::string& path) {
@@ -112,19 +159,30 @@ inline std::vector<Dialogue> ReadDialogues(const std::string& path) {
       continue;
     }
     const std::vector<std::string> f = TableFields(line);
-    if (f.size() < 2 || f.size() > 6) throw std::invalid_argument("not 2 to 6 fields: " + line);
-    Dialogue d;
-    d.name = f[0];
-    if (d.name[0] == '[') d.situation = d.name.substr(1, d.name.find(']') - 1);
-    d.input = TableText(f[1]);
-    auto stated = [&](std::size_t i) { return f.size() > i && f[i] != "-"; };
-    if (stated(2)) d.status = std::stoi(f[2]);
-    if (stated(3)) d.echo = TableText(f[3]);
-    if (stated(4)) d.records = std::stoul(f[4]);
-    if (stated(5)) d.scene = TableScene(f[5]);
-    all.push_back(d);
+    if (f.size() < 2 || f.size() > 7) throw std::invalid_argument("not 2 to 7 fields: " + line);
+    all.push_back(ReadDialogue(f));
   }
   return all;
+}
+
+// What every run of the dialogue must give, from the table alone: its
+// status, its whole console ("" with standard output closed) and its whole
+// file ("" where something else stands in the file's place).
+inline int ExpectedStatus(const Dialogue& d) {
+  if (!d.status) throw std::invalid_argument("no status stated: " + d.name);
+  return *d.status;
+}
+inline std::string ExpectedConsole(const Dialogue& d) {
+  if (d.situation == "stdout closed") return "";
+  if (d.console) return *d.console;
+  if (!d.echo) throw std::invalid_argument("no console stated: " + d.name);
+  return (d.situation == "directory" ? "ERROR: could not open file." : "") + kPrompts + *d.echo +
+         kExit;
+}
+inline std::string ExpectedScene(const Dialogue& d) {
+  if (d.situation == "directory" || d.situation == "full disk") return "";
+  if (!d.scene) throw std::invalid_argument("no file stated: " + d.name);
+  return *d.scene;
 }
 
 inline std::vector<Dialogue> GoldenDialogues() {

@@ -2,9 +2,11 @@
 // whole-run comparison's expansion read them, or the tests and the
 // comparison would run different dialogues under one name.
 #include "tests/process/runs_table.h"
+#include "tests/reference_walk.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -32,10 +34,68 @@ TEST(RunsTable, TextsReadAsTheComparisonReadsThem) {
   for (const auto& c : cases) EXPECT_EQ(TableText(c.table), c.text) << c.table;
 }
 
+// The comparison's own reader in bash, on every row of the table: each
+// row's name and input as it runs them (kept by --keep), against the
+// tests' reader. The programs compared are /bin/true: only the reading is
+// under test.
+TEST(RunsTable, TheComparisonReadsEveryRowAsTheTestsDo) {
+  arbolith_test::TempFolder folder;
+  const std::string kept = folder.File("kept");
+  const std::string command = "bash '" + std::string(ARBOLITH_SOURCE_DIR) +
+                              "/scripts/compare-runs' -j 8 --keep '" + kept +
+                              "' /bin/true -- /bin/true >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const auto rows = arbolith_test::GoldenDialogues();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(rows[i].name);
+    const std::string run = kept + "/" + std::to_string(i + 1);
+    EXPECT_EQ(arbolith_test::Parting(arbolith_test::ReadFile(run + "/stdin"), rows[i].input), "");
+    EXPECT_EQ(arbolith_test::ReadFile(run + "/result"), "same    " + rows[i].name + "\n");
+  }
+  // And no row more than the tests read.
+  EXPECT_EQ(arbolith_test::ReadFile(kept + "/" + std::to_string(rows.size() + 1) + "/result"), "");
+}
+
 TEST(RunsTable, TextsItCannotReadAlikeAreRefused) {
   for (const char* bad : {"\\0", "\\a", "\\x4", "\\xg0", "a\\", "{x}", "{*x}", "a}b"}) {
     EXPECT_THROW(TableText(bad), std::invalid_argument) << bad;
   }
+}
+
+// Every row says what its runs must give, and how that was obtained: a
+// row whose bytes were left to a run of the program would hold the
+// program only to itself.
+TEST(RunsTable, EveryRowStatesItsStatusConsoleAndFile) {
+  for (const auto& d : arbolith_test::GoldenDialogues()) {
+    SCOPED_TRACE(d.name);
+    EXPECT_NO_THROW(arbolith_test::ExpectedStatus(d));
+    EXPECT_NO_THROW(arbolith_test::ExpectedConsole(d));
+    EXPECT_NO_THROW(arbolith_test::ExpectedScene(d));
+    EXPECT_TRUE(d.from == "by hand" || d.from == "reference" || d.from == "program") << d.from;
+  }
+}
+
+// The rows the reference walk can answer hold its bytes, whoever wrote
+// them: a row marked as the reference's must be one it answers.
+TEST(RunsTable, TheReferenceWalkGivesTheBytesOfEveryRowItAnswers) {
+  int answered = 0;
+  for (const auto& d : arbolith_test::GoldenDialogues()) {
+    SCOPED_TRACE(d.name);
+    std::string seed;
+    int depth = 0;
+    const bool answers =
+        d.situation.empty() && arbolith_test::ReferenceAnswers(d.input, &seed, &depth);
+    if (d.from == "reference") {
+      EXPECT_TRUE(answers);
+    }
+    if (!answers) continue;
+    ++answered;
+    const arbolith_test::ReferenceRun ref = arbolith_test::ReferenceDialogue(seed, depth);
+    EXPECT_EQ(arbolith_test::ExpectedStatus(d), 0);
+    EXPECT_EQ(arbolith_test::Parting(arbolith_test::ExpectedConsole(d), ref.console), "");
+    EXPECT_EQ(arbolith_test::Parting(arbolith_test::ExpectedScene(d), ref.scene), "");
+  }
+  EXPECT_GT(answered, 45);
 }
 
 TEST(RunsTable, EveryRowReadsAndHasANameOfItsOwn) {

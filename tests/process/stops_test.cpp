@@ -105,21 +105,21 @@ TEST(Stops, TimeoutsTwoCopiesOfOneSignalEndInAWholeFile) {
     options.arguments.push_back(arbolith_test::kProgram);
     options.one_processor = path.one_processor;
     const Clock::time_point start = Clock::now();
-    Program p(folder.path(), options);
-    p.type("d[ld][rd]d\n");
-    if (p.waitfor(arbolith_test::kDepthPrompt, 2000)) {
+    Program p(folder.Path(), options);
+    p.Type("d[ld][rd]d\n");
+    if (p.WaitFor(arbolith_test::kDepthPrompt, 2000)) {
       const auto grow = std::chrono::microseconds(3000 + 500 * (i % 25));
       std::this_thread::sleep_until(start + std::chrono::milliseconds(300) - grow);
     }
-    p.type("15\n");
-    const Outcome o = p.finish(20000);
+    p.Type("15\n");
+    const Outcome o = p.Finish(20000);
     EXPECT_FALSE(o.timed_out);
     EXPECT_EQ(o.status, 124);  // timed out, and the program ended
     // A stop before the program set its handlers ends it before it opens
     // the file: no file is no fault, and the count of grown runs below
     // still asks that most stops met a growing plant.
-    if (access(folder.file("Plant.inc").c_str(), F_OK) != 0) return;
-    const std::string scene = ReadFile(folder.file("Plant.inc"));
+    if (access(folder.File("Plant.inc").c_str(), F_OK) != 0) return;
+    const std::string scene = ReadFile(folder.File("Plant.inc"));
     EXPECT_EQ(SceneFault(scene), "") << scene.size() << " bytes";
     if (arbolith_test::CountRecords(scene) == 0) return;
     ++grown[k][i % 2];
@@ -146,12 +146,12 @@ TEST(Stops, TheProcessorTimeLimitEndsInAWholeFile) {
     limited.file_size_limit = 4 * arbolith_test::kFileCap;
     limited.one_processor = path.one_processor;
     limited.out = arbolith_test::Stdout::kNull;
-    Program p(folder.path(), limited);
-    p.type("dd\n32767\n");
-    const Outcome o = p.finish(30000);
+    Program p(folder.Path(), limited);
+    p.Type("dd\n32767\n");
+    const Outcome o = p.Finish(30000);
     EXPECT_FALSE(o.timed_out);
     EXPECT_EQ(o.signal, SIGXCPU);
-    const std::string scene = ReadFile(folder.file("Plant.inc"));
+    const std::string scene = ReadFile(folder.File("Plant.inc"));
     EXPECT_EQ(SceneFault(scene), "") << scene.size() << " bytes";
     EXPECT_GT(arbolith_test::CountRecords(scene), 0u);
   }
@@ -198,19 +198,19 @@ class Terminal {
     }
   }
   ~Terminal() {
-    hangup();
+    Hangup();
     if (pid_ > 0) {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
   }
-  void type(const std::string& text) {
+  void Type(const std::string& text) {
     if (write(master_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
       std::abort();
     }
   }
   // Reads what the program shows, for `ms`.
-  void read(int ms) {
+  void Read(int ms) {
     char buf[65536];
     for (int waited = 0; waited < ms; waited += 10) {
       pollfd p{master_, POLLIN, 0};
@@ -221,14 +221,14 @@ class Terminal {
     }
   }
   // Closes the terminal: the kernel hangs it up and signals the session.
-  void hangup() {
+  void Hangup() {
     if (master_ >= 0) close(master_);
     master_ = -1;
   }
-  pid_t pid() const { return pid_; }
+  pid_t Pid() const { return pid_; }
   // The signal that ended it, 0 for an exit, -1 when it had not ended in
   // `ms`; what it shows meanwhile is read, unless `reading` is false.
-  int end(int ms, bool reading = true) {
+  int End(int ms, bool reading = true) {
     for (int waited = 0; waited < ms; waited += 10) {
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
@@ -236,7 +236,7 @@ class Terminal {
         return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
       }
       if (reading) {
-        read(10);
+        Read(10);
       } else {
         usleep(10000);
       }
@@ -269,33 +269,33 @@ TEST(Stops, ATerminalThatClosesEndsInAWholeFile) {
   } const cases[] = {
       {"two hang-ups 0.4 ms apart",
        [](Terminal& t) {
-         kill(t.pid(), SIGHUP);
+         kill(t.Pid(), SIGHUP);
          usleep(400);
-         kill(t.pid(), SIGHUP);
+         kill(t.Pid(), SIGHUP);
        }},
       {"a hang-up, then the terminal closed",
        [](Terminal& t) {
-         kill(t.pid(), SIGHUP);
+         kill(t.Pid(), SIGHUP);
          usleep(400);
-         t.hangup();
+         t.Hangup();
        }},
-      {"the terminal closed", [](Terminal& t) { t.hangup(); }},
+      {"the terminal closed", [](Terminal& t) { t.Hangup(); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     InParallel(20, [&](int i) {
       SCOPED_TRACE(kPaths[i % 2].name);
       TempFolder folder;
-      Terminal t(folder.path(), kPaths[i % 2].one_processor);
-      t.type(kEndless);
+      Terminal t(folder.Path(), kPaths[i % 2].one_processor);
+      t.Type(kEndless);
       for (int waited = 0;
-           waited < 10000 && SizeOf(folder.file("Plant.inc")) < 100000 * (1 + i % 5);
+           waited < 10000 && SizeOf(folder.File("Plant.inc")) < 100000 * (1 + i % 5);
            waited += 50) {
-        t.read(50);
+        t.Read(50);
       }
       c.close(t);
-      EXPECT_EQ(t.end(10000), SIGHUP) << "run " << i;
-      const std::string scene = ReadFile(folder.file("Plant.inc"));
+      EXPECT_EQ(t.End(10000), SIGHUP) << "run " << i;
+      const std::string scene = ReadFile(folder.File("Plant.inc"));
       EXPECT_EQ(SceneFault(scene), "") << "run " << i << ", " << scene.size() << " bytes";
       EXPECT_GT(arbolith_test::CountRecords(scene), 0u);
     });
@@ -322,25 +322,25 @@ TEST(Stops, AConsoleNobodyReadsDoesNotHoldAStop) {
       Options unread;
       unread.out = arbolith_test::Stdout::kUnreadPipe;
       unread.one_processor = path.one_processor;
-      Program p(folder.path(), unread);
-      p.type(kEndless);
+      Program p(folder.Path(), unread);
+      p.Type(kEndless);
       // The echo fills the pipe within a few thousand segments; the plant
       // waits behind it.
-      ASSERT_TRUE(GrowsPast(folder.file("Plant.inc"), 1));
+      ASSERT_TRUE(GrowsPast(folder.File("Plant.inc"), 1));
       usleep(200000);
-      p.sendsignal(sig);
-      const Outcome o = p.finish(10000);
+      p.SendSignal(sig);
+      const Outcome o = p.Finish(10000);
       EXPECT_FALSE(o.timed_out);
       EXPECT_EQ(o.signal, sig);
-      EXPECT_EQ(SceneFault(ReadFile(folder.file("Plant.inc"))), "");
+      EXPECT_EQ(SceneFault(ReadFile(folder.File("Plant.inc"))), "");
     } else if (kind == 1) {
       SCOPED_TRACE("a terminal never read");
-      Terminal t(folder.path(), path.one_processor);
-      t.type(kEndless);
+      Terminal t(folder.Path(), path.one_processor);
+      t.Type(kEndless);
       usleep(300000);  // the terminal's buffer fills
-      kill(t.pid(), sig);
-      EXPECT_EQ(t.end(10000), sig);
-      EXPECT_EQ(SceneFault(ReadFile(folder.file("Plant.inc"))), "");
+      kill(t.Pid(), sig);
+      EXPECT_EQ(t.End(10000), sig);
+      EXPECT_EQ(SceneFault(ReadFile(folder.File("Plant.inc"))), "");
     } else {
       // Its reader read the echo as it came, then stopped (a terminal
       // window suspended, say): the program is caught in the middle of a
@@ -348,13 +348,13 @@ TEST(Stops, AConsoleNobodyReadsDoesNotHoldAStop) {
       // terminal, unlike a pipe, may take only part of a write that it
       // said it had room for.
       SCOPED_TRACE("a terminal whose reader stops, case " + std::to_string(kind));
-      Terminal t(folder.path(), path.one_processor);
-      t.type(kEndless);
-      t.read(200 + 20 * (kind % 6));
+      Terminal t(folder.Path(), path.one_processor);
+      t.Type(kEndless);
+      t.Read(200 + 20 * (kind % 6));
       usleep(300000);  // no longer read: the terminal's buffer fills
-      kill(t.pid(), sig);
-      EXPECT_EQ(t.end(5000, false), sig);
-      EXPECT_EQ(SceneFault(ReadFile(folder.file("Plant.inc"))), "");
+      kill(t.Pid(), sig);
+      EXPECT_EQ(t.End(5000, false), sig);
+      EXPECT_EQ(SceneFault(ReadFile(folder.File("Plant.inc"))), "");
     }
   }, 16);
 }
@@ -368,7 +368,7 @@ TEST(Stops, ASecondSignalAfterTheGraceEndsAStuckCloseAtOnce) {
     ways[way] = std::thread([way] {
       SCOPED_TRACE(kPaths[way].name);
       TempFolder folder;
-      const std::string fifo = folder.file("Plant.inc");
+      const std::string fifo = folder.File("Plant.inc");
       ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
       const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
       ASSERT_GE(reader, 0);
@@ -376,17 +376,17 @@ TEST(Stops, ASecondSignalAfterTheGraceEndsAStuckCloseAtOnce) {
       quiet.out = arbolith_test::Stdout::kNull;
       quiet.capture_errors = true;
       quiet.one_processor = kPaths[way].one_processor;
-      Program p(folder.path(), quiet);
-      p.type(kEndless);
+      Program p(folder.Path(), quiet);
+      p.Type(kEndless);
       usleep(300000);
       // One event's pair: the program goes on trying to close the file.
-      p.sendsignal(SIGTERM);
+      p.SendSignal(SIGTERM);
       usleep(400);
-      p.sendsignal(SIGTERM);
+      p.SendSignal(SIGTERM);
       sleep(2);
-      EXPECT_TRUE(p.running());
-      p.sendsignal(SIGTERM);  // deliberate, and well after the grace
-      const Outcome o = p.finish(2000);
+      EXPECT_TRUE(p.Running());
+      p.SendSignal(SIGTERM);  // deliberate, and well after the grace
+      const Outcome o = p.Finish(2000);
       EXPECT_FALSE(o.timed_out);
       EXPECT_EQ(o.signal, SIGTERM);
       // Nothing but the announcement of the plant's size: no failed write.

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/answers.h"
-#include "driver/dialogue.h"
+#include "driver/grower/answers.h"
+#include "driver/console/dialogue.h"
 #include "tests/support.h"
 #include "web/growth_page.h"
 
@@ -52,7 +52,7 @@ TEST(PageAnswers, EachFieldIsReadAsItsAnswerAtThePrompt) {
   };
   for (const Case& c : cases) {
     const Answers r = Read(c.seed_text, c.depth_text);
-    EXPECT_EQ(r.seed.text(), c.seed) << '"' << c.seed_text << "\" \"" << c.depth_text << '"';
+    EXPECT_EQ(r.seed.Text(), c.seed) << '"' << c.seed_text << "\" \"" << c.depth_text << '"';
     EXPECT_EQ(r.depth, c.depth) << '"' << c.seed_text << "\" \"" << c.depth_text << '"';
   }
 }
@@ -69,7 +69,7 @@ Console AtTheConsole(const std::string& input) {
   arbolith_test::StringSink disk;
   {
     arbolith::Console console(&in, &screen);
-    arbolith::Arbolith(console, &disk);
+    arbolith::RunDialogue(console, &disk);
   }
   const std::string& all = screen.text;
   EXPECT_EQ(all.compare(0, kPrompts.size(), kPrompts), 0);

@@ -1,0 +1,38 @@
+#include "driver/console/progress.h"
+
+#include <cstdio>
+
+#include "platform/system.h"
+
+namespace arbolith {
+
+Progress::Progress(const SceneWriter* file, double total, bool show)
+    : file_(file), total_(total), show_(show) {}
+
+bool Progress::Proceed(std::uint64_t drawn) {
+  if (StopRequested()) return false;
+  if (!show_) return true;
+  const Clock::time_point now = Clock::now();
+  if (now < next_) return true;
+  next_ = now + std::chrono::milliseconds(250);
+  const double seconds = std::chrono::duration<double>(now - start_).count();
+  const double rate = static_cast<double>(drawn) / seconds;
+  const double left = (total_ - static_cast<double>(drawn)) / rate;
+  char line[160];
+  // "\r" and clear-to-end keep it one line that rewrites itself.
+  const int n = std::snprintf(line, sizeof line,
+                              "\r%llu segments, %.1f MB, %.2f million a second, %.0f s left\033[K",
+                              static_cast<unsigned long long>(drawn),
+                              static_cast<double>(file_ != nullptr ? file_->Sent() : 0) / 1e6, rate / 1e6, left);
+  if (n > 0) ShowOnError(line, static_cast<std::size_t>(n) < sizeof line ? n : sizeof line - 1);
+  shown_ = true;
+  return true;
+}
+
+void Progress::Clear() {
+  if (!shown_) return;
+  ShowOnError("\r\033[K", 4);
+  shown_ = false;
+}
+
+}  // namespace arbolith

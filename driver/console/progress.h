@@ -1,0 +1,41 @@
+// The console's watch on a long growth: a stop request is honoured there,
+// and a progress line kept up to date.
+#ifndef ARBOLITH_DRIVER_CONSOLE_PROGRESS_H
+#define ARBOLITH_DRIVER_CONSOLE_PROGRESS_H
+
+#include <chrono>
+#include <cstdint>
+
+#include "driver/grower/growth_watch.h"
+#include "model/scene_writer.h"
+
+namespace arbolith {
+
+// Stops on a stop request, and shows segments, bytes, rate and time left
+// on standard error when show is set and the run has taken over a second.
+// The bytes are the scene file's; a run that writes none shows 0.
+class Progress final : public GrowthWatch {
+ public:
+  Progress(const SceneWriter* file, double total, bool show);
+  ~Progress() { Clear(); }
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
+
+  bool Proceed(std::uint64_t drawn) override;
+  // Takes the progress line off the screen.
+  void Clear();
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  const SceneWriter* file_;  // or null
+  double total_;  // segments the plant will have
+  bool show_;
+  bool shown_ = false;  // a progress line is on the screen
+  Clock::time_point start_ = Clock::now();
+  Clock::time_point next_ = start_ + std::chrono::seconds(1);  // the next update
+};
+
+}  // namespace arbolith
+
+#endif

@@ -1,0 +1,87 @@
+#include "driver/grower/forecast.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+namespace arbolith {
+namespace {
+
+// The commands "d" of the seed, as the interpreter reads them: the
+// character after a modifier is its argument, never a command.
+int Draws(const Seed& seed) {
+  int k = 0;
+  Seed walk = seed;
+  for (walk.Seek(0); walk.Position() < walk.Length(); walk.Step()) {
+    const char c = walk.Command();
+    if (c == 'd') ++k;
+    if (IsModifier(c)) walk.Step();
+  }
+  return k;
+}
+
+// k^n in decimal, every digit; the caller keeps it to a few hundred digits.
+std::string Power(int k, int n) {
+  std::vector<std::uint32_t> limbs{1};  // base 10^9, least significant first
+  for (int i = 0; i < n; ++i) {
+    std::uint64_t carry = 0;
+    for (std::uint32_t& limb : limbs) {
+      const std::uint64_t v = std::uint64_t{limb} * static_cast<std::uint64_t>(k) + carry;
+      limb = static_cast<std::uint32_t>(v % 1000000000u);
+      carry = v / 1000000000u;
+    }
+    if (carry != 0) limbs.push_back(static_cast<std::uint32_t>(carry));
+  }
+  std::string digits = std::to_string(limbs.back());
+  for (std::size_t i = limbs.size() - 1; i-- > 0;) {
+    char group[16];
+    std::snprintf(group, sizeof group, "%09u", static_cast<unsigned>(limbs[i]));
+    digits += group;
+  }
+  return digits;
+}
+
+std::string Grouped(const std::string& digits) {
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+Forecast Foresee(const Seed& seed, int depth) {
+  Forecast f;
+  f.draws = Draws(seed);
+  f.levels = depth > 1 ? depth : 1;
+  f.segments = std::pow(static_cast<double>(f.draws), f.levels);
+  // A record of a growing plant takes about 96 bytes; the header and the
+  // brace do not count at this size.
+  f.bytes = f.segments * 96;
+  return f;
+}
+
+std::string Describe(const Forecast& f) {
+  static const char* const kUnits[] = {"bytes", "KB", "MB", "GB", "TB", "PB", "EB"};
+  double size = f.bytes;
+  std::size_t unit = 0;
+  while (size >= 1000 && unit + 1 < sizeof kUnits / sizeof kUnits[0]) {
+    size /= 1000;
+    ++unit;
+  }
+  const double digits = f.draws < 2 ? 1 : f.levels * std::log10(static_cast<double>(f.draws));
+  const std::string count = digits < 300 ? Grouped(Power(f.draws, f.levels))
+                                         : std::to_string(f.draws) + "^" + std::to_string(f.levels);
+  char amount[64];
+  if (std::isfinite(size) && size < 1e6) {
+    std::snprintf(amount, sizeof amount, "about %.0f %s in Plant.inc", size, kUnits[unit]);
+  } else {
+    std::snprintf(amount, sizeof amount, "more than any disk can hold");
+  }
+  return "this plant has " + count + " segments: " + amount;
+}
+
+}  // namespace arbolith

@@ -1,0 +1,30 @@
+// What a request will make, known before growing: the number of segments
+// and about how large the scene file will be.
+#ifndef ARBOLITH_DRIVER_GROWER_FORECAST_H
+#define ARBOLITH_DRIVER_GROWER_FORECAST_H
+
+#include <string>
+
+#include "driver/grower/seed.h"
+
+namespace arbolith {
+
+struct Forecast {
+  int draws;        // k: the seed's commands "d"
+  int levels;       // max(depth, 1)
+  double segments;  // k^levels, rounded; may be infinite
+  double bytes;     // an estimate of the scene file's size
+};
+
+// Requests above this many segments are told on standard error first.
+constexpr double kLargePlant = 16777216;
+
+Forecast Foresee(const Seed& seed, int depth);
+
+// "this plant has 1,073,741,824 segments: about 103 GB in Plant.inc", the
+// count exact to every digit; for a request above kLargePlant.
+std::string Describe(const Forecast& f);
+
+}  // namespace arbolith
+
+#endif

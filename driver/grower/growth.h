@@ -1,0 +1,28 @@
+// The growth of one request, the same for every face of the program: the
+// console dialogue and the page both read their seed and depth by the
+// dialogue's rules (driver/grower/answers.h) and hand them here, so that the echo
+// and the scene file cannot differ between them.
+#ifndef ARBOLITH_DRIVER_GROWER_GROWTH_H
+#define ARBOLITH_DRIVER_GROWER_GROWTH_H
+
+#include "driver/grower/echo.h"
+#include "driver/grower/growth_watch.h"
+#include "driver/grower/seed.h"
+#include "model/turtle.h"
+#include "platform/memory.h"
+
+namespace arbolith {
+
+// Allocates the parked cursors and the branch stack for depth, each
+// refusal saying "Sorry! Not enough memory." on echo, and grows seed on
+// turtle when both succeeded, echoing every command. watch, when given, is
+// asked every GrowthWatch::kEvery segments whether to go on. False when
+// the growth ended early because the branch stack could not grow: the
+// plant is then missing its rest, and the face tells it in its own way.
+// The scene file's header and footer are the caller's: the console writes
+// them around its dialogue.
+bool Grow(Echo& echo, Seed& seed, int depth, Turtle& turtle, Memory& memory, GrowthWatch* watch);
+
+}  // namespace arbolith
+
+#endif

@@ -1,0 +1,88 @@
+// The growth interpreter: walks the seed level by level, steering the
+// turtle and echoing every command once it has been carried out.
+#ifndef ARBOLITH_DRIVER_GROWER_INTERPRETER_H
+#define ARBOLITH_DRIVER_GROWER_INTERPRETER_H
+
+#include <array>
+#include <cstdint>
+
+#include "driver/grower/echo.h"
+#include "driver/grower/growth_watch.h"
+#include "driver/grower/seed.h"
+#include "model/stack.h"
+#include "model/turtle.h"
+#include "platform/memory.h"
+
+namespace arbolith {
+
+class Interpreter {
+ public:
+  // depth: the deepest growth level, as typed. watch, when given, is asked
+  // every GrowthWatch::kEvery segments whether to go on.
+  Interpreter(Seed& seed, Turtle& turtle, Echo& echo, int depth, Memory& memory = HeapMemory(),
+              GrowthWatch* watch = nullptr)
+      : seed_(seed),
+        turtle_(turtle),
+        echo_(echo),
+        depth_(depth),
+        cursors_(memory, kNoLimit),
+        watch_(watch) {}
+
+  // Room for the parked cursors of every level; false when it was refused.
+  // A depth below 1 needs none.
+  bool Reserve();
+
+  // Interprets the whole seed once at growth level deep, every "d" below
+  // the depth standing for the whole seed one level deeper. The caller
+  // guarantees Reserve() succeeded. The walk ends early, after a whole
+  // segment and its echo, when the watch says to stop, and at a "[" whose
+  // save the branch stack has no room for (see Starved()).
+  void GrowPlant(int deep);
+  // True once a walk ended because the branch stack could not grow: the
+  // segments drawn until then are the plant's own, the rest are missing.
+  bool Starved() const { return starved_; }
+
+ private:
+  static constexpr std::size_t kNoLimit = ~std::size_t{0};
+
+  // A command whose echo is not its own character alone (an unknown one)
+  // or that reads an argument (L, R, X, Y); the seed's cursor is at it and
+  // is left at the last character it used.
+  void Act(char command);
+  // L, R, X or Y with its argument character.
+  void Modify(char command, char argument);
+
+  // A stretch of the seed made only of turns and of brackets that close
+  // within it. It draws nothing and echoes as itself; when the branch stack
+  // has room for its deepest nesting, every bracket pair in it restores
+  // what it saved, so its whole effect is its outermost turns on the
+  // heading: a function of the heading alone (the turn steps never
+  // change), whose last outcome is kept.
+  struct Steering {
+    std::uint16_t end = 0;       // one past the stretch; 0 when none starts here
+    std::uint16_t nesting = 0;   // its deepest bracket level
+    bool known = false;          // an outcome is kept
+    std::uint32_t from[2] = {};  // bits of xzarc and yzarc it was met with
+    Heading to;                  // the heading it left
+  };
+  void PlanSteering();
+  // Carries out the stretch starting at pos; false, doing nothing, when
+  // the branch stack might have to grow.
+  bool Steer(int pos);
+
+  Seed& seed_;
+  Turtle& turtle_;
+  Echo& echo_;
+  int depth_;
+  // The cursor of each pending "d", one per level above the current one.
+  Stack<std::uint16_t> cursors_;
+  GrowthWatch* watch_;
+  std::uint64_t drawn_ = 0;                         // segments so far
+  bool stopped_ = false;                            // the watch said to stop
+  bool starved_ = false;                            // a save was refused
+  std::array<Steering, Seed::kRoom + 1> steering_;  // by the position it starts at
+};
+
+}  // namespace arbolith
+
+#endif

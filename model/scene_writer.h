@@ -1,0 +1,113 @@
+// The plant's format: "Plant.inc", a POV-Ray include that declares the
+// union `Plant`, one cylinder per drawn segment.
+#ifndef ARBOLITH_MODEL_SCENE_WRITER_H
+#define ARBOLITH_MODEL_SCENE_WRITER_H
+
+#include <atomic>
+#include <cstddef>
+
+#include "model/number_text.h"
+#include "model/number_text_memo.h"
+#include "model/text_stream.h"
+#include "model/turtle.h"
+#include "platform/memory.h"
+#include "platform/relay.h"
+
+namespace arbolith {
+
+constexpr const char* kSceneFileName = "Plant.inc";
+
+class SceneWriter final : public SegmentSink {
+ public:
+  // Who forms the records.
+  enum class Forms {
+    kInPlace,    // the drawing thread, between the draws
+    kAlongside,  // a thread of their own, once the plant is large (else in place)
+  };
+
+  // Writes to a stream the caller keeps alive. A record thread's buffers
+  // come from memory.
+  explicit SceneWriter(TextStream& stream, Forms forms = Forms::kInPlace,
+                       Memory& memory = HeapMemory())
+      : stream_(stream), alongside_(forms == Forms::kAlongside), memory_(memory) {}
+  ~SceneWriter();
+  SceneWriter(const SceneWriter&) = delete;
+  SceneWriter& operator=(const SceneWriter&) = delete;
+
+  // The header, up to the opening of the union; once, before any segment.
+  void Begin();
+  // One cylinder record. Records are formed in groups: see kGroup.
+  void PutSegment(const Point& start, const Point& end, float radius) override;
+  // The records still waiting, then the union's closing brace, then the
+  // stream is closed.
+  void Finish();
+
+  // Bytes of the file the stream's sink has taken so far; asked on the
+  // drawing thread, it may lag by the records still being formed.
+  unsigned long long Sent() const;
+
+ private:
+  // A record is these texts around its seven numbers; its line end is the
+  // stream's.
+  static constexpr char kOpen[] = "   cylinder { <";
+  static constexpr char kComma[] = ",";
+  static constexpr char kToEnd[] = ">,<";
+  static constexpr char kToRadius[] = ">, ";
+  static constexpr char kClose[] = "}";
+  static constexpr std::size_t kFixed = (sizeof kOpen - 1) + 4 * (sizeof kComma - 1) +
+                                        (sizeof kToEnd - 1) + (sizeof kToRadius - 1) +
+                                        (sizeof kClose - 1);
+
+  // A record of seven longest texts, and the memo's fixed-size copy past
+  // the last one, is formed in the stream's line room.
+  static_assert(kFixed + 7 * kMaxNumberText + NumberTextMemo::kText <= TextStream::kLineRoom,
+                "a record fits the stream's line room");
+
+  // x, y and z with their commas.
+  char* PutPoint(char* out, const Point& point);
+  void Form(const Point& start, const Point& end, float radius);
+  // The records of the segments waiting: formed here, or handed to the
+  // record thread.
+  void Flush();
+  void FormWaiting();
+
+  // Segments wait and their records are formed kGroup at a time. Drawing
+  // is one long chain of dependent arithmetic (sine, cosine, the end
+  // point), and forming a record between two draws kept the processor from
+  // running one draw's chain alongside the next; a group of records, in
+  // turn, has no chain between them. The text is the same, record by
+  // record, and nothing else writes to the stream until Finish().
+  static constexpr unsigned kGroup = 16;
+  struct Waiting {
+    Point start;
+    Point end;
+    float radius;
+  };
+
+  // Where two processors are free, drawing and forming each get a thread
+  // (and the stream's writes a third), and the system shares the
+  // processors among them: once the stream has sent its first batch (a
+  // plant too small to gain has ended by then), the records are formed on
+  // a thread of their own, kChunk segments at a time, in the order drawn. From then on only that thread
+  // touches the stream and the memo, until Finish() has waited for it.
+  static constexpr unsigned kChunk = 2048;  // segments, 56 KiB
+  void StartRecords();
+  static void FormChunk(void* writer, char* segments, std::size_t bytes);
+
+  TextStream& stream_;
+  NumberTextMemo memo_;  // texts of recent values
+  Waiting group_[kGroup];
+  Waiting* waiting_ = group_;  // group_, or a chunk the record thread gave
+  unsigned limit_ = kGroup;    // segments waiting_ holds
+  unsigned count_ = 0;         // segments waiting in waiting_
+  bool alongside_;             // a record thread may be started
+  bool tried_ = false;         // StartRecords() was called
+  Memory& memory_;             // for the record thread's chunks
+  Relay* records_ = nullptr;   // forms the chunks, once started; null: in place
+  // While records_ forms: what the stream had sent after its last chunk.
+  std::atomic<unsigned long long> sent_{0};
+};
+
+}  // namespace arbolith
+
+#endif

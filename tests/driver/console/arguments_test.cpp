@@ -1,0 +1,228 @@
+// The command line as the program reads it and what it answers, in
+// process. The process itself, with an existing Plant.inc beside it, is in
+// tests/process/arguments_test.cpp.
+#include "driver/console/arguments.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support.h"
+
+namespace {
+
+using arbolith::AnswerCommandLine;
+using arbolith::CommandLine;
+using arbolith::ReadCommandLine;
+using arbolith::Request;
+using arbolith_test::StringSink;
+
+const char kUsageLine[] =
+    "Usage: arbolith [-s SEED -d DEPTH [-q]] [-o FILE]... | --help | --version\n";
+
+CommandLine Read(const std::vector<std::string>& arguments) {
+  static std::vector<std::string> kept;  // argv must outlive the answer's pointer
+  kept = arguments;
+  std::vector<const char*> argv{"arbolith"};
+  for (const std::string& a : kept) argv.push_back(a.c_str());
+  argv.push_back(nullptr);
+  return ReadCommandLine(static_cast<int>(kept.size()) + 1, argv.data());
+}
+
+TEST(CommandLine, IsReadAsGnuGetoptLongReadsHelpAndVersion) {
+  struct {
+    std::vector<std::string> arguments;
+    Request request;
+    const char* refused;  // for kRefused
+  } const cases[] = {
+      {{}, Request::kDialogue, nullptr},
+      {{"--"}, Request::kDialogue, nullptr},  // the end of the options, and no operand
+      {{"--help"}, Request::kHelp, nullptr},
+      {{"--hel"}, Request::kHelp, nullptr},  // any prefix of a long option
+      {{"--h"}, Request::kHelp, nullptr},
+      {{"-h"}, Request::kHelp, nullptr},
+      {{"--version"}, Request::kVersion, nullptr},
+      {{"--v"}, Request::kVersion, nullptr},
+      {{"-V"}, Request::kVersion, nullptr},
+      // The first option decides.
+      {{"--help", "--version"}, Request::kHelp, nullptr},
+      {{"--version", "--help"}, Request::kVersion, nullptr},
+      {{"--help", "--bogus"}, Request::kHelp, nullptr},
+      {{"--bogus", "--help"}, Request::kRefused, "--bogus"},
+      {{"-hV"}, Request::kHelp, nullptr},  // bundled: the first letter decides
+      {{"-Vh"}, Request::kVersion, nullptr},
+      {{"-xh"}, Request::kRefused, "-xh"},
+      // Options before operands, wherever they stand.
+      {{"seed", "--help"}, Request::kHelp, nullptr},
+      {{"seed", "-V"}, Request::kVersion, nullptr},
+      // Not the options: other letters, other spellings, values.
+      {{"-v"}, Request::kRefused, "-v"},
+      {{"-H"}, Request::kRefused, "-H"},
+      {{"--helpx"}, Request::kRefused, "--helpx"},
+      {{"--help=yes"}, Request::kRefused, "--help=yes"},
+      {{"---help"}, Request::kRefused, "---help"},
+      {{"--Help"}, Request::kRefused, "--Help"},
+      // Operands: the program takes none, and the first is named.
+      {{"d[ld]d"}, Request::kRefused, "d[ld]d"},
+      {{"d", "2"}, Request::kRefused, "d"},
+      {{""}, Request::kRefused, ""},
+      {{"-"}, Request::kRefused, "-"},
+      {{"--", "--help"}, Request::kRefused, "--help"},  // after "--" an option is an operand
+      {{"--", "--"}, Request::kRefused, "--"},
+      {{"seed", "--"}, Request::kRefused, "seed"},
+  };
+  for (const auto& c : cases) {
+    std::string name;
+    for (const std::string& a : c.arguments) name += "'" + a + "' ";
+    SCOPED_TRACE(name);
+    const CommandLine line = Read(c.arguments);
+    EXPECT_EQ(line.request, c.request);
+    if (c.refused == nullptr) {
+      EXPECT_EQ(line.refusal, "");
+    } else {
+      EXPECT_EQ(line.refusal, std::string("unknown argument '") + c.refused + "'");
+    }
+  }
+}
+
+// The options that run the program: what each reading keeps.
+TEST(CommandLine, SeedDepthOutputsAndQuietAreReadAsGetoptLongReadsThem) {
+  struct Case {
+    std::vector<std::string> arguments;
+    Request request;
+    const char* seed;   // null: none
+    const char* depth;  // null: none
+    bool quiet;
+    std::vector<std::pair<std::string, arbolith::Format>> outputs;
+    const char* refusal;  // for kRefused
+  };
+  using arbolith::Format;
+  const Case cases[] = {
+      {{"-s", "d", "-d", "3"}, Request::kScripted, "d", "3", false, {}, ""},
+      {{"--seed", "d", "--depth", "3"}, Request::kScripted, "d", "3", false, {}, ""},
+      {{"--seed=d[ld]d", "--depth=0x1f"}, Request::kScripted, "d[ld]d", "0x1f", false, {}, ""},
+      {{"--se", "d", "--de", "3", "--qu"}, Request::kScripted, "d", "3", true, {}, ""},
+      {{"-sd", "-d3"}, Request::kScripted, "d", "3", false, {}, ""},  // joined values
+      {{"-qsd", "-d", "3"}, Request::kScripted, "d", "3", true, {}, ""},  // a bundle ending in a value
+      {{"-s", "-d", "-d", "-1"}, Request::kScripted, "-d", "-1", false, {}, ""},  // a value is never an option
+      {{"-s", "", "-d", ""}, Request::kScripted, "", "", false, {}, ""},
+      {{"-s", "a", "-s", "b", "-d", "1"}, Request::kScripted, "b", "1", false, {}, ""},  // the last one counts
+      {{"-o", "x.inc"}, Request::kDialogue, nullptr, nullptr, false, {{"x.inc", Format::kScene}}, ""},
+      {{"-o", "a.GLB", "--output=b.Obj", "-oc.inc"},
+       Request::kDialogue, nullptr, nullptr, false,
+       {{"a.GLB", Format::kGlb}, {"b.Obj", Format::kObj}, {"c.inc", Format::kScene}}, ""},
+      {{"-s", "d", "-d", "1", "-o", "-"}, Request::kScripted, "d", "1", false, {{"-", Format::kScene}}, ""},
+      {{"-s", "d", "--", "-d"}, Request::kRefused, nullptr, nullptr, false, {}, "unknown argument '-d'"},
+      {{"-s", "d", "-d", "1", "--help"}, Request::kHelp, nullptr, nullptr, false, {}, ""},
+      {{"-o", "x.png", "-V"}, Request::kVersion, nullptr, nullptr, false, {}, ""},
+      {{"-d"}, Request::kRefused, nullptr, nullptr, false, {}, "option '-d' needs a value"},
+      {{"--output"}, Request::kRefused, nullptr, nullptr, false, {}, "option '--output' needs a value"},
+      {{"-qo"}, Request::kRefused, nullptr, nullptr, false, {}, "option '-qo' needs a value"},
+      {{"--quiet=1", "-s", "d", "-d", "1"}, Request::kRefused, nullptr, nullptr, false, {},
+       "unknown argument '--quiet=1'"},
+      {{"-s", "d", "-d", "1", "-o", "a.inc", "-o", "a.inc"}, Request::kRefused, nullptr, nullptr,
+       false, {}, "'a.inc' is named twice"},
+      {{"-s", "d", "-d", "1", "-o", "-", "-o", "-"}, Request::kRefused, nullptr, nullptr, false, {},
+       "'-' is named twice"},
+      {{"-s", "d", "-d", "1", "-o", "plant.pov"}, Request::kRefused, nullptr, nullptr, false, {},
+       "'plant.pov': unknown format: name it .inc, .glb or .obj"},
+      {{"-d", "1"}, Request::kRefused, nullptr, nullptr, false, {},
+       "-s and -d go together: give both, or neither for the dialogue"},
+      {{"-q"}, Request::kRefused, nullptr, nullptr, false, {},
+       "-q goes with -s and -d: the dialogue has standard output"},
+      {{"-o", "-"}, Request::kRefused, nullptr, nullptr, false, {},
+       "-o - goes with -s and -d: the dialogue has standard output"},
+  };
+  for (const Case& c : cases) {
+    std::string name;
+    for (const std::string& a : c.arguments) name += "'" + a + "' ";
+    SCOPED_TRACE(name);
+    const CommandLine line = Read(c.arguments);
+    EXPECT_EQ(line.request, c.request);
+    EXPECT_EQ(line.refusal, c.refusal);
+    if (c.request != Request::kScripted && c.request != Request::kDialogue) continue;
+    EXPECT_EQ(line.seed == nullptr ? "(none)" : std::string(line.seed), c.seed == nullptr ? "(none)" : c.seed);
+    EXPECT_EQ(line.depth == nullptr ? "(none)" : std::string(line.depth), c.depth == nullptr ? "(none)" : c.depth);
+    EXPECT_EQ(line.quiet, c.quiet);
+    ASSERT_EQ(line.count, c.outputs.size());
+    for (std::size_t i = 0; i < line.count; ++i) {
+      EXPECT_STREQ(line.outputs[i].name, c.outputs[i].first.c_str());
+      EXPECT_EQ(line.outputs[i].format, c.outputs[i].second);
+    }
+  }
+}
+
+struct Answer {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Answer AnswerTo(const std::vector<std::string>& arguments,
+                std::size_t out_room = std::string::npos) {
+  StringSink out(out_room);
+  StringSink err;
+  const int status = AnswerCommandLine(Read(arguments), out, err);
+  return {status, out.text, err.text};
+}
+
+TEST(CommandLine, TheUsageGoesToStandardOutputInLinesOfAConsolesWidth) {
+  const Answer a = AnswerTo({"--help"});
+  EXPECT_EQ(a.status, 0);
+  EXPECT_EQ(a.err, "");
+  ASSERT_EQ(a.out.compare(0, sizeof kUsageLine - 1, kUsageLine), 0) << a.out;
+  ASSERT_EQ(a.out.back(), '\n');
+  std::istringstream lines(a.out);
+  std::size_t count = 0;
+  for (std::string line; std::getline(lines, line); ++count) {
+    EXPECT_LE(line.size(), 79u) << line;
+    EXPECT_EQ(line.find('\r'), std::string::npos) << line;
+  }
+  EXPECT_LE(count, 24u) << "more than one screen";
+  // What it must tell: the file it writes, the dialogue's answers, each
+  // command of the seed language, and where to read on.
+  for (const char* told : {"Plant.inc", "seed", "depth", "exit: ", "  d ", "l r i o", "Lc Rc",
+                           "Xc Yc", "[ ]", "Error!!!", "arbolith(1)", "arbolith-render"}) {
+    EXPECT_NE(a.out.find(told), std::string::npos) << told;
+  }
+}
+
+TEST(CommandLine, TheVersionIsTheProjects) {
+  const Answer a = AnswerTo({"--version"});
+  EXPECT_EQ(a.status, 0);
+  EXPECT_EQ(a.err, "");
+  EXPECT_TRUE(std::regex_match(a.out, std::regex("arbolith [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << a.out;
+  EXPECT_EQ(a.out, std::string("arbolith ") + ARBOLITH_PROJECT_VERSION + "\n");
+}
+
+TEST(CommandLine, ARefusedArgumentIsNamedWithTheUsageLineOnStandardError) {
+  struct {
+    std::vector<std::string> arguments;
+    const char* err;
+  } const cases[] = {
+      {{"--bogus"}, "arbolith: unknown argument '--bogus'\n"},
+      {{"d[ld]d", "2"}, "arbolith: unknown argument 'd[ld]d'\n"},
+      {{""}, "arbolith: unknown argument ''\n"},
+      {{"--", "-h"}, "arbolith: unknown argument '-h'\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.err);
+    const Answer a = AnswerTo(c.arguments);
+    EXPECT_EQ(a.status, 2);
+    EXPECT_EQ(a.out, "");
+    EXPECT_EQ(a.err, std::string(c.err) + kUsageLine);
+  }
+}
+
+TEST(CommandLine, AnAnswerThatCannotBeWrittenFails) {
+  for (const char* request : {"--help", "--version"}) {
+    SCOPED_TRACE(request);
+    EXPECT_EQ(AnswerTo({request}, 0).status, 1);
+    EXPECT_EQ(AnswerTo({request}, 10).status, 1);  // cut short
+  }
+}
+
+}  // namespace

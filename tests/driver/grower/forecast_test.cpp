@@ -1,0 +1,41 @@
+#include "driver/grower/forecast.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "driver/grower/seed.h"
+
+namespace {
+
+TEST(Forecast, CountsTheSegmentsOfARequest) {
+  struct {
+    const char* seed;
+    int depth;
+    double segments;
+    const char* told;  // nullptr: not above the announcing size
+  } const cases[] = {
+      {"d[ld][rd]d", 15, 1073741824.0,
+       "this plant has 1,073,741,824 segments: about 103 GB in Plant.inc"},
+      {"dddd", 12, 16777216.0, nullptr},  // exactly at the size: not told
+      {"dd", 25, 33554432.0, "this plant has 33,554,432 segments: about 3 GB in Plant.inc"},
+      {"LdXddY", 20000, 1.0, nullptr},  // the argument of a modifier draws nothing
+      {"d", -3, 1.0, nullptr},
+      {"dd", 32767, INFINITY, "this plant has 2^32767 segments: more than any disk can hold"},
+      {"ddddddddddddddddd", 7, 410338673.0,
+       "this plant has 410,338,673 segments: about 39 GB in Plant.inc"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seed);
+    const arbolith::Forecast f = arbolith::Foresee(arbolith::Seed(c.seed), c.depth);
+    EXPECT_EQ(f.segments, c.segments);
+    if (c.told == nullptr) {
+      EXPECT_LE(f.segments, arbolith::kLargePlant);
+    } else {
+      EXPECT_GT(f.segments, arbolith::kLargePlant);
+      EXPECT_EQ(arbolith::Describe(f), c.told);
+    }
+  }
+}
+
+}  // namespace

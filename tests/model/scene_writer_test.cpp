@@ -1,0 +1,165 @@
+#include "model/scene_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <string>
+#include <vector>
+
+#include "tests/support.h"
+
+namespace {
+
+using arbolith_test::BlocksOf;
+using arbolith_test::kHeader;
+using arbolith_test::Plain;
+using arbolith_test::Record;
+using arbolith_test::SceneOf;
+using arbolith_test::WholeBlocks;
+
+using arbolith::Point;
+using arbolith::SceneWriter;
+using arbolith::TextStream;
+
+// Each way the records can be formed and written: the records formed on a
+// thread of their own only ever feed a stream with a writer thread.
+struct Way {
+  const char* name;
+  TextStream::Writes writes;
+  SceneWriter::Forms forms;
+};
+const Way kWays[] = {
+    {"in place", TextStream::Writes::kInPlace, SceneWriter::Forms::kInPlace},
+    {"written alongside", TextStream::Writes::kAlongside, SceneWriter::Forms::kInPlace},
+    {"formed and written alongside", TextStream::Writes::kAlongside,
+     SceneWriter::Forms::kAlongside},
+};
+
+void Draw(SceneWriter& scene, float x, float y, float z, float x2, float y2, float z2,
+          float radius) {
+  scene.PutSegment(Point{x, y, z}, Point{x2, y2, z2}, radius);
+}
+
+TEST(SceneWriter, HeaderWaitsInTheBufferUntilTheClose) {
+  arbolith_test::InMemoryRun bench;
+  bench.scene.Begin();
+  EXPECT_TRUE(bench.disk.puts.empty());
+  bench.scene.Finish();
+  EXPECT_EQ(bench.disk.text, SceneOf(""));
+  EXPECT_EQ(bench.disk.puts.size(), 1u);
+  EXPECT_TRUE(bench.stream.Complete());
+}
+
+TEST(SceneWriter, RecordsGoOutInWholeBlocksOf512Characters) {
+  for (const Way& way : kWays) {
+    SCOPED_TRACE(way.name);
+    arbolith_test::StringSink disk;
+    TextStream stream(&disk, way.writes);
+    SceneWriter scene(stream, way.forms);
+    scene.Begin();
+    std::string expected = kHeader;
+    for (int i = 0; i < 12000; ++i) {  // about 1 MB: several batches
+      // Varying lengths move the block edge through every part of a record.
+      const float v = static_cast<float>(i % 300 * (i % 300)) * 0.37f - 900.0f;
+      Draw(scene, v, 1, -v, 2.5f, v * 1000, 0, 0.25f);
+      expected += Record(Point{v, 1, -v}, Point{2.5f, v * 1000, 0}, 0.25f);
+    }
+    scene.Finish();
+    ASSERT_TRUE(stream.Complete());
+    EXPECT_EQ(WholeBlocks(disk, BlocksOf(Plain(expected + arbolith_test::kFooter))), "");
+    EXPECT_GT(disk.puts.size(), 2u);
+  }
+}
+
+TEST(SceneWriter, TheLongestRecordsFitAndSplitAcrossBlocks) {
+  // Seven 47-character texts: 357 bytes a record, CR LF included.
+  const float m = -FLT_MAX;
+  const std::string text = "-340282346638528859811704183484516925440.000000";
+  const std::string corner = text + "," + text + "," + text;
+  const std::string record = Record(corner, corner, text);
+  ASSERT_EQ(record.size(), 357u);
+  for (const Way& way : kWays) {
+    SCOPED_TRACE(way.name);
+    arbolith_test::StringSink disk;
+    TextStream stream(&disk, way.writes);
+    SceneWriter scene(stream, way.forms);
+    std::string expected;
+    for (int i = 0; i < 3000; ++i) {
+      Draw(scene, m, m, m, m, m, m, m);
+      expected += record;
+    }
+    scene.Finish();  // Begin() was not called
+    ASSERT_TRUE(stream.Complete());
+    EXPECT_EQ(WholeBlocks(disk, BlocksOf(Plain(expected + arbolith_test::kFooter))), "");
+  }
+}
+
+TEST(SceneWriter, ARefusedWriteLosesTheRestAndIsRemembered) {
+  arbolith_test::StringSink disk(700);  // fills during the second block
+  TextStream stream(&disk);
+  SceneWriter scene(stream);
+  scene.Begin();
+  for (int i = 0; i < 40; ++i) Draw(scene, 0, 1, 2, 3, 4, 5, 6);
+  scene.Finish();
+  EXPECT_EQ(disk.text.size(), 700u);
+  // One write takes what fits, the next is refused, and nothing is tried
+  // after it.
+  EXPECT_EQ(disk.puts.size(), 2u);
+  EXPECT_EQ(disk.refused, 1u);
+  EXPECT_FALSE(stream.Complete());
+}
+
+// A full disk while the records are formed on their own thread, and a
+// sink that takes most writes in part: what reached the file is the
+// plant's own text up to where the disk filled, nothing twice, no write is
+// tried after the refusal, and the count the drawing side reads never
+// runs past what the sink took.
+TEST(SceneWriter, EveryWayKeepsTheTextUpToARefusalInALaterBatch) {
+  std::string expected = kHeader;
+  std::vector<Point> ends;
+  for (int i = 0; i < 30000; ++i) {  // about 2.6 MB
+    const float v = static_cast<float>(i) * 0.731f;
+    ends.push_back(Point{v, -v, static_cast<float>(i % 97)});
+  }
+  for (std::size_t i = 0; i < ends.size(); ++i) {
+    expected += Record(i > 0 ? ends[i - 1] : Point{0, 0, 0}, ends[i], 2);
+  }
+  for (const Way& way : kWays) {
+    for (const bool short_writes : {false, true}) {
+      for (const std::size_t room : {std::size_t{1500000}, std::string::npos}) {
+        SCOPED_TRACE(std::string(way.name) + (short_writes ? ", short writes, " : ", ") +
+                     std::to_string(room));
+        arbolith_test::StringSink disk(room, short_writes);
+        TextStream stream(&disk, way.writes);
+        SceneWriter scene(stream, way.forms);
+        scene.Begin();
+        unsigned long long seen = 0;
+        for (std::size_t i = 0; i < ends.size(); ++i) {
+          scene.PutSegment(i > 0 ? ends[i - 1] : Point{0, 0, 0}, ends[i], 2);
+          if (i % 1000 == 0) {
+            const unsigned long long now = scene.Sent();
+            EXPECT_GE(now, seen);
+            EXPECT_LE(now, std::min<std::size_t>(room, expected.size()));
+            seen = now;
+          }
+        }
+        scene.Finish();
+        const std::string whole = expected + arbolith_test::kFooter;
+        if (room == std::string::npos) {
+          EXPECT_TRUE(stream.Complete());
+          EXPECT_TRUE(disk.text == whole);
+          EXPECT_EQ(scene.Sent(), whole.size());
+        } else {
+          EXPECT_FALSE(stream.Complete());
+          EXPECT_EQ(disk.text.size(), room);
+          EXPECT_TRUE(disk.text == whole.substr(0, room));
+          EXPECT_EQ(disk.refused, 1u);
+          EXPECT_EQ(disk.after_refusal, 0u);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace

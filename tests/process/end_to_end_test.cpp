@@ -1,0 +1,166 @@
+// The built program, driven through pipes in a fresh folder: what only a
+// process shows (the file on disk while the dialogue waits, a console that
+// goes away, peak memory). The golden dialogues, with the input left open,
+// a file that cannot be opened or written and a console closed from the
+// start, run this way in whole_run_test.cpp.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "tests/support.h"
+
+namespace {
+
+using arbolith_test::kDepthPrompt;
+using arbolith_test::kExit;
+using arbolith_test::kHeader;
+using arbolith_test::kSeedPrompt;
+using arbolith_test::SceneOf;
+
+using arbolith_test::Outcome;
+using arbolith_test::Program;
+using arbolith_test::ReadFile;
+using arbolith_test::RunWith;
+using arbolith_test::TempFolder;
+
+TEST(Program, AnOldFileIsReplacedCompletely) {
+  TempFolder folder;
+  {
+    std::ofstream old(folder.File("Plant.inc"), std::ios::binary);
+    old << std::string(5000, '#');
+  }
+  const Outcome o = RunWith(folder.Path(), "xyz\n1\nq\n");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(ReadFile(folder.File("Plant.inc")), SceneOf(""));
+}
+
+TEST(Program, TheFileIsEmptyDuringTheDialogueAndEachPromptIsShownFirst) {
+  TempFolder folder;
+  Program p(folder.Path());
+  // Answer only once the prompt is on the screen: this hangs if it is not.
+  ASSERT_TRUE(p.WaitFor(kSeedPrompt, 10000));
+  struct stat st {};
+  ASSERT_EQ(stat(folder.File("Plant.inc").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 0);
+  p.Type("d[ld]d\n");
+  ASSERT_TRUE(p.WaitFor(kDepthPrompt, 10000));
+  p.Type("1\n");
+  ASSERT_TRUE(p.WaitFor(kExit, 10000));
+  ASSERT_EQ(stat(folder.File("Plant.inc").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 0);  // three records, less than a block: none is written yet
+  p.Type("q\n");
+  const Outcome o = p.Finish(10000);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.console, kSeedPrompt + kDepthPrompt + "d[ld]d" + kExit);
+  const std::string scene = ReadFile(folder.File("Plant.inc"));
+  EXPECT_EQ(scene.substr(scene.size() - 4), "}\r\n}");
+}
+
+TEST(Program, WithoutItsConsoleThePlantStillCompletes) {
+  // When standard output goes away, the console text is dropped, the run
+  // goes on to the end, the scene file is complete and the status is 0.
+  for (auto how : {arbolith_test::Stdout::kClosedPipe, arbolith_test::Stdout::kClosedDescriptor}) {
+    TempFolder folder;
+    arbolith_test::Options options;
+    options.out = how;
+    Program p(folder.Path(), options);
+    p.Type("d[ld][rd]d\n5\nq\n");
+    p.EndInput();
+    const Outcome o = p.Finish(30000);
+    EXPECT_FALSE(o.timed_out);
+    EXPECT_EQ(o.status, 0);
+    const std::string scene = ReadFile(folder.File("Plant.inc"));
+    ASSERT_GT(scene.size(), kHeader.size());
+    EXPECT_EQ(scene.substr(0, kHeader.size()), kHeader);  // no console text in the file
+    EXPECT_EQ(scene.back(), '}');
+    EXPECT_EQ(arbolith_test::CountRecords(scene), 1024u);
+  }
+}
+
+// The largest peak of resident memory (VmHWM) a process reaches once it
+// runs the program itself, read every millisecond until done is set: the
+// wait's rusage cannot tell it, since a child's peak starts from what this
+// process held when it forked. 0 when it was never seen after its exec.
+long WatchPeakKib(pid_t pid, const std::atomic<bool>& done) {
+  long peak = 0;
+  const std::string path = "/proc/" + std::to_string(pid) + "/status";
+  while (!done.load()) {
+    std::ifstream status(path);
+    std::string line;
+    bool program = false;
+    while (std::getline(status, line)) {
+      if (line == "Name:\tarbolith") program = true;
+      if (program && line.compare(0, 6, "VmHWM:") == 0) {
+        peak = std::max(peak, std::stol(line.substr(6)));
+      }
+    }
+    usleep(1000);
+  }
+  return peak;
+}
+
+TEST(Program, PeakMemoryDoesNotGrowWithThePlant) {
+  // Written on a thread of its own, the file has a few batches in hand;
+  // written in place, one. Either way the peak is the same at depth 8 (6
+  // MB, all its buffers used) as at depth 10 (100 MB), and below 8 MiB;
+  // and so it is for a nesting that never closes, whose branch stack grows
+  // at depth 15 from 61,440 states to its limit of 65,535 (3 MB of file).
+  struct Run {
+    const char* input;
+    std::size_t lines;  // of the scene file; 0: not counted
+  };
+  const Run runs[] = {
+      {"d[ld][rd]d\n8\nq\n", 0},
+      {"d[ld][rd]d\n10\nq\n", 6u + 1048576u},
+      {"[d[d\n15\nq\n", 6u + 32768u},
+  };
+  for (const bool one_processor : {false, true}) {
+    SCOPED_TRACE(one_processor ? "in place" : "alongside");
+    long peak[3] = {};
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(runs[i].input);
+      TempFolder folder;
+      arbolith_test::Options options;
+      options.one_processor = one_processor;
+      options.out = arbolith_test::Stdout::kNull;
+      Program p(folder.Path(), options);
+      std::atomic<bool> done{false};
+      std::thread watch([&] { peak[i] = WatchPeakKib(p.Pid(), done); });
+      p.Type(runs[i].input);
+      p.EndInput();
+      const Outcome o = p.Finish(120000);
+      done = true;
+      watch.join();
+      ASSERT_EQ(o.status, 0);
+      if (runs[i].lines != 0) {
+        const std::string scene = ReadFile(folder.File("Plant.inc"));
+        std::size_t lines = 0;
+        for (char c : scene) lines += c == '\n';
+        EXPECT_EQ(lines, runs[i].lines);
+        EXPECT_EQ(scene.back(), '}');
+      }
+    }
+    // Under an emulator the process is the emulator's, and AddressSanitizer's
+    // shadow and quarantine are memory of their own.
+#if !defined(ARBOLITH_UNDER_EMULATOR)
+    if (!arbolith_test::kAddressSanitizer) {
+      for (long kib : peak) ASSERT_GT(kib, 0);
+      // The large plant's note on standard error touches some more of the
+      // libraries: about half a megabyte.
+      EXPECT_LE(peak[1], peak[0] + 1024) << peak[0] << " KiB at depth 8";
+      EXPECT_LE(peak[1], 8 * 1024);
+      // The whole branch stack, 65,535 states, is resident at once; while it
+      // grew, the old block and the new one never were.
+      EXPECT_LE(peak[2], 8 * 1024) << peak[0] << " KiB for the bush";
+    }
+#endif
+  }
+}
+
+}  // namespace
