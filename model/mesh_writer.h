@@ -10,6 +10,14 @@
 
 namespace arbolith {
 
+// The most segments a writer is told to expect for a forecast of segments
+// (which may be infinite or beyond any count): every face gives the same,
+// so that their files are the same bytes.
+inline std::uint64_t MostSegments(double segments) {
+  return segments >= 1.8e19 || !(segments >= 0) ? ~std::uint64_t{0}
+                                                 : static_cast<std::uint64_t>(segments);
+}
+
 class MeshWriter : public SegmentSink {
  public:
   virtual ~MeshWriter() = default;

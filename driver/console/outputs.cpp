@@ -31,11 +31,6 @@ void Tell(const char* name, const char* format, std::uint64_t count) {
 
 }  // namespace
 
-std::uint64_t MostSegments(double segments) {
-  return segments >= 1.8e19 || !(segments >= 0) ? ~std::uint64_t{0}
-                                                 : static_cast<std::uint64_t>(segments);
-}
-
 RunFiles::RunFiles(const Output* outputs, std::size_t count, Memory& memory)
     : outputs_(outputs), count_(count), memory_(memory) {
   for (std::size_t i = 0; i < count; ++i) {

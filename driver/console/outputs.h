@@ -20,9 +20,6 @@
 
 namespace arbolith {
 
-// The most segments a mesh writer is told to expect for a forecast of
-// segments (which may be infinite).
-std::uint64_t MostSegments(double segments);
 
 // Objects made in memory from malloc, not new: a refused new(nothrow)
 // throws inside before it returns null, and the exception itself may find
