@@ -1,22 +1,36 @@
 # What `cmake --install` puts where, following GNUInstallDirs: the program
-# and the render command in bin, the viewing scene in share/arbolith, the
-# manual pages and the README. Nothing else: the tests, benchmarks and
+# and the render command in bin, the viewing scene (and the page, when
+# named) in share/arbolith, the manual pages and the README. Nothing else: the tests, benchmarks and
 # tools are for building the program, not for its users.
 #
 # A Windows build installs the same things flat, as the zip holds them:
-# arbolith.exe, view.pov, render.cmd, README.md and LICENSE side by side
+# arbolith.exe, view.pov, render.cmd, README.md, LICENSE and the page side by side
 # (the Debian package carries the licence in its copyright file instead).
 include(GNUInstallDirs)
+
+# The page (one file, made by scripts/web with Emscripten, which this build
+# does not need) is installed when it is named: the packages name it.
+set(ARBOLITH_PAGE "" CACHE FILEPATH
+    "The built page, build-web/arbolith.html of scripts/web, to install as arbolith.html beside view.pov")
+if(ARBOLITH_PAGE AND NOT EXISTS "${ARBOLITH_PAGE}")
+  message(FATAL_ERROR "ARBOLITH_PAGE names ${ARBOLITH_PAGE}, which is not there: run scripts/web first")
+endif()
 
 if(WIN32)
   install(TARGETS arbolith RUNTIME DESTINATION .)
   install(FILES scene/view.pov README.md LICENSE DESTINATION .)
   install(PROGRAMS scripts/render.cmd DESTINATION .)
+  if(ARBOLITH_PAGE)
+    install(FILES ${ARBOLITH_PAGE} DESTINATION . RENAME arbolith.html)
+  endif()
   return()
 endif()
 
 install(TARGETS arbolith RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES scene/view.pov DESTINATION ${CMAKE_INSTALL_DATADIR}/arbolith)
+if(ARBOLITH_PAGE)
+  install(FILES ${ARBOLITH_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/arbolith RENAME arbolith.html)
+endif()
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The render command is scripts/render with the path from its folder to

@@ -66,10 +66,27 @@ ARBOLITH_ALWAYS_INLINE Direction DirectionCache::Compute(float xzarc, float yzar
 
 Direction DirectionCache::Miss(float xzarc, float yzarc, std::uint32_t xz, std::uint32_t yz) {
   Slot& slot = slots_[SlotOf(xz, yz)];
-  slot.dir = Compute(xzarc, yzarc, xz, yz);
+  if (feed_ == nullptr || !feed_->Take(xz, yz, &slot.dir)) slot.dir = Compute(xzarc, yzarc, xz, yz);
   slot.xzbits = xz;
   slot.yzbits = yz;
   return slot.dir;
+}
+
+bool DirectionCache::MissAhead(float xzarc, float yzarc, std::uint32_t xz, std::uint32_t yz,
+                               DirectionFeed& feed) {
+  Slot& slot = slots_[SlotOf(xz, yz)];
+  // Only the keys must follow the drawing's cache; a slot whose direction
+  // was not wanted keeps another's, which this cache never hands out.
+  if (feed.Wanted()) {
+    slot.dir = Compute(xzarc, yzarc, xz, yz);
+    feed.Put(xz, yz, slot.dir);
+  } else {
+    if (feed.Stopping()) return false;
+    feed.Pass();
+  }
+  slot.xzbits = xz;
+  slot.yzbits = yz;
+  return true;
 }
 
 }  // namespace arbolith

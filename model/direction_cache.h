@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "model/direction_feed.h"
 #include "model/heading.h"
 #include "numeric/primitives.h"
 
@@ -30,6 +31,22 @@ class DirectionCache {
     // Compare bits, not values: 0 and -0 differ in sin's sign, NaN never equals.
     if (slot.xzbits == xz && slot.yzbits == yz) return slot.dir;
     return Miss(xzarc, yzarc, xz, yz);
+  }
+
+  // Misses take their directions from feed, when given (null: none), as
+  // far as it has them ready.
+  void TakeFrom(DirectionFeed* feed) { feed_ = feed; }
+
+  // For the walk ahead of the drawing, on a copy of the drawing's cache
+  // made before its walk: the same lookup, whose misses put their
+  // directions in feed (as long as it wants them) instead of returning
+  // them. False once the feed says to stop.
+  bool LookAhead(const Heading& h, DirectionFeed& feed) {
+    const std::uint32_t xz = BitsOf(h.xzarc);
+    const std::uint32_t yz = BitsOf(h.yzarc);
+    const Slot& slot = slots_[SlotOf(xz, yz)];
+    if (slot.xzbits == xz && slot.yzbits == yz) return true;
+    return MissAhead(h.xzarc, h.yzarc, xz, yz, feed);
   }
 
  private:
@@ -70,9 +87,12 @@ class DirectionCache {
   Direction Compute(float xzarc, float yzarc, std::uint32_t xz, std::uint32_t yz);
   // Out of line, so that a hit saves no registers.
   Direction Miss(float xzarc, float yzarc, std::uint32_t xz, std::uint32_t yz);
+  bool MissAhead(float xzarc, float yzarc, std::uint32_t xz, std::uint32_t yz,
+                 DirectionFeed& feed);
   static const AngleMemo& MakeExact(AngleMemo& m, float angle);
   AngleMemo xz_[kAngles];
   AngleMemo yz_[kAngles];
+  DirectionFeed* feed_ = nullptr;  // of directions worked out ahead; null: none
 };
 
 }  // namespace arbolith

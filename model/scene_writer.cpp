@@ -1,6 +1,7 @@
 #include "model/scene_writer.h"
 
 #include <cstring>
+#include <new>
 
 namespace arbolith {
 namespace {
@@ -22,20 +23,32 @@ void SceneWriter::Begin() {
   stream_.Write("\n");
 }
 
-inline char* SceneWriter::PutPoint(char* out, const Point& point) {
-  out = memo_.Write(out, point.x);
+inline char* SceneWriter::PutPoint(NumberTextMemo& memo, char* out, const Point& point) {
+  out = memo.Write(out, point.x);
   out = Put(out, kComma);
-  out = memo_.Write(out, point.y);
+  out = memo.Write(out, point.y);
   out = Put(out, kComma);
-  return memo_.Write(out, point.z);
+  return memo.Write(out, point.z);
+}
+
+inline char* SceneWriter::FormText(NumberTextMemo& memo, char* out, const Waiting& w) {
+  char* p = Put(out, kOpen);
+  p = PutPoint(memo, p, w.start);
+  p = Put(p, kToEnd);
+  p = PutPoint(memo, p, w.end);
+  p = Put(p, kToRadius);
+  p = memo.Write(p, w.radius);
+  return Put(p, kClose);
 }
 
 SceneWriter::~SceneWriter() {
   if (records_ != nullptr) Relay::Finish(records_);
+  EndCrew();
 }
 
 unsigned long long SceneWriter::Sent() const {
-  return records_ != nullptr ? sent_.load(std::memory_order_relaxed) : stream_.Sent();
+  return records_ != nullptr || crew_ != nullptr ? sent_.load(std::memory_order_relaxed)
+                                                 : stream_.Sent();
 }
 
 void SceneWriter::PutSegment(const Point& start, const Point& end, float radius) {
@@ -44,6 +57,12 @@ void SceneWriter::PutSegment(const Point& start, const Point& end, float radius)
 }
 
 void SceneWriter::Flush() {
+  if (crew_ != nullptr) {
+    crew_->Give(reinterpret_cast<char*>(waiting_), count_ * sizeof(Waiting));
+    waiting_ = reinterpret_cast<Waiting*>(crew_->Take());
+    count_ = 0;
+    return;
+  }
   if (records_ != nullptr) {
     records_->Give(reinterpret_cast<char*>(waiting_), count_ * sizeof(Waiting));
     waiting_ = reinterpret_cast<Waiting*>(records_->Take());
@@ -56,6 +75,7 @@ void SceneWriter::Flush() {
 
 void SceneWriter::StartRecords() {
   tried_ = true;
+  if (formers_wanted_ >= 2 && StartCrew()) return;
   // Refused (no memory for the chunks, or no thread): formed in place.
   records_ = Relay::Start(kChunk * sizeof(Waiting), memory_, FormChunk, this);
   if (records_ == nullptr) return;
@@ -67,35 +87,102 @@ void SceneWriter::StartRecords() {
 void SceneWriter::FormChunk(void* writer, char* segments, std::size_t bytes) {
   SceneWriter* const w = static_cast<SceneWriter*>(writer);
   const Waiting* const chunk = reinterpret_cast<const Waiting*>(segments);
-  for (std::size_t i = 0; i < bytes / sizeof(Waiting); ++i) {
-    w->Form(chunk[i].start, chunk[i].end, chunk[i].radius);
+  for (std::size_t i = 0; i < bytes / sizeof(Waiting); ++i) w->Form(w->memo_, chunk[i]);
+  w->sent_.store(w->stream_.Sent(), std::memory_order_relaxed);
+}
+
+bool SceneWriter::StartCrew() {
+  const unsigned n = formers_wanted_ < Crew::kMostWorkers ? formers_wanted_ : Crew::kMostWorkers;
+  formers_ = static_cast<Former*>(memory_.Allocate(n * sizeof(Former)));
+  if (formers_ == nullptr) return false;
+  bool all = true;
+  for (unsigned i = 0; i < n; ++i) {
+    Former* const f = new (&formers_[i]) Former;
+    f->text = all ? static_cast<char*>(memory_.Allocate(kTextRoom + TextStream::kLineRoom))
+                  : nullptr;
+    all = all && f->text != nullptr;
+    if (f->text != nullptr) std::memset(f->text, 0, kTextRoom + TextStream::kLineRoom);
   }
+  formers_count_ = n;
+  if (all) crew_ = Crew::Start(n, kCrewChunk * sizeof(Waiting), memory_, FormCrewChunk, this);
+  if (crew_ == nullptr) {
+    EndCrew();
+    return false;
+  }
+  sent_.store(stream_.Sent(), std::memory_order_relaxed);
+  waiting_ = reinterpret_cast<Waiting*>(crew_->Take());
+  limit_ = kCrewChunk;
+  return true;
+}
+
+void SceneWriter::EndCrew() {
+  if (crew_ != nullptr) Crew::Finish(crew_);
+  crew_ = nullptr;
+  if (formers_ == nullptr) return;
+  for (unsigned i = 0; i < formers_count_; ++i) {
+    memory_.Release(formers_[i].text);
+    formers_[i].~Former();
+  }
+  memory_.Release(formers_);
+  formers_ = nullptr;
+  formers_count_ = 0;
+}
+
+void SceneWriter::FormCrewChunk(void* writer, unsigned worker, char* segments, std::size_t bytes,
+                                Crew::Turn& turn) {
+  SceneWriter* const w = static_cast<SceneWriter*>(writer);
+  Former& f = w->formers_[worker];
+  const Waiting* const chunk = reinterpret_cast<const Waiting*>(segments);
+  const std::size_t count = bytes / sizeof(Waiting);
+  // Side by side with the other formers: as many records as the text
+  // room surely holds, each given kLineRoom of it.
+  std::size_t formed = 0;
+  char* p = f.text;
+  if (!w->stopped_.load(std::memory_order_relaxed)) {
+    char* const last = f.text + kTextRoom;
+    for (; formed < count && p <= last; ++formed) {
+      char* const end = FormText(f.memo, p, chunk[formed]);
+      f.lengths[formed] = static_cast<std::uint16_t>(end - p);
+      p = end;
+    }
+  }
+  // In order: the text into the stream, then the rest of the chunk, if
+  // any, formed in the stream itself.
+  turn.Await();
+  const char* text = f.text;
+  for (std::size_t i = 0; i < formed && w->stream_.Writing(); ++i) {
+    char* const line = w->stream_.LineStart();
+    std::memcpy(line, text, f.lengths[i]);
+    text += f.lengths[i];
+    w->stream_.EndLine(line + f.lengths[i]);
+  }
+  for (std::size_t i = formed; i < count; ++i) w->Form(f.memo, chunk[i]);
+  if (!w->stream_.Writing()) w->stopped_.store(true, std::memory_order_relaxed);
   w->sent_.store(w->stream_.Sent(), std::memory_order_relaxed);
 }
 
 void SceneWriter::FormWaiting() {
   for (unsigned i = 0; i < count_; ++i) {
-    const Waiting& w = waiting_[i];
-    Form(w.start, w.end, w.radius);
+    Form(memo_, waiting_[i]);
   }
   count_ = 0;
 }
 
-inline void SceneWriter::Form(const Point& start, const Point& end, float radius) {
+inline void SceneWriter::Form(NumberTextMemo& memo, const Waiting& w) {
   // A file that did not open, or refused a block, takes no more text: its
   // records need not be formed.
   if (!stream_.Writing()) return;
-  char* p = Put(stream_.LineStart(), kOpen);
-  p = PutPoint(p, start);
-  p = Put(p, kToEnd);
-  p = PutPoint(p, end);
-  p = Put(p, kToRadius);
-  p = memo_.Write(p, radius);
-  p = Put(p, kClose);
-  stream_.EndLine(p);
+  stream_.EndLine(FormText(memo, stream_.LineStart(), w));
 }
 
 void SceneWriter::Finish() {
+  if (crew_ != nullptr) {
+    crew_->Give(reinterpret_cast<char*>(waiting_), count_ * sizeof(Waiting));
+    EndCrew();
+    waiting_ = group_;
+    limit_ = kGroup;
+    count_ = 0;
+  }
   if (records_ != nullptr) {
     records_->Give(reinterpret_cast<char*>(waiting_), count_ * sizeof(Waiting));
     Relay::Finish(records_);

@@ -5,11 +5,13 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 
 #include "model/number_text.h"
 #include "model/number_text_memo.h"
 #include "model/text_stream.h"
 #include "model/turtle.h"
+#include "platform/crew.h"
 #include "platform/memory.h"
 #include "platform/relay.h"
 
@@ -26,10 +28,14 @@ class SceneWriter final : public SegmentSink {
   };
 
   // Writes to a stream the caller keeps alive. A record thread's buffers
-  // come from memory.
+  // come from memory. Alongside, `formers` threads (1 to
+  // Crew::kMostWorkers) form the records.
   explicit SceneWriter(TextStream& stream, Forms forms = Forms::kInPlace,
-                       Memory& memory = HeapMemory())
-      : stream_(stream), alongside_(forms == Forms::kAlongside), memory_(memory) {}
+                       Memory& memory = HeapMemory(), unsigned formers = 1)
+      : stream_(stream),
+        alongside_(forms == Forms::kAlongside),
+        memory_(memory),
+        formers_wanted_(formers) {}
   ~SceneWriter();
   SceneWriter(const SceneWriter&) = delete;
   SceneWriter& operator=(const SceneWriter&) = delete;
@@ -63,9 +69,13 @@ class SceneWriter final : public SegmentSink {
   static_assert(kFixed + 7 * kMaxNumberText + NumberTextMemo::kText <= TextStream::kLineRoom,
                 "a record fits the stream's line room");
 
+  struct Waiting;
   // x, y and z with their commas.
-  char* PutPoint(char* out, const Point& point);
-  void Form(const Point& start, const Point& end, float radius);
+  static char* PutPoint(NumberTextMemo& memo, char* out, const Point& point);
+  // The record's text without its line end, from out, which has
+  // TextStream::kLineRoom bytes of initialised room; returns its end.
+  static char* FormText(NumberTextMemo& memo, char* out, const Waiting& w);
+  void Form(NumberTextMemo& memo, const Waiting& w);
   // The records of the segments waiting: formed here, or handed to the
   // record thread.
   void Flush();
@@ -94,6 +104,24 @@ class SceneWriter final : public SegmentSink {
   void StartRecords();
   static void FormChunk(void* writer, char* segments, std::size_t bytes);
 
+  // Where more processors are free, a crew of formers shares the chunks:
+  // each forms its chunk's records into text of its own, side by side with
+  // the others, then, in the chunks' order, copies that text into the
+  // stream, so that the stream takes the very lines it would take from one
+  // thread. Smaller chunks than one record thread's, to keep every
+  // former's text in its own cache.
+  static constexpr unsigned kCrewChunk = 1024;          // segments, 28 KiB
+  static constexpr std::size_t kTextRoom = 128 * 1024;  // a chunk's text, and more
+  struct Former {
+    NumberTextMemo memo;                // texts of this former's recent values
+    char* text;                         // kTextRoom + TextStream::kLineRoom bytes, initialised
+    std::uint16_t lengths[kCrewChunk];  // of each record's text, in order
+  };
+  bool StartCrew();
+  void EndCrew();
+  static void FormCrewChunk(void* writer, unsigned worker, char* segments, std::size_t bytes,
+                            Crew::Turn& turn);
+
   TextStream& stream_;
   NumberTextMemo memo_;  // texts of recent values
   Waiting group_[kGroup];
@@ -104,7 +132,14 @@ class SceneWriter final : public SegmentSink {
   bool tried_ = false;         // StartRecords() was called
   Memory& memory_;             // for the record thread's chunks
   Relay* records_ = nullptr;   // forms the chunks, once started; null: in place
-  // While records_ forms: what the stream had sent after its last chunk.
+  unsigned formers_wanted_;    // threads to form the records alongside
+  Crew* crew_ = nullptr;       // forms the chunks instead of records_, once started
+  Former* formers_ = nullptr;  // one for each of crew_'s threads
+  unsigned formers_count_ = 0;
+  // Set by the former whose turn it is once the stream takes no more text,
+  // so that the others stop forming it.
+  std::atomic<bool> stopped_{false};
+  // While records_ or crew_ forms: what the stream had sent after its last chunk.
   std::atomic<unsigned long long> sent_{0};
 };
 

@@ -62,6 +62,11 @@ class TextStream {
   bool Complete() const { return status_ == Status::kClosed; }
   // Bytes the sink has taken so far.
   unsigned long long Sent() const;
+  // Bytes written so far, CRs counted: those the sink has taken and those
+  // still in the buffer. Without a writer thread (the page never starts
+  // one) that is every byte written; with one, a batch it holds counts
+  // once the sink has it.
+  unsigned long long Written() const { return Sent() + bytes_; }
   // True once the first batch was full and its larger buffers or writer
   // thread were asked for.
   bool Grown() const { return grown_; }

@@ -83,6 +83,11 @@ class Turtle {
   std::uint16_t Level() const { return static_cast<std::uint16_t>(saved_.Size()); }
   // True when n more saves need no allocation: each is certain to be kept.
   bool CanSave(std::size_t n) const { return saved_.Size() + n <= saved_.Room(); }
+  // The directions of new headings from feed, as far as it has them ready
+  // (see DirectionFeed); null: computed here.
+  void TakeFrom(DirectionFeed* feed) { directions_.TakeFrom(feed); }
+  // The cache a walk ahead starts from, copied before the walk.
+  const DirectionCache& Directions() const { return directions_; }
   // For a stretch of commands whose outcome is known to be this heading.
   void SetHeading(const Heading& h) { state_.heading = h; }
 

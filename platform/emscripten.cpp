@@ -35,6 +35,8 @@ bool WriteUnlessStopped(int fd, const char* bytes, std::size_t n) { return Write
 
 bool PrepareProcess() { return true; }
 
+bool StandardOutputWasClosed() { return false; }
+
 bool StopRequested() { return false; }
 
 void EndByStopSignal() {}

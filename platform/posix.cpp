@@ -3,6 +3,7 @@
 #include <limits.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -29,6 +30,8 @@ timespec stop_time{};
 int wake_pipe[2] = {-1, -1};
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGXCPU};
+
+bool stdout_was_closed = false;  // descriptor 1 was missing at the start
 
 // One event may send its stop twice: GNU timeout signals the program and
 // then its own process group, and a terminal that closes under a shell
@@ -114,6 +117,7 @@ enum class ConsoleWay {
   kSocket,         // the descriptor itself, each send non-blocking
   kTerminal,       // the descriptor itself, a terminal (see WaitThenWrite)
   kWaitThenWrite,  // the descriptor itself: a pipe, a file, a device
+  kUnwritable,     // open for reading only (a shell's 1<&0): every write fails
 };
 ConsoleWay console_way[3] = {ConsoleWay::kWaitThenWrite, ConsoleWay::kWaitThenWrite,
                              ConsoleWay::kWaitThenWrite};
@@ -131,17 +135,36 @@ void ChooseConsoleWay(int fd) {
     console_way[fd] = ConsoleWay::kSocket;
     return;
   }
+  // A descriptor open for reading only refuses every write at once; poll
+  // would never call it ready, and a description opened for writing
+  // through /proc would be another end of the pipe: the one we read.
+  const int mode = fcntl(fd, F_GETFL);
+  if (mode != -1 && (mode & O_ACCMODE) == O_RDONLY) {
+    console_way[fd] = ConsoleWay::kUnwritable;
+    return;
+  }
+  if (terminal) console_way[fd] = ConsoleWay::kTerminal;
   if (!terminal && !S_ISFIFO(st.st_mode)) return;  // a file or a device does not hold a write
+#ifdef TIOCGPTN
+  // A pseudo-terminal's master opened anew is a new pseudo-terminal.
+  unsigned pty = 0;
+  if (terminal && ioctl(fd, TIOCGPTN, &pty) == 0) return;
+#endif
   char path[32];
   std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
   // Without /proc (or for a pipe whose reader has gone), the descriptor
-  // itself is written.
-  console_fd[fd] = ::open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (console_fd[fd] >= 0) {
-    console_way[fd] = ConsoleWay::kOwn;
-  } else if (terminal) {
-    console_way[fd] = ConsoleWay::kTerminal;
+  // itself is written. So it is when the path leads to another object
+  // than fd, which the writes would then miss.
+  const int own = ::open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  struct stat opened {};
+  if (own < 0) return;
+  if (fstat(own, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino ||
+      opened.st_rdev != st.st_rdev) {
+    ::close(own);
+    return;
   }
+  console_fd[fd] = own;
+  console_way[fd] = ConsoleWay::kOwn;
 }
 
 // Writes after poll says fd has room: a pipe then takes PIPE_BUF bytes
@@ -152,11 +175,13 @@ void ChooseConsoleWay(int fd) {
 bool WaitThenWrite(int fd, const char* bytes, std::size_t n, bool terminal) {
   while (n > 0) {
     pollfd p[2] = {{fd, POLLOUT, 0}, {wake_pipe[0], POLLIN, 0}};
-    if (::poll(p, 2, -1) < 0) {
+    const int ready = ::poll(p, 2, wake_pipe[0] < 0 ? 50 : -1);  // as DescriptorSource::Get
+    if (ready < 0) {
       if (errno != EINTR) return WriteAll(fd, bytes, n);  // no waiting to be had
       if (stop_signal == 0) continue;
       p[0].revents = 0;  // without the pipe, the interruption is the stop
     }
+    if (ready == 0 && stop_signal == 0) continue;
     if (terminal && stop_signal != 0) {
       errno = EINTR;  // a terminal's write might not return: dropped
       return false;
@@ -184,6 +209,10 @@ bool WaitThenWrite(int fd, const char* bytes, std::size_t n, bool terminal) {
 
 bool WriteUnlessStopped(int fd, const char* bytes, std::size_t n) {
   const ConsoleWay way = fd == 1 || fd == 2 ? console_way[fd] : ConsoleWay::kWaitThenWrite;
+  if (way == ConsoleWay::kUnwritable) {
+    errno = EBADF;
+    return false;
+  }
   if (way == ConsoleWay::kWaitThenWrite || way == ConsoleWay::kTerminal) {
     return WaitThenWrite(fd, bytes, n, way == ConsoleWay::kTerminal);
   }
@@ -232,7 +261,9 @@ std::size_t WriteSome(int fd, const char* bytes, std::size_t n) {
 
 bool PrepareProcess() {
   for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) == -1 && open("/dev/null", O_RDWR) != fd) return false;
+    if (fcntl(fd, F_GETFD) != -1) continue;
+    if (fd == 1) stdout_was_closed = true;
+    if (open("/dev/null", O_RDWR) != fd) return false;
   }
   for (int fd = 1; fd <= 2; ++fd) ChooseConsoleWay(fd);
   // A refused write is reported by its result: a closed pipe on the console
@@ -261,6 +292,8 @@ bool PrepareProcess() {
   return true;
 }
 
+bool StandardOutputWasClosed() { return stdout_was_closed; }
+
 bool StopRequested() { return stop_signal != 0; }
 
 void EndByStopSignal() {
@@ -279,8 +312,10 @@ std::size_t DescriptorSource::Get(char* bytes, std::size_t n) {
     // non-blocking descriptor is waited on as a terminal would be, and a
     // stop that arrived just before the wait still ends it. (Without the
     // wake pipe its slot is -1, which poll leaves out.)
+    // Without the pipe (no descriptors to spare) a stop that came just
+    // before the wait would not end it: the wait looks again now and then.
     pollfd p[2] = {{fd_, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
-    if (::poll(p, 2, -1) < 0 && errno != EINTR) return 0;
+    if (::poll(p, 2, wake_pipe[0] < 0 ? 50 : -1) < 0 && errno != EINTR) return 0;
     if (stop_signal != 0) return 0;
     if (p[0].revents == 0) continue;
     const ssize_t done = ::read(fd_, bytes, n);

@@ -22,6 +22,11 @@ namespace arbolith {
 // block those signals. False when that cannot be arranged.
 bool PrepareProcess();
 
+// True when standard output was not open when the process started (the
+// null device then stands in its place): text for it, the usage or the
+// version, reached nobody.
+bool StandardOutputWasClosed();
+
 // True once a stop signal has arrived. The program then finishes the scene
 // file at a record boundary and ends.
 bool StopRequested();

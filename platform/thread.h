@@ -18,6 +18,10 @@ Thread* StartThread(ThreadWork work, void* arg);
 // came from StartThread.
 void JoinThread(Thread* thread);
 
+// Gives the processor up for a short while (some tens of microseconds),
+// for a thread that waits on another without a lock to wait on.
+void Pause();
+
 // The processors this process may run on (its affinity), at least 1; 1
 // where the build has no threads.
 unsigned UsableProcessors();

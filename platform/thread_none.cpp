@@ -10,6 +10,8 @@ Thread* StartThread(ThreadWork, void*) { return nullptr; }
 
 void JoinThread(Thread*) {}
 
+void Pause() {}
+
 unsigned UsableProcessors() { return 1; }
 
 }  // namespace arbolith

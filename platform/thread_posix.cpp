@@ -1,6 +1,7 @@
 // Threads on POSIX systems.
 #include <pthread.h>
 #include <sched.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -62,6 +63,11 @@ Thread* StartThread(ThreadWork work, void* arg) {
 void JoinThread(Thread* thread) {
   pthread_join(thread->id, nullptr);
   delete thread;
+}
+
+void Pause() {
+  const timespec pause{0, 50 * 1000};
+  nanosleep(&pause, nullptr);
 }
 
 unsigned UsableProcessors() {

@@ -1,6 +1,7 @@
 // Threads on Windows, through the C++ runtime's. The C runtime runs a
 // console signal's handler on a thread of its own, so there is no mask to
 // set here.
+#include <chrono>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -29,6 +30,8 @@ void JoinThread(Thread* thread) {
   thread->thread.join();
   delete thread;
 }
+
+void Pause() { std::this_thread::sleep_for(std::chrono::microseconds(50)); }
 
 unsigned UsableProcessors() {
   const unsigned n = std::thread::hardware_concurrency();

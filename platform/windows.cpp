@@ -21,6 +21,7 @@ namespace {
 
 volatile std::sig_atomic_t stop_signal = 0;  // the stop signal that arrived first, or 0
 volatile ULONGLONG stop_time = 0;            // when it arrived, GetTickCount64 milliseconds
+bool stdout_was_closed = false;                // descriptor 1 was missing at the start
 
 // As on every system: a copy within a second of the first stop is the same
 // request, a stop after that ends the program at once.
@@ -61,12 +62,15 @@ bool WriteUnlessStopped(int fd, const char* bytes, std::size_t n) { return Write
 
 bool PrepareProcess() {
   for (int fd = 0; fd <= 2; ++fd) {
+    if (_get_osfhandle(fd) == -1 && fd == 1) stdout_was_closed = true;
     if (_get_osfhandle(fd) == -1 && _open("NUL", _O_RDWR | _O_BINARY) != fd) return false;
     _setmode(fd, _O_BINARY);  // a CR typed before the line end is white space
   }
   for (const int sig : {SIGINT, SIGTERM, SIGBREAK}) std::signal(sig, OnStopSignal);
   return true;
 }
+
+bool StandardOutputWasClosed() { return stdout_was_closed; }
 
 bool StopRequested() { return stop_signal != 0; }
 

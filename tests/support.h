@@ -435,6 +435,7 @@ enum class Stdout {
   kNull,              // /dev/null: nothing kept and nothing to read
   kUnreadPipe,        // a pipe held open and never read: once full, a write waits for ever
   kFile,              // the file Options::out_file, opened for appending
+  kInput,             // a copy of standard input, as a shell's 1<&0: open for reading only
 };
 
 struct Options {
@@ -454,6 +455,7 @@ struct Options {
   long long file_size_limit = kFileCap;  // RLIMIT_FSIZE, bytes
   long long address_space_limit = -1;    // RLIMIT_AS, bytes
   long long stack_limit = -1;            // RLIMIT_STACK, bytes
+  long long open_files_limit = -1;       // RLIMIT_NOFILE, descriptors
   long long cpu_limit = kCpuCap;  // RLIMIT_CPU, seconds: soft; the hard one 10 s later
   // No wait on the program (typing, reading, its end) lasts longer, whatever
   // the caller asks; -1 lets a caller wait for ever.
@@ -533,6 +535,7 @@ class Program {
       if (!Limit(RLIMIT_FSIZE, options.file_size_limit) ||
           !Limit(RLIMIT_AS, options.address_space_limit) ||
           !Limit(RLIMIT_STACK, options.stack_limit) ||
+          !Limit(RLIMIT_NOFILE, options.open_files_limit) ||
           !Limit(RLIMIT_CPU, options.cpu_limit, options.cpu_limit + 10)) {
         _exit(126);
       }
@@ -540,6 +543,8 @@ class Program {
       dup2(in[0], 0);  // dup2 clears close-on-exec on the copy
       if (options.out == Stdout::kClosedDescriptor) {
         close(1);
+      } else if (options.out == Stdout::kInput) {
+        dup2(in[0], 1);
       } else {
         dup2(out_pipe ? out[1] : null, 1);
       }

@@ -12,6 +12,7 @@
 
 #include "driver/grower/answers.h"
 #include "driver/grower/forecast.h"
+#include "driver/grower/growth_watch.h"
 #include "model/glb_writer.h"
 #include "model/mesh_writer.h"
 #include "model/obj_writer.h"
@@ -90,25 +91,33 @@ EMSCRIPTEN_KEEPALIVE void arbolith_forecast(const char* seed, std::size_t seed_n
   out[3] = f.bytes;
 }
 
-// Grows the request, keeping the first keep segments for the view and
-// stopping at limit (see GrowForPage). 0 when it ran, 1 when memory ran
-// out (the file handed on so far then lacks the rest of the plant).
+// Grows the request, keeping the first keep segments for the view; when
+// stops is 1, it stops at stop_at segments (see GrowForPage), and else
+// grows the whole plant. 0 when it ran, 1 when memory ran out (the file
+// handed on so far then lacks the rest of the plant).
 EMSCRIPTEN_KEEPALIVE int arbolith_grow(const char* seed, std::size_t seed_n, const char* depth,
-                                       std::size_t depth_n, double keep, double limit) {
+                                       std::size_t depth_n, double keep, int stops,
+                                       double stop_at) {
   last = arbolith::PageGrowth();
   try {
     arbolith::Answers request = arbolith::ReadAnswers(seed, seed_n, depth, depth_n);
     arbolith::WorkerFile file;
     arbolith::WorkerWatch watch;
-    const std::uint64_t stop_at =
-        limit >= 1.8e19 ? ~std::uint64_t{0} : static_cast<std::uint64_t>(limit);
-    last = arbolith::GrowForPage(request, file, static_cast<std::size_t>(keep), stop_at, &watch);
+    const std::uint64_t limit =
+        stops == 1 ? static_cast<std::uint64_t>(stop_at) : ~std::uint64_t{0};
+    last = arbolith::GrowForPage(request, file, static_cast<std::size_t>(keep), limit, &watch);
     if (last.starved) return 1;
   } catch (const std::bad_alloc&) {
     last = arbolith::PageGrowth();
     return 1;
   }
   return 0;
+}
+
+// Segments between two of the engine's questions whether to go on: a
+// stop ends a growth at a multiple of it.
+EMSCRIPTEN_KEEPALIVE double arbolith_watch_every() {
+  return static_cast<double>(arbolith::GrowthWatch::kEvery);
 }
 
 EMSCRIPTEN_KEEPALIVE const char* arbolith_echo() { return last.echo.data(); }

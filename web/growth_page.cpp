@@ -69,7 +69,7 @@ class Limit final : public GrowthWatch {
   Limit(const TextStream& stream, std::uint64_t limit, PageWatch* watch)
       : stream_(stream), limit_(limit), watch_(watch) {}
   bool Proceed(std::uint64_t drawn) override {
-    if (watch_ != nullptr) watch_->Progress(drawn, stream_.Sent());
+    if (watch_ != nullptr) watch_->Progress(drawn, stream_.Written());
     stopped_ = drawn >= limit_;
     return !stopped_;
   }
@@ -174,7 +174,8 @@ PageGrowth GrowForPage(Answers& answers, ByteSink& file, std::size_t keep, std::
   // dialogue, the growth after the depth answer, the brace at the end.
   scene->Begin();
   Limit watch_limit(*stream, limit, watch);
-  out.starved = !Grow(echo, answers.seed, answers.depth, turtle, HeapMemory(), &watch_limit);
+  out.starved = Grow(echo, answers.seed, answers.depth, turtle, HeapMemory(), &watch_limit) ==
+                Grown::kStarved;
   echo.Flush();
   out.stopped = watch_limit.Stopped();
   scene->Finish();

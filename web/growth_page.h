@@ -25,7 +25,7 @@ struct ViewSegment {
 // Told of the growth every GrowthWatch::kEvery segments.
 class PageWatch {
  public:
-  // drawn: segments so far; bytes: of the scene file handed on so far.
+  // drawn: segments so far; bytes: of the scene file written so far.
   virtual void Progress(std::uint64_t drawn, unsigned long long bytes) = 0;
 
  protected:

@@ -33,7 +33,9 @@ const char kHelp[] =
     "  Xc Yc    scale the x-z, the y-z heading angle the same way\n"
     "  [ ]      save, restore the turtle; anything else echoes Error!!!\n"
     "Plant.inc is replaced on every run. Render it with arbolith-render\n"
-    "(render.cmd on Windows). More in arbolith(1) and the README.\n";
+    "(render.cmd on Windows), or view it in 3-D in a browser: open the page\n"
+    "/usr/share/arbolith/arbolith.html (Debian; arbolith.html in the zip).\n"
+    "More in arbolith(1) and the README.\n";
 
 // True when text is a prefix of name of at least one character.
 bool Abbreviates(const char* text, std::size_t n, const char* name) {

@@ -24,6 +24,17 @@ void GetUserString(Console& console, Seed& seed) {
 
 namespace {
 
+// With a third processor, the directions of new headings are worked out
+// ahead of the walk, on a thread of their own. -DARBOLITH_AHEAD=0 in the
+// compiler flags leaves them to the walk, to measure the difference again.
+bool AheadHere() {
+#if defined(ARBOLITH_AHEAD) && !ARBOLITH_AHEAD
+  return false;
+#else
+  return UsableProcessors() >= 3;
+#endif
+}
+
 // The request's size, told on standard error when it is large; the
 // progress line and the mesh files are made for it.
 Forecast Foreseen(const Seed& seed, int depth) {
@@ -38,13 +49,17 @@ Forecast Foreseen(const Seed& seed, int depth) {
   return forecast;
 }
 
-// False when growth ended early for want of memory, which is then told.
+// False when memory ran short: refused at the start (the console says so)
+// or while growing (told here). scene is null when no scene file is written.
 bool GrowWatched(Console& console, const SceneWriter* scene, Seed& seed, Turtle& turtle, int depth,
                  double segments, Memory& memory) {
   Progress progress(scene, segments, ProgressFits());
-  const bool whole = Grow(console, seed, depth, turtle, memory, &progress);
-  if (!whole) Complain("not enough memory");
-  return whole;
+
+  // A refusal the console has told already; the plant did not grow, and
+  // the status says so.
+  const Grown grown = Grow(console, seed, depth, turtle, memory, &progress, AheadHere());
+  if (grown == Grown::kStarved) Complain("not enough memory");
+  return grown == Grown::kWhole;
 }
 
 // With a second processor the file is written, and the records are
@@ -58,6 +73,20 @@ SceneWriter::Forms FormsHere() {
   return Alongside() ? SceneWriter::Forms::kAlongside : SceneWriter::Forms::kInPlace;
 }
 
+// From four processors on, the records are formed on every processor the
+// drawing and the writing leave free, up to three: three keep ahead of
+// the writing in every family, and each costs some 170 KiB of memory
+// (the peak must stay below 8 MiB). -DARBOLITH_FORMERS=N builds another
+// count, to measure it again.
+unsigned FormersHere() {
+#ifdef ARBOLITH_FORMERS
+  return ARBOLITH_FORMERS;
+#else
+  const unsigned n = UsableProcessors();
+  return n > 3 ? (n - 2 < 3 ? n - 2 : 3) : 1;
+#endif
+}
+
 // The run's large parts (some 12 KB), kept off the stack: a stack limit
 // of a few tens of KiB must not end the program. The turtle draws into the
 // scene writer alone when only scene files are written, the common case,
@@ -65,7 +94,7 @@ SceneWriter::Forms FormsHere() {
 // segments too (and the scene writer only when a scene file is named).
 struct Parts {
   Parts(TextStream& stream, Memory& memory, bool scenes, bool meshes)
-      : scene(stream, FormsHere(), memory),
+      : scene(stream, FormsHere(), memory, FormersHere()),
         turtle(meshes ? static_cast<SegmentSink&>(fan) : scene, memory) {
     if (meshes && scenes) fan.Add(scene);
   }
@@ -168,7 +197,7 @@ int RunDialogue(Console& console, const char* filename, Memory& memory) {
 }
 
 int RunDialogue(Console& console, const Output* outputs, std::size_t count, const Answers* answers,
-             Memory& memory) {
+                Memory& memory) {
   TextStream stream(WritesHere(), memory);
   if (!Ready(stream)) return 1;
   RunFiles files(outputs, count, memory);

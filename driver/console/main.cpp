@@ -65,7 +65,15 @@ int main(int argc, char** argv) try {
   const arbolith::CommandLine line = arbolith::ReadCommandLine(argc, argv);
   const bool run = line.request == arbolith::Request::kDialogue ||
                    line.request == arbolith::Request::kScripted;
-  if (!run) return arbolith::AnswerCommandLine(line, out, err);
+  if (!run) {
+    const int status = arbolith::AnswerCommandLine(line, out, err);
+    // A stop while the answer waited for room ends the program by it, as
+    // at the dialogue; and an answer for a standard output that was closed
+    // reached nobody.
+    arbolith::EndByStopSignal();
+    if (status == 0 && arbolith::StandardOutputWasClosed()) return 1;
+    return status;
+  }
   // Read without an exception where memory is short: there may be no
   // room for one.
   arbolith::Answers given;

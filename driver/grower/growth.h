@@ -16,12 +16,20 @@ namespace arbolith {
 // Allocates the parked cursors and the branch stack for depth, each
 // refusal saying "Sorry! Not enough memory." on echo, and grows seed on
 // turtle when both succeeded, echoing every command. watch, when given, is
-// asked every GrowthWatch::kEvery segments whether to go on. False when
-// the growth ended early because the branch stack could not grow: the
-// plant is then missing its rest, and the face tells it in its own way.
-// The scene file's header and footer are the caller's: the console writes
-// them around its dialogue.
-bool Grow(Echo& echo, Seed& seed, int depth, Turtle& turtle, Memory& memory, GrowthWatch* watch);
+// asked every GrowthWatch::kEvery segments whether to go on. The scene
+// file's header and footer are the caller's: the console writes them
+// around its dialogue.
+enum class Grown {
+  kWhole,    // the plant grew whole (or a stop ended it: the watch's to tell)
+  kRefused,  // an allocation was refused and said so on echo: nothing grew
+  kStarved,  // the branch stack could not grow: the plant is missing its
+             // rest, and the face tells it in its own way
+};
+// ahead: the directions of new headings may be worked out on a thread of
+// their own ahead of the walk (driver/grower/scout.h), where the plant is
+// large.
+Grown Grow(Echo& echo, Seed& seed, int depth, Turtle& turtle, Memory& memory,
+           GrowthWatch* watch, bool ahead = false);
 
 }  // namespace arbolith
 

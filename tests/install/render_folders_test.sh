@@ -97,7 +97,14 @@ chmod 1777 "$work/tmp"
 chmod a+rx "$work"
 as=()
 [ "$(id -u)" = 0 ] && as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-said=$(cd "$work/readonly" && TMPDIR=$work/tmp "${as[@]}" bash "$source/scripts/render" 16 12 2>&1)
+# nobody may not enter the checkout (a private home, a mktemp folder): the
+# command runs from a copy of the source tree's in a folder of our own.
+mkdir -p "$work/copy/scripts" "$work/copy/scene"
+cp "$source/scripts/render" "$work/copy/scripts/"
+cp "$source/scene/view.pov" "$work/copy/scene/"
+cp "$source/CMakeLists.txt" "$work/copy/"
+chmod -R a+rX "$work/copy"
+said=$(cd "$work/readonly" && TMPDIR=$work/tmp "${as[@]}" bash "$work/copy/scripts/render" 16 12 2>&1)
 got=$?
 [ "$got" = 2 ] || fail "an unwritable folder: exit $got: $said"
 grep -q "cannot write in $work/readonly" <<<"$said" || fail "an unwritable folder: said $said"

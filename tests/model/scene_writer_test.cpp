@@ -28,12 +28,15 @@ struct Way {
   const char* name;
   TextStream::Writes writes;
   SceneWriter::Forms forms;
+  unsigned formers = 1;  // threads forming the records, alongside
 };
 const Way kWays[] = {
     {"in place", TextStream::Writes::kInPlace, SceneWriter::Forms::kInPlace},
     {"written alongside", TextStream::Writes::kAlongside, SceneWriter::Forms::kInPlace},
     {"formed and written alongside", TextStream::Writes::kAlongside,
      SceneWriter::Forms::kAlongside},
+    {"formed by a crew of three", TextStream::Writes::kAlongside, SceneWriter::Forms::kAlongside,
+     3},
 };
 
 void Draw(SceneWriter& scene, float x, float y, float z, float x2, float y2, float z2,
@@ -56,7 +59,7 @@ TEST(SceneWriter, RecordsGoOutInWholeBlocksOf512Characters) {
     SCOPED_TRACE(way.name);
     arbolith_test::StringSink disk;
     TextStream stream(&disk, way.writes);
-    SceneWriter scene(stream, way.forms);
+    SceneWriter scene(stream, way.forms, arbolith::HeapMemory(), way.formers);
     scene.Begin();
     std::string expected = kHeader;
     for (int i = 0; i < 12000; ++i) {  // about 1 MB: several batches
@@ -83,7 +86,7 @@ TEST(SceneWriter, TheLongestRecordsFitAndSplitAcrossBlocks) {
     SCOPED_TRACE(way.name);
     arbolith_test::StringSink disk;
     TextStream stream(&disk, way.writes);
-    SceneWriter scene(stream, way.forms);
+    SceneWriter scene(stream, way.forms, arbolith::HeapMemory(), way.formers);
     std::string expected;
     for (int i = 0; i < 3000; ++i) {
       Draw(scene, m, m, m, m, m, m, m);
@@ -132,7 +135,7 @@ TEST(SceneWriter, EveryWayKeepsTheTextUpToARefusalInALaterBatch) {
                      std::to_string(room));
         arbolith_test::StringSink disk(room, short_writes);
         TextStream stream(&disk, way.writes);
-        SceneWriter scene(stream, way.forms);
+        SceneWriter scene(stream, way.forms, arbolith::HeapMemory(), way.formers);
         scene.Begin();
         unsigned long long seen = 0;
         for (std::size_t i = 0; i < ends.size(); ++i) {

@@ -2,7 +2,10 @@
 // opens anything, so that the Plant.inc of an earlier run stays as it was,
 // and without arguments, or with only "--", it is the dialogue as ever.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -76,6 +79,44 @@ TEST(ProgramArguments, AreAnsweredWithoutTouchingAnExistingPlant) {
       ++files;
     }
     EXPECT_EQ(files, 1u);
+  }
+}
+
+// The answer is text for standard output: with none to take it, the
+// status says it reached nobody; and one that waits for room is ended by a
+// stop as the dialogue is, by the signal itself.
+TEST(ProgramArguments, AnAnswerNobodyGotFailsAndAStopWhileItWaitsEndsByTheSignal) {
+  for (const char* request : {"--help", "--version"}) {
+    SCOPED_TRACE(request);
+    TempFolder folder;
+    Options closed = WithArguments({request});
+    closed.out = arbolith_test::Stdout::kClosedDescriptor;
+    const Outcome o = RunWith(folder.Path(), "", 20000, closed);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.errors, "");
+
+    // A FIFO kept full by a writer of ours and never read.
+    const std::string fifo = folder.File("console");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int filler = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ASSERT_GE(filler, 0);
+    const std::string block(4096, 'x');
+    while (write(filler, block.data(), block.size()) > 0) {
+    }
+    Options full = WithArguments({request});
+    full.out = arbolith_test::Stdout::kFile;
+    full.out_file = fifo;
+    arbolith_test::Program p(folder.Path(), full);
+    usleep(300000);  // it waits for room
+    EXPECT_TRUE(p.Running());
+    p.SendSignal(SIGINT);
+    const Outcome stopped = p.Finish(10000);
+    EXPECT_FALSE(stopped.timed_out);
+    EXPECT_EQ(stopped.signal, SIGINT);
+    close(filler);
+    close(reader);
   }
 }
 

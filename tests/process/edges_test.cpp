@@ -100,16 +100,19 @@ TEST(Edges, NoAddressSpaceLimitEndsTheProgramWithASignal) {
             << o.errors;
         continue;
       }
-      if (o.status == 1) {  // ran out before the dialogue: one line says so
+      const bool sorry = o.console.find("Sorry! Not enough memory.") != std::string::npos;
+      if (o.status == 1 && !sorry) {  // ran out before the dialogue: one line says so
         EXPECT_EQ(o.errors, "arbolith: not enough memory\n");
         continue;
       }
-      ASSERT_EQ(o.status, 0) << o.errors;
+      // The dialogue's own refusal fails the run too, its console saying so.
+      ASSERT_EQ(o.status, sorry ? 1 : 0) << o.errors;
       const std::string scene = ReadFile(folder.File("Plant.inc"));
       EXPECT_EQ(scene.substr(0, 6), "// cre");
       EXPECT_EQ(scene.back(), '}');
-      if (o.console.find("Sorry! Not enough memory.") != std::string::npos) {
+      if (sorry) {
         ++refused;  // the cursors, the branch stack, or both
+        EXPECT_EQ(o.errors, "");
         const std::string once = "Sorry! Not enough memory.";
         EXPECT_TRUE(o.console == kPrompts + once + kExit ||
                     o.console == kPrompts + once + once + kExit)
@@ -257,6 +260,25 @@ TEST(Edges, NonBlockingStandardOutputLosesNoEcho) {
   const Outcome o = p.Finish(20000);
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.console, normal.console);
+}
+
+// A standard output that is the input's own pipe, open for reading only:
+// no write can reach it, and the console must not reach the pipe's other
+// end (the program's own input) by opening it anew. The run ends by itself
+// with the whole plant, its echo lost.
+TEST(Edges, AConsoleThatIsTheInputLosesItsTextAndTheRunEnds) {
+  const Reference normal = Normal("d[ld][rd]d\n8\nq\n");
+  for (const Way& way : kWays) {
+    SCOPED_TRACE(way.name);
+    TempFolder folder;
+    Options input;
+    input.out = arbolith_test::Stdout::kInput;
+    input.one_processor = way.one_processor;
+    const Outcome o = RunWith(folder.Path(), "d[ld][rd]d\n8\nq\n", 10000, input);
+    EXPECT_FALSE(o.timed_out);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_TRUE(ReadFile(folder.File("Plant.inc")) == normal.scene);
+  }
 }
 
 const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};

@@ -58,24 +58,45 @@ std::vector<LimitedRun> Sweep(const std::string& input, const std::vector<long l
   return runs;
 }
 
-TEST(Limits, MemoryRunningShortIsToldAndNeverAWrongPlant) {
+// A depth whose branch stack is refused at the start: the console says
+// "Sorry! Not enough memory.", nothing grows, and the status says the plant
+// asked for is not there.
+TEST(Limits, TheDialoguesOwnRefusalFailsTheRun) {
   if (!arbolith_test::LimitsBindTheProgramAlone()) GTEST_SKIP() << "the limit would bind more than the program";
+  std::vector<long long> limits;
+  for (long long kib = 5632; kib <= 7168; kib += 32) limits.push_back(kib);
+  int refused = 0;
+  for (const LimitedRun& r : Sweep("[d\n32767\nq\n", limits, &Options::address_space_limit)) {
+    const Outcome& o = r.outcome;
+    SCOPED_TRACE(std::to_string(r.kib) + " KiB: " + o.errors);
+    if (o.console.find("Sorry! Not enough memory.") == std::string::npos) continue;
+    ++refused;
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.signal, 0);
+    EXPECT_EQ(r.scene, arbolith_test::SceneOf(""));
+  }
+  // The stack of 32,767 states is the largest allocation of the run, so
+  // some limits in this range refuse it alone.
+  EXPECT_GT(refused, 0);
+}
+
+// Every `step` KiB from below what the loader needs up to 512 KiB past the
+// first limit under which the plant of input grows whole, in rounds of 128.
+void SweepAddressSpace(const std::string& input, std::size_t records, long long step) {
   TempFolder folder;
-  const Outcome normal = RunWith(folder.Path(), kDeepNesting);
+  const Outcome normal = RunWith(folder.Path(), input);
   ASSERT_EQ(normal.status, 0);
   const std::string whole = ReadFile(folder.File("Plant.inc"));
-  const std::string records = whole.substr(0, whole.size() - 1);  // without the brace
-  ASSERT_EQ(arbolith_test::CountRecords(whole), 4096u);
+  ASSERT_EQ(arbolith_test::CountRecords(whole), records);
+  const std::string without_brace = whole.substr(0, whole.size() - 1);
 
-  // Every 8 KiB from below what the loader needs up to 512 KiB past the
-  // first limit under which the plant grows whole, in rounds of 128.
   int exact = 0;
   int told = 0;
   long long first_exact = -1;
-  for (long long from = 2048; from < 65536; from += 128 * 8) {
+  for (long long from = 2048; from < 65536; from += 128 * step) {
     std::vector<long long> limits;
-    for (long long kib = from; kib < from + 128 * 8; kib += 8) limits.push_back(kib);
-    for (const LimitedRun& r : Sweep(kDeepNesting, limits, &Options::address_space_limit)) {
+    for (long long kib = from; kib < from + 128 * step; kib += step) limits.push_back(kib);
+    for (const LimitedRun& r : Sweep(input, limits, &Options::address_space_limit)) {
       const Outcome& o = r.outcome;
       SCOPED_TRACE(std::to_string(r.kib) + " KiB: " + o.errors);
       ASSERT_EQ(o.signal, 0);
@@ -87,17 +108,21 @@ TEST(Limits, MemoryRunningShortIsToldAndNeverAWrongPlant) {
         ++exact;
         continue;
       }
-      // The dialogue's own refusal, before growth. Its cursors and the
-      // depth's states are small, so a sweep may never land here: each
+      // The dialogue's own refusal, before growth, fails the run without a
+      // line on standard error: the console has said it. Its cursors and
+      // the depth's states are small, so a sweep may never land here: each
       // occurrence is checked, their number is not.
-      if (o.status == 0) {
-        const std::string once = "Sorry! Not enough memory.";
+      const std::string once = "Sorry! Not enough memory.";
+      if (o.console.find(once) != std::string::npos) {
+        EXPECT_EQ(o.status, 1);
+        EXPECT_EQ(o.errors, "");
         EXPECT_TRUE(o.console == kPrompts + once + kExit ||
                     o.console == kPrompts + once + once + kExit)
             << o.console;
         EXPECT_EQ(r.scene, arbolith_test::SceneOf(""));
         continue;
       }
+      ASSERT_NE(o.status, 0) << o.console;
       // Short of memory: told, and the file, when it was reached at all,
       // is the plant's own records up to where growth stopped, closed.
       ASSERT_EQ(o.status, 1);
@@ -109,16 +134,30 @@ TEST(Limits, MemoryRunningShortIsToldAndNeverAWrongPlant) {
       }
       ASSERT_FALSE(r.scene.empty());
       ASSERT_EQ(r.scene.back(), '}');
-      EXPECT_EQ(records.compare(0, r.scene.size() - 1, r.scene, 0, r.scene.size() - 1), 0)
+      EXPECT_EQ(without_brace.compare(0, r.scene.size() - 1, r.scene, 0, r.scene.size() - 1), 0)
           << "not a prefix of the plant: " << r.scene.size() << " bytes";
       EXPECT_EQ(arbolith_test::SceneFault(r.scene), "");
       EXPECT_EQ(o.console.compare(0, kPrompts.size(), kPrompts), 0);
       EXPECT_EQ(o.console.substr(o.console.size() - kExit.size()), kExit);
     }
-    if (first_exact >= 0 && from + 128 * 8 > first_exact + 512) break;
+    if (first_exact >= 0 && from + 128 * step > first_exact + 512) break;
   }
   EXPECT_GT(exact, 0);
   EXPECT_GT(told, 0);  // the sweep crossed the range where allocations fail
+}
+
+TEST(Limits, MemoryRunningShortIsToldAndNeverAWrongPlant) {
+  if (!arbolith_test::LimitsBindTheProgramAlone()) GTEST_SKIP() << "the limit would bind more than the program";
+  SweepAddressSpace(kDeepNesting, 4096, 8);
+}
+
+// A plant that starts every thread the machine allows (the writer, the
+// record crew, the walk ahead): each buffer, thread stack and arena
+// refused in turn leaves its work to the thread before it, with the
+// same bytes, or the run ends in words as above.
+TEST(Limits, EveryRefusedThreadFallsBackToTheSameBytes) {
+  if (!arbolith_test::LimitsBindTheProgramAlone()) GTEST_SKIP() << "the limit would bind more than the program";
+  SweepAddressSpace("ldldldld\n8\nq\n", 65536, 32);
 }
 
 TEST(Limits, ATightStackNeverEndsInASignal) {

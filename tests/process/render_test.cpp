@@ -312,6 +312,10 @@ TEST(Render, TheCommandAnswersHelpAndVersionAndRefusesOtherArguments) {
       {"-x", 2, "render: unknown argument '-x'\n" + usage},
       {"64 48 2", 2, "render: unknown argument '2'\n" + usage},
       {"-- --help", 2, "render: width and height must be whole numbers of pixels\n"},
+      // An empty word is a size given, and not a number: not the default.
+      {"''", 2, "render: width and height must be whole numbers of pixels\n"},
+      {"64 ''", 2, "render: width and height must be whole numbers of pixels\n"},
+      {"'' 48", 2, "render: width and height must be whole numbers of pixels\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);

@@ -3,7 +3,8 @@
 // to /dev/null; from the growth's end to the view's first frame (its
 // sketch) and to its full detail; and the longest gap between two painted
 // frames of the page while it grows, while it draws, and during a drag
-// and the redrawing after it. Every figure is a median over the runs.
+// and the redrawing after it; and how long the page takes to open from
+// disk. Every figure is a median over the runs.
 // The page is timed from outside: the benchmark's own script, added to the
 // page when it opens, watches its frames and its data-state and
 // data-detail attributes; nothing in the page is there for it.
@@ -49,22 +50,24 @@ function watch() {
   requestAnimationFrame(frame);
   const seen = (what, value) => w.events.push({ what, value, at: performance.now() });
   addEventListener('DOMContentLoaded', () => {
+    // The engine is ready when the first forecast is shown.
+    new MutationObserver((changes, observer) => {
+      w.ready = performance.now();
+      observer.disconnect();
+    }).observe(document.getElementById('forecast'), { childList: true, characterData: true, subtree: true });
     new MutationObserver((changes) => {
       for (const c of changes) seen(c.attributeName, c.target.getAttribute(c.attributeName));
     }).observe(document.body, { attributes: true, subtree: true, attributeFilter: ['data-state', 'data-detail'] });
   });
 }
 
+// The longest gap between two painted frames that overlaps from..to.
 const gapIn = (frames, from, to) => {
   let gap = 0;
-  let last = from;
-  for (const t of frames) {
-    if (t < from) continue;
-    if (t > to) break;
-    gap = Math.max(gap, t - last);
-    last = t;
+  for (let k = 1; k < frames.length; k++) {
+    if (frames[k] > from && frames[k - 1] < to) gap = Math.max(gap, frames[k] - frames[k - 1]);
   }
-  return Math.max(gap, to - last);
+  return gap;
 };
 
 const browser = await launch();
@@ -72,8 +75,11 @@ const results = [];
 let message = '';
 for (let i = 0; i < runs; i++) {
   const page = await openPage(browser, resolve(pageArg), '', null, watch);
-  if (process.env.BENCH_GAPS) page.on('console', (m) => console.log(`page: ${m.text()}`));
   await page.waitForFunction(() => document.getElementById('forecast').textContent !== '');
+  const load = await page.evaluate(() => ({
+    loaded: performance.getEntriesByType('navigation')[0].loadEventEnd,
+    ready: window.benchWatch.ready,
+  }));
   await page.fill('#seed', seed);
   await page.fill('#depth', depth);
   const clicked = await page.evaluate(() => performance.now());
@@ -97,13 +103,9 @@ for (let i = 0; i < runs; i++) {
   const first = after(['sketch', 'partial', 'full'], done).at;
   const full = after(['full'], done).at;
   const again = after(['full'], released).at;
-  if (process.env.BENCH_GAPS) {
-    const gaps = [];
-    for (let k = 1; k < w.frames.length; k++) gaps.push([w.frames[k] - w.frames[k - 1], w.frames[k - 1] - done]);
-    console.log(gaps.sort((a, b) => b[0] - a[0]).slice(0, 12).map(([g, at]) => `${g.toFixed(0)}@${at.toFixed(0)}`).join(' '));
-    console.log(w.events.filter((e) => e.at > done - 100).slice(0, 10).map((e) => `${e.value}@${(e.at - done).toFixed(0)}`).join(' '));
-  }
   results.push({
+    loaded: load.loaded,
+    ready: load.ready,
     growth: done - clicked,
     first: first - done,
     full: full - done,
@@ -118,11 +120,14 @@ await browser.close();
 
 const native = median(nativeTimes);
 const m = (key) => median(results.map((r) => r[key]));
+const worst = (key) => Math.max(...results.map((r) => r[key]));
 console.log(`${seed}, depth ${depth}: ${message} (median of ${runs} runs)`);
+console.log(`  page opened from disk to its load event: ${ms(m('loaded'))}`);
+console.log(`  page opened to the first forecast:       ${ms(m('ready'))} (the engine compiled)`);
 console.log(`  console program, echo to /dev/null:      ${ms(native)}`);
 console.log(`  page, Grow to the growth's end:          ${ms(m('growth'))}`);
 console.log(`  growth's end to the first frame:         ${ms(m('first'))}`);
 console.log(`  growth's end to the full detail:         ${ms(m('full'))}`);
-console.log(`  longest frame gap, growing:              ${ms(m('gapGrowing'))}`);
-console.log(`  longest frame gap, drawing:              ${ms(m('gapDrawing'))}`);
-console.log(`  longest frame gap, drag of 20 steps:     ${ms(m('gapDrag'))} (the drag dispatched in ${ms(m('dragTime'))})`);
+console.log(`  longest frame gap, growing:              ${ms(m('gapGrowing'))} (worst run ${ms(worst('gapGrowing'))})`);
+console.log(`  longest frame gap, drawing:              ${ms(m('gapDrawing'))} (worst run ${ms(worst('gapDrawing'))})`);
+console.log(`  longest frame gap, drag of 20 steps:     ${ms(m('gapDrag'))} (worst run ${ms(worst('gapDrag'))}; the drag dispatched in ${ms(m('dragTime'))})`);

@@ -15,7 +15,3 @@ export const VIEW_BOUND = 1048576;
 // so (the .obj alone would be some 760 MB, held by the tab). The console
 // program writes them at any size.
 export const EXPORT_BOUND = 1048576;
-
-// The engine asks whether to go on every this many segments: a stop ends
-// the growth at a multiple of it.
-export const WATCH_EVERY = 4096;

@@ -7,7 +7,7 @@
 // growth under way. A new request during a growth (an example, the
 // address) ends that growth, as Stop ends its worker, and grows the new
 // one; the fields cannot be edited while a growth runs.
-import { EXPORT_BOUND, GROW_BOUND, VIEW_BOUND, WATCH_EVERY } from './limits.js';
+import { EXPORT_BOUND, GROW_BOUND, VIEW_BOUND } from './limits.js';
 import { startWorker } from './start-worker.js';
 import { PlantView } from './view.js';
 
@@ -209,9 +209,9 @@ function stop() {
   if (!job || job.stopping || !job.forecast) return;
   const request = job;
   request.stopping = true;
-  // The first count comes after WATCH_EVERY segments: a stop before it
-  // ends there.
-  const limit = Math.max(request.drawn, WATCH_EVERY);
+  // The first count comes after the engine's first watchEvery segments:
+  // a stop before it ends there.
+  const limit = Math.max(request.drawn, request.forecast.watchEvery);
   ui.message.textContent = `Stopping after ${segmentsOf(limit)}…`;
   growerFor(request, true).postMessage({
     type: 'grow',

@@ -29,14 +29,14 @@ const SUN_FROM = new THREE.Vector3(-0.6, 1.4, 1.0).normalize(); // the render's 
 const LIGHT = Math.PI;
 
 // What one frame may take, ms: the page answers a click within it.
-const FRAME_BUDGET = 90;
+const FRAME_BUDGET = 60;
 // The view waits this long after the last move before it draws the
 // cylinders, ms, so that a drag keeps the sketch.
 const REST = 200;
 // First guesses of the cost of one segment, ms, before the view has
 // measured its own (software WebGL here: a line 0.4 µs, a three-sided
 // cylinder 1.5 µs).
-const LINE_COST = 0.0008;
+const LINE_COST = 0.001;
 const CYLINDER_COST = 0.003;
 
 // Sides of each cylinder: a plant of many cylinders is seen from afar,
@@ -187,6 +187,7 @@ export class PlantView {
     if (this.moved) {
       this.moved = false;
       this.next = 0;
+      this.lastSlice = 4096;
       this.beginPicture();
       if (this.count * this.cylinderCost <= FRAME_BUDGET) {
         this.drawCylinders(this.count, now);
@@ -206,7 +207,7 @@ export class PlantView {
     if (this.next === 0) this.beginPicture();
     // At most twice the last slice: a first guess too low costs a frame.
     const fits = Math.floor(FRAME_BUDGET / this.cylinderCost);
-    this.drawCylinders(Math.max(1024, Math.min(fits, 2 * (this.lastSlice || 16384))), now);
+    this.drawCylinders(Math.max(1024, Math.min(fits, 2 * this.lastSlice)), now);
     this.report();
     if (this.next < this.count) this.request();
   }

@@ -11,9 +11,9 @@
 //                 'obj': the plant grown again into the engine's mesh writer)
 //               {type: 'mesh', format, segments, count} (the segments given,
 //                 7 floats each, into the same writer: a Plant.inc read back)
-// Messages out: {type: 'ready', growBound, watchEvery}
-//               {type: 'forecast', id, draws, levels, segments, bytes}
-//               {type: 'progress', drawn, bytes}
+// Messages out: {type: 'forecast', id, draws, levels, segments, bytes, watchEvery}
+//                 (watchEvery: the segments between two counts, where a stop ends)
+//               {type: 'progress', drawn, bytes} (bytes: of Plant.inc so far)
 //               {type: 'done', echo, file, segments, kept, drawn, bounds, stopped, grown}
 //                 (segments: 7 floats each, as the file holds them; grown:
 //                 ms of growth)
@@ -26,7 +26,7 @@ import { readSceneFile } from './scene-file.js';
 
 let fileParts = []; // the scene file as the engine hands it on
 let meshParts = []; // a mesh file as the engine hands it on
-let lastPost = 0; // when the last progress went out, ms
+let lastPost = -Infinity; // when the last progress went out, ms; the first one goes out at once
 
 // Writes bytes over the mesh file's parts from offset on: a .glb's head,
 // written last, lands in its first parts.
@@ -78,17 +78,25 @@ async function forecast({ id, seed, depth }) {
   m._arbolith_forecast(s, sn, d, dn, out);
   const f = m.HEAPF64.slice(out / 8, out / 8 + 4);
   [s, d, out].forEach((p) => m._free(p));
-  postMessage({ type: 'forecast', id, draws: f[0], levels: f[1], segments: f[2], bytes: f[3] });
+  postMessage({
+    type: 'forecast',
+    id,
+    draws: f[0],
+    levels: f[1],
+    segments: f[2],
+    bytes: f[3],
+    watchEvery: m._arbolith_watch_every(),
+  });
 }
 
 async function grow({ seed, depth, keep, limit }) {
   const m = await engine;
   fileParts = [];
-  lastPost = 0;
+  lastPost = -Infinity;
   const [s, sn] = place(m, seed);
   const [d, dn] = place(m, depth);
   const started = performance.now();
-  const status = m._arbolith_grow(s, sn, d, dn, keep, limit ?? 2e19);
+  const status = limit === null ? m._arbolith_grow(s, sn, d, dn, keep, 0, 0) : m._arbolith_grow(s, sn, d, dn, keep, 1, limit);
   const grown = performance.now() - started;
   m._free(s);
   m._free(d);

@@ -1,6 +1,7 @@
 // Headless Chromium for the page's tests and benchmark: Debian's chromium
 // from PATH (never a downloaded one), no network of its own, and a fresh
-// profile each time (playwright-core makes one, and passes --no-sandbox).
+// profile each time (playwright-core makes one). Its sandbox is left out
+// only for root, which Chromium refuses to sandbox.
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
@@ -21,6 +22,7 @@ function chromiumPath() {
 export function launch() {
   return chromium.launch({
     executablePath: chromiumPath(),
+    chromiumSandbox: process.getuid() !== 0,
     args: [
       '--disable-gpu',
       '--disable-quic',

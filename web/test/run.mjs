@@ -361,7 +361,12 @@ test('Stop\'s message stays until its file is ready, and the focus moves on', as
   await page.focus('#grow');
   await page.keyboard.press('Enter');
   check(await page.evaluate(() => document.activeElement.id === 'stop'), 'Grow handed the focus to no Stop');
-  await page.waitForFunction(() => /^[\d,]+ segments,/.test(document.getElementById('message').textContent));
+  // Late enough that the fresh worker's growth up to the stop tells its
+  // progress too.
+  await page.waitForFunction(() => {
+    const m = /^([\d,]+) segments,/.exec(document.getElementById('message').textContent);
+    return m && Number(m[1].replace(/,/g, '')) >= 100000;
+  });
   await page.keyboard.press('Enter');
   const end = await settled(page);
   check(end === 'stopped', `ended ${end}`);
@@ -372,6 +377,33 @@ test('Stop\'s message stays until its file is ready, and the focus moves on', as
   check(after.length === 1 && after[0].startsWith('Stopped:'), `after Stopping came ${JSON.stringify(after)}`);
   const focused = await page.evaluate(() => document.activeElement.id);
   check(focused === 'download-inc', `the focus went to "${focused}"`);
+  check(page.errors.length === 0, page.errors.join('; '));
+  await page.context().close();
+});
+
+test('every progress figure is true: the segments drawn and the bytes of Plant.inc they make', async () => {
+  const seed = 'd[ld][rd]dd';
+  const depth = '8'; // 390,625 segments
+  const page = await openPage(browser, pageFile, '', null, watchChanges);
+  check((await grow(page, seed, depth)) === 'done', 'not grown');
+  const { file } = runNative(native, `${seed}\n${depth}\nq\n`);
+  // Where each record ends in the console's file.
+  const ends = [];
+  for (let at = file.indexOf('\r\n   cylinder'); at >= 0; at = file.indexOf('\r\n   cylinder', at + 2)) ends.push(at + 2);
+  const units = ['bytes', 'KB', 'MB', 'GB'];
+  const sizeText = (bytes) => {
+    let unit = 0;
+    while (bytes >= 1000 && unit + 1 < units.length) { bytes /= 1000; unit++; }
+    return `${unit === 0 ? Math.round(bytes) : bytes.toPrecision(3)} ${units[unit]}`;
+  };
+  const progress = (await changes(page, 'message')).map((m) => /^([\d,]+) segments, (.*) of Plant\.inc$/.exec(m)).filter(Boolean);
+  check(progress.length > 0, 'no progress was shown');
+  for (const [text, count, bytes] of progress) {
+    const n = Number(count.replace(/,/g, ''));
+    // n records written: the header and the first n, up to the next record's start.
+    const upTo = n < ends.length ? ends[n] : file.length - 1;
+    check(bytes === sizeText(upTo), `"${text}": ${n} records are ${sizeText(upTo)} of the console's file`);
+  }
   check(page.errors.length === 0, page.errors.join('; '));
   await page.context().close();
 });

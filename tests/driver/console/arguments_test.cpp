@@ -185,7 +185,8 @@ TEST(CommandLine, TheUsageGoesToStandardOutputInLinesOfAConsolesWidth) {
   // What it must tell: the file it writes, the dialogue's answers, each
   // command of the seed language, and where to read on.
   for (const char* told : {"Plant.inc", "seed", "depth", "exit: ", "  d ", "l r i o", "Lc Rc",
-                           "Xc Yc", "[ ]", "Error!!!", "arbolith(1)", "arbolith-render"}) {
+                           "Xc Yc", "[ ]", "Error!!!", "arbolith(1)", "arbolith-render",
+                           "arbolith.html"}) {
     EXPECT_NE(a.out.find(told), std::string::npos) << told;
   }
 }

@@ -41,7 +41,7 @@ TEST_F(DialogueFixture, FailedAllocationsAreReportedAndSkipGrowth) {
     arbolith_test::FailingMemory memory(c.refused);
     EXPECT_EQ(Run("dd\n3\nq\n", memory), kPrompts + c.messages + kExit);
     EXPECT_EQ(Scene(), SceneOf(""));  // still a complete, empty union
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(status, 1);             // but not the plant asked for
   }
 }
 

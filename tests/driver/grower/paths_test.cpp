@@ -1,0 +1,266 @@
+// Every path a plant can take through the threads gives the same bytes:
+// the records formed in place, on one record thread or by a crew of them,
+// the directions of new headings computed by the walk or worked out ahead
+// of it. Large plants against digests written down from the one-thread
+// path; random seeds path against path; and the walk ahead followed
+// heading for heading.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "driver/console/console.h"
+#include "driver/grower/growth.h"
+#include "driver/grower/interpreter.h"
+#include "driver/grower/scout.h"
+#include "driver/grower/seed.h"
+#include "model/scene_writer.h"
+#include "model/text_stream.h"
+#include "model/turtle.h"
+#include "tests/support.h"
+
+namespace {
+
+using arbolith::Console;
+using arbolith::Interpreter;
+using arbolith::SceneWriter;
+using arbolith::Scout;
+using arbolith::Seed;
+using arbolith::TextStream;
+using arbolith::Turtle;
+
+struct Path {
+  const char* name;
+  TextStream::Writes writes;
+  SceneWriter::Forms forms;
+  unsigned formers;  // record threads, alongside
+  bool ahead;        // the directions worked out ahead of the walk
+};
+const Path kPlain = {"in place", TextStream::Writes::kInPlace, SceneWriter::Forms::kInPlace, 1,
+                     false};
+const Path kPaths[] = {
+    kPlain,
+    {"one record thread", TextStream::Writes::kAlongside, SceneWriter::Forms::kAlongside, 1,
+     false},
+    {"in place, directions ahead", TextStream::Writes::kInPlace, SceneWriter::Forms::kInPlace, 1,
+     true},
+    {"one record thread, directions ahead", TextStream::Writes::kAlongside,
+     SceneWriter::Forms::kAlongside, 1, true},
+    {"a crew of two", TextStream::Writes::kAlongside, SceneWriter::Forms::kAlongside, 2, false},
+    {"a crew of three, directions ahead", TextStream::Writes::kAlongside,
+     SceneWriter::Forms::kAlongside, 3, true},
+    {"a crew of five, directions ahead", TextStream::Writes::kAlongside,
+     SceneWriter::Forms::kAlongside, 5, true},
+};
+
+struct Grown {
+  std::string echo;
+  std::string scene;
+};
+
+// As the dialogue grows a plant, through Grow. scout_always: the walk
+// ahead is started for a plant of any size, as Grow starts it only for a
+// large one.
+Grown GrowOn(const Path& path, const std::string& text, int depth, bool scout_always = false) {
+  arbolith_test::StringSource source("");
+  arbolith_test::StringSink screen;
+  arbolith_test::StringSink disk;
+  {
+    Console console(&source, &screen);
+    TextStream stream(&disk, path.writes);
+    SceneWriter scene(stream, path.forms, arbolith::HeapMemory(), path.formers);
+    Seed seed(text.c_str());
+    Turtle turtle(scene);
+    scene.Begin();
+    if (scout_always && path.ahead) {
+      Interpreter interpreter(seed, turtle, console, depth);
+      EXPECT_TRUE(interpreter.Reserve());
+      EXPECT_TRUE(turtle.Reserve(depth));
+      Scout* const scout = Scout::Start(seed, depth, turtle, arbolith::HeapMemory());
+      interpreter.GrowPlant(1);
+      if (scout != nullptr) {
+        EXPECT_EQ(scout->Feed().Strayed(), 0u);
+        Scout::Finish(scout, turtle);
+      }
+    } else {
+      arbolith::Grow(console, seed, depth, turtle, arbolith::HeapMemory(), nullptr, path.ahead);
+    }
+    scene.Finish();
+    console.Flush();
+  }
+  return Grown{screen.text, disk.text};
+}
+
+std::uint64_t Fnv1a(const std::string& bytes) {
+  std::uint64_t h = 0xcbf29ce484222325u;
+  for (const char c : bytes) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 0x100000001b3u;
+  }
+  return h;
+}
+
+TEST(Paths, LargePlantsGiveTheBytesOfOneThread) {
+  // Each at least 65,536 segments, so that the walk ahead starts, and
+  // several batches; digests of the file as one thread wrote it.
+  struct Case {
+    const char* seed;
+    int depth;
+    std::size_t bytes;
+    std::uint64_t fnv1a;
+  };
+  const Case cases[] = {
+      {"d[ld][rd]d", 8, 6176032, 0xbf9593f88485b254u},
+      {"ldldldld", 8, 6339020, 0x870cd9e38bdbd6dfu},      // a new heading at every draw
+      {"dX9Y8[id][od]d", 8, 6273670, 0x10b71b51f233d52du},  // scaled angles on every level
+      {"L9R9dddd", 8, 5767197, 0x70b23639ca1f61ceu},        // subnormal lengths and radii
+      {"d[[[[l]]]][[[[r]]]]d", 16, 6138272, 0x9c71e10d68918f77u},
+      {"ldldX", 16, 5767521, 0xf417d678cf339f84u},        // a modifier of the terminator
+      {"dX~lY~dX0od", 11, 17426597, 0x9ca41922e7ac84c4u},  // infinite and NaN headings
+      {"[dl[dr", 16, 6851536, 0x2c7768565a0fcceu},  // saves past what the walk ahead follows
+      {"dQrd[i]Zol", 16, 6713153, 0x967ffc18c7a82f7fu},  // unknown commands
+  };
+  for (const Case& c : cases) {
+    std::string echo;
+    for (const Path& path : kPaths) {
+      SCOPED_TRACE(std::string(c.seed) + " at depth " + std::to_string(c.depth) + ", " +
+                   path.name);
+      const Grown g = GrowOn(path, c.seed, c.depth);
+      EXPECT_EQ(g.scene.size(), c.bytes);
+      EXPECT_EQ(Fnv1a(g.scene), c.fnv1a);
+      if (&path == &kPaths[0]) echo = g.echo;
+      EXPECT_TRUE(g.echo == echo);
+    }
+  }
+}
+
+// Seeds of every kind of command, with two to four "d"s, at a depth that
+// gives from one to some tens of thousands of segments: several batches,
+// and chunks for every former.
+std::string RandomSeed(std::mt19937& rng) {
+  static const char kCommands[] = "lriollrrio[[]]]LRXY9850:;~Q\x01\xc8 ";
+  std::uniform_int_distribution<int> length(0, 40);
+  std::uniform_int_distribution<int> pick(0, sizeof kCommands - 2);
+  std::uniform_int_distribution<int> draws(2, 4);
+  std::string seed;
+  for (int n = length(rng); n > 0; --n) seed += kCommands[pick(rng)];
+  for (int n = draws(rng); n > 0; --n) {
+    std::uniform_int_distribution<std::size_t> at(0, seed.size());
+    seed.insert(at(rng), 1, 'd');
+  }
+  return seed;
+}
+
+int Draws(const std::string& seed) {
+  int n = 0;
+  for (const char c : seed) n += c == 'd';
+  return n;
+}
+
+TEST(Paths, RandomSeedsGiveTheSameBytesOnEveryPath) {
+  std::mt19937 rng(30);
+  for (int i = 0; i < 150; ++i) {
+    const std::string seed = RandomSeed(rng);
+    // The deepest level at which the plant stays below 40,000 segments.
+    int depth = 1;
+    for (double n = Draws(seed); n * Draws(seed) < 40000; n *= Draws(seed)) ++depth;
+    SCOPED_TRACE("seed \"" + seed + "\" at depth " + std::to_string(depth));
+    const Grown plain = GrowOn(kPlain, seed, depth);
+    for (const Path& path : kPaths) {
+      SCOPED_TRACE(path.name);
+      const Grown g = GrowOn(path, seed, depth, true);
+      ASSERT_TRUE(g.scene == plain.scene);
+      ASSERT_TRUE(g.echo == plain.echo);
+    }
+  }
+}
+
+// The walk ahead, left to finish before the drawing starts, has put the
+// direction of every miss the drawing meets, keyed by its very heading.
+TEST(Paths, TheWalkAheadMeetsEveryNewHeadingTheDrawingMeets) {
+  struct Case {
+    const char* seed;
+    int depth;
+  };
+  // Fewer new headings than the feed holds, so that the walk ahead ends.
+  const Case cases[] = {
+      {"ldldldld", 5},        {"dX9Y8[id][od]d", 5}, {"dX~lY~dX0od", 6},
+      {"d[li[ro]Xd]Y5od", 5}, {"[dl[dr", 11},         {"ldldX", 11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.seed) + " at depth " + std::to_string(c.depth));
+    arbolith_test::InMemoryRun bench;
+    Seed seed(c.seed);
+    Turtle turtle(bench.scene);
+    Interpreter interpreter(seed, turtle, bench.console, c.depth);
+    ASSERT_TRUE(interpreter.Reserve());
+    ASSERT_TRUE(turtle.Reserve(c.depth));
+    Scout* const scout = Scout::Start(seed, c.depth, turtle, arbolith::HeapMemory());
+    ASSERT_NE(scout, nullptr);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!scout->Walked() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(scout->Walked());
+    interpreter.GrowPlant(1);
+    const arbolith::DirectionFeed& feed = scout->Feed();
+    EXPECT_GT(feed.Fed(), 0u);
+    EXPECT_EQ(feed.Missed(), 0u);
+    EXPECT_EQ(feed.Strayed(), 0u);
+    Scout::Finish(scout, turtle);
+  }
+}
+
+// Grants its first `left` allocations and refuses the rest.
+class GrantFirst : public arbolith::Memory {
+ public:
+  explicit GrantFirst(int left) : left_(left) {}
+  void* Allocate(std::size_t bytes) override {
+    return left_-- > 0 ? Memory::Allocate(bytes) : nullptr;
+  }
+  void* Reallocate(void* block, std::size_t bytes) override {
+    return left_-- > 0 ? Memory::Reallocate(block, bytes) : nullptr;
+  }
+
+ private:
+  int left_;
+};
+
+// Every buffer and thread of the crew, the writer and the walk ahead comes
+// from one memory; refused at each of its allocations in turn, each stage
+// falls back to the thread before it, or to its own, with the same bytes.
+TEST(Paths, ARefusedAllocationFallsBackWithTheSameBytes) {
+  const std::string text = "ldl[dX7]ld";
+  const int depth = 9;  // 19,683 segments, about 2 MB
+  const Grown plain = GrowOn(kPlain, text, depth);
+  for (int granted = 0; granted <= 16; ++granted) {
+    SCOPED_TRACE(std::to_string(granted) + " allocations granted");
+    GrantFirst memory(granted);
+    arbolith_test::StringSource source("");
+    arbolith_test::StringSink screen;
+    arbolith_test::StringSink disk;
+    {
+      Console console(&source, &screen);
+      TextStream stream(&disk, TextStream::Writes::kAlongside, memory);
+      SceneWriter scene(stream, SceneWriter::Forms::kAlongside, memory, 3);
+      Seed seed(text.c_str());
+      Turtle turtle(scene);
+      Interpreter interpreter(seed, turtle, console, depth);
+      ASSERT_TRUE(interpreter.Reserve());
+      ASSERT_TRUE(turtle.Reserve(depth));
+      scene.Begin();
+      Scout* const scout = Scout::Start(seed, depth, turtle, memory);
+      interpreter.GrowPlant(1);
+      if (scout != nullptr) Scout::Finish(scout, turtle);
+      scene.Finish();
+      console.Flush();
+    }
+    EXPECT_TRUE(disk.text == plain.scene);
+    EXPECT_TRUE(screen.text == plain.echo);
+  }
+}
+
+}  // namespace
