@@ -146,7 +146,8 @@ PageMesh ExportForPage(Answers& answers, MeshFormat format, ByteSink& file, std:
   const auto echo_buffer = std::make_unique<char[]>(Echo::kRoom);
   NoEcho echo(echo_buffer.get());
   MeshLimit watch_limit(limit, watch);
-  out.starved = !Grow(echo, answers.seed, answers.depth, turtle, HeapMemory(), &watch_limit);
+  out.starved = Grow(echo, answers.seed, answers.depth, turtle, HeapMemory(), &watch_limit) !=
+                Grown::kWhole;
   out.stopped = watch_limit.Stopped();
   out.whole = writer->Finish() && !out.starved;
   out.drawn = counter.drawn;
