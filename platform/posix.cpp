@@ -175,11 +175,13 @@ void ChooseConsoleWay(int fd) {
 bool WaitThenWrite(int fd, const char* bytes, std::size_t n, bool terminal) {
   while (n > 0) {
     pollfd p[2] = {{fd, POLLOUT, 0}, {wake_pipe[0], POLLIN, 0}};
-    if (::poll(p, 2, -1) < 0) {
+    const int ready = ::poll(p, 2, wake_pipe[0] < 0 ? 50 : -1);  // as DescriptorSource::Get
+    if (ready < 0) {
       if (errno != EINTR) return WriteAll(fd, bytes, n);  // no waiting to be had
       if (stop_signal == 0) continue;
       p[0].revents = 0;  // without the pipe, the interruption is the stop
     }
+    if (ready == 0 && stop_signal == 0) continue;
     if (terminal && stop_signal != 0) {
       errno = EINTR;  // a terminal's write might not return: dropped
       return false;
@@ -310,8 +312,10 @@ std::size_t DescriptorSource::Get(char* bytes, std::size_t n) {
     // non-blocking descriptor is waited on as a terminal would be, and a
     // stop that arrived just before the wait still ends it. (Without the
     // wake pipe its slot is -1, which poll leaves out.)
+    // Without the pipe (no descriptors to spare) a stop that came just
+    // before the wait would not end it: the wait looks again now and then.
     pollfd p[2] = {{fd_, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
-    if (::poll(p, 2, -1) < 0 && errno != EINTR) return 0;
+    if (::poll(p, 2, wake_pipe[0] < 0 ? 50 : -1) < 0 && errno != EINTR) return 0;
     if (stop_signal != 0) return 0;
     if (p[0].revents == 0) continue;
     const ssize_t done = ::read(fd_, bytes, n);

@@ -359,6 +359,27 @@ TEST(Stops, AConsoleNobodyReadsDoesNotHoldAStop) {
   }, 16);
 }
 
+// With no descriptor to spare for its wake pipe (four open files: the
+// three standard ones and the scene file), a stop that comes at any moment
+// before the first prompt is answered still ends the program: nothing is
+// typed, and the input stays open.
+TEST(Stops, AStopWithoutAWakePipeIsHeardWhileWaitingForInput) {
+  std::atomic<int> held{0};
+  InParallel(400, [&](int i) {
+    TempFolder folder;
+    Options few;
+    few.open_files_limit = 4;
+    few.one_processor = i % 2 == 1;
+    Program p(folder.Path(), few);
+    usleep(static_cast<useconds_t>(200 * (i % 40)));  // up to 8 ms: before and after the wait begins
+    p.SendSignal(SIGINT);
+    const Outcome o = p.Finish(3000);
+    if (o.timed_out) ++held;
+    EXPECT_FALSE(o.timed_out) << "run " << i;
+  }, 16);
+  EXPECT_EQ(held, 0);
+}
+
 TEST(Stops, ASecondSignalAfterTheGraceEndsAStuckCloseAtOnce) {
   // A FIFO whose reader never reads: once it is full, finishing the file
   // waits for ever. On one processor the wait is the main thread's own
