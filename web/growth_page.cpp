@@ -159,7 +159,9 @@ PageMesh ExportForPage(Answers& answers, MeshFormat format, ByteSink& file, std:
 PageGrowth GrowForPage(Answers& answers, ByteSink& file, std::size_t keep, std::uint64_t limit,
                        PageWatch* watch) {
   PageGrowth out;
-  // On the heap: the stream and the echo hold large buffers.
+  // The scene writer (some 9 KB) and the echo's 64 KiB on the heap, as the
+  // console's are: the worker's stack is small. The stream with them, so
+  // that the writer's reference to it outlives no part of the growth.
   const auto stream = std::make_unique<TextStream>(&file);
   if (!stream->Ready()) {
     out.starved = true;
