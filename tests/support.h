@@ -98,6 +98,7 @@ const std::string kTrunk =
 
 inline std::string Times(int n, const std::string& s) {
   std::string out;
+  out.reserve(s.size() * static_cast<std::size_t>(n < 0 ? 0 : n));
   for (int i = 0; i < n; ++i) out += s;
   return out;
 }
