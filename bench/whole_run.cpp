@@ -4,8 +4,10 @@
 // ones (the old cadence of the file's blocks). Runs the three alternately
 // and prints medians in a table.
 //
-//   arbolith_whole_run [folder] [repeats]               every family
+//   arbolith_whole_run [folder] [repeats]               every family, then the
+//                                                       bush as .glb and .obj
 //   arbolith_whole_run folder seed depth [repeats]      one seed
+//   arbolith_whole_run folder --meshes [repeats]        the bush as .glb and .obj
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,9 +33,12 @@ struct Run {
   long peak_kib;
 };
 
-// The program with the answers on a pipe and its console on /dev/null.
-Run RunProgram(const std::string& folder, const std::string& answers) {
+// The program with the answers on a pipe (or its arguments) and its
+// console on /dev/null.
+Run RunProgram(const std::string& folder, const std::string& answers,
+               std::vector<std::string> arguments = {}) {
   arbolith_test::Options options;
+  options.arguments = std::move(arguments);
   options.out = arbolith_test::Stdout::kNull;
   // The families' plants are large and slow on purpose.
   options.file_size_limit = -1;
@@ -138,12 +143,62 @@ std::string Answers(const std::string& seed, int depth) {
   return seed + "\n" + std::to_string(depth) + "\nq\n";
 }
 
+// The bush at depth 10 written as each mesh format from the command line,
+// each against its own floor: the same bytes in 1 MiB calls, alternating.
+void MeshFigures(const std::string& folder, int repeats) {
+  struct Format {
+    const char* file;
+    std::vector<double> runs, floors, ratios;
+    std::size_t bytes = 0;
+    long peak_kib = 0;
+  };
+  Format formats[] = {{"Plant.glb", {}, {}, {}}, {"Plant.obj", {}, {}, {}}};
+  const std::string floor_file = folder + "/floor.bin";
+  const auto arguments = [](const char* file) {
+    return std::vector<std::string>{"-q", "-s", "d[ld][rd]d", "-d", "10", "-o", file};
+  };
+  for (Format& f : formats) {  // warms the cache, and gives the bytes
+    RunProgram(folder, "", arguments(f.file));
+    f.bytes = FileSize(folder + "/" + f.file);
+    unlink((folder + "/" + f.file).c_str());
+  }
+  for (int i = 0; i < repeats; ++i) {
+    for (Format& f : formats) {
+      const std::string path = folder + "/" + f.file;
+      Settle(floor_file);
+      const Run r = RunProgram(folder, "", arguments(f.file));
+      f.peak_kib = std::max(f.peak_kib, r.peak_kib);
+      Settle(path);
+      const double floor = Floor(folder, f.bytes, 1 << 20);
+      f.runs.push_back(r.seconds);
+      f.floors.push_back(floor);
+      f.ratios.push_back(r.seconds / floor);
+    }
+  }
+  unlink(floor_file.c_str());
+  std::printf(
+      "\nThe bush d[ld][rd]d at depth 10 (1,048,576 segments) as a mesh file, %d alternating "
+      "rounds; medians, and the ratios' lowest and highest\n"
+      "| file | MB | run s | 1 MiB floor s | run / floor | peak KiB |\n|---|---|---|---|---|---|\n",
+      repeats);
+  for (const Format& f : formats) {
+    std::printf("| %s | %.1f | %.3f | %.3f | %.2f (%.2f-%.2f) | %ld |\n", f.file,
+                static_cast<double>(f.bytes) / 1e6, Median(f.runs), Median(f.floors),
+                Median(f.ratios), *std::min_element(f.ratios.begin(), f.ratios.end()),
+                *std::max_element(f.ratios.begin(), f.ratios.end()), f.peak_kib);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string folder = argc > 1 ? argv[1] : ".";
   std::vector<Family> families;
   int repeats = 7;
+  if (argc > 2 && std::string(argv[2]) == "--meshes") {
+    MeshFigures(folder, argc > 3 ? std::atoi(argv[3]) : repeats);
+    return 0;
+  }
   if (argc > 3) {
     static std::string seed = argv[2];
     families.push_back(Family{"given", seed.c_str(), std::atoi(argv[3]), ""});
@@ -216,5 +271,6 @@ int main(int argc, char** argv) {
   }
   std::printf("one segment: %.4f s, peak resident memory %ld KiB\n", Median(startups),
               one.peak_kib);
+  if (argc <= 3) MeshFigures(folder, repeats);
   return 0;
 }

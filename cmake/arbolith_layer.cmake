@@ -56,6 +56,9 @@ function(arbolith_layer target folder)
     target_link_libraries(${target} PUBLIC ${arg_LINKS})
   endif()
 
+  if(NOT ARBOLITH_TESTS)
+    return()
+  endif()
   file(GLOB headers RELATIVE ${PROJECT_SOURCE_DIR}/${folder} CONFIGURE_DEPENDS
        ${PROJECT_SOURCE_DIR}/${folder}/*.h)
   set(checks)

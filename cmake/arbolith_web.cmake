@@ -1,7 +1,10 @@
-# The page's face (web/), in every build: its growth is a library the
-# native tests hold to the console's bytes. Under Emscripten (emcmake) also
-# the console program as a Node script, build-cross/wasm/arbolith.js.
-add_subdirectory(${PROJECT_SOURCE_DIR}/web ${CMAKE_BINARY_DIR}/web)
+# The page's face (web/): under Emscripten the worker's module, and with
+# the tests its growth, a library the native tests hold to the console's
+# bytes. Under Emscripten (emcmake) also the console program as a Node
+# script, build-cross/wasm/arbolith.js.
+if(ARBOLITH_TESTS OR EMSCRIPTEN)
+  add_subdirectory(${PROJECT_SOURCE_DIR}/web ${CMAKE_BINARY_DIR}/web)
+endif()
 if(NOT EMSCRIPTEN)
   return()
 endif()

@@ -16,6 +16,28 @@ constexpr double kRing[12][2] = {
 
 bool Finite(const Point& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
+// The rings for a side count known here, so that the loops unroll and
+// vectorise; the checks of the vertices are folded into one sum, which is
+// NaN when one of them is infinite or NaN (x - x is 0 for every finite x).
+template <unsigned kSides>
+bool Rings(double sx, double sy, double sz, double ex, double ey, double ez, double r,
+           const double (&u)[3], const double (&v)[3], Point* out) {
+  constexpr unsigned kStep = kMostSides / kSides;
+  float check = 0;
+  for (unsigned k = 0; k < kSides; ++k) {
+    const double c = kRing[k * kStep][0] * r, s = kRing[k * kStep][1] * r;
+    const double dx = c * u[0] + s * v[0], dy = c * u[1] + s * v[1], dz = c * u[2] + s * v[2];
+    const Point a{static_cast<float>(sx + dx), static_cast<float>(sy + dy),
+                  static_cast<float>(sz + dz)};
+    const Point b{static_cast<float>(ex + dx), static_cast<float>(ey + dy),
+                  static_cast<float>(ez + dz)};
+    out[k] = a;
+    out[kSides + k] = b;
+    check += (a.x - a.x) + (a.y - a.y) + (a.z - a.z) + (b.x - b.x) + (b.y - b.y) + (b.z - b.z);
+  }
+  return check == 0;
+}
+
 }  // namespace
 
 bool CylinderVertices(const Point& start, const Point& end, float radius, unsigned sides,
@@ -44,18 +66,9 @@ bool CylinderVertices(const Point& start, const Point& end, float radius, unsign
   const double vx = (ay * uz - az * uy) / length;
   const double vy = (az * ux - ax * uz) / length;
   const double vz = (ax * uy - ay * ux) / length;
-  const double r = radius;
-  const unsigned step = kMostSides / sides;
-  for (unsigned k = 0; k < sides; ++k) {
-    const double c = kRing[k * step][0] * r, s = kRing[k * step][1] * r;
-    const double dx = c * ux + s * vx, dy = c * uy + s * vy, dz = c * uz + s * vz;
-    out[k] = Point{static_cast<float>(sx + dx), static_cast<float>(sy + dy),
-                   static_cast<float>(sz + dz)};
-    out[sides + k] = Point{static_cast<float>(ex + dx), static_cast<float>(ey + dy),
-                           static_cast<float>(ez + dz)};
-    if (!Finite(out[k]) || !Finite(out[sides + k])) return false;
-  }
-  return true;
+  const double u[3] = {ux, uy, uz}, v[3] = {vx, vy, vz};
+  return sides == kFewSides ? Rings<kFewSides>(sx, sy, sz, ex, ey, ez, radius, u, v, out)
+                            : Rings<kManySides>(sx, sy, sz, ex, ey, ez, radius, u, v, out);
 }
 
 void CylinderTriangles(unsigned sides, std::uint16_t* out) {

@@ -23,8 +23,8 @@ ARBOLITH_ALWAYS_INLINE void DirectionCache::Fill(AngleMemo& m, float angle, std:
 
 inline DirectionCache::AngleMemo& DirectionCache::Recall(AngleMemo (&memo)[kAngles], float angle,
                                                          std::uint32_t bits, bool own_floats) {
-  AngleMemo& m = memo[(bits * 0x9e3779b1u) >> 28];
-  static_assert(kAngles == 16, "the hash keeps the top four bits");
+  static_assert(kAngles == 16, "four bits of slot");
+  AngleMemo& m = memo[FibonacciSlot(bits, 4)];
   // Bits again: the argument of sin and cos is a function of them.
   if (m.bits != bits) Fill(m, angle, bits, own_floats);
   return m;

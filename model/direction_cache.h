@@ -58,7 +58,9 @@ class DirectionCache {
   };
   static unsigned SlotOf(std::uint32_t xz, std::uint32_t yz) {
     static_assert(kSlots == 64, "the hash keeps the top six bits");
-    return ((xz * 0x9e3779b1u) ^ (yz * 0x85ebca77u)) >> 26;
+    // The second angle by another odd multiplier, so that swapped angles
+    // meet in other slots.
+    return (FibonacciMix(xz) ^ (yz * 0x85ebca77u)) >> 26;
   }
   Slot slots_[kSlots];
   // sin and cos of recent values of each angle, direct-mapped by a hash of

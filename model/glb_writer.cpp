@@ -146,15 +146,18 @@ void GlbWriter::PutSegment(const Point& start, const Point& end, float radius) {
   }
   const unsigned n = 2 * sides_;
   if (inblock_ == 0) box_ = Box{ring[0], ring[0]};
+  // Branch-free, as minimum and maximum instructions: every value is finite.
+  Box b = box_;
   for (unsigned i = 0; i < n; ++i) {
     const Point& p = ring[i];
-    if (p.x < box_.lo.x) box_.lo.x = p.x;
-    if (p.y < box_.lo.y) box_.lo.y = p.y;
-    if (p.z < box_.lo.z) box_.lo.z = p.z;
-    if (p.x > box_.hi.x) box_.hi.x = p.x;
-    if (p.y > box_.hi.y) box_.hi.y = p.y;
-    if (p.z > box_.hi.z) box_.hi.z = p.z;
+    b.lo.x = p.x < b.lo.x ? p.x : b.lo.x;
+    b.lo.y = p.y < b.lo.y ? p.y : b.lo.y;
+    b.lo.z = p.z < b.lo.z ? p.z : b.lo.z;
+    b.hi.x = p.x > b.hi.x ? p.x : b.hi.x;
+    b.hi.y = p.y > b.hi.y ? p.y : b.hi.y;
+    b.hi.z = p.z > b.hi.z ? p.z : b.hi.z;
   }
+  box_ = b;
   char* out = batch_.Room();
   std::memcpy(out, ring, n * sizeof(Point));
   batch_.Used(out + n * sizeof(Point));

@@ -34,6 +34,7 @@ class GlbWriter final : public MeshWriter {
   // at most 4 GiB, some 29.8 million segments of six sides).
   static bool Fits(std::uint64_t most);
 
+  bool Ready() const override { return batch_.Ready(); }
   bool Begin() override;
   void PutSegment(const Point& start, const Point& end, float radius) override;
   bool Finish() override;

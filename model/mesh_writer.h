@@ -10,10 +10,20 @@
 
 namespace arbolith {
 
+// The most segments a writer is told to expect for a forecast of segments
+// (which may be infinite or beyond any count): every face gives the same,
+// so that their files are the same bytes.
+inline std::uint64_t MostSegments(double segments) {
+  return segments >= 1.8e19 || !(segments >= 0) ? ~std::uint64_t{0}
+                                                 : static_cast<std::uint64_t>(segments);
+}
+
 class MeshWriter : public SegmentSink {
  public:
   virtual ~MeshWriter() = default;
 
+  // False when its buffer was refused: nothing can be written.
+  virtual bool Ready() const = 0;
   // Before any segment. False when its buffer was refused or its first
   // write failed: the file then cannot be whole.
   virtual bool Begin() = 0;

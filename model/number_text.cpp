@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "numeric/decimal_groups.h"
 #include "numeric/inlining.h"
 #include "numeric/primitives.h"
 
@@ -69,28 +70,19 @@ char* PutShiftedInteger(char* out, std::uint64_t significand, int exponent) {
   int count = 0;
   for (int top = 4;;) {
     while (top > 0 && limbs[top] == 0) --top;
-    if (top == 0 && limbs[0] < 1000000000u) {
+    if (top == 0 && limbs[0] < kGroupBase) {
       groups[count++] = limbs[0];
       break;
     }
     std::uint64_t rest = 0;
     for (int i = top; i >= 0; --i) {
       const std::uint64_t v = (rest << 32) | limbs[i];
-      limbs[i] = static_cast<std::uint32_t>(v / 1000000000u);
-      rest = v % 1000000000u;
+      limbs[i] = static_cast<std::uint32_t>(v / kGroupBase);
+      rest = v % kGroupBase;
     }
     groups[count++] = static_cast<std::uint32_t>(rest);
   }
-  out = PutUnsigned(out, groups[count - 1]);
-  for (int i = count - 2; i >= 0; --i) {
-    char digits[10];
-    char* end = PutUnsigned(digits, groups[i]);
-    const auto n = static_cast<std::size_t>(end - digits);
-    std::memset(out, '0', 9 - n);  // zero-pad the lower groups to nine digits
-    std::memcpy(out + 9 - n, digits, n);
-    out += 9;
-  }
-  return out;
+  return PutDecimalGroups(out, groups, static_cast<std::size_t>(count));
 }
 
 // v < 10^4 without leading zeros.

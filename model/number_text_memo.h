@@ -34,7 +34,7 @@ class NumberTextMemo {
   // initialised room at out (the copies move kText bytes at a time).
   char* Write(char* out, float v) {
     const std::uint32_t bits = BitsOf(v);
-    Entry& e = entries_[(bits * 0x9e3779b1u) >> 24];
+    Entry& e = entries_[FibonacciSlot(bits, 8)];
     if (e.bits == bits) {
       std::memcpy(out, e.text, kText);
       return out + e.length;

@@ -23,6 +23,36 @@ char* PutIndex(char* out, std::uint64_t v) {
   return out;
 }
 
+// The texts " n" of one cylinder's vertex indices, from first on: the first
+// formed digit by digit, each next one by adding one to the one before, as
+// a hand would, which costs a fraction of forming it anew.
+struct Indices {
+  static constexpr std::size_t kCopy = 24;  // bytes moved a text: " " and 20 digits fit
+  char text[2 * kMostSides][kCopy];
+  unsigned length[2 * kMostSides];
+
+  void Form(std::uint64_t first, unsigned n) {
+    length[0] = static_cast<unsigned>(PutIndex(text[0], first) - text[0]);
+    for (unsigned i = 1; i < n; ++i) {
+      std::memcpy(text[i], text[i - 1], kCopy);
+      unsigned len = length[i - 1];
+      unsigned d = len - 1;
+      while (d > 0 && text[i][d] == '9') text[i][d--] = '0';
+      if (d > 0) {
+        ++text[i][d];
+      } else {  // all nines: one digit more
+        text[i][1] = '1';
+        text[i][len++] = '0';
+      }
+      length[i] = len;
+    }
+  }
+  char* Put(char* out, unsigned i) const {
+    std::memcpy(out, text[i], kCopy);  // the room holds the copy's spare bytes
+    return out + length[i];
+  }
+};
+
 }  // namespace
 
 ObjWriter::ObjWriter(ByteSink& sink, std::uint64_t most, Memory& memory)
@@ -61,26 +91,27 @@ void ObjWriter::PutSegment(const Point& start, const Point& end, float radius) {
     *out++ = '\n';
   }
   batch_.Used(out);
-  static_assert((kMostSides + 2) * (2 + kMostSides * 21) <= ByteBatch::kRoom,
+  static_assert((kMostSides + 2) * (2 + kMostSides * 21) + Indices::kCopy <= ByteBatch::kRoom,
                 "a cylinder's faces fit a batch's room");
-  const std::uint64_t first = kept_ * n + 1;  // the start ring's first vertex
-  const std::uint64_t top = first + sides_;   // the end ring's
+  Indices index;  // of the start ring, 0 .. sides - 1, then the end ring's
+  index.Form(kept_ * n + 1, n);
+  const unsigned top = sides_;
   out = batch_.Room();
   for (unsigned k = 0; k < sides_; ++k) {
-    const unsigned next = (k + 1) % sides_;
+    const unsigned next = k + 1 == sides_ ? 0 : k + 1;
     *out++ = 'f';
-    out = PutIndex(out, first + k);
-    out = PutIndex(out, first + next);
-    out = PutIndex(out, top + next);
-    out = PutIndex(out, top + k);
+    out = index.Put(out, k);
+    out = index.Put(out, next);
+    out = index.Put(out, top + next);
+    out = index.Put(out, top + k);
     *out++ = '\n';
   }
   *out++ = 'f';
-  for (unsigned k = 0; k < sides_; ++k) out = PutIndex(out, top + k);
+  for (unsigned k = 0; k < sides_; ++k) out = index.Put(out, top + k);
   *out++ = '\n';
   *out++ = 'f';
-  out = PutIndex(out, first);
-  for (unsigned k = sides_ - 1; k > 0; --k) out = PutIndex(out, first + k);
+  out = index.Put(out, 0);
+  for (unsigned k = sides_ - 1; k > 0; --k) out = index.Put(out, k);
   *out++ = '\n';
   batch_.Used(out);
   ++kept_;

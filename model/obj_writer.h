@@ -23,6 +23,7 @@ class ObjWriter final : public MeshWriter {
   // most: the most segments the caller will hand; it decides the sides.
   ObjWriter(ByteSink& sink, std::uint64_t most, Memory& memory = HeapMemory());
 
+  bool Ready() const override { return batch_.Ready(); }
   bool Begin() override;
   void PutSegment(const Point& start, const Point& end, float radius) override;
   bool Finish() override;

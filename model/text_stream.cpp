@@ -10,7 +10,7 @@ namespace arbolith {
 TextStream::TextStream(Writes writes, Memory& memory)
     : alongside_(writes == Writes::kAlongside),
       memory_(memory),
-      first_(static_cast<char*>(std::malloc(kFirstBatch + kSlack))),
+      first_(AllocateBlock(kFirstBatch + kSlack)),
       buf_(first_.get()) {}
 
 TextStream::~TextStream() {

@@ -62,6 +62,11 @@ class TextStream {
   bool Complete() const { return status_ == Status::kClosed; }
   // Bytes the sink has taken so far.
   unsigned long long Sent() const;
+  // Bytes written so far, CRs counted: those the sink has taken and those
+  // still in the buffer. Without a writer thread (the page never starts
+  // one) that is every byte written; with one, a batch it holds counts
+  // once the sink has it.
+  unsigned long long Written() const { return Sent() + bytes_; }
   // True once the first batch was full and its larger buffers or writer
   // thread were asked for.
   bool Grown() const { return grown_; }
@@ -138,14 +143,9 @@ class TextStream {
   std::size_t bytes_ = 0;  // end of the text in buf_, CRs counted
   std::size_t clean_ = 0;  // buf_ is initialised below this
   std::size_t limit_ = kFirstBatch;  // the batch size of buf_
-  // From malloc, not new: a refused new(nothrow) throws inside before it
-  // returns null, and the exception itself may find no memory.
-  struct Free {
-    void operator()(char* block) const { std::free(block); }
-  };
   // kFirstBatch + kSlack bytes, initialised below clean_ while it is buf_;
   // or null.
-  std::unique_ptr<char, Free> first_;
+  MallocBlock first_;
   char* buf_ = nullptr;  // the buffer being formed: first_'s, wide_ or one of the writer's
 };
 

@@ -51,10 +51,10 @@ class Turtle {
   // this room when brackets nest deeper.
   bool Reserve(int records);
 
-  // Saves the whole state, level included; ignored at kMaxLevel open
-  // states. False, saving nothing, when more room is refused: the "]" to
-  // come would restore another state than this one, so the caller must not
-  // draw on.
+  // Saves the whole state (position, heading, radius, length); ignored at
+  // kMaxLevel open states. False, saving nothing, when more room is
+  // refused: the "]" to come would restore another state than this one, so
+  // the caller must not draw on.
   bool SaveState() { return saved_.Push(state_) || saved_.Size() == kMaxLevel; }
   // Restores the last saved state; ignored when none is open.
   void RestoreState() {

@@ -95,6 +95,15 @@ inline bool RoundsUp(std::uint64_t tail, std::uint64_t half, std::uint64_t kept)
   return tail > half || (tail == half && (kept & 1) != 0);
 }
 
+// Fibonacci hashing, for the tables kept by a value's bits: the bits times
+// 2^32 over the golden ratio (0x9e3779b1, odd), whose top bits spread
+// nearby patterns, a float and its neighbours, over the slots.
+constexpr std::uint32_t FibonacciMix(std::uint32_t bits) { return bits * 0x9e3779b1u; }
+// The slot of bits in a table of 2^slot_bits; 0 < slot_bits < 32.
+constexpr unsigned FibonacciSlot(std::uint32_t bits, int slot_bits) {
+  return FibonacciMix(bits) >> (32 - slot_bits);
+}
+
 }  // namespace arbolith
 
 #endif

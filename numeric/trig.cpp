@@ -136,7 +136,8 @@ ARBOLITH_ALWAYS_INLINE Reduced ReduceModerate(double ax) {
   return r;
 }
 
-// Precondition: ax finite, ax >= 2^-28 (so its exponent e below is >= -80).
+// Precondition: ax finite, ax >= kModerate (its one caller's bound). The
+// argument below holds from 2^-28 up, where the exponent e is >= -80.
 // Out of line: the moderate path, the common one, stays small when inlined.
 ARBOLITH_NOINLINE Reduced Reduce(double ax) {
   const uint64_t bits = BitsOf(ax);

@@ -3,14 +3,8 @@
 namespace arbolith {
 
 bool SendAll(ByteSink& sink, const char* bytes, std::size_t n, unsigned long long& sent) {
-  while (n > 0) {
-    const std::size_t done = sink.PutSome(bytes, n);
-    if (done == 0) return false;
-    sent += done;
-    bytes += done;
-    n -= done;
-  }
-  return true;
+  return TakeAll([&sink](const char* b, std::size_t k) { return sink.PutSome(b, k); }, bytes, n,
+                 sent);
 }
 
 }  // namespace arbolith

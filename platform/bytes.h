@@ -36,8 +36,30 @@ class ByteSink {
   virtual bool Seekable() const { return false; }
 };
 
+// The one loop of every whole write of the program (to a sink, to a
+// descriptor, to the console): hands the bytes not yet taken to
+// take(bytes, n), which returns how many it took, at least one, or 0 when
+// it refused them; then nothing more is tried. Adds what was taken to sent.
+// Nothing is handed twice.
+template <class Take>
+bool TakeAll(Take take, const char* bytes, std::size_t n, unsigned long long& sent) {
+  while (n > 0) {
+    const std::size_t done = take(bytes, n);
+    if (done == 0) return false;
+    sent += done;
+    bytes += done;
+    n -= done;
+  }
+  return true;
+}
+template <class Take>
+bool TakeAll(Take take, const char* bytes, std::size_t n) {
+  unsigned long long sent = 0;
+  return TakeAll(take, bytes, n, sent);
+}
+
 // Sends all n bytes, retrying the writes the sink takes in part, and adds
-// what it took to sent; false once the sink refuses. Nothing is sent twice.
+// what it took to sent; false once the sink refuses.
 bool SendAll(ByteSink& sink, const char* bytes, std::size_t n, unsigned long long& sent);
 
 }  // namespace arbolith

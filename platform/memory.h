@@ -4,8 +4,22 @@
 #define ARBOLITH_PLATFORM_MEMORY_H
 
 #include <cstddef>
+#include <cstdlib>
+#include <memory>
 
 namespace arbolith {
+
+// A buffer from std::malloc, freed with it: not from new, since a refused
+// new(nothrow) throws inside before it returns null, and the exception
+// itself may find no memory.
+struct FreeBlock {
+  void operator()(char* block) const { std::free(block); }
+};
+using MallocBlock = std::unique_ptr<char, FreeBlock>;
+// n bytes, or null when refused.
+inline MallocBlock AllocateBlock(std::size_t n) {
+  return MallocBlock(static_cast<char*>(std::malloc(n)));
+}
 
 class Memory {
  public:

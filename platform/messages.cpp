@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/bytes.h"
 #include "platform/descriptor.h"
 #include "platform/system.h"
 
@@ -20,15 +21,9 @@ void WriteError(const char* text, std::size_t n) {
 }  // namespace
 
 bool WriteAll(int fd, const char* bytes, std::size_t n) {
-  while (n > 0) {
-    // WriteSome already retries interrupted writes and waits while a
-    // non-blocking descriptor is full: 0 is a refusal.
-    const std::size_t done = WriteSome(fd, bytes, n);
-    if (done == 0) return false;
-    bytes += done;
-    n -= done;
-  }
-  return true;
+  // WriteSome already retries interrupted writes and waits while a
+  // non-blocking descriptor is full: 0 is a refusal.
+  return TakeAll([fd](const char* b, std::size_t k) { return WriteSome(fd, b, k); }, bytes, n);
 }
 
 void Complain(const char* text) {

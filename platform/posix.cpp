@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/bytes.h"
 #include "platform/descriptor.h"
 #include "platform/system.h"
 
@@ -172,35 +173,73 @@ void ChooseConsoleWay(int fd) {
 // next wait. A terminal promises no such room: there a stop requested
 // already drops the text before the write, and one that comes during the
 // write interrupts it (the handlers do not restart calls).
-bool WaitThenWrite(int fd, const char* bytes, std::size_t n, bool terminal) {
-  while (n > 0) {
+// One write of the n bytes' first part, once there is room: how many it
+// took, or 0, errno set, for a refusal or a stop.
+std::size_t WriteWhenRoom(int fd, const char* bytes, std::size_t n, bool terminal) {
+  for (;;) {
     pollfd p[2] = {{fd, POLLOUT, 0}, {wake_pipe[0], POLLIN, 0}};
-    if (::poll(p, 2, -1) < 0) {
-      if (errno != EINTR) return WriteAll(fd, bytes, n);  // no waiting to be had
+    const int ready = ::poll(p, 2, wake_pipe[0] < 0 ? 50 : -1);  // as DescriptorSource::Get
+    if (ready < 0) {
+      if (errno != EINTR) return WriteSome(fd, bytes, n);  // no waiting to be had
       if (stop_signal == 0) continue;
       p[0].revents = 0;  // without the pipe, the interruption is the stop
     }
+    if (ready == 0 && stop_signal == 0) continue;
     if (terminal && stop_signal != 0) {
       errno = EINTR;  // a terminal's write might not return: dropped
-      return false;
+      return 0;
     }
     if (p[0].revents == 0 && (stop_signal == 0 || !AwaitRoomAfterStop(fd))) {
       errno = EINTR;  // stopped while the reader held the stream full
-      return false;
+      return 0;
     }
     const ssize_t done = ::write(fd, bytes, std::min<std::size_t>(n, PIPE_BUF));
     if (done < 0) {
       if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-      return false;
+      return 0;
     }
     if (done == 0) {
       errno = EIO;
-      return false;
+      return 0;
     }
-    bytes += done;
-    n -= static_cast<std::size_t>(done);
+    return static_cast<std::size_t>(done);
   }
-  return true;
+}
+
+bool WaitThenWrite(int fd, const char* bytes, std::size_t n, bool terminal) {
+  return TakeAll(
+      [fd, terminal](const char* b, std::size_t k) { return WriteWhenRoom(fd, b, k, terminal); },
+      bytes, n);
+}
+
+// One write of the n bytes' first part on the console's own non-blocking
+// description (or socket): how many it took, or 0, errno set, for a
+// refusal or a stop. Never blocks: a stop is only ever waited for in the
+// waits, where the wake pipe brings it whenever it arrives.
+std::size_t WriteOwn(ConsoleWay way, int fd, const char* bytes, std::size_t n) {
+  for (;;) {
+    const ssize_t done = way == ConsoleWay::kSocket
+                             ? ::send(fd, bytes, n, MSG_DONTWAIT | MSG_NOSIGNAL)
+                             : ::write(console_fd[fd], bytes, n);
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) return 0;
+      // Full. After a stop the text waits only while the reader takes it.
+      const int full = way == ConsoleWay::kSocket ? fd : console_fd[fd];
+      if (stop_signal != 0) {
+        if (AwaitRoomAfterStop(full)) continue;
+        errno = EINTR;  // stopped while the reader held the stream full
+        return 0;
+      }
+      AwaitRoomOrStop(full);
+      continue;
+    }
+    if (done == 0) {
+      errno = EIO;
+      return 0;
+    }
+    return static_cast<std::size_t>(done);
+  }
 }
 
 }  // namespace
@@ -214,33 +253,8 @@ bool WriteUnlessStopped(int fd, const char* bytes, std::size_t n) {
   if (way == ConsoleWay::kWaitThenWrite || way == ConsoleWay::kTerminal) {
     return WaitThenWrite(fd, bytes, n, way == ConsoleWay::kTerminal);
   }
-  while (n > 0) {
-    // Never blocks: a stop is only ever waited for below, where the wake
-    // pipe brings it whenever it arrives.
-    const ssize_t done = way == ConsoleWay::kSocket
-                             ? ::send(fd, bytes, n, MSG_DONTWAIT | MSG_NOSIGNAL)
-                             : ::write(console_fd[fd], bytes, n);
-    if (done < 0) {
-      if (errno == EINTR) continue;
-      if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
-      // Full. After a stop the text waits only while the reader takes it.
-      const int full = way == ConsoleWay::kSocket ? fd : console_fd[fd];
-      if (stop_signal != 0) {
-        if (AwaitRoomAfterStop(full)) continue;
-        errno = EINTR;  // stopped while the reader held the stream full
-        return false;
-      }
-      AwaitRoomOrStop(full);
-      continue;
-    }
-    if (done == 0) {
-      errno = EIO;
-      return false;
-    }
-    bytes += done;
-    n -= static_cast<std::size_t>(done);
-  }
-  return true;
+  return TakeAll([way, fd](const char* b, std::size_t k) { return WriteOwn(way, fd, b, k); },
+                 bytes, n);
 }
 
 std::size_t WriteSome(int fd, const char* bytes, std::size_t n) {
@@ -310,8 +324,10 @@ std::size_t DescriptorSource::Get(char* bytes, std::size_t n) {
     // non-blocking descriptor is waited on as a terminal would be, and a
     // stop that arrived just before the wait still ends it. (Without the
     // wake pipe its slot is -1, which poll leaves out.)
+    // Without the pipe (no descriptors to spare) a stop that came just
+    // before the wait would not end it: the wait looks again now and then.
     pollfd p[2] = {{fd_, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
-    if (::poll(p, 2, -1) < 0 && errno != EINTR) return 0;
+    if (::poll(p, 2, wake_pipe[0] < 0 ? 50 : -1) < 0 && errno != EINTR) return 0;
     if (stop_signal != 0) return 0;
     if (p[0].revents == 0) continue;
     const ssize_t done = ::read(fd_, bytes, n);

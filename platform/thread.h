@@ -1,5 +1,6 @@
-// A second thread for work that runs alongside the main one, where the
-// build and the system allow one. Such a thread never takes a stop signal:
+// Threads for work that runs alongside the main one (the scene file's
+// writing, its records' forming), where the build and the system allow
+// them. Such a thread never takes a stop signal:
 // the signals arrive on the main thread, whose handler decides the stop.
 #ifndef ARBOLITH_PLATFORM_THREAD_H
 #define ARBOLITH_PLATFORM_THREAD_H

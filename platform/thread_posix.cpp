@@ -26,7 +26,8 @@ extern "C" void* RunThread(void* thread) {
   return nullptr;
 }
 
-// The work needs little: a write and, once, a line on standard error. The
+// The work needs little stack: writing batches, forming records from
+// chunks of segments, and once a line on standard error. The
 // default stack (the stack limit, often 8 MiB) would cost address space that
 // a tight limit on it cannot spare.
 constexpr std::size_t kStack = 256 * 1024;

@@ -98,6 +98,7 @@ const std::string kTrunk =
 
 inline std::string Times(int n, const std::string& s) {
   std::string out;
+  out.reserve(s.size() * static_cast<std::size_t>(n < 0 ? 0 : n));
   for (int i = 0; i < n; ++i) out += s;
   return out;
 }
@@ -455,6 +456,7 @@ struct Options {
   long long file_size_limit = kFileCap;  // RLIMIT_FSIZE, bytes
   long long address_space_limit = -1;    // RLIMIT_AS, bytes
   long long stack_limit = -1;            // RLIMIT_STACK, bytes
+  long long open_files_limit = -1;       // RLIMIT_NOFILE, descriptors
   long long cpu_limit = kCpuCap;  // RLIMIT_CPU, seconds: soft; the hard one 10 s later
   // No wait on the program (typing, reading, its end) lasts longer, whatever
   // the caller asks; -1 lets a caller wait for ever.
@@ -534,6 +536,7 @@ class Program {
       if (!Limit(RLIMIT_FSIZE, options.file_size_limit) ||
           !Limit(RLIMIT_AS, options.address_space_limit) ||
           !Limit(RLIMIT_STACK, options.stack_limit) ||
+          !Limit(RLIMIT_NOFILE, options.open_files_limit) ||
           !Limit(RLIMIT_CPU, options.cpu_limit, options.cpu_limit + 10)) {
         _exit(126);
       }

@@ -7,10 +7,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
 
 #include "driver/grower/answers.h"
 #include "driver/grower/forecast.h"
+#include "driver/grower/growth_watch.h"
+#include "model/glb_writer.h"
+#include "model/mesh_writer.h"
+#include "model/obj_writer.h"
 #include "web/growth_page.h"
 
 // Both hand bytes or counts to the worker's script, which set them on the
@@ -19,6 +24,12 @@ EM_JS(void, ArbolithFileBytes, (const char* bytes, std::size_t n),
       { Module["onFileBytes"](HEAPU8.slice(bytes, bytes + n)); });
 EM_JS(void, ArbolithProgress, (double drawn, double bytes),
       { Module["onProgress"](drawn, bytes); });
+// A mesh file's bytes, and its first bytes written again at the end (a
+// .glb's head), which the script patches into the parts it holds.
+EM_JS(void, ArbolithMeshBytes, (const char* bytes, std::size_t n),
+      { Module["onMeshBytes"](HEAPU8.slice(bytes, bytes + n)); });
+EM_JS(void, ArbolithMeshRewrite, (double offset, const char* bytes, std::size_t n),
+      { Module["onMeshRewrite"](offset, HEAPU8.slice(bytes, bytes + n)); });
 
 namespace arbolith {
 namespace {
@@ -31,6 +42,20 @@ class WorkerFile final : public ByteSink {
   }
 };
 
+// The script holds every part, so every byte can be written again.
+class WorkerMesh final : public ByteSink {
+ public:
+  bool Put(const char* bytes, std::size_t n) override {
+    ArbolithMeshBytes(bytes, n);
+    return true;
+  }
+  bool Rewrite(unsigned long long offset, const char* bytes, std::size_t n) override {
+    ArbolithMeshRewrite(static_cast<double>(offset), bytes, n);
+    return true;
+  }
+  bool Seekable() const override { return true; }
+};
+
 class WorkerWatch final : public PageWatch {
  public:
   void Progress(std::uint64_t drawn, unsigned long long bytes) override {
@@ -41,6 +66,11 @@ class WorkerWatch final : public PageWatch {
 static_assert(sizeof(ViewSegment) == 7 * sizeof(float), "a segment is seven floats to the script");
 
 PageGrowth last;  // the last growth's echo, segments and totals
+PageMesh last_mesh;  // the last export's counts
+
+// The writer of arbolith_mesh_begin, fed segment by segment by the script.
+WorkerMesh mesh_file;
+std::unique_ptr<MeshWriter> mesh_writer;
 
 }  // namespace
 }  // namespace arbolith
@@ -61,25 +91,33 @@ EMSCRIPTEN_KEEPALIVE void arbolith_forecast(const char* seed, std::size_t seed_n
   out[3] = f.bytes;
 }
 
-// Grows the request, keeping the first keep segments for the view and
-// stopping at limit (see GrowForPage). 0 when it ran, 1 when memory ran
-// out (the file handed on so far then lacks the rest of the plant).
+// Grows the request, keeping the first keep segments for the view; when
+// stops is 1, it stops at stop_at segments (see GrowForPage), and else
+// grows the whole plant. 0 when it ran, 1 when memory ran out (the file
+// handed on so far then lacks the rest of the plant).
 EMSCRIPTEN_KEEPALIVE int arbolith_grow(const char* seed, std::size_t seed_n, const char* depth,
-                                       std::size_t depth_n, double keep, double limit) {
+                                       std::size_t depth_n, double keep, int stops,
+                                       double stop_at) {
   last = arbolith::PageGrowth();
   try {
     arbolith::Answers request = arbolith::ReadAnswers(seed, seed_n, depth, depth_n);
     arbolith::WorkerFile file;
     arbolith::WorkerWatch watch;
-    const std::uint64_t stop_at =
-        limit >= 1.8e19 ? ~std::uint64_t{0} : static_cast<std::uint64_t>(limit);
-    last = arbolith::GrowForPage(request, file, static_cast<std::size_t>(keep), stop_at, &watch);
+    const std::uint64_t limit =
+        stops == 1 ? static_cast<std::uint64_t>(stop_at) : ~std::uint64_t{0};
+    last = arbolith::GrowForPage(request, file, static_cast<std::size_t>(keep), limit, &watch);
     if (last.starved) return 1;
   } catch (const std::bad_alloc&) {
     last = arbolith::PageGrowth();
     return 1;
   }
   return 0;
+}
+
+// Segments between two of the engine's questions whether to go on: a
+// stop ends a growth at a multiple of it.
+EMSCRIPTEN_KEEPALIVE double arbolith_watch_every() {
+  return static_cast<double>(arbolith::GrowthWatch::kEvery);
 }
 
 EMSCRIPTEN_KEEPALIVE const char* arbolith_echo() { return last.echo.data(); }
@@ -98,5 +136,71 @@ EMSCRIPTEN_KEEPALIVE void arbolith_bounds(float* out) {
   for (int i = 0; i < 6; ++i) out[i] = box[i];
 }
 EMSCRIPTEN_KEEPALIVE void arbolith_release() { last = arbolith::PageGrowth(); }
+
+// The request's plant as a mesh file, format 0 a .glb and 1 an .obj, its
+// bytes handed on as they are written and its head written again at the
+// end (onMeshBytes, onMeshRewrite): the bytes of the console's -o for the
+// same answers. It stops at limit as arbolith_grow does. 0 when the file
+// is whole, 1 when memory ran out (the file is then not to be offered).
+EMSCRIPTEN_KEEPALIVE int arbolith_export(const char* seed, std::size_t seed_n, const char* depth,
+                                         std::size_t depth_n, int format, double limit) {
+  arbolith::last_mesh = arbolith::PageMesh();
+  try {
+    arbolith::Answers request = arbolith::ReadAnswers(seed, seed_n, depth, depth_n);
+    arbolith::WorkerMesh file;
+    arbolith::WorkerWatch watch;
+    const std::uint64_t stop_at =
+        limit >= 1.8e19 ? ~std::uint64_t{0} : static_cast<std::uint64_t>(limit);
+    arbolith::last_mesh = arbolith::ExportForPage(
+        request, format == 0 ? arbolith::MeshFormat::kGlb : arbolith::MeshFormat::kObj, file,
+        stop_at, &watch);
+  } catch (const std::bad_alloc&) {
+    arbolith::last_mesh = arbolith::PageMesh();
+    return 1;
+  }
+  return arbolith::last_mesh.whole ? 0 : 1;
+}
+
+// out[0..2]: the last export's segments drawn, kept in the file, and left out.
+EMSCRIPTEN_KEEPALIVE void arbolith_export_counts(double* out) {
+  out[0] = static_cast<double>(arbolith::last_mesh.drawn);
+  out[1] = static_cast<double>(arbolith::last_mesh.kept);
+  out[2] = static_cast<double>(arbolith::last_mesh.left_out);
+}
+
+// A mesh file of segments that any caller hands over (those read back from
+// a Plant.inc, say): begin with the format and the most segments to come,
+// then the segments in batches of seven floats each (start, end, radius, in
+// the scene file's frame), then finish. The bytes leave as for
+// arbolith_export. begin: 0 when ready, 1 when memory ran out; finish: 0
+// when the file is whole; out[0..1] then the segments kept and left out.
+EMSCRIPTEN_KEEPALIVE int arbolith_mesh_begin(int format, double most) {
+  try {
+    const std::uint64_t m = arbolith::MostSegments(most);
+    if (format == 0) {
+      arbolith::mesh_writer = std::make_unique<arbolith::GlbWriter>(arbolith::mesh_file, m);
+    } else {
+      arbolith::mesh_writer = std::make_unique<arbolith::ObjWriter>(arbolith::mesh_file, m);
+    }
+  } catch (const std::bad_alloc&) {
+    return 1;
+  }
+  return arbolith::mesh_writer->Begin() ? 0 : 1;
+}
+EMSCRIPTEN_KEEPALIVE void arbolith_mesh_segments(const float* seven, double count) {
+  if (arbolith::mesh_writer == nullptr) return;
+  for (double i = 0; i < count; ++i, seven += 7) {
+    arbolith::mesh_writer->PutSegment({seven[0], seven[1], seven[2]}, {seven[3], seven[4], seven[5]},
+                                      seven[6]);
+  }
+}
+EMSCRIPTEN_KEEPALIVE int arbolith_mesh_finish(double* out) {
+  if (arbolith::mesh_writer == nullptr) return 1;
+  const bool whole = arbolith::mesh_writer->Finish();
+  out[0] = static_cast<double>(arbolith::mesh_writer->Kept());
+  out[1] = static_cast<double>(arbolith::mesh_writer->LeftOut());
+  arbolith::mesh_writer.reset();
+  return whole ? 0 : 1;
+}
 
 }  // extern "C"

@@ -5,7 +5,10 @@
 
 #include "driver/grower/echo.h"
 #include "driver/grower/growth.h"
+#include "driver/grower/forecast.h"
 #include "driver/grower/growth_watch.h"
+#include "model/glb_writer.h"
+#include "model/obj_writer.h"
 #include "model/scene_writer.h"
 #include "model/text_stream.h"
 
@@ -66,7 +69,7 @@ class Limit final : public GrowthWatch {
   Limit(const TextStream& stream, std::uint64_t limit, PageWatch* watch)
       : stream_(stream), limit_(limit), watch_(watch) {}
   bool Proceed(std::uint64_t drawn) override {
-    if (watch_ != nullptr) watch_->Progress(drawn, stream_.Sent());
+    if (watch_ != nullptr) watch_->Progress(drawn, stream_.Written());
     stopped_ = drawn >= limit_;
     return !stopped_;
   }
@@ -79,12 +82,86 @@ class Limit final : public GrowthWatch {
   bool stopped_ = false;  // the growth was told to stop
 };
 
+// The echo of an export, which nobody reads.
+class NoEcho final : public Echo {
+ public:
+  explicit NoEcho(char* buffer) : Echo(buffer) {}
+
+ private:
+  void Send(const char*, std::size_t) override {}
+};
+
+// Counts the segments, and ends the growth at the limit.
+class MeshLimit final : public GrowthWatch {
+ public:
+  MeshLimit(std::uint64_t limit, PageWatch* watch) : limit_(limit), watch_(watch) {}
+  bool Proceed(std::uint64_t drawn) override {
+    if (watch_ != nullptr) watch_->Progress(drawn, 0);
+    stopped_ = drawn >= limit_;
+    return !stopped_;
+  }
+  bool Stopped() const { return stopped_; }
+
+ private:
+  std::uint64_t limit_;
+  PageWatch* watch_;
+  bool stopped_ = false;
+};
+
+// Counts what reaches the writer.
+class Counter final : public SegmentSink {
+ public:
+  explicit Counter(SegmentSink& sink) : sink_(sink) {}
+  void PutSegment(const Point& start, const Point& end, float radius) override {
+    ++drawn;
+    sink_.PutSegment(start, end, radius);
+  }
+  std::uint64_t drawn = 0;
+
+ private:
+  SegmentSink& sink_;
+};
+
 }  // namespace
+
+PageMesh ExportForPage(Answers& answers, MeshFormat format, ByteSink& file, std::uint64_t limit,
+                       PageWatch* watch) {
+  PageMesh out;
+  // The size the console foresees for the same answers: the same sides
+  // and the same room for the .glb's description.
+  const std::uint64_t most = MostSegments(Foresee(answers.seed, answers.depth).segments);
+  std::unique_ptr<MeshWriter> writer;
+  if (format == MeshFormat::kGlb) {
+    writer = std::make_unique<GlbWriter>(file, most);
+  } else {
+    writer = std::make_unique<ObjWriter>(file, most);
+  }
+  if (!writer->Ready() || !writer->Begin()) {
+    out.starved = !writer->Ready();
+    writer->Finish();
+    return out;
+  }
+  Counter counter(*writer);
+  Turtle turtle(counter);
+  const auto echo_buffer = std::make_unique<char[]>(Echo::kRoom);
+  NoEcho echo(echo_buffer.get());
+  MeshLimit watch_limit(limit, watch);
+  out.starved = Grow(echo, answers.seed, answers.depth, turtle, HeapMemory(), &watch_limit) !=
+                Grown::kWhole;
+  out.stopped = watch_limit.Stopped();
+  out.whole = writer->Finish() && !out.starved;
+  out.drawn = counter.drawn;
+  out.kept = writer->Kept();
+  out.left_out = writer->LeftOut();
+  return out;
+}
 
 PageGrowth GrowForPage(Answers& answers, ByteSink& file, std::size_t keep, std::uint64_t limit,
                        PageWatch* watch) {
   PageGrowth out;
-  // On the heap: the stream and the echo hold large buffers.
+  // The scene writer (some 9 KB) and the echo's 64 KiB on the heap, as the
+  // console's are: the worker's stack is small. The stream with them, so
+  // that the writer's reference to it outlives no part of the growth.
   const auto stream = std::make_unique<TextStream>(&file);
   if (!stream->Ready()) {
     out.starved = true;

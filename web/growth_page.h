@@ -25,7 +25,7 @@ struct ViewSegment {
 // Told of the growth every GrowthWatch::kEvery segments.
 class PageWatch {
  public:
-  // drawn: segments so far; bytes: of the scene file handed on so far.
+  // drawn: segments so far; bytes: of the scene file written so far.
   virtual void Progress(std::uint64_t drawn, unsigned long long bytes) = 0;
 
  protected:
@@ -46,6 +46,25 @@ struct PageGrowth {
   Point lo{1, 1, 1};
   Point hi{0, 0, 0};
 };
+
+enum class MeshFormat { kGlb, kObj };
+
+struct PageMesh {
+  std::uint64_t drawn = 0;     // segments drawn in all
+  std::uint64_t kept = 0;      // of them in the file
+  std::uint64_t left_out = 0;  // of them no mesh can hold (model/cylinder.h)
+  bool stopped = false;        // ended at the limit, before the whole plant
+  bool whole = false;          // every byte reached the sink and the file is complete
+  bool starved = false;        // memory ran out: no buffer, or the branch stack could not grow
+};
+
+// Grows the answers' plant into a mesh file of format on file, which must
+// take rewrites for a .glb: the bytes the console program writes for the
+// same answers with -o. It stops at limit as GrowForPage does, so that the
+// mesh of a stopped plant holds the very segments of its scene file; the
+// echo is dropped.
+PageMesh ExportForPage(Answers& answers, MeshFormat format, ByteSink& file, std::uint64_t limit,
+                       PageWatch* watch);
 
 // Grows the answers' plant into file (the header, the records and the closing brace,
 // CR LF, the bytes the console program writes for the same answers). The

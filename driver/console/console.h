@@ -5,12 +5,12 @@
 #define ARBOLITH_DRIVER_CONSOLE_CONSOLE_H
 
 #include <cstddef>
-#include <cstdlib>
-#include <memory>
+#include <utility>
 
 #include "driver/grower/echo.h"
 #include "driver/grower/reader.h"
 #include "platform/bytes.h"
+#include "platform/memory.h"
 
 namespace arbolith {
 
@@ -25,20 +25,13 @@ class Console final : public Echo, public Reader {
   bool Ready() const { return buffers_ != nullptr; }
 
  private:
-  // From malloc, not new: a refused new(nothrow) throws inside before it
-  // returns null, and the exception itself may find no memory.
-  struct Free {
-    void operator()(char* block) const { std::free(block); }
-  };
   // Echo::kRoom of output, then Reader::kRoom of input; or null.
-  static char* Allocate() {
-    return static_cast<char*>(std::malloc(Echo::kRoom + Reader::kRoom));
-  }
-  Console(ByteSource* in, ByteSink* out, char* block)
-      : Echo(block),
-        Reader(in, block != nullptr ? block + Echo::kRoom : nullptr, this),
+  static MallocBlock Allocate() { return AllocateBlock(Echo::kRoom + Reader::kRoom); }
+  Console(ByteSource* in, ByteSink* out, MallocBlock block)
+      : Echo(block.get()),
+        Reader(in, block != nullptr ? block.get() + Echo::kRoom : nullptr, this),
         out_(out),
-        buffers_(block) {}
+        buffers_(std::move(block)) {}
 
   // When the output has gone away (a closed pipe or descriptor) the text
   // is dropped and so is every later text.
@@ -46,7 +39,7 @@ class Console final : public Echo, public Reader {
 
   ByteSink* out_;
   bool out_gone_ = false;  // the output refused a write
-  std::unique_ptr<char, Free> buffers_;
+  MallocBlock buffers_;
 };
 
 }  // namespace arbolith

@@ -7,6 +7,7 @@
 #include "driver/grower/answers.h"
 #include "driver/grower/forecast.h"
 #include "driver/grower/growth.h"
+#include "driver/console/outputs.h"
 #include "driver/console/progress.h"
 #include "model/text_stream.h"
 #include "model/turtle.h"
@@ -34,10 +35,9 @@ bool AheadHere() {
 #endif
 }
 
-// False when memory ran short: refused at the start (the console says so)
-// or while growing (told here).
-bool GrowWatched(Console& console, const SceneWriter& scene, Seed& seed, Turtle& turtle, int depth,
-                 Memory& memory) {
+// The request's size, told on standard error when it is large; the
+// progress line and the mesh files are made for it.
+Forecast Foreseen(const Seed& seed, int depth) {
   const Forecast forecast = Foresee(seed, depth);
   if (forecast.segments > kLargePlant) {
     try {
@@ -46,7 +46,14 @@ bool GrowWatched(Console& console, const SceneWriter& scene, Seed& seed, Turtle&
       // Without memory for the note the plant still grows.
     }
   }
-  Progress progress(scene, forecast.segments, ProgressFits());
+  return forecast;
+}
+
+// False when memory ran short: refused at the start (the console says so)
+// or while growing (told here). scene is null when no scene file is written.
+bool GrowWatched(Console& console, const SceneWriter* scene, Seed& seed, Turtle& turtle, int depth,
+                 double segments, Memory& memory) {
+  Progress progress(scene, segments, ProgressFits());
 
   // A refusal the console has told already; the plant did not grow, and
   // the status says so.
@@ -80,42 +87,75 @@ unsigned FormersHere() {
 }
 
 // The run's large parts (some 12 KB), kept off the stack: a stack limit
-// of a few tens of KiB must not end the program.
+// of a few tens of KiB must not end the program. The turtle draws into the
+// scene writer alone when only scene files are written, the common case,
+// and through the fan otherwise, which hands the mesh writers their
+// segments too (and the scene writer only when a scene file is named).
 struct Parts {
-  Parts(TextStream& stream, Memory& memory)
-      : scene(stream, FormsHere(), memory, FormersHere()), turtle(scene, memory) {}
+  Parts(TextStream& stream, Memory& memory, bool scenes, bool meshes)
+      : scene(stream, FormsHere(), memory, FormersHere()),
+        turtle(meshes ? static_cast<SegmentSink&>(fan) : scene, memory) {
+    if (meshes && scenes) fan.Add(scene);
+  }
   SceneWriter scene;
+  SegmentFanOut fan;
   Seed seed;
   Turtle turtle;
 };
 
 // The parts of a run on stream, or null, told, when there is no room for
 // them; made before the file is touched.
-std::unique_ptr<Parts> MakeParts(TextStream& stream, Memory& memory) {
-  std::unique_ptr<Parts> parts(new (std::nothrow) Parts(stream, memory));
+std::unique_ptr<Parts> MakeParts(TextStream& stream, Memory& memory, bool scenes = true,
+                                 bool meshes = false) {
+  std::unique_ptr<Parts> parts(new (std::nothrow) Parts(stream, memory, scenes, meshes));
   if (parts == nullptr) Complain("not enough memory");
   return parts;
 }
 
-// The run on a stream whose buffer is in place.
-int Run(Console& console, TextStream& stream, Memory& memory, Parts& parts) {
+// The run on a stream whose buffer is in place. files, when given, are
+// the outputs the command line named; answers, when given, answer the two
+// questions, and the run then prompts for nothing: the echo, a line end,
+// and no exit prompt.
+int Run(Console& console, TextStream& stream, Memory& memory, Parts& parts,
+        RunFiles* files = nullptr, const Answers* answers = nullptr) {
   SceneWriter& scene = parts.scene;
   Seed& seed = parts.seed;
   Turtle& turtle = parts.turtle;
+  const bool scenes = files == nullptr || files->Scenes();
+  bool opened = true;  // every file named opened
 
-  if (stream.GetStatus() == TextStream::Status::kNoFile) console.Write("ERROR: could not open file.");
+  if (scenes && stream.GetStatus() == TextStream::Status::kNoFile) opened = false;
+  if (!opened && answers == nullptr) console.Write("ERROR: could not open file.");
   scene.Begin();
 
   // A stop request ends the dialogue where it stands; the plant drawn so
   // far is closed below like a finished one.
-  GetUserString(console, seed);
+  if (answers != nullptr) {
+    seed = answers->seed;
+  } else {
+    GetUserString(console, seed);
+  }
   bool whole = true;  // no part of the plant is missing for want of memory
   if (!StopRequested()) {
-    console.Write("enter depth(up to 10): ");
-    const std::int16_t depth = ReadDepth(console);
-    if (!StopRequested()) whole = GrowWatched(console, scene, seed, turtle, depth, memory);
+    std::int16_t depth;
+    if (answers != nullptr) {
+      depth = answers->depth;
+    } else {
+      console.Write("enter depth(up to 10): ");
+      depth = ReadDepth(console);
+    }
+    const Forecast forecast = Foreseen(seed, depth);
+    if (files != nullptr && files->Meshes() && !files->OpenMeshes(forecast.segments, parts.fan)) {
+      opened = false;
+    }
+    if (!StopRequested()) {
+      whole = GrowWatched(console, scenes ? &scene : nullptr, seed, turtle, depth,
+                          forecast.segments, memory);
+    }
   }
-  if (!StopRequested()) {
+  if (answers != nullptr) {
+    console.Write("\n");
+  } else if (!StopRequested()) {
     console.Write("\nexit: ");
     char answer = 0;
     console.ReadChar(answer);
@@ -124,7 +164,9 @@ int Run(Console& console, TextStream& stream, Memory& memory, Parts& parts) {
   // The plant is finished once the exit prompt has been answered, or at
   // once when a stop was requested.
   scene.Finish();
-  return stream.Complete() && whole ? 0 : 1;
+  bool kept = !scenes || stream.Complete();
+  if (files != nullptr && !files->FinishMeshes()) kept = false;
+  return opened && kept && whole ? 0 : 1;
 }
 
 // Without room for the stream's buffer nothing can run: it is told before
@@ -151,6 +193,19 @@ int RunDialogue(Console& console, const char* filename, Memory& memory) {
   OutputFile file(filename);
   stream.Attach(file.Opened() ? &file : nullptr);
   return Run(console, stream, memory, *parts);
+}
+
+int RunDialogue(Console& console, const Output* outputs, std::size_t count, const Answers* answers,
+                Memory& memory) {
+  TextStream stream(WritesHere(), memory);
+  if (!Ready(stream)) return 1;
+  RunFiles files(outputs, count, memory);
+  const std::unique_ptr<Parts> parts = MakeParts(stream, memory, files.Scenes(), files.Meshes());
+  if (parts == nullptr) return 1;
+  const bool opened = files.OpenScenes();
+  stream.Attach(files.Sink());
+  const int status = Run(console, stream, memory, *parts, &files, answers);
+  return opened ? status : 1;
 }
 
 }  // namespace arbolith

@@ -2,7 +2,9 @@
 #ifndef ARBOLITH_DRIVER_CONSOLE_DIALOGUE_H
 #define ARBOLITH_DRIVER_CONSOLE_DIALOGUE_H
 
+#include "driver/console/arguments.h"
 #include "driver/console/console.h"
+#include "driver/grower/answers.h"
 #include "driver/grower/seed.h"
 #include "model/scene_writer.h"
 #include "platform/bytes.h"
@@ -25,6 +27,14 @@ int RunDialogue(Console& console, ByteSink* file, Memory& memory = HeapMemory())
 // The same, opening the named file first.
 int RunDialogue(Console& console, const char* filename = kSceneFileName,
              Memory& memory = HeapMemory());
+
+// The same on the outputs a command line named (driver/console/arguments.h),
+// count of them, at least one: the scene files opened first, each mesh file
+// once the depth is known. With answers the run asks nothing: the echo of
+// the growth and a line end are all it writes on the console, and "ERROR:
+// could not open file." is left to standard error's own line.
+int RunDialogue(Console& console, const Output* outputs, std::size_t count, const Answers* answers,
+                Memory& memory = HeapMemory());
 
 }  // namespace arbolith
 

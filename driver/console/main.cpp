@@ -1,19 +1,71 @@
+#include <cstring>
 #include <new>
+#include <string>
 
+#include "driver/grower/answers.h"
 #include "driver/console/arguments.h"
 #include "driver/console/console.h"
 #include "driver/console/dialogue.h"
+#include "driver/grower/forecast.h"
+#include "driver/console/outputs.h"
+#include "model/glb_writer.h"
 #include "platform/system.h"
+
+namespace {
+
+// Standard output when nothing may be echoed on it.
+class Dropped final : public arbolith::ByteSink {
+ public:
+  bool Put(const char*, std::size_t) override { return true; }
+};
+
+// The refusals that need the system or the plant's size, still before
+// anything is opened: a .glb is finished by writing its start again, which
+// a pipe or a device cannot take, and its lengths are 32-bit.
+int CheckOutputs(const arbolith::CommandLine& line, const arbolith::Answers* answers,
+                 arbolith::ByteSink& err) {
+  for (std::size_t i = 0; i < line.count; ++i) {
+    const arbolith::Output& o = line.outputs[i];
+    if (o.format != arbolith::Format::kGlb) continue;
+    if (!arbolith::SeekablePath(o.name)) {
+      return arbolith::Refuse(std::string("'") + o.name +
+                                  "': a .glb is finished by writing its start again: name a "
+                                  "regular file, not a pipe or a device",
+                              err);
+    }
+    if (answers != nullptr) {
+      const double segments = arbolith::Foresee(answers->seed, answers->depth).segments;
+      if (!arbolith::GlbWriter::Fits(arbolith::MostSegments(segments))) {
+        return arbolith::Refuse(std::string("'") + o.name + "': the plant's " +
+                                    std::to_string(arbolith::MostSegments(segments)) +
+                                    " segments do not fit a .glb (4 GiB at most)",
+                                err);
+      }
+    }
+  }
+  return 0;
+}
+
+bool ToStandardOutput(const arbolith::CommandLine& line) {
+  for (std::size_t i = 0; i < line.count; ++i) {
+    if (std::strcmp(line.outputs[i].name, "-") == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) try {
   if (!arbolith::PrepareProcess()) return 1;
   arbolith::DescriptorSource in(0);
   arbolith::DescriptorSink out(1);
-  // Answered before the dialogue opens Plant.inc: an argument never costs
-  // the user an existing plant.
+  arbolith::DescriptorSink err(2);
+  // Answered before anything is opened: an argument never costs the user
+  // an existing plant.
   const arbolith::CommandLine line = arbolith::ReadCommandLine(argc, argv);
-  if (line.request != arbolith::Request::kDialogue) {
-    arbolith::DescriptorSink err(2);
+  const bool run = line.request == arbolith::Request::kDialogue ||
+                   line.request == arbolith::Request::kScripted;
+  if (!run) {
     const int status = arbolith::AnswerCommandLine(line, out, err);
     // A stop while the answer waited for room ends the program by it, as
     // at the dialogue; and an answer for a standard output that was closed
@@ -22,12 +74,37 @@ int main(int argc, char** argv) try {
     if (status == 0 && arbolith::StandardOutputWasClosed()) return 1;
     return status;
   }
-  arbolith::Console console(&in, &out);
+  // Read without an exception where memory is short: there may be no
+  // room for one.
+  arbolith::Answers given;
+  const arbolith::Answers* answers = nullptr;
+  if (line.request == arbolith::Request::kScripted) {
+    if (!arbolith::ReadAnswers(line.seed, std::strlen(line.seed), line.depth,
+                               std::strlen(line.depth), given)) {
+      arbolith::Complain("not enough memory");
+      return 1;
+    }
+    answers = &given;
+  }
+  if (const int refused = CheckOutputs(line, answers, err)) return refused;
+
+  Dropped dropped;
+  const bool echo = !line.quiet && !ToStandardOutput(line);
+  arbolith::Console console(&in, echo ? static_cast<arbolith::ByteSink*>(&out) : &dropped);
   if (!console.Ready()) {
     arbolith::Complain("not enough memory");
     return 1;
   }
-  const int status = arbolith::RunDialogue(console);
+  // Without -o, Plant.inc; the dialogue alone opens it as it always did.
+  const arbolith::Output plant{arbolith::kSceneFileName, arbolith::Format::kScene};
+  int status;
+  if (line.count == 0 && answers == nullptr) {
+    status = arbolith::RunDialogue(console);
+  } else if (line.count == 0) {
+    status = arbolith::RunDialogue(console, &plant, 1, answers);
+  } else {
+    status = arbolith::RunDialogue(console, line.outputs, line.count, answers);
+  }
   console.Flush();
   arbolith::EndByStopSignal();
   return status;

@@ -13,9 +13,10 @@ namespace arbolith {
 
 // Stops on a stop request, and shows segments, bytes, rate and time left
 // on standard error when show is set and the run has taken over a second.
+// The bytes are the scene file's; a run that writes none shows 0.
 class Progress final : public GrowthWatch {
  public:
-  Progress(const SceneWriter& file, double total, bool show);
+  Progress(const SceneWriter* file, double total, bool show);
   ~Progress() { Clear(); }
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
@@ -27,7 +28,7 @@ class Progress final : public GrowthWatch {
  private:
   using Clock = std::chrono::steady_clock;
 
-  const SceneWriter& file_;
+  const SceneWriter* file_;  // or null
   double total_;  // segments the plant will have
   bool show_;
   bool shown_ = false;  // a progress line is on the screen

@@ -1,8 +1,10 @@
 #include "driver/grower/answers.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace arbolith {
 namespace {
@@ -40,20 +42,33 @@ std::int16_t ReadDepth(Reader& reader) {
   return depth;
 }
 
-Answers ReadAnswers(const char* seed_text, std::size_t seed_n, const char* depth_text,
-                    std::size_t depth_n) {
-  Answers request;
+bool ReadAnswers(const char* seed_text, std::size_t seed_n, const char* depth_text,
+                 std::size_t depth_n, Answers& request) {
+  request = Answers();
+  // From malloc, not new: a refused new(nothrow) throws inside before it
+  // returns null, and the exception itself may find no memory.
+  struct Free {
+    void operator()(char* block) const { std::free(block); }
+  };
+  const std::unique_ptr<char, Free> buffer(static_cast<char*>(std::malloc(Reader::kRoom)));
+  if (buffer == nullptr) return false;
   // Each answer has a reader of its own, so that nothing of one text is
   // left over for the other.
-  const auto buffer = std::make_unique<char[]>(Reader::kRoom);
   {
     TextSource in(seed_text, seed_n);
     Reader reader(&in, buffer.get(), nullptr);
-    if (!ReadSeed(reader, request.seed)) return request;
+    if (!ReadSeed(reader, request.seed)) return true;
   }
   TextSource in(depth_text, depth_n);
   Reader reader(&in, buffer.get(), nullptr);
   request.depth = ReadDepth(reader);
+  return true;
+}
+
+Answers ReadAnswers(const char* seed_text, std::size_t seed_n, const char* depth_text,
+                    std::size_t depth_n) {
+  Answers request;
+  if (!ReadAnswers(seed_text, seed_n, depth_text, depth_n, request)) throw std::bad_alloc();
   return request;
 }
 

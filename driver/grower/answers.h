@@ -33,8 +33,13 @@ struct Answers {
 // second word in the seed text is not taken for the depth. A seed text
 // with no word is the input ending at the seed prompt, where the depth read
 // then fails too: the depth is 0.
+// Throws std::bad_alloc when the readers' buffer is refused.
 Answers ReadAnswers(const char* seed_text, std::size_t seed_n, const char* depth_text,
                     std::size_t depth_n);
+// The same into request; false, with nothing thrown, when that buffer
+// are refused (memory too short for an exception, even).
+bool ReadAnswers(const char* seed_text, std::size_t seed_n, const char* depth_text,
+                 std::size_t depth_n, Answers& request);
 
 }  // namespace arbolith
 

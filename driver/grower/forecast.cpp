@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "numeric/decimal_groups.h"
+
 namespace arbolith {
 namespace {
 
@@ -23,22 +25,19 @@ int Draws(const Seed& seed) {
 
 // k^n in decimal, every digit; the caller keeps it to a few hundred digits.
 std::string Power(int k, int n) {
-  std::vector<std::uint32_t> limbs{1};  // base 10^9, least significant first
+  std::vector<std::uint32_t> limbs{1};  // groups of nine digits, least significant first
   for (int i = 0; i < n; ++i) {
     std::uint64_t carry = 0;
     for (std::uint32_t& limb : limbs) {
       const std::uint64_t v = std::uint64_t{limb} * static_cast<std::uint64_t>(k) + carry;
-      limb = static_cast<std::uint32_t>(v % 1000000000u);
-      carry = v / 1000000000u;
+      limb = static_cast<std::uint32_t>(v % kGroupBase);
+      carry = v / kGroupBase;
     }
     if (carry != 0) limbs.push_back(static_cast<std::uint32_t>(carry));
   }
-  std::string digits = std::to_string(limbs.back());
-  for (std::size_t i = limbs.size() - 1; i-- > 0;) {
-    char group[16];
-    std::snprintf(group, sizeof group, "%09u", static_cast<unsigned>(limbs[i]));
-    digits += group;
-  }
+  std::string digits(9 * limbs.size(), '0');
+  char* const end = PutDecimalGroups(&digits[0], limbs.data(), limbs.size());
+  digits.resize(static_cast<std::size_t>(end - &digits[0]));
   return digits;
 }
 

@@ -411,17 +411,20 @@ TEST(ObjWriter, OneSegmentsTextAndLeftOutSegments) {
   SeekableSink disk;
   ObjWriter obj(disk, 70000);  // six sides
   ASSERT_TRUE(obj.Begin());
+  // Nine cylinders: their indices pass 9 and 99, where a digit is added.
   obj.PutSegment({0, 0, 0}, {0, 10, 0}, 2);
   obj.PutSegment({0, 0, 0}, {0, 0, 0}, 2);
-  obj.PutSegment({0, 10, 0}, {0, 20, 0}, 2);
+  for (int s = 1; s < 9; ++s) {
+    obj.PutSegment({0, 10.0f * s, 0}, {0, 10.0f * (s + 1), 0}, 2);
+  }
   ASSERT_TRUE(obj.Finish());
-  EXPECT_EQ(obj.Kept(), 2u);
+  EXPECT_EQ(obj.Kept(), 9u);
   EXPECT_EQ(obj.LeftOut(), 1u);
   const std::string ring[6] = {"0.000000 Y -2.000000", "-1.732051 Y -1.000000", "-1.732051 Y 1.000000",
                                "0.000000 Y 2.000000",  "1.732051 Y 1.000000",   "1.732051 Y -1.000000"};
   std::string expected = "# arbolith: every segment a closed cylinder of 6 sides; +y up, metres\no Plant\n";
-  for (int s = 0; s < 2; ++s) {
-    for (const char* y : {s == 0 ? "0.000000" : "10.000000", s == 0 ? "10.000000" : "20.000000"}) {
+  for (int s = 0; s < 9; ++s) {
+    for (const std::string& y : {std::to_string(10 * s) + ".000000", std::to_string(10 * s + 10) + ".000000"}) {
       for (const std::string& r : ring) {
         std::string line = r;
         line.replace(line.find('Y'), 1, y);

@@ -26,7 +26,8 @@ using arbolith_test::RunWith;
 using arbolith_test::SceneOf;
 using arbolith_test::TempFolder;
 
-const char kUsageLine[] = "Usage: arbolith [--help | --version]\n";
+const char kUsageLine[] =
+    "Usage: arbolith [-s SEED -d DEPTH [-q]] [-o FILE]... | --help | --version\n";
 
 Options WithArguments(std::vector<std::string> arguments) {
   Options options;

@@ -3,6 +3,7 @@
 #ifndef ARBOLITH_TESTS_PROCESS_RUNS_TABLE_H
 #define ARBOLITH_TESTS_PROCESS_RUNS_TABLE_H
 
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <fstream>
@@ -57,9 +58,14 @@ inline std::string TableText(std::string s) {
               Times(static_cast<int>(n), s.substr(star + 1, close - star - 1)));
   }
   std::string out;
+  out.reserve(s.size());
   for (std::size_t i = 0; i < s.size(); ++i) {
     if (s[i] != '\\') {
-      out += s[i];
+      // Up to the next escape at once: every test program reads the whole
+      // table as it starts, its million-character word included.
+      const std::size_t next = std::min(s.find('\\', i), s.size());
+      out.append(s, i, next - i);
+      i = next - 1;
       continue;
     }
     const char c = i + 1 < s.size() ? s[++i] : '\0';
@@ -185,8 +191,11 @@ inline std::string ExpectedScene(const Dialogue& d) {
   return *d.scene;
 }
 
-inline std::vector<Dialogue> GoldenDialogues() {
-  return ReadDialogues(std::string(ARBOLITH_SOURCE_DIR) + "/tests/runs.table");
+// Read once a program: the parameterised tests ask for it as it starts.
+inline const std::vector<Dialogue>& GoldenDialogues() {
+  static const std::vector<Dialogue> rows =
+      ReadDialogues(std::string(ARBOLITH_SOURCE_DIR) + "/tests/runs.table");
+  return rows;
 }
 
 }  // namespace arbolith_test

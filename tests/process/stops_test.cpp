@@ -135,9 +135,11 @@ TEST(Stops, TimeoutsTwoCopiesOfOneSignalEndInAWholeFile) {
 TEST(Stops, TheProcessorTimeLimitEndsInAWholeFile) {
   // The kernel sends SIGXCPU at the soft limit and again every second
   // after it: the first is the stop, the repeats are not a second request.
-  // One path after the other: a second of processor time writes well over
-  // a gigabyte, which the check then reads back. The console is thrown
-  // away, as its text would be as large; the other stops check it.
+  // One path after the other. A plant of two segments a level would write
+  // well over a gigabyte in a second of processor time; 48 length factors
+  // a level spend most of it on the walk, and the file stays near 200 MB.
+  // The console is thrown away, as its text would be as large; the other
+  // stops check it.
   for (const Path& path : kPaths) {
     SCOPED_TRACE(path.name);
     TempFolder folder;
@@ -147,7 +149,7 @@ TEST(Stops, TheProcessorTimeLimitEndsInAWholeFile) {
     limited.one_processor = path.one_processor;
     limited.out = arbolith_test::Stdout::kNull;
     Program p(folder.Path(), limited);
-    p.Type("dd\n32767\n");
+    p.Type("dd" + arbolith_test::Times(48, "L5") + "\n32767\n");
     const Outcome o = p.Finish(30000);
     EXPECT_FALSE(o.timed_out);
     EXPECT_EQ(o.signal, SIGXCPU);
@@ -357,6 +359,27 @@ TEST(Stops, AConsoleNobodyReadsDoesNotHoldAStop) {
       EXPECT_EQ(SceneFault(ReadFile(folder.File("Plant.inc"))), "");
     }
   }, 16);
+}
+
+// With no descriptor to spare for its wake pipe (four open files: the
+// three standard ones and the scene file), a stop that comes at any moment
+// before the first prompt is answered still ends the program: nothing is
+// typed, and the input stays open.
+TEST(Stops, AStopWithoutAWakePipeIsHeardWhileWaitingForInput) {
+  std::atomic<int> held{0};
+  InParallel(400, [&](int i) {
+    TempFolder folder;
+    Options few;
+    few.open_files_limit = 4;
+    few.one_processor = i % 2 == 1;
+    Program p(folder.Path(), few);
+    usleep(static_cast<useconds_t>(200 * (i % 40)));  // up to 8 ms: before and after the wait begins
+    p.SendSignal(SIGINT);
+    const Outcome o = p.Finish(3000);
+    if (o.timed_out) ++held;
+    EXPECT_FALSE(o.timed_out) << "run " << i;
+  }, 16);
+  EXPECT_EQ(held, 0);
 }
 
 TEST(Stops, ASecondSignalAfterTheGraceEndsAStuckCloseAtOnce) {

@@ -5,9 +5,11 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/grower/answers.h"
+#include "driver/grower/growth_watch.h"
 #include "driver/console/dialogue.h"
 #include "tests/support.h"
 #include "web/growth_page.h"
@@ -168,6 +170,32 @@ TEST(PageGrowth, StopsAtTheLimitWithAWholeFile) {
   EXPECT_EQ(scene, turned.scene);
   EXPECT_EQ(last.echo + "l", turned.echo.substr(0, last.echo.size() + 1));
   EXPECT_LT(last.echo.size(), turned.echo.size());
+}
+
+// Each count the page is told is a whole number of records, and its bytes
+// are those of the file up to there: the header and those records, CRs
+// counted, whether the sink has them yet or not.
+TEST(PageGrowth, TellsTheSegmentsAndTheFilesBytesUpToThem) {
+  struct Told final : arbolith::PageWatch {
+    void Progress(std::uint64_t drawn, unsigned long long bytes) override {
+      counts.push_back({drawn, bytes});
+    }
+    std::vector<std::pair<std::uint64_t, unsigned long long>> counts;
+  };
+  const Console whole = AtTheConsole("d[ld][rd]dd\n7\nq\n");  // 78,125 segments
+  const std::vector<std::string> records = Records(whole.scene);
+  Answers request = Read("d[ld][rd]dd", "7");
+  arbolith_test::StringSink file;
+  Told told;
+  arbolith::GrowForPage(request, file, 0, ~std::uint64_t{0}, &told);
+  ASSERT_EQ(told.counts.size(), records.size() / arbolith::GrowthWatch::kEvery);
+  const std::size_t header = whole.scene.find("   cylinder");
+  std::size_t bytes = header;
+  std::size_t done = 0;
+  for (const auto& [drawn, said] : told.counts) {
+    while (done < drawn) bytes += records[done++].size();
+    EXPECT_EQ(said, bytes) << drawn << " segments";
+  }
 }
 
 TEST(PageGrowth, BoxesEveryFiniteSegmentWithItsRadius) {

@@ -10,6 +10,8 @@ export const GROW_BOUND = 4194304;
 // file is whole and the view says how much of it it shows.
 export const VIEW_BOUND = 1048576;
 
-// The engine asks whether to go on every this many segments: a stop ends
-// the growth at a multiple of it.
-export const WATCH_EVERY = 4096;
+// The .glb and .obj are offered up to this many segments, the whole plant
+// each time, never a part: above it they are refused, and the message says
+// so (the .obj alone would be some 760 MB, held by the tab). The console
+// program writes them at any size.
+export const EXPORT_BOUND = 1048576;

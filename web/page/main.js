@@ -7,8 +7,7 @@
 // growth under way. A new request during a growth (an example, the
 // address) ends that growth, as Stop ends its worker, and grows the new
 // one; the fields cannot be edited while a growth runs.
-import { plantGlb } from './glb.js';
-import { GROW_BOUND, VIEW_BOUND, WATCH_EVERY } from './limits.js';
+import { EXPORT_BOUND, GROW_BOUND, VIEW_BOUND } from './limits.js';
 import { startWorker } from './start-worker.js';
 import { PlantView } from './view.js';
 
@@ -26,6 +25,7 @@ const ui = {
   downloadEcho: $('download-echo'),
   downloadInc: $('download-inc'),
   downloadGlb: $('download-glb'),
+  downloadObj: $('download-obj'),
   downloadPng: $('download-png'),
   openInc: $('open-inc'),
   canvas: $('view'),
@@ -209,9 +209,9 @@ function stop() {
   if (!job || job.stopping || !job.forecast) return;
   const request = job;
   request.stopping = true;
-  // The first count comes after WATCH_EVERY segments: a stop before it
-  // ends there.
-  const limit = Math.max(request.drawn, WATCH_EVERY);
+  // The first count comes after the engine's first watchEvery segments:
+  // a stop before it ends there.
+  const limit = Math.max(request.drawn, request.forecast.watchEvery);
   ui.message.textContent = `Stopping after ${segmentsOf(limit)}…`;
   growerFor(request, true).postMessage({
     type: 'grow',
@@ -239,7 +239,8 @@ function showEcho(bytes) {
 // Nothing shown is offered any more: the view is about to show another plant.
 function forget() {
   result = null;
-  ui.downloadInc.disabled = ui.downloadGlb.disabled = ui.downloadPng.disabled = true;
+  ui.downloadInc.disabled = ui.downloadGlb.disabled = ui.downloadObj.disabled = true;
+  ui.downloadPng.disabled = true;
   ui.copyEcho.disabled = ui.downloadEcho.disabled = true;
   ui.echo.replaceChildren();
   view.show(new Float32Array(0), 0, [1, 1, 1, 0, 0, 0]);
@@ -258,9 +259,10 @@ function name(what) {
 function showPlant(data, named) {
   view.show(data.segments, data.kept, data.bounds);
   ui.downloadInc.disabled = ui.downloadPng.disabled = false;
-  // glTF's instancing cannot say "no instances": a plant of no segments has
-  // nothing a 3-D tool could open.
-  ui.downloadGlb.disabled = data.kept === 0;
+  // The mesh files hold the whole plant or nothing: above the bound, or for
+  // a file read back whose segments the page did not all keep, they are
+  // not offered (the message says why when one is asked for).
+  ui.downloadGlb.disabled = ui.downloadObj.disabled = false;
   name(`${named}, ${segmentsOf(data.drawn)}`);
   if (data.drawn === 0) {
     ui.viewNote.textContent = 'This plant has no segments: there is nothing to show but the ground.';
@@ -313,12 +315,63 @@ ui.copyEcho.addEventListener('click', async () => {
     ui.message.textContent = 'The browser keeps the clipboard from this page: download the echo instead.';
   }
 });
-ui.downloadGlb.addEventListener('click', async () => {
+// The mesh files come from the engine's own writer, the console's, in a
+// worker of their own: the plant grown again from its answers (stopped
+// where the shown plant stopped), or a Plant.inc's segments as read.
+let exporter = null;
+function exportIn(message) {
+  if (!exporter) exporter = startWorker();
+  return new Promise((resolve, reject) => {
+    exporter.onmessage = ({ data }) => {
+      if (data.type === 'exported') resolve(data);
+      else if (data.type === 'error') reject(new Error(data.reason));
+    };
+    exporter.onerror = (event) => {
+      event.preventDefault();
+      exporter.terminate();
+      exporter = null;
+      reject(new Error(event.message || 'the worker ended'));
+    };
+    exporter.postMessage(message);
+  });
+}
+
+async function downloadMesh(format) {
   if (!result) return;
   const shown = result;
-  const glb = await plantGlb(shown.segments, shown.kept);
-  if (result === shown) download(glb, 'Plant.glb');
-});
+  const name = `Plant.${format}`;
+  if (shown.drawn > EXPORT_BOUND) {
+    ui.message.textContent =
+      `Not written: ${name} is offered up to ${grouped(EXPORT_BOUND)} segments, and this plant has ` +
+      `${grouped(shown.drawn)}. The console program writes it: arbolith -s SEED -d DEPTH -o ${name}`;
+    return;
+  }
+  let message;
+  if (shown.seed !== undefined) {
+    message = { type: 'export', format, seed: shown.seed, depth: shown.depth, limit: shown.stopped ? shown.drawn : null };
+  } else if (shown.kept === shown.drawn) {
+    message = { type: 'mesh', format, segments: shown.segments, count: shown.kept };
+  } else {
+    ui.message.textContent = `Not written: the page kept ${grouped(shown.kept)} of the file's ${grouped(shown.drawn)} segments.`;
+    return;
+  }
+  ui.message.textContent = `Writing ${name}…`;
+  try {
+    const made = await exportIn(message);
+    if (result !== shown) return;
+    download(made.file, name);
+    const left = made.leftOut > 0 ? `; ${segmentsOf(made.leftOut)} left out (no length, or a value not finite)` : '';
+    ui.message.textContent = `${name}: ${segmentsOf(made.kept)}, ${size(made.file.size)}${left}.`;
+  } catch (error) {
+    if (result !== shown) return;
+    ui.message.textContent =
+      error.message === 'memory'
+        ? `Not written: the browser ran out of memory for ${name}. The console program writes it.`
+        : `${name} failed: ${error.message}`;
+  }
+}
+ui.downloadGlb.addEventListener('click', () => downloadMesh('glb'));
+ui.downloadObj.addEventListener('click', () => downloadMesh('obj'));
 ui.downloadPng.addEventListener('click', async () => {
   if (!result) return;
   const shown = result;

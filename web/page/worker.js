@@ -7,24 +7,51 @@
 //               {type: 'grow', seed, depth, keep, limit} (limit: segments
 //                 after which to stop, or null for the whole plant)
 //               {type: 'read', file, keep, bound} (a Plant.inc from disk)
-// Messages out: {type: 'ready', growBound, watchEvery}
-//               {type: 'forecast', id, draws, levels, segments, bytes}
-//               {type: 'progress', drawn, bytes}
+//               {type: 'export', format, seed, depth, limit} (format 'glb' or
+//                 'obj': the plant grown again into the engine's mesh writer)
+//               {type: 'mesh', format, segments, count} (the segments given,
+//                 7 floats each, into the same writer: a Plant.inc read back)
+// Messages out: {type: 'forecast', id, draws, levels, segments, bytes, watchEvery}
+//                 (watchEvery: the segments between two counts, where a stop ends)
+//               {type: 'progress', drawn, bytes} (bytes: of Plant.inc so far)
 //               {type: 'done', echo, file, segments, kept, drawn, bounds, stopped, grown}
 //                 (segments: 7 floats each, as the file holds them; grown:
 //                 ms of growth)
 //               {type: 'read', segments, kept, drawn, bounds, truncated} or
 //                 {type: 'read', problem}
+//               {type: 'exported', format, file, drawn, kept, leftOut}
 //               {type: 'error', reason} (reason 'memory' when memory ran out)
 import ArbolithEngine from './arbolith_engine.js';
 import { readSceneFile } from './scene-file.js';
 
 let fileParts = []; // the scene file as the engine hands it on
+let meshParts = []; // a mesh file as the engine hands it on
 let lastPost = -Infinity; // when the last progress went out, ms; the first one goes out at once
+
+// Writes bytes over the mesh file's parts from offset on: a .glb's head,
+// written last, lands in its first parts.
+function rewriteMesh(offset, bytes) {
+  let start = 0;
+  for (const part of meshParts) {
+    const end = start + part.length;
+    if (end > offset && start < offset + bytes.length) {
+      const from = Math.max(offset, start);
+      const to = Math.min(offset + bytes.length, end);
+      part.set(bytes.subarray(from - offset, to - offset), from - start);
+    }
+    start = end;
+  }
+}
 
 const engine = ArbolithEngine({
   onFileBytes(bytes) {
     fileParts.push(bytes);
+  },
+  onMeshBytes(bytes) {
+    meshParts.push(bytes);
+  },
+  onMeshRewrite(offset, bytes) {
+    rewriteMesh(offset, bytes);
   },
   onProgress(drawn, bytes) {
     const now = performance.now();
@@ -51,7 +78,15 @@ async function forecast({ id, seed, depth }) {
   m._arbolith_forecast(s, sn, d, dn, out);
   const f = m.HEAPF64.slice(out / 8, out / 8 + 4);
   [s, d, out].forEach((p) => m._free(p));
-  postMessage({ type: 'forecast', id, draws: f[0], levels: f[1], segments: f[2], bytes: f[3] });
+  postMessage({
+    type: 'forecast',
+    id,
+    draws: f[0],
+    levels: f[1],
+    segments: f[2],
+    bytes: f[3],
+    watchEvery: m._arbolith_watch_every(),
+  });
 }
 
 async function grow({ seed, depth, keep, limit }) {
@@ -61,7 +96,7 @@ async function grow({ seed, depth, keep, limit }) {
   const [s, sn] = place(m, seed);
   const [d, dn] = place(m, depth);
   const started = performance.now();
-  const status = m._arbolith_grow(s, sn, d, dn, keep, limit ?? 2e19);
+  const status = limit === null ? m._arbolith_grow(s, sn, d, dn, keep, 0, 0) : m._arbolith_grow(s, sn, d, dn, keep, 1, limit);
   const grown = performance.now() - started;
   m._free(s);
   m._free(d);
@@ -100,10 +135,70 @@ async function read({ file, keep, bound }) {
   postMessage({ type: 'read', ...read }, read.segments ? [read.segments.buffer] : []);
 }
 
+const MESH_TYPES = { glb: 'model/gltf-binary', obj: 'model/obj' };
+
+function meshFile(format) {
+  const file = new Blob(meshParts, { type: MESH_TYPES[format] });
+  meshParts = [];
+  return file;
+}
+
+// The plant grown again into the engine's mesh writer, stopped where the
+// shown plant stopped: the bytes the console program writes with -o.
+async function exportMesh({ format, seed, depth, limit }) {
+  const m = await engine;
+  meshParts = [];
+  const [s, sn] = place(m, seed);
+  const [d, dn] = place(m, depth);
+  const status = m._arbolith_export(s, sn, d, dn, format === 'glb' ? 0 : 1, limit ?? Infinity);
+  m._free(s);
+  m._free(d);
+  const counts = m._malloc(24);
+  m._arbolith_export_counts(counts);
+  const [drawn, kept, leftOut] = m.HEAPF64.slice(counts / 8, counts / 8 + 3);
+  m._free(counts);
+  if (status !== 0) {
+    meshParts = [];
+    postMessage({ type: 'error', reason: 'memory' });
+    return;
+  }
+  postMessage({ type: 'exported', format, file: meshFile(format), drawn, kept, leftOut });
+}
+
+// Segments the page has (a Plant.inc read back) into the same writer.
+async function meshOf({ format, segments, count }) {
+  const m = await engine;
+  meshParts = [];
+  if (m._arbolith_mesh_begin(format === 'glb' ? 0 : 1, count) !== 0) {
+    meshParts = [];
+    postMessage({ type: 'error', reason: 'memory' });
+    return;
+  }
+  const batch = 65536; // segments a copy into the engine's memory
+  const at = m._malloc(batch * 28);
+  for (let i = 0; i < count; i += batch) {
+    const n = Math.min(batch, count - i);
+    m.HEAPF32.set(segments.subarray(i * 7, (i + n) * 7), at / 4);
+    m._arbolith_mesh_segments(at, n);
+  }
+  m._free(at);
+  const out = m._malloc(16);
+  const status = m._arbolith_mesh_finish(out);
+  const [kept, leftOut] = m.HEAPF64.slice(out / 8, out / 8 + 2);
+  m._free(out);
+  if (status !== 0) {
+    meshParts = [];
+    postMessage({ type: 'error', reason: 'memory' });
+    return;
+  }
+  postMessage({ type: 'exported', format, file: meshFile(format), drawn: count, kept, leftOut });
+}
+
 onmessage = (event) => {
-  const job = { forecast, grow, read }[event.data.type];
+  const job = { forecast, grow, read, export: exportMesh, mesh: meshOf }[event.data.type];
   job(event.data).catch((error) => {
     fileParts = [];
+    meshParts = [];
     // A RangeError is the script's own allocation failing: the file's
     // parts or a copy out of the engine's memory.
     const reason = error instanceof RangeError ? 'memory' : String(error && error.message ? error.message : error);

@@ -19,6 +19,20 @@ export function runNative(program, stdin) {
   }
 }
 
+// The console program's .glb and .obj of a seed and a depth, from its
+// command line.
+export function runNativeMeshes(program, seed, depth) {
+  const folder = mkdtempSync(join(tmpdir(), 'arbolith-page-'));
+  try {
+    const args = ['-q', '-s', seed, '-d', depth, '-o', 'p.glb', '-o', 'p.obj'];
+    const run = spawnSync(program, args, { cwd: folder, maxBuffer: 1 << 30 });
+    if (run.status !== 0) throw new Error(`${program} ended with ${run.status}: ${run.stderr}`);
+    return { glb: readFileSync(join(folder, 'p.glb')), obj: readFileSync(join(folder, 'p.obj')) };
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
 // The echo: the console's text between the depth prompt and the exit
 // prompt, which the page does not print; it ends with the console's line end.
 export function echoOf(consoleText) {

@@ -7,10 +7,10 @@ import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { writeFileSync } from 'node:fs';
 import { launch, openPage, serve, serveModules } from './browser.mjs';
-import { runNative, echoOf } from './native.mjs';
+import { runNative, runNativeMeshes, echoOf } from './native.mjs';
 import { canvasPixels, differing, download, grow, settled, state } from './page.mjs';
 import { DIALOGUES } from './dialogues.mjs';
-import { checkGlb } from './glb.mjs';
+import { checkGlb, checkObj } from './mesh.mjs';
 
 const args = process.argv.slice(2);
 const [pageFile, native] = args.map((a) => resolve(a));
@@ -149,22 +149,64 @@ test('a plant above the bound is refused before growing, with its size', async (
   check(end === 'error', `ended ${end}`);
   const message = await page.textContent('#message');
   check(message.includes('16,777,216 segments'), `the message is "${message}"`);
-  for (const button of ['#download-inc', '#download-glb', '#download-echo', '#copy-echo']) {
+  for (const button of ['#download-inc', '#download-glb', '#download-obj', '#download-echo', '#copy-echo']) {
     check(await page.isDisabled(button), `${button} offers the last plant's`);
   }
   // The page stays usable.
   check((await grow(page, 'd', '1')) === 'done', 'the next growth fails');
 });
 
-test('the .glb holds one mesh with one instance per segment', async () => {
+test('the .glb and .obj are the console\'s bytes, and three.js reads every cylinder', async () => {
   const page = await openPage(browser, pageFile);
-  check((await grow(page, 'd[ld][rd]d', '4')) === 'done', 'not grown');
-  await checkGlb(await download(page, '#download-glb'), 256);
-  // glTF cannot hold an instanced mesh of no instances: a plant of no
-  // segments offers Plant.inc but no .glb.
-  check((await grow(page, 'Error!!!', '3')) === 'done', 'the empty plant is not grown');
-  check(await page.isDisabled('#download-glb'), 'a .glb of no segments is offered');
-  check(!(await page.isDisabled('#download-inc')), 'the empty plant\'s Plant.inc is not offered');
+  // One segment, a plant with a segment of no length (left out), a plant
+  // of no segments, and one above 65,536 segments (six sides).
+  const plants = [
+    ['d', '1', 1, 12],
+    ['d[ld][rd]d', '4', 256, 12],
+    ['dL0[ld]d', '3', 1, 12],
+    ['Error!!!', '3', 0, 12],
+    ['d[ld][rd]d', '8', 65536, 12],
+    ['dd', '17', 131072, 6],
+  ];
+  for (const [seed, depth, kept, sides] of plants) {
+    const what = `${seed} at depth ${depth}`;
+    check((await grow(page, seed, depth)) === 'done', `${what} is not grown`);
+    const expected = runNativeMeshes(native, seed, depth);
+    const glb = await download(page, '#download-glb');
+    sameBytes(glb, expected.glb, `${what}: the .glb`);
+    const obj = await download(page, '#download-obj');
+    sameBytes(obj, expected.obj, `${what}: the .obj`);
+    await checkGlb(glb, kept, sides);
+    checkObj(obj, kept, sides);
+  }
+  check(page.errors.length === 0, page.errors.join('; '));
+});
+
+test('a stopped plant\'s .glb holds the segments of its Plant.inc, whole', async () => {
+  const page = await openPage(browser, pageFile);
+  await page.fill('#seed', 'dd');
+  await page.fill('#depth', '22');
+  await page.click('#grow');
+  await page.waitForFunction(() => document.body.dataset.state === 'growing');
+  // At once: the growth ends at its first count, far below the bound.
+  await page.click('#stop');
+  check((await settled(page)) === 'stopped', 'not stopped');
+  const inc = await download(page, '#download-inc');
+  const records = inc.toString('latin1').split('\n').filter((l) => l.startsWith('   cylinder')).length;
+  const glb = await download(page, '#download-glb');
+  const json = JSON.parse(glb.subarray(20, 20 + glb.readUInt32LE(12)).toString('latin1'));
+  check(json.asset.extras.segments === records, `${json.asset.extras.segments} segments for ${records} records`);
+  check(glb.readUInt32LE(8) === glb.length, 'the .glb\'s length is not its own');
+});
+
+test('a Plant.inc opened from disk gives its segments as a .glb and an .obj', async () => {
+  const page = await openPage(browser, pageFile);
+  const { file } = runNative(native, 'd[ld][rd]d\n4\nq\n');
+  await page.evaluate(() => { document.body.dataset.state = 'idle'; });
+  await page.setInputFiles('#open-inc', { name: 'Plant.inc', mimeType: 'text/plain', buffer: file });
+  check((await settled(page)) === 'done', 'not opened');
+  await checkGlb(await download(page, '#download-glb'), 256, 12);
+  checkObj(await download(page, '#download-obj'), 256, 12);
   check(page.errors.length === 0, page.errors.join('; '));
 });
 
@@ -335,6 +377,33 @@ test('Stop\'s message stays until its file is ready, and the focus moves on', as
   check(after.length === 1 && after[0].startsWith('Stopped:'), `after Stopping came ${JSON.stringify(after)}`);
   const focused = await page.evaluate(() => document.activeElement.id);
   check(focused === 'download-inc', `the focus went to "${focused}"`);
+  check(page.errors.length === 0, page.errors.join('; '));
+  await page.context().close();
+});
+
+test('every progress figure is true: the segments drawn and the bytes of Plant.inc they make', async () => {
+  const seed = 'd[ld][rd]dd';
+  const depth = '8'; // 390,625 segments
+  const page = await openPage(browser, pageFile, '', null, watchChanges);
+  check((await grow(page, seed, depth)) === 'done', 'not grown');
+  const { file } = runNative(native, `${seed}\n${depth}\nq\n`);
+  // Where each record ends in the console's file.
+  const ends = [];
+  for (let at = file.indexOf('\r\n   cylinder'); at >= 0; at = file.indexOf('\r\n   cylinder', at + 2)) ends.push(at + 2);
+  const units = ['bytes', 'KB', 'MB', 'GB'];
+  const sizeText = (bytes) => {
+    let unit = 0;
+    while (bytes >= 1000 && unit + 1 < units.length) { bytes /= 1000; unit++; }
+    return `${unit === 0 ? Math.round(bytes) : bytes.toPrecision(3)} ${units[unit]}`;
+  };
+  const progress = (await changes(page, 'message')).map((m) => /^([\d,]+) segments, (.*) of Plant\.inc$/.exec(m)).filter(Boolean);
+  check(progress.length > 0, 'no progress was shown');
+  for (const [text, count, bytes] of progress) {
+    const n = Number(count.replace(/,/g, ''));
+    // n records written: the header and the first n, up to the next record's start.
+    const upTo = n < ends.length ? ends[n] : file.length - 1;
+    check(bytes === sizeText(upTo), `"${text}": ${n} records are ${sizeText(upTo)} of the console's file`);
+  }
   check(page.errors.length === 0, page.errors.join('; '));
   await page.context().close();
 });

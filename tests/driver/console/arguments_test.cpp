@@ -20,7 +20,8 @@ using arbolith::ReadCommandLine;
 using arbolith::Request;
 using arbolith_test::StringSink;
 
-const char kUsageLine[] = "Usage: arbolith [--help | --version]\n";
+const char kUsageLine[] =
+    "Usage: arbolith [-s SEED -d DEPTH [-q]] [-o FILE]... | --help | --version\n";
 
 CommandLine Read(const std::vector<std::string>& arguments) {
   static std::vector<std::string> kept;  // argv must outlive the answer's pointer
@@ -80,10 +81,76 @@ TEST(CommandLine, IsReadAsGnuGetoptLongReadsHelpAndVersion) {
     const CommandLine line = Read(c.arguments);
     EXPECT_EQ(line.request, c.request);
     if (c.refused == nullptr) {
-      EXPECT_EQ(line.refused, nullptr);
+      EXPECT_EQ(line.refusal, "");
     } else {
-      ASSERT_NE(line.refused, nullptr);
-      EXPECT_STREQ(line.refused, c.refused);
+      EXPECT_EQ(line.refusal, std::string("unknown argument '") + c.refused + "'");
+    }
+  }
+}
+
+// The options that run the program: what each reading keeps.
+TEST(CommandLine, SeedDepthOutputsAndQuietAreReadAsGetoptLongReadsThem) {
+  struct Case {
+    std::vector<std::string> arguments;
+    Request request;
+    const char* seed;   // null: none
+    const char* depth;  // null: none
+    bool quiet;
+    std::vector<std::pair<std::string, arbolith::Format>> outputs;
+    const char* refusal;  // for kRefused
+  };
+  using arbolith::Format;
+  const Case cases[] = {
+      {{"-s", "d", "-d", "3"}, Request::kScripted, "d", "3", false, {}, ""},
+      {{"--seed", "d", "--depth", "3"}, Request::kScripted, "d", "3", false, {}, ""},
+      {{"--seed=d[ld]d", "--depth=0x1f"}, Request::kScripted, "d[ld]d", "0x1f", false, {}, ""},
+      {{"--se", "d", "--de", "3", "--qu"}, Request::kScripted, "d", "3", true, {}, ""},
+      {{"-sd", "-d3"}, Request::kScripted, "d", "3", false, {}, ""},  // joined values
+      {{"-qsd", "-d", "3"}, Request::kScripted, "d", "3", true, {}, ""},  // a bundle ending in a value
+      {{"-s", "-d", "-d", "-1"}, Request::kScripted, "-d", "-1", false, {}, ""},  // a value is never an option
+      {{"-s", "", "-d", ""}, Request::kScripted, "", "", false, {}, ""},
+      {{"-s", "a", "-s", "b", "-d", "1"}, Request::kScripted, "b", "1", false, {}, ""},  // the last one counts
+      {{"-o", "x.inc"}, Request::kDialogue, nullptr, nullptr, false, {{"x.inc", Format::kScene}}, ""},
+      {{"-o", "a.GLB", "--output=b.Obj", "-oc.inc"},
+       Request::kDialogue, nullptr, nullptr, false,
+       {{"a.GLB", Format::kGlb}, {"b.Obj", Format::kObj}, {"c.inc", Format::kScene}}, ""},
+      {{"-s", "d", "-d", "1", "-o", "-"}, Request::kScripted, "d", "1", false, {{"-", Format::kScene}}, ""},
+      {{"-s", "d", "--", "-d"}, Request::kRefused, nullptr, nullptr, false, {}, "unknown argument '-d'"},
+      {{"-s", "d", "-d", "1", "--help"}, Request::kHelp, nullptr, nullptr, false, {}, ""},
+      {{"-o", "x.png", "-V"}, Request::kVersion, nullptr, nullptr, false, {}, ""},
+      {{"-d"}, Request::kRefused, nullptr, nullptr, false, {}, "option '-d' needs a value"},
+      {{"--output"}, Request::kRefused, nullptr, nullptr, false, {}, "option '--output' needs a value"},
+      {{"-qo"}, Request::kRefused, nullptr, nullptr, false, {}, "option '-qo' needs a value"},
+      {{"--quiet=1", "-s", "d", "-d", "1"}, Request::kRefused, nullptr, nullptr, false, {},
+       "unknown argument '--quiet=1'"},
+      {{"-s", "d", "-d", "1", "-o", "a.inc", "-o", "a.inc"}, Request::kRefused, nullptr, nullptr,
+       false, {}, "'a.inc' is named twice"},
+      {{"-s", "d", "-d", "1", "-o", "-", "-o", "-"}, Request::kRefused, nullptr, nullptr, false, {},
+       "'-' is named twice"},
+      {{"-s", "d", "-d", "1", "-o", "plant.pov"}, Request::kRefused, nullptr, nullptr, false, {},
+       "'plant.pov': unknown format: name it .inc, .glb or .obj"},
+      {{"-d", "1"}, Request::kRefused, nullptr, nullptr, false, {},
+       "-s and -d go together: give both, or neither for the dialogue"},
+      {{"-q"}, Request::kRefused, nullptr, nullptr, false, {},
+       "-q goes with -s and -d: the dialogue has standard output"},
+      {{"-o", "-"}, Request::kRefused, nullptr, nullptr, false, {},
+       "-o - goes with -s and -d: the dialogue has standard output"},
+  };
+  for (const Case& c : cases) {
+    std::string name;
+    for (const std::string& a : c.arguments) name += "'" + a + "' ";
+    SCOPED_TRACE(name);
+    const CommandLine line = Read(c.arguments);
+    EXPECT_EQ(line.request, c.request);
+    EXPECT_EQ(line.refusal, c.refusal);
+    if (c.request != Request::kScripted && c.request != Request::kDialogue) continue;
+    EXPECT_EQ(line.seed == nullptr ? "(none)" : std::string(line.seed), c.seed == nullptr ? "(none)" : c.seed);
+    EXPECT_EQ(line.depth == nullptr ? "(none)" : std::string(line.depth), c.depth == nullptr ? "(none)" : c.depth);
+    EXPECT_EQ(line.quiet, c.quiet);
+    ASSERT_EQ(line.count, c.outputs.size());
+    for (std::size_t i = 0; i < line.count; ++i) {
+      EXPECT_STREQ(line.outputs[i].name, c.outputs[i].first.c_str());
+      EXPECT_EQ(line.outputs[i].format, c.outputs[i].second);
     }
   }
 }

@@ -42,7 +42,7 @@ TEST(Progress, ALongRunShowsOneLineThatRewritesItselfAndIsClearedAtTheEnd) {
     SCOPED_TRACE(show);
     CaughtErrors caught;
     {
-      arbolith::Progress progress(scene, 1e6, show);
+      arbolith::Progress progress(&scene, 1e6, show);
       EXPECT_TRUE(progress.Proceed(4096));  // under a second: nothing yet
       usleep(1100000);
       EXPECT_TRUE(progress.Proceed(8192));

@@ -1,0 +1,139 @@
+#include "driver/console/outputs.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "model/glb_writer.h"
+#include "model/obj_writer.h"
+
+namespace arbolith {
+
+struct RunFiles::Mesh {
+  explicit Mesh(const char* name) : file(name) {}
+  OutputFile file;
+  Made<MeshWriter> writer;  // once the file opened
+};
+
+namespace {
+
+// "arbolith: NAME" and the count's line on standard error, formed without
+// the heap: it may be told when memory is short.
+void Tell(const char* name, const char* format, std::uint64_t count) {
+  char line[512];
+  const int n = std::snprintf(line, sizeof line, "%.300s", name);
+  if (n < 0) return;
+  std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), format,
+                static_cast<unsigned long long>(count));
+  Complain(line);
+}
+
+}  // namespace
+
+RunFiles::RunFiles(const Output* outputs, std::size_t count, Memory& memory)
+    : outputs_(outputs), count_(count), memory_(memory) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (outputs[i].format == Format::kScene) ++scenes_;
+  }
+}
+
+RunFiles::~RunFiles() = default;
+
+bool RunFiles::OpenScenes() {
+  bool all = true;
+  ByteSink* only = nullptr;
+  std::size_t opened = 0;
+  for (std::size_t i = 0; i < count_; ++i) {
+    const Output& o = outputs_[i];
+    if (o.format != Format::kScene) continue;
+    ByteSink* sink = nullptr;
+    if (std::strcmp(o.name, "-") == 0) {
+      sink = &standard_output_;
+    } else {
+      files_[i] = Make<OutputFile>(o.name);
+      if (files_[i] == nullptr) {
+        Complain("not enough memory");
+      } else if (files_[i]->Opened()) {
+        sink = files_[i].get();
+      }
+    }
+    if (sink == nullptr) {
+      all = false;
+      continue;
+    }
+    fan_.Add(*sink);
+    only = sink;
+    ++opened;
+  }
+  // One file takes the text directly: nothing between the stream and it.
+  sink_ = opened == 1 ? only : opened > 1 ? &fan_ : nullptr;
+  return all;
+}
+
+bool RunFiles::OpenMeshes(double segments, SegmentFanOut& fan) {
+  const std::uint64_t most = MostSegments(segments);
+  for (std::size_t i = 0; i < count_; ++i) {
+    const Output& o = outputs_[i];
+    if (o.format == Format::kScene) continue;
+    if (o.format == Format::kGlb && !GlbWriter::Fits(most)) {
+      Tell(o.name, ": the plant's %llu segments do not fit a .glb (4 GiB at most)", most);
+      meshes_good_ = false;
+      continue;
+    }
+    meshes_[i] = Make<Mesh>(o.name);
+    Mesh* m = meshes_[i].get();
+    if (m == nullptr) {
+      Complain("not enough memory");
+      meshes_good_ = false;
+      continue;
+    }
+    if (!m->file.Opened()) {
+      meshes_good_ = false;
+      continue;
+    }
+    // Written in place: a writer thread, as the scene file has, was
+    // measured no faster for them (docs/performance.md).
+    if (o.format == Format::kGlb) {
+      m->writer = Make<GlbWriter>(m->file, most, memory_);
+    } else {
+      m->writer = Make<ObjWriter>(m->file, most, memory_);
+    }
+    if (m->writer == nullptr || !m->writer->Ready()) {
+      Complain("not enough memory");
+      m->writer.reset();
+      meshes_good_ = false;
+      continue;
+    }
+    if (!m->writer->Begin()) {  // the file told why
+      meshes_good_ = false;
+      continue;
+    }
+    fan.Add(*m->writer);
+  }
+  return meshes_good_;
+}
+
+bool RunFiles::FinishMeshes() {
+  bool all = meshes_good_;
+  for (std::size_t i = 0; i < count_; ++i) {
+    Mesh* m = meshes_[i].get();
+    if (m == nullptr || m->writer == nullptr) continue;
+    // A writer that could not begin is finished too: its file is closed
+    // and stays without a head.
+    const bool whole = m->writer->Finish();
+    all = all && whole;
+    const std::uint64_t left = m->writer->LeftOut();
+    if (left > 0) {
+      Tell(outputs_[i].name,
+           left == 1 ? ": %llu segment left out: no mesh holds a segment of no length or with a "
+                       "value that is not finite"
+                     : ": %llu segments left out: no mesh holds a segment of no length or with a "
+                       "value that is not finite",
+           left);
+    }
+  }
+  return all;
+}
+
+}  // namespace arbolith

@@ -1,0 +1,83 @@
+// The files one console run writes, as its command line names them, or
+// Plant.inc when it names none: the scene files (.inc, or standard output)
+// take one stream of text, each mesh file (.glb, .obj) a writer of its own.
+#ifndef ARBOLITH_DRIVER_CONSOLE_OUTPUTS_H
+#define ARBOLITH_DRIVER_CONSOLE_OUTPUTS_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <utility>
+
+#include "driver/console/arguments.h"
+#include "model/fan_out.h"
+#include "model/mesh_writer.h"
+#include "platform/bytes.h"
+#include "platform/memory.h"
+#include "platform/system.h"
+
+namespace arbolith {
+
+
+// Objects made in memory from malloc, not new: a refused new(nothrow)
+// throws inside before it returns null, and the exception itself may find
+// no memory.
+struct Unmade {
+  template <typename T>
+  void operator()(T* object) const {
+    object->~T();
+    std::free(object);
+  }
+};
+template <typename T>
+using Made = std::unique_ptr<T, Unmade>;
+// Null when refused.
+template <typename T, typename... Args>
+Made<T> Make(Args&&... args) {
+  void* at = std::malloc(sizeof(T));
+  return Made<T>(at != nullptr ? new (at) T(std::forward<Args>(args)...) : nullptr);
+}
+
+class RunFiles {
+ public:
+  // outputs: count of them, kept alive by the caller; none is Plant.inc.
+  RunFiles(const Output* outputs, std::size_t count, Memory& memory);
+  ~RunFiles();
+  RunFiles(const RunFiles&) = delete;
+  RunFiles& operator=(const RunFiles&) = delete;
+
+  bool Scenes() const { return scenes_ > 0; }  // a scene file is named
+  bool Meshes() const { return scenes_ < count_; }  // a mesh file is named
+  // Opens the scene files, in the order named, each failure told on
+  // standard error; false when one did not open. sink() is then where
+  // their text goes: one file, all of them, or null when none opened.
+  bool OpenScenes();
+  ByteSink* Sink() { return sink_; }
+
+  // Once the plant's size is known: opens each mesh file and begins its
+  // writer, added to fan; a .glb the plant cannot fit is refused before its
+  // open. False, told, when one did not open or begin.
+  bool OpenMeshes(double segments, SegmentFanOut& fan);
+  // Ends every mesh file begun, each count of segments left out told. True
+  // when every one is whole.
+  bool FinishMeshes();
+
+ private:
+  struct Mesh;
+  const Output* outputs_;
+  std::size_t count_;
+  std::size_t scenes_ = 0;  // of them .inc or standard output
+  Memory& memory_;
+  Made<OutputFile> files_[kMostOutputs];  // the scene files opened, in order
+  DescriptorSink standard_output_{1};
+  ByteFanOut fan_;
+  ByteSink* sink_ = nullptr;
+  Made<Mesh> meshes_[kMostOutputs];
+  bool meshes_good_ = true;  // every mesh file opened and began
+};
+
+}  // namespace arbolith
+
+#endif

@@ -1,0 +1,76 @@
+// The writer thread on its own: batches written in the order passed, each
+// one's carried rest handed back, every one out before Finish returns, and
+// a refusal by the sink or for its buffers.
+#include "model/writer_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support.h"
+
+namespace {
+
+using arbolith::WriterThread;
+
+constexpr std::size_t kRoom = 256;
+
+// Passes `batches` full batches, each whole but its last `carry` bytes,
+// which the next batch starts with; returns the bytes passed as whole.
+std::string PassBatches(WriterThread* writer, int batches, std::size_t carry) {
+  std::vector<char> own(kRoom);
+  char* batch = own.data();
+  std::string whole, carried;
+  for (int i = 0; i < batches; ++i) {
+    // The carried bytes stand first, as the last pass handed them back.
+    EXPECT_EQ(std::string(batch, carried.size()), carried) << "batch " << i;
+    for (std::size_t at = carried.size(); at < kRoom; ++at) {
+      batch[at] = static_cast<char>('a' + (i * 7 + at) % 26);
+    }
+    whole.append(batch, kRoom - carry);
+    carried.assign(batch + kRoom - carry, carry);
+    batch = writer->Pass(batch, kRoom - carry, kRoom);
+  }
+  return whole;
+}
+
+TEST(WriterThread, WritesTheBatchesInOrderAndAllBeforeFinishReturns) {
+  for (const std::size_t carry : {std::size_t{0}, std::size_t{1}, std::size_t{100}}) {
+    SCOPED_TRACE(carry);
+    arbolith_test::StringSink disk;
+    WriterThread* writer = WriterThread::Start(disk, kRoom, arbolith::HeapMemory());
+    ASSERT_NE(writer, nullptr);
+    const std::string whole = PassBatches(writer, 300, carry);
+    unsigned long long sent = 0;
+    EXPECT_TRUE(WriterThread::Finish(writer, sent));
+    EXPECT_EQ(sent, whole.size());
+    EXPECT_TRUE(disk.text == whole);
+    for (const std::thread::id& id : disk.threads) EXPECT_NE(id, std::this_thread::get_id());
+  }
+}
+
+TEST(WriterThread, ARefusedWriteDropsTheRestAndIsNeverRetried) {
+  arbolith_test::StringSink disk(1000);  // a disk that fills after 1000 bytes
+  WriterThread* writer = WriterThread::Start(disk, kRoom, arbolith::HeapMemory());
+  ASSERT_NE(writer, nullptr);
+  const std::string whole = PassBatches(writer, 50, 10);
+  unsigned long long sent = 0;
+  EXPECT_FALSE(WriterThread::Finish(writer, sent));
+  EXPECT_EQ(sent, 1000u);
+  EXPECT_EQ(disk.text, whole.substr(0, 1000));
+  EXPECT_EQ(disk.after_refusal, 0u);  // not asked again once it refused
+}
+
+TEST(WriterThread, ARefusedBufferOrThreadMeansWritingInPlace) {
+  for (int refused = 0; refused < arbolith::Relay::kBuffers; ++refused) {
+    SCOPED_TRACE(refused);
+    arbolith_test::StringSink disk;
+    arbolith_test::FailingMemory memory({refused});
+    EXPECT_EQ(WriterThread::Start(disk, kRoom, memory), nullptr);
+    EXPECT_TRUE(disk.puts.empty());
+  }
+}
+
+}  // namespace

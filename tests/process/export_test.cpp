@@ -1,0 +1,354 @@
+// The console driven by its arguments: -s and -d answer the dialogue, -o
+// names the files and their formats, -q keeps the echo off standard
+// output. Whole runs against the bytes written down; every refusal before
+// anything is opened; and each format under the faults Plant.inc meets (a
+// full disk, a file-size limit, a stop, short memory).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support.h"
+
+namespace {
+
+using arbolith_test::kDepthPrompt;
+using arbolith_test::kExit;
+using arbolith_test::kSeedPrompt;
+using arbolith_test::kTrunk;
+using arbolith_test::Options;
+using arbolith_test::Outcome;
+using arbolith_test::ReadFile;
+using arbolith_test::RunWith;
+using arbolith_test::SceneOf;
+using arbolith_test::TempFolder;
+
+const char kUsageLine[] =
+    "Usage: arbolith [-s SEED -d DEPTH [-q]] [-o FILE]... | --help | --version\n";
+
+Options WithArguments(std::vector<std::string> arguments) {
+  Options options;
+  options.capture_errors = true;
+  options.arguments = std::move(arguments);
+  return options;
+}
+
+std::vector<std::string> FilesIn(const TempFolder& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The .obj of the seed "d" at depth 1: one cylinder of twelve sides, radius
+// 2, from the origin up to y = 10 (its end's x a little above 0, so the
+// rings lean by a few billionths; z mirrored).
+const char kTrunkObj[] =
+    "# arbolith: every segment a closed cylinder of 12 sides; +y up, metres\n"
+    "o Plant\n"
+    "v 0.000000 -0.000000 -2.000000\nv -1.000000 -0.000000 -1.732051\n"
+    "v -1.732051 0.000000 -1.000000\nv -2.000000 0.000000 -0.000000\n"
+    "v -1.732051 0.000000 1.000000\nv -1.000000 0.000000 1.732051\n"
+    "v 0.000000 0.000000 2.000000\nv 1.000000 0.000000 1.732051\n"
+    "v 1.732051 -0.000000 1.000000\nv 2.000000 -0.000000 0.000000\n"
+    "v 1.732051 -0.000000 -1.000000\nv 1.000000 -0.000000 -1.732051\n"
+    "v 0.000000 10.000000 -2.000000\nv -1.000000 10.000000 -1.732051\n"
+    "v -1.732051 10.000000 -1.000000\nv -2.000000 10.000000 -0.000000\n"
+    "v -1.732051 10.000000 1.000000\nv -1.000000 10.000000 1.732051\n"
+    "v 0.000000 10.000000 2.000000\nv 1.000000 10.000000 1.732051\n"
+    "v 1.732051 10.000000 1.000000\nv 2.000000 10.000000 -0.000000\n"
+    "v 1.732051 10.000000 -1.000000\nv 1.000000 10.000000 -1.732051\n"
+    "f 1 2 14 13\nf 2 3 15 14\nf 3 4 16 15\nf 4 5 17 16\nf 5 6 18 17\nf 6 7 19 18\n"
+    "f 7 8 20 19\nf 8 9 21 20\nf 9 10 22 21\nf 10 11 23 22\nf 11 12 24 23\nf 12 1 13 24\n"
+    "f 13 14 15 16 17 18 19 20 21 22 23 24\n"
+    "f 1 12 11 10 9 8 7 6 5 4 3 2\n";
+
+// The same cylinder's .glb: its JSON chunk, spaces cut; 2684 bytes in all.
+const char kTrunkGlbJson[] =
+    "{\"asset\":{\"version\":\"2.0\",\"generator\":\"arbolith\",\"extras\":{\"sides\":12,"
+    "\"segments\":1,\"leftOut\":0}},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{\"name\":"
+    "\"Plant\",\"mesh\":0}],\"meshes\":[{\"name\":\"Plant\",\"primitives\":[{\"attributes\":{"
+    "\"POSITION\":1},\"indices\":0,\"material\":0}]}],\"materials\":[{\"name\":\"Bark\","
+    "\"pbrMetallicRoughness\":{\"baseColorFactor\":[0.3,0.19,0.1,1],\"metallicFactor\":0,"
+    "\"roughnessFactor\":0.9}}],\"buffers\":[{\"byteLength\":552}],\"bufferViews\":[{\"buffer\":0,"
+    "\"byteLength\":288,\"byteStride\":12,\"target\":34962},{\"buffer\":0,\"byteOffset\":288,"
+    "\"byteLength\":264,\"target\":34963}],\"accessors\":[{\"bufferView\":1,\"componentType\":5123,"
+    "\"count\":132,\"type\":\"SCALAR\"},{\"bufferView\":0,\"byteOffset\":0,\"componentType\":5126,"
+    "\"count\":24,\"type\":\"VEC3\",\"min\":[-2,-0.00000000490374940653737212414853274822235107421875,"
+    "-2],\"max\":[2,10,2]}]}";
+
+std::uint32_t U32(const std::string& s, std::size_t at) {
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(s[at + i]);
+  return v;
+}
+
+// A .glb a tool reads whole: its lengths are its own, its JSON is closed,
+// and its binary chunk holds the positions of the segments it counts.
+// Returns those segments, or -1 with the reason.
+long long WholeGlb(const std::string& file, std::string* why) {
+  if (file.size() < 20 || file.compare(0, 4, "glTF") != 0) {
+    *why = "no glTF header";
+    return -1;
+  }
+  if (U32(file, 8) != file.size()) {
+    *why = "a length of " + std::to_string(U32(file, 8)) + " for " + std::to_string(file.size());
+    return -1;
+  }
+  const std::uint32_t json = U32(file, 12);
+  std::string text = file.substr(20, json);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  if (text.empty() || text.back() != '}') {
+    *why = "an open JSON chunk";
+    return -1;
+  }
+  const std::size_t at = text.find("\"segments\":");
+  const long long segments = std::stoll(text.substr(at + 11));
+  const std::size_t sides = text.find("\"sides\":6") != std::string::npos ? 6 : 12;
+  const std::size_t bin = 20 + json;
+  const std::size_t positions = segments * 2 * sides * 12;
+  if (segments > 0 && (bin + 8 > file.size() || U32(file, bin) + bin + 8 != file.size() ||
+                       U32(file, bin) < positions)) {
+    *why = "a binary chunk too short for " + std::to_string(segments) + " segments";
+    return -1;
+  }
+  return segments;
+}
+
+TEST(ScriptedRun, AnswersFromTheCommandLineAndFilesByTheirExtension) {
+  const std::string echo = "d\n";  // the seed "d" at depth 1 echoes one "d"
+  struct Case {
+    const char* why;
+    std::vector<std::string> arguments;
+    std::string console;
+    std::vector<std::pair<std::string, std::string>> files;  // name, whole bytes ("" : checked below)
+  } const cases[] = {
+      {"the answers alone: Plant.inc", {"-s", "d", "-d", "1"}, echo, {{"Plant.inc", SceneOf(kTrunk)}}},
+      {"long forms, joined values", {"--seed=d", "--dep", "1"}, echo, {{"Plant.inc", SceneOf(kTrunk)}}},
+      {"read as at the prompt", {"-s", "  d  more", "-d", "0x1"}, echo, {{"Plant.inc", SceneOf(kTrunk)}}},
+      {"quiet", {"-qs", "d", "-d1"}, "", {{"Plant.inc", SceneOf(kTrunk)}}},
+      {"the scene file on standard output", {"-s", "d", "-d", "1", "-o", "-"}, SceneOf(kTrunk), {}},
+      {"each format",
+       {"-s", "d", "-d", "1", "-o", "a.inc", "-o", "b.OBJ", "-o", "c.glb", "--output", "d.inc"},
+       echo,
+       {{"a.inc", SceneOf(kTrunk)}, {"b.OBJ", kTrunkObj}, {"c.glb", ""}, {"d.inc", SceneOf(kTrunk)}}},
+      {"a mesh alone", {"-s", "d", "-d", "1", "-o", "c.glb"}, echo, {{"c.glb", ""}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempFolder folder;
+    const Outcome o = RunWith(folder.Path(), "", 20000, WithArguments(c.arguments));
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.errors, "");
+    EXPECT_EQ(o.console, c.console);
+    std::vector<std::string> names;
+    for (const auto& f : c.files) {
+      names.push_back(f.first);
+      const std::string got = ReadFile(folder.File(f.first));
+      if (!f.second.empty()) {
+        EXPECT_EQ(got, f.second) << f.first;
+      } else {
+        ASSERT_EQ(got.size(), 2684u);
+        EXPECT_EQ(U32(got, 12), 2104u);
+        std::string json = got.substr(20, 2104);
+        while (json.back() == ' ') json.pop_back();
+        EXPECT_EQ(json, kTrunkGlbJson);
+      }
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(FilesIn(folder), names);
+  }
+}
+
+TEST(ScriptedRun, TheDialogueWritesTheFilesNamedToo) {
+  TempFolder folder;
+  const Outcome o = RunWith(folder.Path(), "d\n1\nq\n", 20000,
+                            WithArguments({"-o", "tree.inc", "-o", "tree.obj"}));
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.errors, "");
+  EXPECT_EQ(o.console, kSeedPrompt + kDepthPrompt + "d" + kExit);
+  EXPECT_EQ(ReadFile(folder.File("tree.inc")), SceneOf(kTrunk));
+  EXPECT_EQ(ReadFile(folder.File("tree.obj")), kTrunkObj);
+  EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"tree.inc", "tree.obj"}));
+}
+
+TEST(ScriptedRun, SegmentsNoMeshHoldsAreCountedOnStandardError) {
+  TempFolder folder;
+  // "L0" zeroes the length: the second segment has no length.
+  const Outcome o =
+      RunWith(folder.Path(), "", 20000, WithArguments({"-q", "-s", "dL0d", "-d", "1", "-o", "z.glb", "-o", "z.obj"}));
+  EXPECT_EQ(o.status, 0);
+  const std::string told =
+      " segment left out: no mesh holds a segment of no length or with a value that is not finite\n";
+  EXPECT_EQ(o.errors, "arbolith: z.glb: 1" + std::string(told) + "arbolith: z.obj: 1" + told);
+  std::string why;
+  EXPECT_EQ(WholeGlb(ReadFile(folder.File("z.glb")), &why), 1) << why;
+}
+
+TEST(ScriptedRun, RefusalsComeBeforeAnythingIsOpened) {
+  TempFolder fifo_folder;
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string err;  // the line after "arbolith: "
+  } cases[] = {
+      {{"-s", "d"}, "-s and -d go together: give both, or neither for the dialogue"},
+      {{"--depth", "3", "-o", "x.glb"}, "-s and -d go together: give both, or neither for the dialogue"},
+      {{"-s"}, "option '-s' needs a value"},
+      {{"-s", "d", "--depth"}, "option '--depth' needs a value"},
+      {{"-s", "d", "-d", "1", "-o"}, "option '-o' needs a value"},
+      {{"-s", "d", "-d", "1", "-o", "x.png"}, "'x.png': unknown format: name it .inc, .glb or .obj"},
+      {{"-s", "d", "-d", "1", "-o", ".glb"}, "'.glb': unknown format: name it .inc, .glb or .obj"},
+      {{"-s", "d", "-d", "1", "-o", "Plant"}, "'Plant': unknown format: name it .inc, .glb or .obj"},
+      {{"-s", "d", "-d", "1", "-o", "a.glb", "-o", "a.glb"}, "'a.glb' is named twice"},
+      {{"-q"}, "-q goes with -s and -d: the dialogue has standard output"},
+      {{"-o", "-"}, "-o - goes with -s and -d: the dialogue has standard output"},
+      {{"-s", "d", "-d", "1", "-x"}, "unknown argument '-x'"},
+      {{"-s", "d", "-d", "1", "2"}, "unknown argument '2'"},
+      {{"--quiet=yes"}, "unknown argument '--quiet=yes'"},
+      {{"-s", "d", "-d", "1", "-o", "/dev/null.glb"}, ""},  // replaced below: a device
+      {{"-s", "dd", "-d", "25", "-o", "big.glb"},
+       "'big.glb': the plant's 33554432 segments do not fit a .glb (4 GiB at most)"},
+  };
+  const std::string fifo = fifo_folder.File("pipe.glb");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  cases[14] = {{"-s", "d", "-d", "1", "-o", fifo},
+               "'" + fifo + "': a .glb is finished by writing its start again: name a regular file, "
+                            "not a pipe or a device"};
+  std::vector<std::string> many = {"-s", "d", "-d", "1"};
+  for (int i = 0; i < 17; ++i) {
+    many.push_back("-o");
+    many.push_back("p" + std::to_string(i) + ".inc");
+  }
+  const Case too_many{many, "more than 16 outputs"};
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  all.push_back(too_many);
+  const std::string old_plant = "// an earlier plant\r\n";
+  for (const Case& c : all) {
+    std::string name;
+    for (const std::string& a : c.arguments) name += "'" + a + "' ";
+    SCOPED_TRACE(name);
+    TempFolder folder;
+    std::ofstream(folder.File("Plant.inc"), std::ios::binary) << old_plant;
+    const Outcome o = RunWith(folder.Path(), "d\n1\nq\n", 20000, WithArguments(c.arguments));
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.console, "");
+    EXPECT_EQ(o.errors, "arbolith: " + c.err + "\n" + kUsageLine);
+    EXPECT_EQ(ReadFile(folder.File("Plant.inc")), old_plant);
+    EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"Plant.inc"});
+  }
+}
+
+// Each fault as Plant.inc meets it: the reason on standard error, exit
+// status 1, and never a .glb that a tool would half-read.
+TEST(ScriptedRun, AFailedWriteOfEachFormatIsToldAndLeavesNoHalfGlb) {
+  const std::string bush6 = "d[ld][rd]d";  // 4096 segments: about 1.2 MB of .glb, 2.9 MB of .obj
+  struct Case {
+    const char* why;
+    const char* name;
+    long long file_size_limit;
+    std::string err;
+  } const cases[] = {
+      {"a file-size limit, .glb", "b.glb", 100 * 1024, "arbolith: b.glb: File too large\n"},
+      {"a file-size limit, .obj", "b.obj", 100 * 1024, "arbolith: b.obj: File too large\n"},
+      {"a file-size limit, .inc", "b.inc", 100 * 1024, "arbolith: b.inc: File too large\n"},
+      {"a full disk, .obj", "full.obj", -1, "arbolith: full.obj: No space left on device\n"},
+      {"a full disk, .inc", "full.inc", -1, "arbolith: full.inc: No space left on device\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempFolder folder;
+    if (c.file_size_limit < 0) {
+      ASSERT_EQ(symlink("/dev/full", folder.File(c.name).c_str()), 0);
+    }
+    Options options = WithArguments({"-q", "-s", bush6, "-d", "6", "-o", c.name});
+    if (c.file_size_limit > 0) options.file_size_limit = c.file_size_limit;
+    const Outcome o = RunWith(folder.Path(), "", 60000, options);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.signal, 0);
+    EXPECT_EQ(o.errors, c.err);
+    if (std::string(c.name) == "b.glb") {
+      const std::string file = ReadFile(folder.File(c.name));
+      EXPECT_EQ(file.size(), 100u * 1024);
+      EXPECT_EQ(file.find("glTF"), std::string::npos);
+    }
+  }
+}
+
+TEST(ScriptedRun, AStopLeavesAWholeGlbOfTheSegmentsDrawn) {
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal_number);
+    TempFolder folder;
+    // Endless in effect: 2^40 segments.
+    Options options = WithArguments({"-q", "-s", "dd", "-d", "24", "-o", "s.glb", "-o", "s.obj"});
+    arbolith_test::Program program(folder.Path(), options);
+    program.EndInput();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(program.SendSignal(signal_number));
+    const Outcome o = program.Finish(60000);
+    EXPECT_EQ(o.signal, signal_number);
+    std::string why;
+    const long long segments = WholeGlb(ReadFile(folder.File("s.glb")), &why);
+    EXPECT_GT(segments, 0) << why;
+    // The .obj holds the same cylinders, whole: 12 vertices and 8 faces each.
+    const std::string obj = ReadFile(folder.File("s.obj"));
+    ASSERT_FALSE(obj.empty());
+    EXPECT_EQ(obj.back(), '\n');
+    long long vertices = 0, faces = 0;
+    for (std::size_t at = 0; at < obj.size(); at = obj.find('\n', at) + 1) {
+      vertices += obj.compare(at, 2, "v ") == 0;
+      faces += obj.compare(at, 2, "f ") == 0;
+    }
+    EXPECT_EQ(vertices, 12 * segments);
+    EXPECT_EQ(faces, 8 * segments);
+  }
+}
+
+TEST(ScriptedRun, ShortMemoryIsToldAndNeverLeavesAHalfGlb) {
+  if (!arbolith_test::LimitsBindTheProgramAlone()) GTEST_SKIP() << "the limit would bind more than the program";
+  // Every 64 KiB from below what the loader needs to 2 MiB past the first
+  // limit under which the whole plant is written.
+  int whole = 0, told = 0;
+  long long first_whole = -1;
+  for (long long kib = 2048; kib < 65536; kib += 64) {
+    SCOPED_TRACE(kib);
+    TempFolder folder;
+    Options options = WithArguments({"-q", "-s", "d[ld][rd]d", "-d", "7", "-o", "m.glb", "-o", "m.obj"});
+    options.address_space_limit = kib * 1024;
+    const Outcome o = RunWith(folder.Path(), "", 60000, options);
+    ASSERT_EQ(o.signal, 0);
+    if (o.status == 127) continue;  // the loader could not map the program
+    const std::string file = ReadFile(folder.File("m.glb"));
+    std::string why;
+    if (o.status == 0) {
+      EXPECT_EQ(o.errors, "");
+      EXPECT_EQ(WholeGlb(file, &why), 16384) << why;
+      ++whole;
+      if (first_whole < 0) first_whole = kib;
+      if (kib > first_whole + 2048) break;
+      continue;
+    }
+    // Told, and the .glb either has no head (its writer had no buffer) or
+    // is a whole file of the segments drawn before growth stopped.
+    ASSERT_EQ(o.status, 1);
+    EXPECT_NE(o.errors.find("arbolith: not enough memory\n"), std::string::npos) << o.errors;
+    if (file.compare(0, 4, "glTF") == 0) {
+      EXPECT_GE(WholeGlb(file, &why), 0) << why;
+    }
+    ++told;
+  }
+  EXPECT_GT(whole, 0);
+  EXPECT_GT(told, 0);
+}
+
+}  // namespace
