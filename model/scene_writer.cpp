@@ -77,7 +77,7 @@ void SceneWriter::StartRecords() {
   tried_ = true;
   if (formers_wanted_ >= 2 && StartCrew()) return;
   // Refused (no memory for the chunks, or no thread): formed in place.
-  records_ = Relay::Start(kChunk * sizeof(Waiting), memory_, FormChunk, this);
+  records_ = Relay::Start(kChunk * sizeof(Waiting), memory_, FormChunk, this, "arbolith-form");
   if (records_ == nullptr) return;
   sent_.store(stream_.Sent(), std::memory_order_relaxed);
   waiting_ = reinterpret_cast<Waiting*>(records_->Take());
@@ -101,10 +101,10 @@ bool SceneWriter::StartCrew() {
     f->text = all ? static_cast<char*>(memory_.Allocate(kTextRoom + TextStream::kLineRoom))
                   : nullptr;
     all = all && f->text != nullptr;
-    if (f->text != nullptr) std::memset(f->text, 0, kTextRoom + TextStream::kLineRoom);
   }
   formers_count_ = n;
-  if (all) crew_ = Crew::Start(n, kCrewChunk * sizeof(Waiting), memory_, FormCrewChunk, this);
+  if (all) crew_ = Crew::Start(n, kCrewChunk * sizeof(Waiting), memory_, FormCrewChunk, this,
+                                 "arbolith-form");
   if (crew_ == nullptr) {
     EndCrew();
     return false;

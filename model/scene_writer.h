@@ -73,7 +73,8 @@ class SceneWriter final : public SegmentSink {
   // x, y and z with their commas.
   static char* PutPoint(NumberTextMemo& memo, char* out, const Point& point);
   // The record's text without its line end, from out, which has
-  // TextStream::kLineRoom bytes of initialised room; returns its end.
+  // TextStream::kLineRoom bytes of room; returns its end. Past the end it
+  // may leave bytes of its fixed-size copies, which nothing reads.
   static char* FormText(NumberTextMemo& memo, char* out, const Waiting& w);
   void Form(NumberTextMemo& memo, const Waiting& w);
   // The records of the segments waiting: formed here, or handed to the
@@ -108,13 +109,14 @@ class SceneWriter final : public SegmentSink {
   // each forms its chunk's records into text of its own, side by side with
   // the others, then, in the chunks' order, copies that text into the
   // stream, so that the stream takes the very lines it would take from one
-  // thread. Smaller chunks than one record thread's, to keep every
-  // former's text in its own cache.
-  static constexpr unsigned kCrewChunk = 1024;          // segments, 28 KiB
-  static constexpr std::size_t kTextRoom = 128 * 1024;  // a chunk's text, and more
+  // thread. The text room holds a chunk of records of some 120 characters;
+  // a chunk of longer ones forms the rest in the stream, in turn. Only
+  // the room a chunk's text uses is ever touched.
+  static constexpr unsigned kCrewChunk = 2048;          // segments, 56 KiB
+  static constexpr std::size_t kTextRoom = 256 * 1024;  // a chunk's text, and more
   struct Former {
     NumberTextMemo memo;                // texts of this former's recent values
-    char* text;                         // kTextRoom + TextStream::kLineRoom bytes, initialised
+    char* text;                         // kTextRoom + TextStream::kLineRoom bytes
     std::uint16_t lengths[kCrewChunk];  // of each record's text, in order
   };
   bool StartCrew();

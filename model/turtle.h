@@ -72,6 +72,26 @@ class Turtle {
   void TurnOut() { state_.heading.yzarc = state_.heading.yzarc + yz_step_; }
   void TurnRight() { state_.heading.xzarc = state_.heading.xzarc - xz_step_; }
   void TurnLeft() { state_.heading.xzarc = state_.heading.xzarc + xz_step_; }
+  // The turn a command names (i and o in and out, l and r left and right);
+  // any other command leaves the heading as it is.
+  void Turn(char command) {
+    switch (command) {
+      case 'i':
+        TurnIn();
+        break;
+      case 'o':
+        TurnOut();
+        break;
+      case 'l':
+        TurnLeft();
+        break;
+      case 'r':
+        TurnRight();
+        break;
+      default:
+        break;
+    }
+  }
   // One segment of length along the heading, handed to the sink; the
   // turtle moves to its end.
   void Draw();

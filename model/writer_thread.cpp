@@ -10,7 +10,7 @@ namespace arbolith {
 WriterThread* WriterThread::Start(ByteSink& sink, std::size_t room, Memory& memory) {
   WriterThread* w = new (std::nothrow) WriterThread(sink, room);
   if (w == nullptr) return nullptr;
-  w->relay_ = Relay::Start(room, memory, Write, w);
+  w->relay_ = Relay::Start(room, memory, Write, w, "arbolith-write");
   if (w->relay_ == nullptr) {
     delete w;
     return nullptr;

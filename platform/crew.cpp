@@ -4,7 +4,8 @@
 
 namespace arbolith {
 
-Crew* Crew::Start(unsigned workers, std::size_t room, Memory& memory, Work work, void* arg) {
+Crew* Crew::Start(unsigned workers, std::size_t room, Memory& memory, Work work, void* arg,
+                  const char* name) {
   if (workers < 1 || workers > kMostWorkers) return nullptr;
   Crew* c = new (std::nothrow) Crew(work, arg, memory);
   if (c == nullptr) return nullptr;
@@ -17,7 +18,7 @@ Crew* Crew::Start(unsigned workers, std::size_t room, Memory& memory, Work work,
   }
   for (unsigned i = 0; i < workers && all; ++i) {
     c->starts_[i] = WorkerStart{c, i};
-    c->threads_[i] = StartThread(RunWorker, &c->starts_[i]);
+    c->threads_[i] = StartThread(RunWorker, &c->starts_[i], name);
     all = c->threads_[i] != nullptr;
     if (all) c->workers_ = i + 1;
   }

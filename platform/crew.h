@@ -42,9 +42,11 @@ class Crew {
   using Work = void (*)(void* arg, unsigned worker, char* bytes, std::size_t n, Turn& turn);
 
   // `workers` threads (1 to kMostWorkers) for work(arg, ...), and
-  // workers + 2 buffers of room bytes from memory, uninitialised. Null when
+  // workers + 2 buffers of room bytes from memory, uninitialised; each
+  // thread named as StartThread names it. Null when
   // a buffer or a thread was refused.
-  static Crew* Start(unsigned workers, std::size_t room, Memory& memory, Work work, void* arg);
+  static Crew* Start(unsigned workers, std::size_t room, Memory& memory, Work work, void* arg,
+                     const char* name = "arbolith");
   // Waits until every buffer handed over was worked, then ends the threads
   // and frees the crew with its buffers.
   static void Finish(Crew* crew);

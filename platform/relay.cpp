@@ -4,7 +4,8 @@
 
 namespace arbolith {
 
-Relay* Relay::Start(std::size_t room, Memory& memory, Work work, void* arg) {
+Relay* Relay::Start(std::size_t room, Memory& memory, Work work, void* arg,
+                    const char* name) {
   Relay* r = new (std::nothrow) Relay(work, arg, memory);
   if (r == nullptr) return nullptr;
   bool all = true;
@@ -13,7 +14,7 @@ Relay* Relay::Start(std::size_t room, Memory& memory, Work work, void* arg) {
     all = r->own_[i] != nullptr;
     r->free_[r->free_count_++] = r->own_[i];
   }
-  if (all) r->thread_ = StartThread(Run, r);
+  if (all) r->thread_ = StartThread(Run, r, name);
   if (r->thread_ == nullptr) {
     for (char* buffer : r->own_) memory.Release(buffer);
     delete r;

@@ -20,8 +20,10 @@ class Relay {
   using Work = void (*)(void* arg, char* bytes, std::size_t n);
 
   // A thread for work(arg, ...) with kBuffers buffers of room bytes from
-  // memory, uninitialised. Null when a buffer or the thread was refused.
-  static Relay* Start(std::size_t room, Memory& memory, Work work, void* arg);
+  // memory, uninitialised, named as StartThread names it. Null when a
+  // buffer or the thread was refused.
+  static Relay* Start(std::size_t room, Memory& memory, Work work, void* arg,
+                      const char* name = "arbolith");
   // Waits until every buffer handed over was worked, then ends the thread
   // and frees the relay with its buffers.
   static void Finish(Relay* relay);

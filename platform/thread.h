@@ -13,8 +13,10 @@ using ThreadWork = void (*)(void* arg);
 
 // Starts work(arg) on a new thread; null when there is none to be had
 // (threads left out of the build, or refused by the system for want of
-// memory or address space).
-Thread* StartThread(ThreadWork work, void* arg);
+// memory or address space). The thread is named `name` (at most 15
+// characters) where the system names threads, so that a profile tells
+// the threads apart.
+Thread* StartThread(ThreadWork work, void* arg, const char* name = "arbolith");
 // Waits for the thread's work to end and frees it. Precondition: thread
 // came from StartThread.
 void JoinThread(Thread* thread);

@@ -6,7 +6,7 @@ namespace arbolith {
 
 struct Thread {};
 
-Thread* StartThread(ThreadWork, void*) { return nullptr; }
+Thread* StartThread(ThreadWork, void*, const char*) { return nullptr; }
 
 void JoinThread(Thread*) {}
 

@@ -34,7 +34,7 @@ constexpr std::size_t kStack = 256 * 1024;
 
 }  // namespace
 
-Thread* StartThread(ThreadWork work, void* arg) {
+Thread* StartThread(ThreadWork work, void* arg, const char* name) {
   Thread* t = new (std::nothrow) Thread{pthread_t{}, work, arg};
   if (t == nullptr) return nullptr;
   pthread_attr_t attr;
@@ -58,6 +58,11 @@ Thread* StartThread(ThreadWork work, void* arg) {
     delete t;
     return nullptr;
   }
+#if defined(__linux__)
+  pthread_setname_np(t->id, name);  // a longer name is refused, and the thread runs unnamed
+#else
+  (void)name;
+#endif
   return t;
 }
 

@@ -14,7 +14,7 @@ struct Thread {
   std::thread thread;
 };
 
-Thread* StartThread(ThreadWork work, void* arg) {
+Thread* StartThread(ThreadWork work, void* arg, const char*) {
   Thread* t = new (std::nothrow) Thread;
   if (t == nullptr) return nullptr;
   try {

@@ -32,6 +32,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/time.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -457,6 +458,10 @@ struct Options {
   long long address_space_limit = -1;    // RLIMIT_AS, bytes
   long long stack_limit = -1;            // RLIMIT_STACK, bytes
   long long open_files_limit = -1;       // RLIMIT_NOFILE, descriptors
+  // RLIMIT_NPROC, processes and threads of the user. Root passes it, so a
+  // run started as root takes the user and group 65534 (nobody) first:
+  // its folder must be open to them.
+  long long process_limit = -1;
   long long cpu_limit = kCpuCap;  // RLIMIT_CPU, seconds: soft; the hard one 10 s later
   // No wait on the program (typing, reading, its end) lasts longer, whatever
   // the caller asks; -1 lets a caller wait for ever.
@@ -537,7 +542,15 @@ class Program {
           !Limit(RLIMIT_AS, options.address_space_limit) ||
           !Limit(RLIMIT_STACK, options.stack_limit) ||
           !Limit(RLIMIT_NOFILE, options.open_files_limit) ||
-          !Limit(RLIMIT_CPU, options.cpu_limit, options.cpu_limit + 10)) {
+          !Limit(RLIMIT_CPU, options.cpu_limit, options.cpu_limit + 10) ||
+          !Limit(RLIMIT_NPROC, options.process_limit)) {
+        _exit(126);
+      }
+      // The raw calls, not setuid(): in a vfork child the library's would
+      // change the credentials of every thread of the parent it borrows.
+      if (options.process_limit >= 0 && getuid() == 0 &&
+          (syscall(SYS_setresgid, 65534, 65534, 65534) != 0 ||
+           syscall(SYS_setresuid, 65534, 65534, 65534) != 0)) {
         _exit(126);
       }
       if (options.one_processor && sched_setaffinity(0, sizeof one, &one) != 0) _exit(126);

@@ -74,9 +74,8 @@ SceneWriter::Forms FormsHere() {
 }
 
 // From four processors on, the records are formed on every processor the
-// drawing and the writing leave free, up to three: three keep ahead of
-// the writing in every family, and each costs some 170 KiB of memory
-// (the peak must stay below 8 MiB). -DARBOLITH_FORMERS=N builds another
+// drawing and the writing leave free, up to three: each costs up to some
+// 320 KiB of memory, and the peak must stay below 8 MiB. -DARBOLITH_FORMERS=N builds another
 // count, to measure it again.
 unsigned FormersHere() {
 #ifdef ARBOLITH_FORMERS

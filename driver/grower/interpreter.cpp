@@ -59,10 +59,7 @@ bool Interpreter::Steer(int pos) {
     } else if (c == ']') {
       --level;
     } else if (level == 0) {
-      if (c == 'i') turtle_.TurnIn();
-      if (c == 'o') turtle_.TurnOut();
-      if (c == 'l') turtle_.TurnLeft();
-      if (c == 'r') turtle_.TurnRight();
+      turtle_.Turn(c);
     }
   }
   s.known = true;
@@ -146,16 +143,10 @@ void Interpreter::GrowPlant(int deep) {
           }
           break;
         case 'i':
-          turtle_.TurnIn();
-          break;
         case 'o':
-          turtle_.TurnOut();
-          break;
         case 'l':
-          turtle_.TurnLeft();
-          break;
         case 'r':
-          turtle_.TurnRight();
+          turtle_.Turn(command);
           break;
         case '[':
           if (!turtle_.SaveState()) {

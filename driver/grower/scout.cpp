@@ -31,7 +31,7 @@ Scout* Scout::Start(const Seed& seed, int depth, Turtle& turtle, Memory& memory)
   Scout* const s = new (room) Scout(seed, depth, turtle, memory);
   s->cursors_ = static_cast<std::uint16_t*>(
       memory.Allocate(static_cast<std::size_t>(depth) * sizeof(std::uint16_t)));
-  if (s->cursors_ != nullptr) s->thread_ = StartThread(Run, s);
+  if (s->cursors_ != nullptr) s->thread_ = StartThread(Run, s, "arbolith-ahead");
   if (s->thread_ == nullptr) {
     memory.Release(s->cursors_);
     s->~Scout();

@@ -4,7 +4,9 @@
 // anything is opened; and each format under the faults Plant.inc meets (a
 // full disk, a file-size limit, a stop, short memory).
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -282,6 +284,25 @@ TEST(ScriptedRun, AFailedWriteOfEachFormatIsToldAndLeavesNoHalfGlb) {
       EXPECT_EQ(file.size(), 100u * 1024);
       EXPECT_EQ(file.find("glTF"), std::string::npos);
     }
+  }
+}
+
+// One writer per file, as for Plant.inc: a mesh file another program holds
+// is left as it is, and the run says so.
+TEST(ScriptedRun, AMeshFileHeldByAnotherRunIsLeftAsItIs) {
+  for (const char* name : {"held.glb", "held.obj"}) {
+    SCOPED_TRACE(name);
+    TempFolder folder;
+    const std::string old = "an earlier mesh";
+    std::ofstream(folder.File(name), std::ios::binary) << old;
+    const int fd = open(folder.File(name).c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);
+    const Outcome o = RunWith(folder.Path(), "", 20000, WithArguments({"-q", "-s", "d", "-d", "1", "-o", name}));
+    close(fd);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.errors, std::string("arbolith: ") + name + ": in use by another run\n");
+    EXPECT_EQ(ReadFile(folder.File(name)), old);
   }
 }
 

@@ -2,6 +2,7 @@
 // own allocations start to fail, it ends in words, never by a signal and
 // never with a plant other than its own.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -158,6 +159,32 @@ TEST(Limits, MemoryRunningShortIsToldAndNeverAWrongPlant) {
 TEST(Limits, EveryRefusedThreadFallsBackToTheSameBytes) {
   if (!arbolith_test::LimitsBindTheProgramAlone()) GTEST_SKIP() << "the limit would bind more than the program";
   SweepAddressSpace("ldldldld\n8\nq\n", 65536, 32);
+}
+
+// A limit on the user's processes (`ulimit -u`) refuses the threads one
+// after another, wherever each is asked for: every stage whose thread is
+// refused runs on the thread before it, with the same bytes and status.
+TEST(Limits, AProcessLimitRefusesThreadsAndTheBytesStayTheSame) {
+  if (!arbolith_test::LimitsBindTheProgramAlone()) GTEST_SKIP() << "the limit would bind more than the program";
+  const std::string input = "ldldldld\n8\nq\n";  // every thread the machine allows
+  TempFolder reference;
+  const Outcome normal = RunWith(reference.Path(), input);
+  ASSERT_EQ(normal.status, 0);
+  const std::string whole = ReadFile(reference.File("Plant.inc"));
+  ASSERT_EQ(arbolith_test::CountRecords(whole), 65536u);
+  for (long long limit = 1; limit <= 6; ++limit) {
+    SCOPED_TRACE(std::to_string(limit) + " processes");
+    TempFolder folder;
+    ASSERT_EQ(chmod(folder.Path().c_str(), 0777), 0);
+    Options options;
+    options.process_limit = limit;
+    options.capture_errors = true;
+    const Outcome o = RunWith(folder.Path(), input, 60000, options);
+    EXPECT_EQ(o.signal, 0);
+    EXPECT_EQ(o.status, 0) << o.errors;
+    EXPECT_EQ(o.console, normal.console);
+    EXPECT_TRUE(ReadFile(folder.File("Plant.inc")) == whole);
+  }
 }
 
 TEST(Limits, ATightStackNeverEndsInASignal) {

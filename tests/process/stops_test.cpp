@@ -132,6 +132,32 @@ TEST(Stops, TimeoutsTwoCopiesOfOneSignalEndInAWholeFile) {
   }
 }
 
+// A stop while every thread is at work: the walk ahead on a plant that
+// meets a new heading at every draw, the record threads (a crew of them
+// where the tests' machine has four processors), the writer. The file
+// ends after a whole record with the brace, and the console's echo ends
+// at that very record: nothing drawn is lost, nothing written twice.
+TEST(Stops, AStopWhileTheDirectionsComeAheadEndsInAWholeFile) {
+  for (const int sig : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    TempFolder folder;
+    Options options;
+    options.out = arbolith_test::Stdout::kFile;  // read once the run has ended
+    options.out_file = folder.File("console");
+    Program p(folder.Path(), options);
+    p.Type("ldldldld\n15\n");
+    ASSERT_TRUE(GrowsPast(folder.File("Plant.inc"), 3000000));
+    kill(p.Pid(), sig);
+    const Outcome o = p.Finish(30000);
+    EXPECT_FALSE(o.timed_out);
+    EXPECT_EQ(o.signal, sig);
+    const std::string scene = ReadFile(folder.File("Plant.inc"));
+    EXPECT_EQ(SceneFault(scene), "") << scene.size() << " bytes";
+    EXPECT_GT(arbolith_test::CountRecords(scene), 30000u);
+    EXPECT_EQ(EchoFault(ReadFile(folder.File("console")), scene, "ldldldld", 15), "");
+  }
+}
+
 TEST(Stops, TheProcessorTimeLimitEndsInAWholeFile) {
   // The kernel sends SIGXCPU at the soft limit and again every second
   // after it: the first is the stop, the repeats are not a second request.
