@@ -410,6 +410,7 @@ TEST(Stops, AStopWithoutAWakePipeIsHeardWhileWaitingForInput) {
     const Outcome o = p.Finish(3000);
     if (o.timed_out) ++held;
     EXPECT_FALSE(o.timed_out) << "run " << i;
+    EXPECT_NE(o.status, 127) << "the program could not start";
   }, 16);
   EXPECT_EQ(held, 0);
   // The same stop at a moment sure to come before the wait: while the
@@ -431,12 +432,13 @@ TEST(Stops, AStopWithoutAWakePipeIsHeardWhileWaitingForInput) {
     few.one_processor = path.one_processor;
     few.out = arbolith_test::Stdout::kFile;
     few.out_file = fifo;
+    few.capture_errors = true;
     Program p(folder.Path(), few);
     usleep(200000);  // the prompt waits for room
     p.SendSignal(SIGINT);
     const Outcome o = p.Finish(3000);
     EXPECT_FALSE(o.timed_out);
-    EXPECT_EQ(o.signal, SIGINT);
+    EXPECT_EQ(o.signal, SIGINT) << "status " << o.status << ": " << o.errors;
     close(filler);
     close(reader);
   }
