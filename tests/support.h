@@ -114,6 +114,14 @@ inline std::size_t CountRecords(const std::string& scene) {
   return n;
 }
 
+// Built with threads beside the main one. Without them (WebAssembly's
+// default) a thread is never to be had, and the program writes in place.
+#if defined(ARBOLITH_HAS_THREADS)
+constexpr bool kThreads = ARBOLITH_HAS_THREADS != 0;
+#else
+constexpr bool kThreads = true;  // the benchmarks and fuzz targets, which ask nothing of it
+#endif
+
 // Built with AddressSanitizer, whose shadow memory counts in every peak.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kAddressSanitizer = true;
