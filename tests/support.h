@@ -724,7 +724,14 @@ class Program {
   static void SetNonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
   static bool Limit(int resource, long long soft, long long hard = -1) {
     if (soft < 0) return true;
-    const rlimit limit{static_cast<rlim_t>(soft), static_cast<rlim_t>(hard < 0 ? soft : hard)};
+    if (hard < 0) hard = soft;
+    const rlimit limit{static_cast<rlim_t>(soft), static_cast<rlim_t>(hard)};
+    // A limit that does not fit the system's type would wrap (4 GiB to 0
+    // where it has 32 bits): refused rather than set to something else.
+    if (static_cast<long long>(limit.rlim_cur) != soft ||
+        static_cast<long long>(limit.rlim_max) != hard) {
+      return false;
+    }
     return setrlimit(resource, &limit) == 0;
   }
   static void Close(int& fd) {
