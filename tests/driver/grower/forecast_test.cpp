@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 
 #include "driver/grower/seed.h"
 
@@ -36,6 +39,26 @@ TEST(Forecast, CountsTheSegmentsOfARequest) {
       EXPECT_EQ(arbolith::Describe(f), c.told);
     }
   }
+}
+
+// The page tells sizes by the same rule, held to the same table by
+// tests/web/size_texts.mjs.
+TEST(Forecast, TellsSizesAsTheTableWritesThem) {
+  std::ifstream table(ARBOLITH_SOURCE_DIR "/tests/web/size_texts.table");
+  ASSERT_TRUE(table.is_open());
+  int rows = 0;
+  for (std::string line; std::getline(table, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::size_t tab = line.find('\t');
+    const std::size_t end = line.find('\t', tab + 1);
+    ASSERT_NE(end, std::string::npos) << line;
+    const std::string bytes = line.substr(0, tab);
+    SCOPED_TRACE(bytes);
+    EXPECT_EQ(arbolith::SizeText(std::strtod(bytes.c_str(), nullptr)),
+              line.substr(tab + 1, end - tab - 1));
+    ++rows;
+  }
+  EXPECT_GT(rows, 0);
 }
 
 }  // namespace
