@@ -4,10 +4,11 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "driver/grower/seed.h"
+#include "size_texts.h"
 
 namespace {
 
@@ -44,8 +45,7 @@ TEST(Forecast, CountsTheSegmentsOfARequest) {
 // The page tells sizes by the same rule, held to the same table by
 // tests/web/size_texts.mjs.
 TEST(Forecast, TellsSizesAsTheTableWritesThem) {
-  std::ifstream table(ARBOLITH_SOURCE_DIR "/tests/web/size_texts.table");
-  ASSERT_TRUE(table.is_open());
+  std::istringstream table(kSizeTexts);
   int rows = 0;
   for (std::string line; std::getline(table, line);) {
     if (line.empty() || line[0] == '#') continue;
