@@ -63,6 +63,20 @@ Forecast Foresee(const Seed& seed, int depth) {
   return f;
 }
 
+void PutCount(const Forecast& f, char* out) {
+  // k^n by whole numbers: the double of the forecast is rounded beyond 2^53.
+  const std::uint64_t k = static_cast<std::uint64_t>(f.draws);
+  std::uint64_t count = 1;
+  for (int i = 0; i < f.levels && count != 0; ++i) {
+    if (k != 0 && count > ~std::uint64_t{0} / k) {
+      std::snprintf(out, kCountRoom, "%d^%d", f.draws, f.levels);
+      return;
+    }
+    count *= k;
+  }
+  std::snprintf(out, kCountRoom, "%llu", static_cast<unsigned long long>(count));
+}
+
 std::string Describe(const Forecast& f) {
   static const char* const kUnits[] = {"bytes", "KB", "MB", "GB", "TB", "PB", "EB"};
   double size = f.bytes;
