@@ -83,6 +83,20 @@ std::string SizeText(double bytes) {
   return text;
 }
 
+void PutCount(const Forecast& f, char* out) {
+  // k^n by whole numbers: the double of the forecast is rounded beyond 2^53.
+  const std::uint64_t k = static_cast<std::uint64_t>(f.draws);
+  std::uint64_t count = 1;
+  for (int i = 0; i < f.levels && count != 0; ++i) {
+    if (k != 0 && count > ~std::uint64_t{0} / k) {
+      std::snprintf(out, kCountRoom, "%d^%d", f.draws, f.levels);
+      return;
+    }
+    count *= k;
+  }
+  std::snprintf(out, kCountRoom, "%llu", static_cast<unsigned long long>(count));
+}
+
 std::string Describe(const Forecast& f) {
   const double digits = f.draws < 2 ? 1 : f.levels * std::log10(static_cast<double>(f.draws));
   const std::string count = digits < 300 ? Grouped(Power(f.draws, f.levels))

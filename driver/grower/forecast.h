@@ -3,6 +3,7 @@
 #ifndef ARBOLITH_DRIVER_GROWER_FORECAST_H
 #define ARBOLITH_DRIVER_GROWER_FORECAST_H
 
+#include <cstddef>
 #include <string>
 
 #include "driver/grower/seed.h"
@@ -29,6 +30,12 @@ std::string SizeText(double bytes);
 // "this plant has 1,073,741,824 segments: about 103 GB in Plant.inc", the
 // count exact to every digit; for a request above kLargePlant.
 std::string Describe(const Forecast& f);
+
+// The count of segments, exact, at out (a line being formed when memory
+// may be short, so no heap): every digit while it fits 64 bits, else the
+// power itself, "2^70". out holds at least kCountRoom characters.
+constexpr std::size_t kCountRoom = 32;
+void PutCount(const Forecast& f, char* out);
 
 }  // namespace arbolith
 

@@ -61,4 +61,31 @@ TEST(Forecast, TellsSizesAsTheTableWritesThem) {
   EXPECT_GT(rows, 0);
 }
 
+// The count a refusal names: exact to the last digit, where the forecast's
+// double is rounded past 2^53 and saturates past 2^64.
+TEST(Forecast, PutsTheExactCount) {
+  struct {
+    const char* seed;
+    int depth;
+    const char* count;
+  } const cases[] = {
+      {"dd", 25, "33554432"},
+      {"ddd", 34, "16677181699666569"},     // the double says ...570
+      {"ddd", 40, "12157665459056928801"},  // the double says ...768
+      {"dd", 63, "9223372036854775808"},
+      {"dd", 64, "2^64"},  // one past the largest 64-bit count
+      {"dd", 70, "2^70"},
+      {"dd", 32767, "2^32767"},
+      {"lr", 5, "0"},
+      {"d", 32767, "1"},
+      {"d", -3, "1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.seed) + " " + std::to_string(c.depth));
+    char count[arbolith::kCountRoom];
+    arbolith::PutCount(arbolith::Foresee(arbolith::Seed(c.seed), c.depth), count);
+    EXPECT_STREQ(count, c.count);
+  }
+}
+
 }  // namespace
