@@ -556,11 +556,16 @@ class Program {
       }
       // The raw calls, not setuid(): in a vfork child the library's would
       // change the credentials of every thread of the parent it borrows.
+      // A system without them (WebAssembly's) cannot run a limited child.
+#if defined(SYS_setresgid) && defined(SYS_setresuid)
       if (options.process_limit >= 0 && getuid() == 0 &&
           (syscall(SYS_setresgid, 65534, 65534, 65534) != 0 ||
            syscall(SYS_setresuid, 65534, 65534, 65534) != 0)) {
         _exit(126);
       }
+#else
+      if (options.process_limit >= 0 && getuid() == 0) _exit(126);
+#endif
       if (options.one_processor && sched_setaffinity(0, sizeof one, &one) != 0) _exit(126);
       dup2(in[0], 0);  // dup2 clears close-on-exec on the copy
       if (options.out == Stdout::kClosedDescriptor) {

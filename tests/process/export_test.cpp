@@ -346,6 +346,15 @@ TEST(ScriptedRun, AStopLeavesAWholeGlbOfTheSegmentsDrawn) {
     Options options = WithArguments({"-q", "-s", "dd", "-d", "24", "-o", "s.glb", "-o", "s.obj"});
     arbolith_test::Program program(folder.Path(), options);
     program.EndInput();
+    // Its first cylinders in the .obj: the handlers, set before any file
+    // is opened, are in place (an emulator's start on a busy machine can
+    // take longer than the wait below), and the plant is growing.
+    const std::string obj_path = folder.File("s.obj");
+    struct stat st {};
+    for (int waited = 0; waited < 30000 && (stat(obj_path.c_str(), &st) != 0 || st.st_size == 0);
+         waited += 5) {
+      usleep(5000);
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_TRUE(program.SendSignal(signal_number));
     const Outcome o = program.Finish(60000);
