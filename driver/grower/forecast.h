@@ -22,6 +22,11 @@ constexpr double kLargePlant = 16777216;
 
 Forecast Foresee(const Seed& seed, int depth);
 
+// "103 GB": bytes (finite, >= 0) in the unit of 1000s where they are below
+// 1000, chosen before rounding to a whole number ("1000 KB" for 999,600).
+// The page's size text (web/page/size.js) follows the same rule.
+std::string SizeText(double bytes);
+
 // "this plant has 1,073,741,824 segments: about 103 GB in Plant.inc", the
 // count exact to every digit; for a request above kLargePlant.
 std::string Describe(const Forecast& f);

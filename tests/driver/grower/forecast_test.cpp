@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <sstream>
 #include <string>
 
 #include "driver/grower/seed.h"
+#include "size_texts.h"
 
 namespace {
 
@@ -37,6 +40,25 @@ TEST(Forecast, CountsTheSegmentsOfARequest) {
       EXPECT_EQ(arbolith::Describe(f), c.told);
     }
   }
+}
+
+// The page tells sizes by the same rule, held to the same table by
+// tests/web/size_texts.mjs.
+TEST(Forecast, TellsSizesAsTheTableWritesThem) {
+  std::istringstream table(kSizeTexts);
+  int rows = 0;
+  for (std::string line; std::getline(table, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::size_t tab = line.find('\t');
+    const std::size_t end = line.find('\t', tab + 1);
+    ASSERT_NE(end, std::string::npos) << line;
+    const std::string bytes = line.substr(0, tab);
+    SCOPED_TRACE(bytes);
+    EXPECT_EQ(arbolith::SizeText(std::strtod(bytes.c_str(), nullptr)),
+              line.substr(tab + 1, end - tab - 1));
+    ++rows;
+  }
+  EXPECT_GT(rows, 0);
 }
 
 // The count a refusal names: exact to the last digit, where the forecast's
