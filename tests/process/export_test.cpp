@@ -371,7 +371,7 @@ TEST(ScriptedRun, ShortMemoryIsToldAndNeverLeavesAHalfGlb) {
   if (!arbolith_test::LimitsBindTheProgramAlone()) GTEST_SKIP() << "the limit would bind more than the program";
   // Every 64 KiB from below what the loader needs to 2 MiB past the first
   // limit under which the whole plant is written.
-  int whole = 0, told = 0;
+  int whole = 0, told = 0, named = 0;
   long long first_whole = -1;
   for (long long kib = 2048; kib < 65536; kib += 64) {
     SCOPED_TRACE(kib);
@@ -394,7 +394,13 @@ TEST(ScriptedRun, ShortMemoryIsToldAndNeverLeavesAHalfGlb) {
     // Told, and the .glb either has no head (its writer had no buffer) or
     // is a whole file of the segments drawn before growth stopped.
     ASSERT_EQ(o.status, 1);
-    EXPECT_NE(o.errors.find("arbolith: not enough memory\n"), std::string::npos) << o.errors;
+    // A mesh file opened, so emptied, whose writer then had no buffer is
+    // named; any other shortage is told as the scene file's is.
+    const bool emptied = file.empty() && access(folder.File("m.glb").c_str(), F_OK) == 0;
+    EXPECT_NE(o.errors.find(emptied ? "arbolith: m.glb: not enough memory\n" : "not enough memory\n"),
+              std::string::npos)
+        << o.errors;
+    if (emptied) ++named;
     if (file.compare(0, 4, "glTF") == 0) {
       EXPECT_GE(WholeGlb(file, &why), 0) << why;
     }
@@ -402,6 +408,7 @@ TEST(ScriptedRun, ShortMemoryIsToldAndNeverLeavesAHalfGlb) {
   }
   EXPECT_GT(whole, 0);
   EXPECT_GT(told, 0);
+  EXPECT_GT(named, 0);
 }
 
 }  // namespace
