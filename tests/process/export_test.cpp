@@ -283,6 +283,33 @@ TEST(ScriptedRun, AStandardOutputThatTakesNothingIsTold) {
   }
 }
 
+// One file under two names: the first name gets the plant, the second is
+// told as this run's own, not as another run's.
+TEST(ScriptedRun, OneFileUnderTwoNamesIsWrittenOnceAndTold) {
+  struct Case {
+    const char* why;
+    const char* second;
+    bool link;  // second is made a hard link to first before the run
+  } const cases[] = {
+      {"another spelling", "./t.glb", false},
+      {"a hard link", "u.glb", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempFolder folder;
+    if (c.link) {
+      std::ofstream(folder.File("t.glb"), std::ios::binary) << "old";
+      ASSERT_EQ(link(folder.File("t.glb").c_str(), folder.File(c.second).c_str()), 0);
+    }
+    const Outcome o = RunWith(folder.Path(), "", 20000,
+                              WithArguments({"-q", "-s", "d[ld]d", "-d", "3", "-o", "t.glb", "-o", c.second}));
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.errors, "arbolith: " + std::string(c.second) + ": the same file as another output of this run\n");
+    std::string why;
+    EXPECT_EQ(WholeGlb(ReadFile(folder.File("t.glb")), &why), 27) << why;
+  }
+}
+
 // Each fault as Plant.inc meets it: the reason on standard error, exit
 // status 1, and never a .glb that a tool would half-read.
 TEST(ScriptedRun, AFailedWriteOfEachFormatIsToldAndLeavesNoHalfGlb) {
