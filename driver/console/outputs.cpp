@@ -136,6 +136,7 @@ bool RunFiles::OpenMeshes(const Forecast& forecast, SegmentFanOut& fan) {
       continue;
     }
     fan.Add(*m->writer);
+    ++begun_;
   }
   return meshes_good_;
 }
