@@ -512,6 +512,10 @@ test('a Plant.inc opened or dropped is shown with its count; a cut one up to its
     ['another scene', Buffer.from('#include "colors.inc"\r\nsphere { <0,0,0>, 1 }\r\n'), 'line 1'],
     ['a record changed', Buffer.from(file.toString('latin1').replace('   cylinder { <0.000000,10', '   cylinder { <0.0,10'), 'latin1'), 'line 8'],
     ['an empty file', Buffer.alloc(0), 'empty'],
+    // Cut inside a record, but what is there is no record's start.
+    ['a cut record of garbage', Buffer.concat([file.subarray(0, file.indexOf('   cylinder')), Buffer.from('   cylinder { <0.0zz')]), 'line 7'],
+    ['a record alone, cut', Buffer.from('   cylinder { <0.000000,1'), 'line 1 should be'],
+    ['CR line ends alone', Buffer.from(file.toString('latin1').replaceAll('\r\n', '\r'), 'latin1'), 'line 1 should be'],
   ];
   for (const [what, bytes, named] of garbage) {
     const { end, message } = await openFile('Plant.inc', bytes);
