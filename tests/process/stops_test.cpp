@@ -392,6 +392,8 @@ TEST(Stops, AConsoleNobodyReadsDoesNotHoldAStop) {
 // before the first prompt is answered still ends the program: nothing is
 // typed, and the input stays open.
 TEST(Stops, AStopWithoutAWakePipeIsHeardWhileWaitingForInput) {
+  // Under an emulator the limit binds the emulator and its shell wrapper.
+  if (!arbolith_test::LimitsBindTheProgramAlone()) GTEST_SKIP() << "the limit would bind more than the program";
   std::atomic<int> held{0};
   InParallel(400, [&](int i) {
     TempFolder folder;
