@@ -221,6 +221,10 @@ TEST(ScriptedRun, RefusalsComeBeforeAnythingIsOpened) {
       {{"-s", "d", "-d", "1", "-o", "/dev/null.glb"}, ""},  // replaced below: a device
       {{"-s", "dd", "-d", "25", "-o", "big.glb"},
        "'big.glb': the plant's 33554432 segments do not fit a .glb (4 GiB at most)"},
+      {{"-s", "ddd", "-d", "34", "-o", "big.glb"},
+       "'big.glb': the plant's 16677181699666569 segments do not fit a .glb (4 GiB at most)"},
+      {{"-s", "dd", "-d", "99999999999", "-o", "big.glb"},
+       "'big.glb': the plant's 2^32767 segments do not fit a .glb (4 GiB at most)"},
   };
   const std::string fifo = fifo_folder.File("pipe.glb");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
@@ -248,6 +252,34 @@ TEST(ScriptedRun, RefusalsComeBeforeAnythingIsOpened) {
     EXPECT_EQ(o.errors, "arbolith: " + c.err + "\n" + kUsageLine);
     EXPECT_EQ(ReadFile(folder.File("Plant.inc")), old_plant);
     EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"Plant.inc"});
+  }
+}
+
+// "-o -" on a standard output that takes nothing: the reason on standard
+// error and status 1, never a run that says the text was written.
+TEST(ScriptedRun, AStandardOutputThatTakesNothingIsTold) {
+  struct Case {
+    const char* why;
+    arbolith_test::Stdout out;
+    const char* err;
+  } const cases[] = {
+      {"closed", arbolith_test::Stdout::kClosedDescriptor, "arbolith: standard output is closed\n"},
+      {"its reader gone", arbolith_test::Stdout::kClosedPipe,
+       "arbolith: standard output: Broken pipe\n"},
+      {"a full disk", arbolith_test::Stdout::kFile, "arbolith: standard output: No space left on device\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempFolder folder;
+    Options options = WithArguments({"-s", "d[ld]d", "-d", "3", "-o", "-", "-o", "t.glb"});
+    options.out = c.out;
+    options.out_file = "/dev/full";
+    const Outcome o = RunWith(folder.Path(), "", 20000, options);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.signal, 0);
+    EXPECT_EQ(o.errors, c.err);
+    std::string why;
+    EXPECT_EQ(WholeGlb(ReadFile(folder.File("t.glb")), &why), 27) << why;
   }
 }
 
