@@ -12,7 +12,10 @@
 #    use: its own, or one below it (numeric/ and platform/ see nothing of
 #    each other; driver/console/ and web/, the two faces, may use
 #    driver/grower/ and all below, and nothing of each other);
-#  - an <...> include whose first folder is one of the project's own.
+#  - an <...> include whose first folder is one of the project's own;
+#  - a header named by a macro (#include NAME), whose path it cannot read.
+# A directive continued by a backslash is read whole, as the preprocessor
+# reads it; #include_next and #import are read as #include.
 # With INCLUDE_DIRS (lines "folder;dir;dir...", the include directories of
 # each layer's targets as the build has them) it also refuses a directory in
 # the source tree outside the build tree, and a layer root of build/layers/
@@ -46,6 +49,10 @@ function(layer_of path out)
 endfunction()
 
 set(refusals 0)
+string(ASCII 1 aside_backslash)
+string(ASCII 2 aside_semicolon)
+string(ASCII 3 aside_open)
+string(ASCII 4 aside_close)
 macro(refuse where what why)
   message("refused: ${where}: ${what} (${why})")
   math(EXPR refusals "${refusals} + 1")
@@ -60,11 +67,45 @@ foreach(layer ${layers})
        ${SOURCE_DIR}/${layer}/*.c ${SOURCE_DIR}/${layer}/*.cc ${SOURCE_DIR}/${layer}/*.cpp
        ${SOURCE_DIR}/${layer}/*.in)
   foreach(file ${files})
-    file(STRINGS ${SOURCE_DIR}/${file} lines)
+    # The file as a list of its lines. In a CMake list a ";" would cut a
+    # line, a "[" would join the lines up to its "]" and a backslash would
+    # join a line to the next, so the three stand aside as control
+    # characters until a line is taken whole.
+    file(READ ${SOURCE_DIR}/${file} text)
+    string(REPLACE "\\" "${aside_backslash}" text "${text}")
+    string(REPLACE ";" "${aside_semicolon}" text "${text}")
+    string(REPLACE "[" "${aside_open}" text "${text}")
+    string(REPLACE "]" "${aside_close}" text "${text}")
+    string(REPLACE "\n" ";" lines "${text}")
     set(number 0)
+    set(continued OFF)
     foreach(line IN LISTS lines)
       math(EXPR number "${number} + 1")
-      if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*([\"<])([^\">]*)[\">]")
+      string(REPLACE "${aside_semicolon}" ";" line "${line}")
+      string(REPLACE "${aside_open}" "[" line "${line}")
+      string(REPLACE "${aside_close}" "]" line "${line}")
+      # A line ending in a backslash goes on on the next, for the
+      # preprocessor as here; the directive is told by its first line.
+      if(continued)
+        set(line "${head}${line}")
+      else()
+        set(first_number ${number})
+      endif()
+      if(line MATCHES "${aside_backslash}\r?$")
+        string(REGEX REPLACE "${aside_backslash}\r?$" "" head "${line}")
+        set(continued ON)
+        continue()
+      endif()
+      set(continued OFF)
+      string(REPLACE "${aside_backslash}" "\\" line "${line}")
+      if(NOT line MATCHES "^[ \t]*#[ \t]*(include|include_next|import)([^A-Za-z0-9_].*)?$")
+        continue()
+      endif()
+      set(where "${file}:${first_number}")
+      # A header named by a macro is found where the compiler finds it, which
+      # this reading cannot tell: refused, as the tree has none.
+      if(NOT line MATCHES "^[ \t]*#[ \t]*[a-z_]+[ \t]*([\"<])([^\">]*)[\">]")
+        refuse("${where}" "${line}" "a header named by a macro")
         continue()
       endif()
       set(angle OFF)
@@ -72,7 +113,6 @@ foreach(layer ${layers})
         set(angle ON)
       endif()
       set(path "${CMAKE_MATCH_2}")
-      set(where "${file}:${number}")
       string(REGEX MATCH "^[^/\\\\]*" first "${path}")
       layer_of("${path}" owner)
       if(path MATCHES "(^|[/\\\\])\\.\\.([/\\\\]|$)")

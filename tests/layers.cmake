@@ -27,7 +27,8 @@ if(CMAKE_NM AND NOT MSVC)
 endif()
 
 # name | folder | the planted line | what the check must print ("" where it
-# must let the line through).
+# must let the line through) | the line it names, if not 2. "{open}" in a
+# planted line is a "[", which a CMake list would otherwise pair.
 set(_arbolith_planted
   "RelativeUpward|numeric|#include \"../driver/grower/seed.h\"|reaching out of its folder"
   "RelativeSideways|platform|#include \"../numeric/primitives.h\"|reaching out of its folder"
@@ -47,13 +48,25 @@ set(_arbolith_planted
   "WebUsesGrower|web|#include \"driver/grower/answers.h\"|"
   "ConsoleUsesGrower|driver/console|#include \"driver/grower/seed.h\"|"
   "Downward|driver/grower|#include \"model/turtle.h\"|"
-  "SystemHeader|numeric|#include <cstdint>|")
+  "SystemHeader|numeric|#include <cstdint>|"
+  "NamedByAMacro|numeric|#include UP|a header named by a macro"
+  "Continued|model|#include \\\n  \"../driver/grower/seed.h\"|reaching out of its folder"
+  "Imported|model|#import \"driver/grower/seed.h\"|model/ may use only"
+  "IncludeNext|numeric|#include_next \"model/turtle.h\"|numeric/ may use only"
+  "AfterAnOpenBracket|numeric|case '{open}':\n#include \"model/turtle.h\"|numeric/ may use only numeric|3"
+  "AfterAContinuedLine|numeric|#define TWO \\\n  2\n#include \"model/turtle.h\"|numeric/ may use only numeric|4")
 foreach(row IN LISTS _arbolith_planted)
   string(REPLACE "|" ";" row "${row}")
   list(GET row 0 name)
   list(GET row 1 folder)
   list(GET row 2 line)
   list(GET row 3 said)
+  set(at 2)
+  list(LENGTH row fields)
+  if(fields GREATER 4)
+    list(GET row 4 at)
+  endif()
+  string(REPLACE "{open}" "[" line "${line}")
   set(tree ${CMAKE_CURRENT_BINARY_DIR}/planted/${name})
   file(WRITE ${tree}/${folder}/planted.cpp "// planted by tests/layers.cmake\n${line}\n")
   add_test(NAME Layers.Planted.${name}
@@ -63,6 +76,6 @@ foreach(row IN LISTS _arbolith_planted)
     set_tests_properties(Layers.Planted.${name} PROPERTIES FAIL_REGULAR_EXPRESSION "refused")
   else()
     set_tests_properties(Layers.Planted.${name} PROPERTIES PASS_REGULAR_EXPRESSION
-                         "refused: ${folder}/planted.cpp:2: .*${said}")
+                         "refused: ${folder}/planted.cpp:${at}: .*${said}")
   endif()
 endforeach()

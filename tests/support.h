@@ -563,6 +563,10 @@ class Program {
         dup2(out_pipe ? out[1] : null, 1);
       }
       if (options.capture_errors) dup2(err[1], 2);
+      // Nothing else: a descriptor the harness left open (ctest's own)
+      // would count against a limit on open files, and the loader would
+      // then find none free for the program's libraries.
+      CloseAllFrom(3);
       // The program starts with the dispositions a user's shell gives it,
       // whatever the harness running the tests ignores or blocks.
       for (const int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGXFSZ, SIGXCPU}) {
@@ -704,6 +708,10 @@ class Program {
     fcntl(ends[1], F_SETFD, FD_CLOEXEC);
     return true;
 #endif
+  }
+  // Closes every descriptor from first up; in the child, before its exec.
+  __attribute__((noinline)) static void CloseAllFrom(int first) {
+    for (int fd = first; fd < 1024; ++fd) close(fd);
   }
   static void SetNonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
   static bool Limit(int resource, long long soft, long long hard = -1) {

@@ -145,7 +145,7 @@ int Run(Console& console, TextStream& stream, Memory& memory, Parts& parts,
       depth = ReadDepth(console);
     }
     const Forecast forecast = Foreseen(seed, depth);
-    if (files != nullptr && files->Meshes() && !files->OpenMeshes(forecast.segments, parts.fan)) {
+    if (files != nullptr && files->Meshes() && !files->OpenMeshes(forecast, parts.fan)) {
       opened = false;
     }
     if (!StopRequested()) {

@@ -34,10 +34,11 @@ int CheckOutputs(const arbolith::CommandLine& line, const arbolith::Answers* ans
                               err);
     }
     if (answers != nullptr) {
-      const double segments = arbolith::Foresee(answers->seed, answers->depth).segments;
-      if (!arbolith::GlbWriter::Fits(arbolith::MostSegments(segments))) {
-        return arbolith::Refuse(std::string("'") + o.name + "': the plant's " +
-                                    std::to_string(arbolith::MostSegments(segments)) +
+      const arbolith::Forecast forecast = arbolith::Foresee(answers->seed, answers->depth);
+      if (!arbolith::GlbWriter::Fits(arbolith::MostSegments(forecast.segments))) {
+        char count[arbolith::kCountRoom];
+        arbolith::PutCount(forecast, count);
+        return arbolith::Refuse(std::string("'") + o.name + "': the plant's " + count +
                                     " segments do not fit a .glb (4 GiB at most)",
                                 err);
       }

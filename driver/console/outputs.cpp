@@ -1,5 +1,6 @@
 #include "driver/console/outputs.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -31,6 +32,17 @@ void Tell(const char* name, const char* format, std::uint64_t count) {
 
 }  // namespace
 
+bool StandardOutputFile::Put(const char* bytes, std::size_t n) {
+  if (out_.Put(bytes, n)) return true;
+  if (!told_) {
+    told_ = true;
+    char line[512];
+    std::snprintf(line, sizeof line, "standard output: %s", std::strerror(errno));
+    Complain(line);
+  }
+  return false;
+}
+
 RunFiles::RunFiles(const Output* outputs, std::size_t count, Memory& memory)
     : outputs_(outputs), count_(count), memory_(memory) {
   for (std::size_t i = 0; i < count; ++i) {
@@ -49,7 +61,14 @@ bool RunFiles::OpenScenes() {
     if (o.format != Format::kScene) continue;
     ByteSink* sink = nullptr;
     if (std::strcmp(o.name, "-") == 0) {
-      sink = &standard_output_;
+      // A closed one was given the null device by the start of the
+      // process: the text would vanish, and the run would say it was
+      // written.
+      if (StandardOutputWasClosed()) {
+        Complain("standard output is closed");
+      } else {
+        sink = &standard_output_;
+      }
     } else {
       files_[i] = Make<OutputFile>(o.name);
       if (files_[i] == nullptr) {
@@ -71,20 +90,27 @@ bool RunFiles::OpenScenes() {
   return all;
 }
 
-bool RunFiles::OpenMeshes(double segments, SegmentFanOut& fan) {
-  const std::uint64_t most = MostSegments(segments);
+bool RunFiles::OpenMeshes(const Forecast& forecast, SegmentFanOut& fan) {
+  const std::uint64_t most = MostSegments(forecast.segments);
   for (std::size_t i = 0; i < count_; ++i) {
     const Output& o = outputs_[i];
     if (o.format == Format::kScene) continue;
     if (o.format == Format::kGlb && !GlbWriter::Fits(most)) {
-      Tell(o.name, ": the plant's %llu segments do not fit a .glb (4 GiB at most)", most);
+      char line[512];
+      char count[kCountRoom];
+      PutCount(forecast, count);
+      std::snprintf(line, sizeof line, "%.300s: the plant's %s segments do not fit a .glb (4 GiB at most)",
+                    o.name, count);
+      Complain(line);
       meshes_good_ = false;
       continue;
     }
     meshes_[i] = Make<Mesh>(o.name);
     Mesh* m = meshes_[i].get();
+    // Named, as a failed write is: of several files, the one that stays
+    // empty or missing is the one told.
     if (m == nullptr) {
-      Complain("not enough memory");
+      Tell(o.name, ": not enough memory", 0);
       meshes_good_ = false;
       continue;
     }
@@ -100,7 +126,7 @@ bool RunFiles::OpenMeshes(double segments, SegmentFanOut& fan) {
       m->writer = Make<ObjWriter>(m->file, most, memory_);
     }
     if (m->writer == nullptr || !m->writer->Ready()) {
-      Complain("not enough memory");
+      Tell(o.name, ": not enough memory", 0);
       m->writer.reset();
       meshes_good_ = false;
       continue;

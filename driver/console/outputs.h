@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "driver/console/arguments.h"
+#include "driver/grower/forecast.h"
 #include "model/fan_out.h"
 #include "model/mesh_writer.h"
 #include "platform/bytes.h"
@@ -40,6 +41,18 @@ Made<T> Make(Args&&... args) {
   return Made<T>(at != nullptr ? new (at) T(std::forward<Args>(args)...) : nullptr);
 }
 
+// Standard output as a scene file ("-o -"): its first failed write is
+// told with the reason, as a named file's is, so a status of 1 never comes
+// unexplained.
+class StandardOutputFile final : public ByteSink {
+ public:
+  bool Put(const char* bytes, std::size_t n) override;
+
+ private:
+  DescriptorSink out_{1};
+  bool told_ = false;  // a failure has been told
+};
+
 class RunFiles {
  public:
   // outputs: count of them, kept alive by the caller; none is Plant.inc.
@@ -51,7 +64,7 @@ class RunFiles {
   bool Scenes() const { return scenes_ > 0; }  // a scene file is named
   bool Meshes() const { return scenes_ < count_; }  // a mesh file is named
   // Opens the scene files, in the order named, each failure told on
-  // standard error; false when one did not open. sink() is then where
+  // standard error; false when one did not open. Sink() is then where
   // their text goes: one file, all of them, or null when none opened.
   bool OpenScenes();
   ByteSink* Sink() { return sink_; }
@@ -59,7 +72,7 @@ class RunFiles {
   // Once the plant's size is known: opens each mesh file and begins its
   // writer, added to fan; a .glb the plant cannot fit is refused before its
   // open. False, told, when one did not open or begin.
-  bool OpenMeshes(double segments, SegmentFanOut& fan);
+  bool OpenMeshes(const Forecast& forecast, SegmentFanOut& fan);
   // Ends every mesh file begun, each count of segments left out told. True
   // when every one is whole.
   bool FinishMeshes();
@@ -71,7 +84,7 @@ class RunFiles {
   std::size_t scenes_ = 0;  // of them .inc or standard output
   Memory& memory_;
   Made<OutputFile> files_[kMostOutputs];  // the scene files opened, in order
-  DescriptorSink standard_output_{1};
+  StandardOutputFile standard_output_;
   ByteFanOut fan_;
   ByteSink* sink_ = nullptr;
   Made<Mesh> meshes_[kMostOutputs];

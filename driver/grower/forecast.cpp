@@ -50,6 +50,19 @@ std::string Grouped(const std::string& digits) {
   return out;
 }
 
+constexpr const char* kUnits[] = {"bytes", "KB", "MB", "GB", "TB", "PB", "EB"};
+
+// The unit of 1000s in which *amount is below 1000 (the largest unit
+// above), dividing *amount down to it.
+std::size_t UnitOf(double* amount) {
+  std::size_t unit = 0;
+  while (*amount >= 1000 && unit + 1 < sizeof kUnits / sizeof kUnits[0]) {
+    *amount /= 1000;
+    ++unit;
+  }
+  return unit;
+}
+
 }  // namespace
 
 Forecast Foresee(const Seed& seed, int depth) {
@@ -63,24 +76,38 @@ Forecast Foresee(const Seed& seed, int depth) {
   return f;
 }
 
-std::string Describe(const Forecast& f) {
-  static const char* const kUnits[] = {"bytes", "KB", "MB", "GB", "TB", "PB", "EB"};
-  double size = f.bytes;
-  std::size_t unit = 0;
-  while (size >= 1000 && unit + 1 < sizeof kUnits / sizeof kUnits[0]) {
-    size /= 1000;
-    ++unit;
+std::string SizeText(double bytes) {
+  const std::size_t unit = UnitOf(&bytes);
+  char text[48];
+  std::snprintf(text, sizeof text, "%.0f %s", bytes, kUnits[unit]);
+  return text;
+}
+
+void PutCount(const Forecast& f, char* out) {
+  // k^n by whole numbers: the double of the forecast is rounded beyond 2^53.
+  const std::uint64_t k = static_cast<std::uint64_t>(f.draws);
+  std::uint64_t count = 1;
+  for (int i = 0; i < f.levels && count != 0; ++i) {
+    if (k != 0 && count > ~std::uint64_t{0} / k) {
+      std::snprintf(out, kCountRoom, "%d^%d", f.draws, f.levels);
+      return;
+    }
+    count *= k;
   }
+  std::snprintf(out, kCountRoom, "%llu", static_cast<unsigned long long>(count));
+}
+
+std::string Describe(const Forecast& f) {
   const double digits = f.draws < 2 ? 1 : f.levels * std::log10(static_cast<double>(f.draws));
   const std::string count = digits < 300 ? Grouped(Power(f.draws, f.levels))
                                          : std::to_string(f.draws) + "^" + std::to_string(f.levels);
-  char amount[64];
-  if (std::isfinite(size) && size < 1e6) {
-    std::snprintf(amount, sizeof amount, "about %.0f %s in Plant.inc", size, kUnits[unit]);
-  } else {
-    std::snprintf(amount, sizeof amount, "more than any disk can hold");
-  }
-  return "this plant has " + count + " segments: " + amount;
+  // Below a million of the largest unit, where the words stay short.
+  double amount = f.bytes;
+  UnitOf(&amount);
+  const std::string told = std::isfinite(amount) && amount < 1e6
+                               ? "about " + SizeText(f.bytes) + " in Plant.inc"
+                               : "more than any disk can hold";
+  return "this plant has " + count + " segments: " + told;
 }
 
 }  // namespace arbolith

@@ -3,6 +3,7 @@
 #ifndef ARBOLITH_DRIVER_GROWER_FORECAST_H
 #define ARBOLITH_DRIVER_GROWER_FORECAST_H
 
+#include <cstddef>
 #include <string>
 
 #include "driver/grower/seed.h"
@@ -21,9 +22,20 @@ constexpr double kLargePlant = 16777216;
 
 Forecast Foresee(const Seed& seed, int depth);
 
+// "103 GB": bytes (finite, >= 0) in the unit of 1000s where they are below
+// 1000, chosen before rounding to a whole number ("1000 KB" for 999,600).
+// The page's size text (web/page/size.js) follows the same rule.
+std::string SizeText(double bytes);
+
 // "this plant has 1,073,741,824 segments: about 103 GB in Plant.inc", the
 // count exact to every digit; for a request above kLargePlant.
 std::string Describe(const Forecast& f);
+
+// The count of segments, exact, at out (a line being formed when memory
+// may be short, so no heap): every digit while it fits 64 bits, else the
+// power itself, "2^70". out holds at least kCountRoom characters.
+constexpr std::size_t kCountRoom = 32;
+void PutCount(const Forecast& f, char* out);
 
 }  // namespace arbolith
 

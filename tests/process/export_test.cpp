@@ -221,6 +221,10 @@ TEST(ScriptedRun, RefusalsComeBeforeAnythingIsOpened) {
       {{"-s", "d", "-d", "1", "-o", "/dev/null.glb"}, ""},  // replaced below: a device
       {{"-s", "dd", "-d", "25", "-o", "big.glb"},
        "'big.glb': the plant's 33554432 segments do not fit a .glb (4 GiB at most)"},
+      {{"-s", "ddd", "-d", "34", "-o", "big.glb"},
+       "'big.glb': the plant's 16677181699666569 segments do not fit a .glb (4 GiB at most)"},
+      {{"-s", "dd", "-d", "99999999999", "-o", "big.glb"},
+       "'big.glb': the plant's 2^32767 segments do not fit a .glb (4 GiB at most)"},
   };
   const std::string fifo = fifo_folder.File("pipe.glb");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
@@ -248,6 +252,61 @@ TEST(ScriptedRun, RefusalsComeBeforeAnythingIsOpened) {
     EXPECT_EQ(o.errors, "arbolith: " + c.err + "\n" + kUsageLine);
     EXPECT_EQ(ReadFile(folder.File("Plant.inc")), old_plant);
     EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"Plant.inc"});
+  }
+}
+
+// "-o -" on a standard output that takes nothing: the reason on standard
+// error and status 1, never a run that says the text was written.
+TEST(ScriptedRun, AStandardOutputThatTakesNothingIsTold) {
+  struct Case {
+    const char* why;
+    arbolith_test::Stdout out;
+    const char* err;
+  } const cases[] = {
+      {"closed", arbolith_test::Stdout::kClosedDescriptor, "arbolith: standard output is closed\n"},
+      {"its reader gone", arbolith_test::Stdout::kClosedPipe,
+       "arbolith: standard output: Broken pipe\n"},
+      {"a full disk", arbolith_test::Stdout::kFile, "arbolith: standard output: No space left on device\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempFolder folder;
+    Options options = WithArguments({"-s", "d[ld]d", "-d", "3", "-o", "-", "-o", "t.glb"});
+    options.out = c.out;
+    options.out_file = "/dev/full";
+    const Outcome o = RunWith(folder.Path(), "", 20000, options);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.signal, 0);
+    EXPECT_EQ(o.errors, c.err);
+    std::string why;
+    EXPECT_EQ(WholeGlb(ReadFile(folder.File("t.glb")), &why), 27) << why;
+  }
+}
+
+// One file under two names: the first name gets the plant, the second is
+// told as this run's own, not as another run's.
+TEST(ScriptedRun, OneFileUnderTwoNamesIsWrittenOnceAndTold) {
+  struct Case {
+    const char* why;
+    const char* second;
+    bool link;  // second is made a hard link to first before the run
+  } const cases[] = {
+      {"another spelling", "./t.glb", false},
+      {"a hard link", "u.glb", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempFolder folder;
+    if (c.link) {
+      std::ofstream(folder.File("t.glb"), std::ios::binary) << "old";
+      ASSERT_EQ(link(folder.File("t.glb").c_str(), folder.File(c.second).c_str()), 0);
+    }
+    const Outcome o = RunWith(folder.Path(), "", 20000,
+                              WithArguments({"-q", "-s", "d[ld]d", "-d", "3", "-o", "t.glb", "-o", c.second}));
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.errors, "arbolith: " + std::string(c.second) + ": the same file as another output of this run\n");
+    std::string why;
+    EXPECT_EQ(WholeGlb(ReadFile(folder.File("t.glb")), &why), 27) << why;
   }
 }
 
@@ -339,7 +398,7 @@ TEST(ScriptedRun, ShortMemoryIsToldAndNeverLeavesAHalfGlb) {
   if (!arbolith_test::LimitsBindTheProgramAlone()) GTEST_SKIP() << "the limit would bind more than the program";
   // Every 64 KiB from below what the loader needs to 2 MiB past the first
   // limit under which the whole plant is written.
-  int whole = 0, told = 0;
+  int whole = 0, told = 0, named = 0;
   long long first_whole = -1;
   for (long long kib = 2048; kib < 65536; kib += 64) {
     SCOPED_TRACE(kib);
@@ -362,7 +421,13 @@ TEST(ScriptedRun, ShortMemoryIsToldAndNeverLeavesAHalfGlb) {
     // Told, and the .glb either has no head (its writer had no buffer) or
     // is a whole file of the segments drawn before growth stopped.
     ASSERT_EQ(o.status, 1);
-    EXPECT_NE(o.errors.find("arbolith: not enough memory\n"), std::string::npos) << o.errors;
+    // A mesh file opened, so emptied, whose writer then had no buffer is
+    // named; any other shortage is told as the scene file's is.
+    const bool emptied = file.empty() && access(folder.File("m.glb").c_str(), F_OK) == 0;
+    EXPECT_NE(o.errors.find(emptied ? "arbolith: m.glb: not enough memory\n" : "not enough memory\n"),
+              std::string::npos)
+        << o.errors;
+    if (emptied) ++named;
     if (file.compare(0, 4, "glTF") == 0) {
       EXPECT_GE(WholeGlb(file, &why), 0) << why;
     }
@@ -370,6 +435,7 @@ TEST(ScriptedRun, ShortMemoryIsToldAndNeverLeavesAHalfGlb) {
   }
   EXPECT_GT(whole, 0);
   EXPECT_GT(told, 0);
+  EXPECT_GT(named, 0);
 }
 
 }  // namespace

@@ -392,6 +392,8 @@ TEST(Stops, AConsoleNobodyReadsDoesNotHoldAStop) {
 // before the first prompt is answered still ends the program: nothing is
 // typed, and the input stays open.
 TEST(Stops, AStopWithoutAWakePipeIsHeardWhileWaitingForInput) {
+  // Under an emulator the limit binds the emulator and its shell wrapper.
+  if (!arbolith_test::LimitsBindTheProgramAlone()) GTEST_SKIP() << "the limit would bind more than the program";
   std::atomic<int> held{0};
   InParallel(400, [&](int i) {
     TempFolder folder;
@@ -399,13 +401,49 @@ TEST(Stops, AStopWithoutAWakePipeIsHeardWhileWaitingForInput) {
     few.open_files_limit = 4;
     few.one_processor = i % 2 == 1;
     Program p(folder.Path(), few);
-    usleep(static_cast<useconds_t>(200 * (i % 40)));  // up to 8 ms: before and after the wait begins
+    // Half of them as the prompt appears, just before the wait for the
+    // seed begins; the others spread over its first 8 ms.
+    if (i % 4 < 2) {
+      p.WaitFor(arbolith_test::kSeedPrompt, 2000);
+    } else {
+      usleep(static_cast<useconds_t>(200 * (i % 40)));
+    }
     p.SendSignal(SIGINT);
     const Outcome o = p.Finish(3000);
     if (o.timed_out) ++held;
     EXPECT_FALSE(o.timed_out) << "run " << i;
+    EXPECT_NE(o.status, 127) << "the program could not start";
   }, 16);
   EXPECT_EQ(held, 0);
+  // The same stop at a moment sure to come before the wait: while the
+  // prompt waits for room on a console kept full, which the stop drops.
+  for (const Path& path : kPaths) {
+    SCOPED_TRACE(path.name);
+    TempFolder folder;
+    const std::string fifo = folder.File("console");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int filler = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ASSERT_GE(filler, 0);
+    const std::string block(4096, 'x');
+    while (write(filler, block.data(), block.size()) > 0) {
+    }
+    Options few;
+    few.open_files_limit = 4;
+    few.one_processor = path.one_processor;
+    few.out = arbolith_test::Stdout::kFile;
+    few.out_file = fifo;
+    few.capture_errors = true;
+    Program p(folder.Path(), few);
+    usleep(200000);  // the prompt waits for room
+    p.SendSignal(SIGINT);
+    const Outcome o = p.Finish(3000);
+    EXPECT_FALSE(o.timed_out);
+    EXPECT_EQ(o.signal, SIGINT) << "status " << o.status << ": " << o.errors;
+    close(filler);
+    close(reader);
+  }
 }
 
 TEST(Stops, ASecondSignalAfterTheGraceEndsAStuckCloseAtOnce) {

@@ -8,6 +8,7 @@
 // address) ends that growth, as Stop ends its worker, and grows the new
 // one; the fields cannot be edited while a growth runs.
 import { EXPORT_BOUND, GROW_BOUND, VIEW_BOUND } from './limits.js';
+import { size } from './size.js';
 import { startWorker } from './start-worker.js';
 import { PlantView } from './view.js';
 
@@ -39,15 +40,6 @@ const ECHO_PART = 8000;
 const grouped = (n) => Math.round(n).toLocaleString('en-US');
 // "1 segment", "4,096 segments".
 const segmentsOf = (n) => `${grouped(n)} ${Math.round(n) === 1 ? 'segment' : 'segments'}`;
-function size(bytes) {
-  const units = ['bytes', 'KB', 'MB', 'GB', 'TB', 'PB', 'EB'];
-  let unit = 0;
-  while (bytes >= 1000 && unit + 1 < units.length) {
-    bytes /= 1000;
-    unit++;
-  }
-  return `${unit === 0 ? Math.round(bytes) : bytes.toPrecision(3)} ${units[unit]}`;
-}
 function describe(f) {
   if (!Number.isFinite(f.segments) || f.segments > 1e18) {
     return `${f.draws}^${f.levels} segments: more than any disk can hold`;

@@ -72,7 +72,7 @@ export class PlantView {
     this.bark = new THREE.MeshLambertMaterial({ color: new THREE.Color().setRGB(...BARK.map((c) => c * 0.8)) });
     this.barkLine = new THREE.LineBasicMaterial({ color: new THREE.Color().setRGB(...BARK.map((c) => c * 0.6)) });
     this.shadowMaterial = groundMaterial(false);
-    this.shadowLine = groundMaterial(false, true);
+    this.shadowLine = groundMaterial(false);
     this.part = new THREE.Mesh(new THREE.BufferGeometry(), this.bark);
     this.partShadow = new THREE.Mesh(this.part.geometry, this.shadowMaterial);
     this.lines = new THREE.LineSegments(new THREE.BufferGeometry(), this.barkLine);
@@ -143,9 +143,10 @@ export class PlantView {
     for (const m of [this.ground.material, this.shadowMaterial, this.shadowLine]) {
       m.uniforms.cell.value = radius / 4;
     }
-    const flatten = shadowMatrix(floor);
-    this.partShadow.matrix.copy(flatten);
-    this.linesShadow.matrix.copy(flatten);
+    this.partShadow.matrix.copy(shadowMatrix(floor));
+    // A polygon offset does not move lines: the sketch's shadow lies a
+    // little above the ground instead.
+    this.linesShadow.matrix.copy(shadowMatrix(floor + radius * 1e-3));
     this.sun.target.position.copy(centre);
     this.sun.position.copy(centre).add(SUN_FROM);
     this.resize();
@@ -383,7 +384,7 @@ function skyDome() {
 
 // The ground's checker, lit by the sun or, in the plant's shadow, only by
 // the ambient and the fill: diffuse 0.7, ambient 0.1, as the render.
-function groundMaterial(sunlit, line = false) {
+function groundMaterial(sunlit) {
   const material = new THREE.ShaderMaterial({
     uniforms: {
       colour: { value: new THREE.Vector3(...GROUND) },
@@ -415,7 +416,7 @@ function groundMaterial(sunlit, line = false) {
     // The shadow lies on the ground: drawn over it, never under it.
     material.polygonOffset = true;
     material.polygonOffsetFactor = -1;
-    material.polygonOffsetUnits = line ? -8 : -4;
+    material.polygonOffsetUnits = -4;
     material.side = THREE.DoubleSide;
   }
   return material;

@@ -11,6 +11,7 @@ import { runNative, runNativeMeshes, echoOf } from './native.mjs';
 import { canvasPixels, differing, download, grow, settled, state } from './page.mjs';
 import { DIALOGUES } from './dialogues.mjs';
 import { checkGlb, checkObj } from './mesh.mjs';
+import { size } from '../page/size.js';
 
 const args = process.argv.slice(2);
 const [pageFile, native] = args.map((a) => resolve(a));
@@ -390,19 +391,13 @@ test('every progress figure is true: the segments drawn and the bytes of Plant.i
   // Where each record ends in the console's file.
   const ends = [];
   for (let at = file.indexOf('\r\n   cylinder'); at >= 0; at = file.indexOf('\r\n   cylinder', at + 2)) ends.push(at + 2);
-  const units = ['bytes', 'KB', 'MB', 'GB'];
-  const sizeText = (bytes) => {
-    let unit = 0;
-    while (bytes >= 1000 && unit + 1 < units.length) { bytes /= 1000; unit++; }
-    return `${unit === 0 ? Math.round(bytes) : bytes.toPrecision(3)} ${units[unit]}`;
-  };
   const progress = (await changes(page, 'message')).map((m) => /^([\d,]+) segments, (.*) of Plant\.inc$/.exec(m)).filter(Boolean);
   check(progress.length > 0, 'no progress was shown');
   for (const [text, count, bytes] of progress) {
     const n = Number(count.replace(/,/g, ''));
     // n records written: the header and the first n, up to the next record's start.
     const upTo = n < ends.length ? ends[n] : file.length - 1;
-    check(bytes === sizeText(upTo), `"${text}": ${n} records are ${sizeText(upTo)} of the console's file`);
+    check(bytes === size(upTo), `"${text}": ${n} records are ${size(upTo)} of the console's file`);
   }
   check(page.errors.length === 0, page.errors.join('; '));
   await page.context().close();

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
 
 #include "driver/grower/seed.h"
+#include "size_texts.h"
 
 namespace {
 
@@ -35,6 +39,52 @@ TEST(Forecast, CountsTheSegmentsOfARequest) {
       EXPECT_GT(f.segments, arbolith::kLargePlant);
       EXPECT_EQ(arbolith::Describe(f), c.told);
     }
+  }
+}
+
+// The page tells sizes by the same rule, held to the same table by
+// tests/web/size_texts.mjs.
+TEST(Forecast, TellsSizesAsTheTableWritesThem) {
+  std::istringstream table(kSizeTexts);
+  int rows = 0;
+  for (std::string line; std::getline(table, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::size_t tab = line.find('\t');
+    const std::size_t end = line.find('\t', tab + 1);
+    ASSERT_NE(end, std::string::npos) << line;
+    const std::string bytes = line.substr(0, tab);
+    SCOPED_TRACE(bytes);
+    EXPECT_EQ(arbolith::SizeText(std::strtod(bytes.c_str(), nullptr)),
+              line.substr(tab + 1, end - tab - 1));
+    ++rows;
+  }
+  EXPECT_GT(rows, 0);
+}
+
+// The count a refusal names: exact to the last digit, where the forecast's
+// double is rounded past 2^53 and saturates past 2^64.
+TEST(Forecast, PutsTheExactCount) {
+  struct {
+    const char* seed;
+    int depth;
+    const char* count;
+  } const cases[] = {
+      {"dd", 25, "33554432"},
+      {"ddd", 34, "16677181699666569"},     // the double says ...570
+      {"ddd", 40, "12157665459056928801"},  // the double says ...768
+      {"dd", 63, "9223372036854775808"},
+      {"dd", 64, "2^64"},  // one past the largest 64-bit count
+      {"dd", 70, "2^70"},
+      {"dd", 32767, "2^32767"},
+      {"lr", 5, "0"},
+      {"d", 32767, "1"},
+      {"d", -3, "1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.seed) + " " + std::to_string(c.depth));
+    char count[arbolith::kCountRoom];
+    arbolith::PutCount(arbolith::Foresee(arbolith::Seed(c.seed), c.depth), count);
+    EXPECT_STREQ(count, c.count);
   }
 }
 
