@@ -13,7 +13,7 @@ namespace arbolith {
 class ByteBatch {
  public:
   static constexpr std::size_t kBytes = 512 * 1024;  // a write
-  static constexpr std::size_t kRoom = 4096;         // most bytes room() gives
+  static constexpr std::size_t kRoom = 4096;         // most bytes Room() gives
 
   // Writes to a sink the caller keeps alive; its buffer comes from memory.
   ByteBatch(ByteSink& sink, Memory& memory);
@@ -27,7 +27,7 @@ class ByteBatch {
   bool Good() const { return good_; }
 
   // Up to kRoom initialised bytes at the end of the batch; the caller
-  // writes from there and passes the end to used().
+  // writes from there and passes the end to Used().
   char* Room() { return buf_ + end_; }
   void Used(char* end);
   void Put(const char* bytes, std::size_t n);
@@ -37,7 +37,7 @@ class ByteBatch {
   // Bytes put so far, sent or waiting.
   unsigned long long Size() const { return sent_ + end_; }
 
-  // The buffer itself, empty once send() returned, for text to rewrite.
+  // The buffer itself, empty once Send() returned, for text to rewrite.
   char* Scratch() { return buf_; }
 
  private:

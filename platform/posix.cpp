@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -366,6 +367,27 @@ bool SeekablePath(const char* name) {
          !S_ISSOCK(file.st_mode);
 }
 
+namespace {
+
+// The files this run has locked, so that one named again under another
+// spelling (./x.glb, a link) is told as such and not as another run's.
+// Outputs are opened on the main thread alone.
+struct Held {
+  dev_t dev;
+  ino_t ino;
+};
+Held held[32];
+std::size_t held_count = 0;
+
+bool HeldHere(const struct stat& file) {
+  for (std::size_t i = 0; i < held_count; ++i) {
+    if (held[i].dev == file.st_dev && held[i].ino == file.st_ino) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 OutputFile::OutputFile(const char* name) : name_(name) {
   // Write-only, so that a FIFO is read by its reader and not by us; without
   // a reader the non-blocking open fails at once instead of waiting for one.
@@ -396,9 +418,11 @@ OutputFile::OutputFile(const char* name) : name_(name) {
   // The lock is the other runs' to see, and goes with the descriptor. A
   // file system without locks leaves the file unlocked.
   if (flock(fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-    Refuse(": in use by another run");
+    Refuse(HeldHere(file) ? ": the same file as another output of this run"
+                          : ": in use by another run");
     return;
   }
+  if (held_count < sizeof held / sizeof held[0]) held[held_count++] = Held{file.st_dev, file.st_ino};
   if (ftruncate(fd_, 0) != 0) {
     TellError(errno);
     ::close(fd_);

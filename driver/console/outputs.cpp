@@ -109,8 +109,10 @@ bool RunFiles::OpenMeshes(const Forecast& forecast, SegmentFanOut& fan) {
     }
     meshes_[i] = Make<Mesh>(o.name);
     Mesh* m = meshes_[i].get();
+    // Named, as a failed write is: of several files, the one that stays
+    // empty or missing is the one told.
     if (m == nullptr) {
-      Complain("not enough memory");
+      Tell(o.name, ": not enough memory", 0);
       meshes_good_ = false;
       continue;
     }
@@ -126,7 +128,7 @@ bool RunFiles::OpenMeshes(const Forecast& forecast, SegmentFanOut& fan) {
       m->writer = Make<ObjWriter>(m->file, most, memory_);
     }
     if (m->writer == nullptr || !m->writer->Ready()) {
-      Complain("not enough memory");
+      Tell(o.name, ": not enough memory", 0);
       m->writer.reset();
       meshes_good_ = false;
       continue;

@@ -64,7 +64,7 @@ class RunFiles {
   bool Scenes() const { return scenes_ > 0; }  // a scene file is named
   bool Meshes() const { return scenes_ < count_; }  // a mesh file is named
   // Opens the scene files, in the order named, each failure told on
-  // standard error; false when one did not open. sink() is then where
+  // standard error; false when one did not open. Sink() is then where
   // their text goes: one file, all of them, or null when none opened.
   bool OpenScenes();
   ByteSink* Sink() { return sink_; }

@@ -23,7 +23,7 @@ class Echo {
     buffer_[used_++] = c;
   }
   void Write(const char* text);
-  // n bytes, zeros included; flushes where n calls of put would.
+  // n bytes, zeros included; flushes where n calls of Put would.
   void Write(const char* text, std::size_t n) {
     if (n <= kRoom - used_) {
       std::memcpy(buffer_ + used_, text, n);

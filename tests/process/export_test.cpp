@@ -283,6 +283,33 @@ TEST(ScriptedRun, AStandardOutputThatTakesNothingIsTold) {
   }
 }
 
+// One file under two names: the first name gets the plant, the second is
+// told as this run's own, not as another run's.
+TEST(ScriptedRun, OneFileUnderTwoNamesIsWrittenOnceAndTold) {
+  struct Case {
+    const char* why;
+    const char* second;
+    bool link;  // second is made a hard link to first before the run
+  } const cases[] = {
+      {"another spelling", "./t.glb", false},
+      {"a hard link", "u.glb", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempFolder folder;
+    if (c.link) {
+      std::ofstream(folder.File("t.glb"), std::ios::binary) << "old";
+      ASSERT_EQ(link(folder.File("t.glb").c_str(), folder.File(c.second).c_str()), 0);
+    }
+    const Outcome o = RunWith(folder.Path(), "", 20000,
+                              WithArguments({"-q", "-s", "d[ld]d", "-d", "3", "-o", "t.glb", "-o", c.second}));
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.errors, "arbolith: " + std::string(c.second) + ": the same file as another output of this run\n");
+    std::string why;
+    EXPECT_EQ(WholeGlb(ReadFile(folder.File("t.glb")), &why), 27) << why;
+  }
+}
+
 // Each fault as Plant.inc meets it: the reason on standard error, exit
 // status 1, and never a .glb that a tool would half-read.
 TEST(ScriptedRun, AFailedWriteOfEachFormatIsToldAndLeavesNoHalfGlb) {
@@ -371,7 +398,7 @@ TEST(ScriptedRun, ShortMemoryIsToldAndNeverLeavesAHalfGlb) {
   if (!arbolith_test::LimitsBindTheProgramAlone()) GTEST_SKIP() << "the limit would bind more than the program";
   // Every 64 KiB from below what the loader needs to 2 MiB past the first
   // limit under which the whole plant is written.
-  int whole = 0, told = 0;
+  int whole = 0, told = 0, named = 0;
   long long first_whole = -1;
   for (long long kib = 2048; kib < 65536; kib += 64) {
     SCOPED_TRACE(kib);
@@ -394,7 +421,13 @@ TEST(ScriptedRun, ShortMemoryIsToldAndNeverLeavesAHalfGlb) {
     // Told, and the .glb either has no head (its writer had no buffer) or
     // is a whole file of the segments drawn before growth stopped.
     ASSERT_EQ(o.status, 1);
-    EXPECT_NE(o.errors.find("arbolith: not enough memory\n"), std::string::npos) << o.errors;
+    // A mesh file opened, so emptied, whose writer then had no buffer is
+    // named; any other shortage is told as the scene file's is.
+    const bool emptied = file.empty() && access(folder.File("m.glb").c_str(), F_OK) == 0;
+    EXPECT_NE(o.errors.find(emptied ? "arbolith: m.glb: not enough memory\n" : "not enough memory\n"),
+              std::string::npos)
+        << o.errors;
+    if (emptied) ++named;
     if (file.compare(0, 4, "glTF") == 0) {
       EXPECT_GE(WholeGlb(file, &why), 0) << why;
     }
@@ -402,6 +435,7 @@ TEST(ScriptedRun, ShortMemoryIsToldAndNeverLeavesAHalfGlb) {
   }
   EXPECT_GT(whole, 0);
   EXPECT_GT(told, 0);
+  EXPECT_GT(named, 0);
 }
 
 }  // namespace
