@@ -138,6 +138,7 @@ bool RunFiles::OpenMeshes(const Forecast& forecast, SegmentFanOut& fan) {
       continue;
     }
     fan.Add(*m->writer);
+    ++begun_;
   }
   return meshes_good_;
 }

@@ -310,6 +310,26 @@ TEST(ScriptedRun, OneFileUnderTwoNamesIsWrittenOnceAndTold) {
   }
 }
 
+// A quiet scripted run whose every file failed to open ends at once with
+// status 1: growing 2^40 segments for nobody would take hours.
+TEST(ScriptedRun, AQuietRunWithNoFileOpenEndsWithoutGrowing) {
+  for (const char* name : {"d.inc", "d.obj"}) {
+    SCOPED_TRACE(name);
+    TempFolder folder;
+    ASSERT_EQ(mkdir(folder.File(name).c_str(), 0755), 0);
+    Options options = WithArguments({"-q", "-s", "dd", "-d", "40", "-o", name});
+    options.wall_limit_ms = 20000;
+    const Outcome o = RunWith(folder.Path(), "", 20000, options);
+    EXPECT_EQ(o.signal, 0);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.console, "");
+    const std::string size =
+        "arbolith: this plant has 1,099,511,627,776 segments: about 106 TB in Plant.inc\n";
+    const std::string told = "arbolith: " + std::string(name) + ": Is a directory\n";
+    EXPECT_EQ(o.errors, std::string(name) == "d.inc" ? told + size : size + told);
+  }
+}
+
 // Each fault as Plant.inc meets it: the reason on standard error, exit
 // status 1, and never a .glb that a tool would half-read.
 TEST(ScriptedRun, AFailedWriteOfEachFormatIsToldAndLeavesNoHalfGlb) {
