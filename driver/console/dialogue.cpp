@@ -195,6 +195,7 @@ int RunDialogue(Console& console, const char* filename, Memory& memory) {
   const std::unique_ptr<Parts> parts = MakeParts(stream, memory);
   if (parts == nullptr) return 1;
   OutputFile file(filename);
+  file.EndOnRefusal(SceneWriter::kHeaderBytes, SceneWriter::kEnding);
   stream.Attach(file.Opened() ? &file : nullptr);
   return Run(console, stream, memory, *parts);
 }
