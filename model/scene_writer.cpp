@@ -6,6 +6,14 @@
 namespace arbolith {
 namespace {
 
+constexpr std::size_t FileBytes(const char* text) {
+  std::size_t n = 0;
+  for (; *text != '\0'; ++text) n += *text == '\n' ? 2 : 1;
+  return n;
+}
+static_assert(FileBytes(SceneWriter::kHeader) == SceneWriter::kHeaderBytes,
+              "the header's length in the file, CRs counted");
+
 template <std::size_t N>
 char* Put(char* out, const char (&text)[N]) {
   std::memcpy(out, text, N - 1);
@@ -14,14 +22,7 @@ char* Put(char* out, const char (&text)[N]) {
 
 }  // namespace
 
-void SceneWriter::Begin() {
-  stream_.Write("// created by Tollmer's POV Arbolith");
-  stream_.Write("\n\n\n\n");
-  stream_.Write("#declare Plant =           //The actual L-System");
-  stream_.Write("\n");
-  stream_.Write(" union {");
-  stream_.Write("\n");
-}
+void SceneWriter::Begin() { stream_.Write(kHeader); }
 
 inline char* SceneWriter::PutPoint(NumberTextMemo& memo, char* out, const Point& point) {
   out = memo.Write(out, point.x);
@@ -192,7 +193,7 @@ void SceneWriter::Finish() {
     count_ = 0;
   }
   FormWaiting();
-  stream_.Write("}");
+  stream_.Write(kEnding);
   stream_.Close();
 }
 

@@ -40,7 +40,17 @@ class SceneWriter final : public SegmentSink {
   SceneWriter(const SceneWriter&) = delete;
   SceneWriter& operator=(const SceneWriter&) = delete;
 
-  // The header, up to the opening of the union; once, before any segment.
+  // The file's first lines, up to the opening of the union, and its last
+  // byte, the union's end; the header takes kHeaderBytes of the file, its
+  // line feeds stored as CR LF.
+  static constexpr char kHeader[] =
+      "// created by Tollmer's POV Arbolith\n\n\n\n"
+      "#declare Plant =           //The actual L-System\n"
+      " union {\n";
+  static constexpr std::size_t kHeaderBytes = 104;
+  static constexpr char kEnding[] = "}";
+
+  // The header; once, before any segment.
   void Begin();
   // One cylinder record. Records are formed in groups: see kGroup.
   void PutSegment(const Point& start, const Point& end, float radius) override;

@@ -21,6 +21,10 @@ bool WriteUnlessStopped(int fd, const char* bytes, std::size_t n);
 // was for the writes that follow; false, with errno set, when refused.
 bool WriteAllAt(int fd, unsigned long long offset, const char* bytes, std::size_t n);
 
+// Cuts a regular file to its first `size` bytes and moves the position of
+// the writes that follow there; false, with errno set, when refused.
+bool CutAt(int fd, unsigned long long size);
+
 // One write of the first of n > 0 bytes, retrying interrupted ones: how
 // many were written, or 0, with errno set, when the write was refused.
 std::size_t WriteSome(int fd, const char* bytes, std::size_t n);

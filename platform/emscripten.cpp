@@ -68,6 +68,14 @@ bool WriteAllAt(int fd, unsigned long long offset, const char* bytes, std::size_
   return true;
 }
 
+bool CutAt(int fd, unsigned long long size) {
+  const auto at = static_cast<off_t>(size);
+  int done;
+  while ((done = ::ftruncate(fd, at)) != 0 && errno == EINTR) {
+  }
+  return done == 0 && ::lseek(fd, at, SEEK_SET) == at;
+}
+
 bool SeekablePath(const char* name) {
   struct stat file {};
   if (::stat(name, &file) != 0) return true;  // missing, or the open will tell why not

@@ -43,16 +43,51 @@ OutputFile::~OutputFile() { Close(); }
 
 bool OutputFile::Put(const char* bytes, std::size_t n) {
   if (fd_ < 0) return false;
-  if (WriteAll(fd_, bytes, n)) return true;
-  TellError(errno);
-  return false;
+  return TakeAll([this](const char* b, std::size_t k) { return PutSome(b, k); }, bytes, n);
 }
 
 std::size_t OutputFile::PutSome(const char* bytes, std::size_t n) {
-  if (fd_ < 0) return 0;
+  if (fd_ < 0 || ended_) return 0;
   const std::size_t done = WriteSome(fd_, bytes, n);
-  if (done == 0) TellError(errno);
+  if (done == 0) {
+    TellError(errno);
+    End();
+  } else {
+    Took(bytes, done);
+  }
   return done;
+}
+
+void OutputFile::Took(const char* bytes, std::size_t n) {
+  if (ending_ != nullptr) {
+    // From the end back: a line is some 120 bytes, so little is looked at.
+    std::size_t last = n;
+    while (last > 0 && bytes[last - 1] != '\n') --last;
+    if (last > 0) {
+      std::size_t before = last - 1;
+      while (before > 0 && bytes[before - 1] != '\n') --before;
+      line_before_ = before > 0 ? taken_ + before : last_line_;
+      last_line_ = taken_ + last;
+    }
+  }
+  taken_ += n;
+}
+
+void OutputFile::End() {
+  if (ending_ == nullptr || !regular_ || ended_) return;
+  ended_ = true;
+  const int error = errno;  // the refusal's, for the caller
+  const std::size_t n = std::strlen(ending_);
+  // On a full disk the cut line's block has room for the ending; under a
+  // size limit the cut line's bytes do. Neither holds where the refused
+  // write began on a line end: the line before it makes the room.
+  for (const unsigned long long at : {last_line_, line_before_}) {
+    if (at < keep_ || at == 0) break;
+    if (!CutAt(fd_, at)) break;
+    if (WriteAll(fd_, ending_, n)) break;
+    if (at == line_before_) break;
+  }
+  errno = error;
 }
 
 bool OutputFile::Rewrite(unsigned long long offset, const char* bytes, std::size_t n) {

@@ -88,6 +88,19 @@ class OutputFile final : public ByteSink {
   OutputFile& operator=(const OutputFile&) = delete;
 
   bool Opened() const { return fd_ >= 0; }
+  // For a file of lines that ends with `ending` (the scene file's brace):
+  // once a write is refused, the file is cut back to the end of its last
+  // whole line and `ending` written there, so that it holds whole lines
+  // and its end rather than a line cut short. The cut frees the room the
+  // ending needs, except where the refused write ended on a line end: one
+  // more line goes then. Its first `keep` bytes are never cut into: where
+  // no line ends past them, the file stays as the writes left it, as does
+  // a FIFO or a device, which cannot be cut. Later writes are refused.
+  // Call before the first write; `ending` outlives the file.
+  void EndOnRefusal(unsigned long long keep, const char* ending) {
+    keep_ = keep;
+    ending_ = ending;
+  }
   bool Put(const char* bytes, std::size_t n) override;
   std::size_t PutSome(const char* bytes, std::size_t n) override;
   bool Close() override;
@@ -97,6 +110,10 @@ class OutputFile final : public ByteSink {
 
  private:
   void TellError(int error);
+  // Counts bytes the file took, noting where its last two lines end.
+  void Took(const char* bytes, std::size_t n);
+  // After a refused write: the cut and the ending, where they can be had.
+  void End();
   // Fails the open, telling the name followed by why; the file is untouched.
   void Refuse(const char* why);
   // The first failure's line: the name, then between, then text.
@@ -106,6 +123,14 @@ class OutputFile final : public ByteSink {
   int fd_ = -1;        // the open file, or -1
   bool told_ = false;  // a failure has been told
   bool regular_ = false;  // a regular file, which can be written at an offset
+  const char* ending_ = nullptr;  // written after the last whole line on a refusal; null: none
+  unsigned long long keep_ = 0;   // bytes at the start a cut never goes into
+  unsigned long long taken_ = 0;  // bytes the file took, all of them in order
+  // Where the last whole line, and the one before it, end in the file: just
+  // past their line feeds; 0 before there was one.
+  unsigned long long last_line_ = 0;
+  unsigned long long line_before_ = 0;
+  bool ended_ = false;  // refused, with the ending written or tried: nothing more is written
 };
 
 }  // namespace arbolith

@@ -130,6 +130,18 @@ bool WriteAllAt(int fd, unsigned long long offset, const char* bytes, std::size_
   return kept && back;
 }
 
+bool CutAt(int fd, unsigned long long size) {
+  // The end of a file is where its position is when SetEndOfFile is called.
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (handle == INVALID_HANDLE_VALUE ||
+      _lseeki64(fd, static_cast<__int64>(size), SEEK_SET) != static_cast<__int64>(size)) {
+    return false;
+  }
+  if (SetEndOfFile(handle)) return true;
+  errno = EIO;
+  return false;
+}
+
 bool SeekablePath(const char* name) {
   const DWORD attributes = GetFileAttributesA(name);
   if (attributes == INVALID_FILE_ATTRIBUTES) return true;  // missing, or the open will tell why not

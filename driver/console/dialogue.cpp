@@ -117,7 +117,7 @@ std::unique_ptr<Parts> MakeParts(TextStream& stream, Memory& memory, bool scenes
 // questions, and the run then prompts for nothing: the echo, a line end,
 // and no exit prompt.
 int Run(Console& console, TextStream& stream, Memory& memory, Parts& parts,
-        RunFiles* files = nullptr, const Answers* answers = nullptr) {
+        RunFiles* files = nullptr, const Answers* answers = nullptr, bool echoed = true) {
   SceneWriter& scene = parts.scene;
   Seed& seed = parts.seed;
   Turtle& turtle = parts.turtle;
@@ -148,7 +148,11 @@ int Run(Console& console, TextStream& stream, Memory& memory, Parts& parts,
     if (files != nullptr && files->Meshes() && !files->OpenMeshes(forecast, parts.fan)) {
       opened = false;
     }
-    if (!StopRequested()) {
+    // A scripted run that nobody would receive, neither a file nor the
+    // echo, would take as long as the plant for nothing: a script's loop
+    // would stall for hours after a failed open.
+    const bool received = answers == nullptr || echoed || files == nullptr || files->AnyTaking();
+    if (!StopRequested() && received) {
       whole = GrowWatched(console, scenes ? &scene : nullptr, seed, turtle, depth,
                           forecast.segments, memory);
     }
@@ -191,12 +195,13 @@ int RunDialogue(Console& console, const char* filename, Memory& memory) {
   const std::unique_ptr<Parts> parts = MakeParts(stream, memory);
   if (parts == nullptr) return 1;
   OutputFile file(filename);
+  file.EndOnRefusal(SceneWriter::kHeaderBytes, SceneWriter::kEnding);
   stream.Attach(file.Opened() ? &file : nullptr);
   return Run(console, stream, memory, *parts);
 }
 
 int RunDialogue(Console& console, const Output* outputs, std::size_t count, const Answers* answers,
-                Memory& memory) {
+                bool echoed, Memory& memory) {
   TextStream stream(WritesHere(), memory);
   if (!Ready(stream)) return 1;
   RunFiles files(outputs, count, memory);
@@ -204,7 +209,7 @@ int RunDialogue(Console& console, const Output* outputs, std::size_t count, cons
   if (parts == nullptr) return 1;
   const bool opened = files.OpenScenes();
   stream.Attach(files.Sink());
-  const int status = Run(console, stream, memory, *parts, &files, answers);
+  const int status = Run(console, stream, memory, *parts, &files, answers, echoed);
   return opened ? status : 1;
 }
 

@@ -33,8 +33,11 @@ int RunDialogue(Console& console, const char* filename = kSceneFileName,
 // once the depth is known. With answers the run asks nothing: the echo of
 // the growth and a line end are all it writes on the console, and "ERROR:
 // could not open file." is left to standard error's own line.
+// echoed: the echo reaches standard output; when it does not and no file
+// takes the plant (every open failed), the run ends without growing it,
+// with status 1.
 int RunDialogue(Console& console, const Output* outputs, std::size_t count, const Answers* answers,
-                Memory& memory = HeapMemory());
+                bool echoed = true, Memory& memory = HeapMemory());
 
 }  // namespace arbolith
 

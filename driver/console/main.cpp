@@ -102,9 +102,9 @@ int main(int argc, char** argv) try {
   if (line.count == 0 && answers == nullptr) {
     status = arbolith::RunDialogue(console);
   } else if (line.count == 0) {
-    status = arbolith::RunDialogue(console, &plant, 1, answers);
+    status = arbolith::RunDialogue(console, &plant, 1, answers, echo);
   } else {
-    status = arbolith::RunDialogue(console, line.outputs, line.count, answers);
+    status = arbolith::RunDialogue(console, line.outputs, line.count, answers, echo);
   }
   console.Flush();
   arbolith::EndByStopSignal();

@@ -8,6 +8,7 @@
 
 #include "model/glb_writer.h"
 #include "model/obj_writer.h"
+#include "model/scene_writer.h"
 
 namespace arbolith {
 
@@ -74,6 +75,7 @@ bool RunFiles::OpenScenes() {
       if (files_[i] == nullptr) {
         Complain("not enough memory");
       } else if (files_[i]->Opened()) {
+        files_[i]->EndOnRefusal(SceneWriter::kHeaderBytes, SceneWriter::kEnding);
         sink = files_[i].get();
       }
     }
@@ -136,6 +138,7 @@ bool RunFiles::OpenMeshes(const Forecast& forecast, SegmentFanOut& fan) {
       continue;
     }
     fan.Add(*m->writer);
+    ++begun_;
   }
   return meshes_good_;
 }

@@ -76,6 +76,9 @@ class RunFiles {
   // Ends every mesh file begun, each count of segments left out told. True
   // when every one is whole.
   bool FinishMeshes();
+  // True when some file takes the plant: a scene file opened or a mesh
+  // file begun.
+  bool AnyTaking() const { return sink_ != nullptr || begun_ > 0; }
 
  private:
   struct Mesh;
@@ -89,6 +92,7 @@ class RunFiles {
   ByteSink* sink_ = nullptr;
   Made<Mesh> meshes_[kMostOutputs];
   bool meshes_good_ = true;  // every mesh file opened and began
+  std::size_t begun_ = 0;    // mesh files begun, added to the fan
 };
 
 }  // namespace arbolith

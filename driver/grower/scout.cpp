@@ -1,6 +1,7 @@
 #include "driver/grower/scout.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include "numeric/extended.h"
@@ -26,9 +27,14 @@ Scout::Scout(const Seed& seed, int depth, const Turtle& turtle, Memory& memory)
 
 Scout* Scout::Start(const Seed& seed, int depth, Turtle& turtle, Memory& memory) {
   if (turtle.Level() != 0 || depth < 1) return nullptr;
-  void* const room = memory.Allocate(sizeof(Scout));
+  // Memory gives malloc's alignment, less than the feed's lines ask for.
+  void* const room = memory.Allocate(sizeof(Scout) + alignof(Scout) - 1);
   if (room == nullptr) return nullptr;
-  Scout* const s = new (room) Scout(seed, depth, turtle, memory);
+  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(room);
+  void* const place =
+      static_cast<char*>(room) + (alignof(Scout) - at % alignof(Scout)) % alignof(Scout);
+  Scout* const s = new (place) Scout(seed, depth, turtle, memory);
+  s->room_ = room;
   s->cursors_ = static_cast<std::uint16_t*>(
       memory.Allocate(static_cast<std::size_t>(depth) * sizeof(std::uint16_t)));
   if (s->cursors_ != nullptr) s->thread_ = StartThread(Run, s, "arbolith-ahead");
@@ -47,9 +53,10 @@ void Scout::Finish(Scout* scout, Turtle& turtle) {
   scout->feed_.Stop();
   JoinThread(scout->thread_);
   Memory& memory = scout->memory_;
+  void* const room = scout->room_;
   memory.Release(scout->cursors_);
   scout->~Scout();
-  memory.Release(scout);
+  memory.Release(room);
 }
 
 void Scout::Run(void* scout) {

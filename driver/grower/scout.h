@@ -66,6 +66,7 @@ class Scout {
   float yzanglen_;
   Heading start_;
   Memory& memory_;
+  void* room_ = nullptr;  // the block from memory_ this scout lies in, aligned within it
   std::uint16_t* cursors_ = nullptr;  // of each pending "d", depth of them, from memory_
   Thread* thread_ = nullptr;
   DirectionCache cache_;  // follows the drawing's, key for key

@@ -7,8 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support.h"
 
@@ -50,24 +53,104 @@ struct Way {
 };
 const Way kWays[] = {{"alongside", false}, {"in place, on one processor", true}};
 
-TEST(Edges, AFileSizeLimitRefusesTheWriteAndTheConsoleCompletes) {
-  const Reference normal = Normal(kBush7);
+// A golden row of 4,096 records (360,499 bytes): past the first batch, so
+// that the writer thread and the record threads are at work when a write
+// is refused, and small enough to run many times.
+const char kShrinkingInput[] = "L9R9dddd\n6\nq\n";
+std::string Golden(const char* ending) {
+  return ReadFile(std::string(ARBOLITH_SOURCE_DIR) + "/tests/runs/shrinking_to_the_smallest_subnormal" +
+                  ending);
+}
+// The header's bytes, up to and with the line end of " union {".
+constexpr std::size_t kHeaderBytes = 104;
+
+// What a refused write leaves of `file` when the sink took no more than its
+// first `taken` bytes: cut back to the end of the last whole line in them
+// and closed there with the brace, where the brace still fits under
+// `taken`, or else one line earlier; where that would cut into the header,
+// nothing can be closed and the bytes stay as they were taken.
+std::string WholeWithin(const std::string& file, std::size_t taken) {
+  if (taken >= file.size()) return file;
+  std::size_t cut = taken == 0 ? std::string::npos : file.rfind('\n', taken - 1);
+  cut = cut == std::string::npos ? 0 : cut + 1;
+  if (cut + 1 > taken) cut = cut < 2 ? 0 : file.rfind('\n', cut - 2) + 1;
+  if (cut < kHeaderBytes) return file.substr(0, taken);
+  return file.substr(0, cut) + "}";
+}
+
+// The limits a refused write is tried at: in the header, at its end, and
+// on either side of record ends in the first batch, at its end, in the
+// last write, and at the very end of the file.
+std::vector<std::size_t> LimitsAcrossRecordEnds(const std::string& file) {
+  std::vector<std::size_t> limits = {1, 50, kHeaderBytes, kHeaderBytes + 1};
+  for (const std::size_t near : {std::size_t{8192}, std::size_t{65536}, std::size_t{65536 + 700},
+                                 std::size_t{300000}, file.size() - 200}) {
+    const std::size_t end = file.find('\n', near) + 1;  // a record's end
+    for (const std::size_t at : {end - 2, end - 1, end, end + 1, end + 2, end + 60}) {
+      limits.push_back(at);
+    }
+  }
+  for (const std::size_t at : {file.size() - 2, file.size() - 1, file.size()}) limits.push_back(at);
+  return limits;
+}
+
+// Under a file-size limit the write past it is refused, not killed: the
+// console completes, the reason is on standard error, the status is 1, and
+// the file ends after a whole record with the union's brace, as after a
+// stop, on every path of the writes.
+TEST(Edges, AFileSizeLimitLeavesWholeRecordsAndTheBrace) {
+  const std::string console = Golden(".console");
+  const std::string scene = Golden(".inc");
+  ASSERT_EQ(scene.size(), 360499u);
+  ASSERT_EQ(scene.substr(kHeaderBytes - 10, 10), " union {\r\n");
   for (const Way& way : kWays) {
-    for (const long long limit : {8192LL, 900000LL}) {  // in the first batch, in a later one
-      SCOPED_TRACE(std::string(way.name) + ", " + std::to_string(limit));
+    for (const std::size_t limit : LimitsAcrossRecordEnds(scene)) {
+      SCOPED_TRACE(std::string(way.name) + ", a limit of " + std::to_string(limit));
       TempFolder folder;
       Options limited;
-      limited.file_size_limit = limit;
+      limited.file_size_limit = static_cast<long long>(limit);
       limited.capture_errors = true;
       limited.one_processor = way.one_processor;
-      const Outcome o = RunWith(folder.Path(), kBush7, 20000, limited);
+      const Outcome o = RunWith(folder.Path(), kShrinkingInput, 20000, limited);
+      const bool whole = limit >= scene.size();
       EXPECT_EQ(o.signal, 0);
-      EXPECT_EQ(o.status, 1);
-      EXPECT_EQ(o.console, normal.console);
-      EXPECT_EQ(o.errors, "arbolith: Plant.inc: File too large\n");
-      EXPECT_TRUE(ReadFile(folder.File("Plant.inc")) ==
-                  normal.scene.substr(0, static_cast<std::size_t>(limit)));
+      EXPECT_EQ(o.status, whole ? 0 : 1);
+      EXPECT_TRUE(o.console == console);
+      EXPECT_EQ(o.errors, whole ? "" : "arbolith: Plant.inc: File too large\n");
+      const std::string file = ReadFile(folder.File("Plant.inc"));
+      const std::string expected = WholeWithin(scene, limit);
+      EXPECT_EQ(file.size(), expected.size());
+      EXPECT_TRUE(file == expected) << "ends with: " << file.substr(file.size() - std::min<std::size_t>(file.size(), 40));
     }
+  }
+}
+
+// A full disk, as a small file system of memory: the same whole records
+// and brace, on both paths. The brace takes the room the cut record leaves.
+TEST(Edges, AFullFileSystemLeavesWholeRecordsAndTheBrace) {
+  const std::string console = Golden(".console");
+  const std::string scene = Golden(".inc");
+  for (const Way& way : kWays) {
+    SCOPED_TRACE(way.name);
+    TempFolder folder;
+    const std::string disk = folder.File("disk");
+    ASSERT_EQ(mkdir(disk.c_str(), 0755), 0);
+    const std::string mount = "mount -t tmpfs -o size=200k tmpfs '" + disk + "' 2>/dev/null";
+    if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "no file system of memory can be mounted here";
+    Options limited;
+    limited.capture_errors = true;
+    limited.one_processor = way.one_processor;
+    const Outcome o = RunWith(disk, kShrinkingInput, 20000, limited);
+    const std::string file = ReadFile(disk + "/Plant.inc");
+    EXPECT_EQ(std::system(("umount '" + disk + "'").c_str()), 0);
+    EXPECT_EQ(o.signal, 0);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_TRUE(o.console == console);
+    EXPECT_EQ(o.errors, "arbolith: Plant.inc: No space left on device\n");
+    // The file system's 200 KiB held that much of the file before the refusal.
+    const std::string expected = WholeWithin(scene, 200 * 1024);
+    EXPECT_EQ(file.size(), expected.size());
+    EXPECT_TRUE(file == expected) << "ends with: " << file.substr(file.size() - std::min<std::size_t>(file.size(), 40));
   }
 }
 

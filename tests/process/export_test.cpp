@@ -310,6 +310,26 @@ TEST(ScriptedRun, OneFileUnderTwoNamesIsWrittenOnceAndTold) {
   }
 }
 
+// A quiet scripted run whose every file failed to open ends at once with
+// status 1: growing 2^40 segments for nobody would take hours.
+TEST(ScriptedRun, AQuietRunWithNoFileOpenEndsWithoutGrowing) {
+  for (const char* name : {"d.inc", "d.obj"}) {
+    SCOPED_TRACE(name);
+    TempFolder folder;
+    ASSERT_EQ(mkdir(folder.File(name).c_str(), 0755), 0);
+    Options options = WithArguments({"-q", "-s", "dd", "-d", "40", "-o", name});
+    options.wall_limit_ms = 20000;
+    const Outcome o = RunWith(folder.Path(), "", 20000, options);
+    EXPECT_EQ(o.signal, 0);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.console, "");
+    const std::string size =
+        "arbolith: this plant has 1,099,511,627,776 segments: about 106 TB in Plant.inc\n";
+    const std::string told = "arbolith: " + std::string(name) + ": Is a directory\n";
+    EXPECT_EQ(o.errors, std::string(name) == "d.inc" ? told + size : size + told);
+  }
+}
+
 // Each fault as Plant.inc meets it: the reason on standard error, exit
 // status 1, and never a .glb that a tool would half-read.
 TEST(ScriptedRun, AFailedWriteOfEachFormatIsToldAndLeavesNoHalfGlb) {
@@ -373,16 +393,15 @@ TEST(ScriptedRun, AStopLeavesAWholeGlbOfTheSegmentsDrawn) {
     Options options = WithArguments({"-q", "-s", "dd", "-d", "24", "-o", "s.glb", "-o", "s.obj"});
     arbolith_test::Program program(folder.Path(), options);
     program.EndInput();
-    // Its first cylinders in the .obj: the handlers, set before any file
-    // is opened, are in place (an emulator's start on a busy machine can
-    // take longer than the wait below), and the plant is growing.
-    const std::string obj_path = folder.File("s.obj");
-    struct stat st {};
-    for (int waited = 0; waited < 30000 && (stat(obj_path.c_str(), &st) != 0 || st.st_size == 0);
-         waited += 5) {
-      usleep(5000);
+    // The stop comes once the first cylinders are out: a fixed wait would,
+    // on a loaded machine, now and then stop a run that had drawn nothing.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    struct stat grown {};
+    while ((stat(folder.File("s.obj").c_str(), &grown) != 0 || grown.st_size == 0) &&
+           std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_GT(grown.st_size, 0) << "nothing written in 20 s";
     ASSERT_TRUE(program.SendSignal(signal_number));
     const Outcome o = program.Finish(60000);
     EXPECT_EQ(o.signal, signal_number);

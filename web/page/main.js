@@ -200,6 +200,13 @@ function abandon() {
 function stop() {
   if (!job || job.stopping || !job.forecast) return;
   const request = job;
+  // A file being read has no count to stop at: the read ends, and nothing
+  // of the file is shown.
+  if (request.file) {
+    abandon();
+    setState('idle', `Not opened: reading ${request.file.name} was stopped.`);
+    return;
+  }
   request.stopping = true;
   // The first count comes after the engine's first watchEvery segments:
   // a stop before it ends there.
@@ -230,6 +237,7 @@ function showEcho(bytes) {
 
 // Nothing shown is offered any more: the view is about to show another plant.
 function forget() {
+  const hadFocus = document.activeElement;
   result = null;
   ui.downloadInc.disabled = ui.downloadGlb.disabled = ui.downloadObj.disabled = true;
   ui.downloadPng.disabled = true;
@@ -238,6 +246,8 @@ function forget() {
   view.show(new Float32Array(0), 0, [1, 1, 1, 0, 0, 0]);
   ui.viewNote.textContent = '';
   name('');
+  // A download button that had the focus hands it to the growth's control.
+  if (hadFocus && hadFocus.disabled) (ui.stop.disabled ? ui.grow : ui.stop).focus();
 }
 
 // The canvas's name for a screen reader: the plant it shows.
@@ -309,22 +319,34 @@ ui.copyEcho.addEventListener('click', async () => {
 });
 // The mesh files come from the engine's own writer, the console's, in a
 // worker of their own: the plant grown again from its answers (stopped
-// where the shown plant stopped), or a Plant.inc's segments as read.
+// where the shown plant stopped), or a Plant.inc's segments as read. The
+// worker answers its requests in turn, each by its id, so that a second
+// click before the first file is written gets its own file.
 let exporter = null;
+let exportId = 0;
+const exportsWaiting = new Map(); // id → {resolve, reject}
 function exportIn(message) {
-  if (!exporter) exporter = startWorker();
-  return new Promise((resolve, reject) => {
+  if (!exporter) {
+    exporter = startWorker();
     exporter.onmessage = ({ data }) => {
-      if (data.type === 'exported') resolve(data);
-      else if (data.type === 'error') reject(new Error(data.reason));
+      const waiting = exportsWaiting.get(data.id);
+      if (!waiting) return;
+      exportsWaiting.delete(data.id);
+      if (data.type === 'exported') waiting.resolve(data);
+      else waiting.reject(new Error(data.reason));
     };
     exporter.onerror = (event) => {
       event.preventDefault();
       exporter.terminate();
       exporter = null;
-      reject(new Error(event.message || 'the worker ended'));
+      for (const waiting of exportsWaiting.values()) waiting.reject(new Error(event.message || 'the worker ended'));
+      exportsWaiting.clear();
     };
-    exporter.postMessage(message);
+  }
+  const id = ++exportId;
+  return new Promise((resolve, reject) => {
+    exportsWaiting.set(id, { resolve, reject });
+    exporter.postMessage({ ...message, id });
   });
 }
 
@@ -385,9 +407,9 @@ function open(file) {
   if (job) abandon();
   const request = { file, started: performance.now(), drawn: 0, forecast: { segments: 0 } };
   job = request;
-  forget();
   setAddress('');
   setState('growing', `Reading ${file.name}…`);
+  forget();
   growerFor(request).postMessage({ type: 'read', file, keep: VIEW_BOUND, bound: GROW_BOUND });
 }
 
@@ -436,6 +458,10 @@ function fromAddress() {
     const key = at < 0 ? part : part.slice(0, at);
     if (key !== 'seed' && key !== 'depth') {
       broken.push(`"${part}" is no seed= or depth=`);
+      continue;
+    }
+    if (at < 0) {
+      broken.push(`"${part}" has no "=" and no value`);
       continue;
     }
     try {

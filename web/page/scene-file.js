@@ -15,9 +15,33 @@ const NUMBER = String.raw`(-?\d+\.\d{6}|-?1\.#INF00|-1\.#IND00|-?1\.#QNAN0)`;
 const RECORD = new RegExp(
   String.raw`^   cylinder \{ <${NUMBER},${NUMBER},${NUMBER}>,<${NUMBER},${NUMBER},${NUMBER}>, ${NUMBER}\}$`,
 );
+// A record's parts in turn: its texts as they stand, and null for a number.
+const PARTS = ['   cylinder { <', null, ',', null, ',', null, '>,<', null, ',', null, ',', null, '>, ', null, '}'];
+const WHOLE_NUMBER = new RegExp(`^${NUMBER}`);
+const NUMBER_START = /^-?(\d+(\.\d{0,6})?)?$/;
 // The texts of values that are no ordinary numbers.
 const SPECIAL = { '1.#INF00': Infinity, '-1.#INF00': -Infinity, '-1.#IND00': NaN, '1.#QNAN0': NaN, '-1.#QNAN0': NaN };
 const valueOf = (text) => (text in SPECIAL ? SPECIAL[text] : Number(text));
+
+// Whether text is the start of a record, as a file cut inside it ends.
+function startsRecord(text) {
+  let rest = text;
+  for (const part of PARTS) {
+    if (rest === '') return true;
+    if (part === null) {
+      const m = WHOLE_NUMBER.exec(rest);
+      if (m && m[0].length < rest.length) {
+        rest = rest.slice(m[0].length);
+        continue;
+      }
+      return NUMBER_START.test(rest) || Object.keys(SPECIAL).some((t) => t.startsWith(rest));
+    }
+    if (rest.length <= part.length) return part.startsWith(rest);
+    if (!rest.startsWith(part)) return false;
+    rest = rest.slice(part.length);
+  }
+  return rest === '';
+}
 
 // A line as a message shows it: quoted, and cut when long.
 const quoted = (line) => JSON.stringify(line.length > 80 ? `${line.slice(0, 80)}…` : line);
@@ -119,12 +143,12 @@ export async function readSceneFile(chunks, { keep, bound, onProgress = () => {}
     if (rest !== '') return { problem: `the closing brace is followed by ${quoted(rest)}` };
   }
   if (lineNo === 0 && rest === '') return { problem: 'the file is empty' };
-  if (truncated) {
-    // What was cut must be the start of a line the file could hold.
-    const expected = lineNo < HEADER.length ? HEADER[lineNo] : '   cylinder { <';
-    if (!expected.startsWith(rest) && !rest.startsWith('   cylinder { <')) {
-      return { problem: `line ${lineNo + 1} is no cylinder record: ${quoted(rest)}` };
-    }
+  // What was cut must be the start of the line the file holds there.
+  if (truncated && lineNo < HEADER.length && !HEADER[lineNo].startsWith(rest)) {
+    return { problem: `line ${lineNo + 1} should be ${quoted(HEADER[lineNo])}, and is ${quoted(rest)}` };
+  }
+  if (truncated && lineNo >= HEADER.length && !startsRecord(rest)) {
+    return { problem: `line ${lineNo + 1} is no cylinder record: ${quoted(rest)}` };
   }
   const none = !(lo[0] <= hi[0]);
   return {

@@ -7,9 +7,9 @@
 //               {type: 'grow', seed, depth, keep, limit} (limit: segments
 //                 after which to stop, or null for the whole plant)
 //               {type: 'read', file, keep, bound} (a Plant.inc from disk)
-//               {type: 'export', format, seed, depth, limit} (format 'glb' or
-//                 'obj': the plant grown again into the engine's mesh writer)
-//               {type: 'mesh', format, segments, count} (the segments given,
+//               {type: 'export', id, format, seed, depth, limit} (format 'glb'
+//                 or 'obj': the plant grown again into the engine's mesh writer)
+//               {type: 'mesh', id, format, segments, count} (the segments given,
 //                 7 floats each, into the same writer: a Plant.inc read back)
 // Messages out: {type: 'forecast', id, draws, levels, segments, bytes, watchEvery}
 //                 (watchEvery: the segments between two counts, where a stop ends)
@@ -19,8 +19,9 @@
 //                 ms of growth)
 //               {type: 'read', segments, kept, drawn, bounds, truncated} or
 //                 {type: 'read', problem}
-//               {type: 'exported', format, file, drawn, kept, leftOut}
-//               {type: 'error', reason} (reason 'memory' when memory ran out)
+//               {type: 'exported', id, format, file, drawn, kept, leftOut}
+//               {type: 'error', reason, id} (reason 'memory' when memory ran
+//                 out; id: the request's, when it had one)
 import ArbolithEngine from './arbolith_engine.js';
 import { readSceneFile } from './scene-file.js';
 
@@ -145,7 +146,7 @@ function meshFile(format) {
 
 // The plant grown again into the engine's mesh writer, stopped where the
 // shown plant stopped: the bytes the console program writes with -o.
-async function exportMesh({ format, seed, depth, limit }) {
+async function exportMesh({ id, format, seed, depth, limit }) {
   const m = await engine;
   meshParts = [];
   const [s, sn] = place(m, seed);
@@ -159,19 +160,19 @@ async function exportMesh({ format, seed, depth, limit }) {
   m._free(counts);
   if (status !== 0) {
     meshParts = [];
-    postMessage({ type: 'error', reason: 'memory' });
+    postMessage({ type: 'error', reason: 'memory', id });
     return;
   }
-  postMessage({ type: 'exported', format, file: meshFile(format), drawn, kept, leftOut });
+  postMessage({ type: 'exported', id, format, file: meshFile(format), drawn, kept, leftOut });
 }
 
 // Segments the page has (a Plant.inc read back) into the same writer.
-async function meshOf({ format, segments, count }) {
+async function meshOf({ id, format, segments, count }) {
   const m = await engine;
   meshParts = [];
   if (m._arbolith_mesh_begin(format === 'glb' ? 0 : 1, count) !== 0) {
     meshParts = [];
-    postMessage({ type: 'error', reason: 'memory' });
+    postMessage({ type: 'error', reason: 'memory', id });
     return;
   }
   const batch = 65536; // segments a copy into the engine's memory
@@ -188,10 +189,10 @@ async function meshOf({ format, segments, count }) {
   m._free(out);
   if (status !== 0) {
     meshParts = [];
-    postMessage({ type: 'error', reason: 'memory' });
+    postMessage({ type: 'error', reason: 'memory', id });
     return;
   }
-  postMessage({ type: 'exported', format, file: meshFile(format), drawn: count, kept, leftOut });
+  postMessage({ type: 'exported', id, format, file: meshFile(format), drawn: count, kept, leftOut });
 }
 
 onmessage = (event) => {
@@ -202,6 +203,6 @@ onmessage = (event) => {
     // A RangeError is the script's own allocation failing: the file's
     // parts or a copy out of the engine's memory.
     const reason = error instanceof RangeError ? 'memory' : String(error && error.message ? error.message : error);
-    postMessage({ type: 'error', reason });
+    postMessage({ type: 'error', reason, id: event.data.id });
   });
 };

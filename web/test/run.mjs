@@ -3,9 +3,10 @@
 //   node web/test/run.mjs PAGE.html NATIVE-PROGRAM [--screenshot FILE] [--engine ENGINE.js] [--only PATTERN]
 // With --engine, the page's modules are also tried as they are, served
 // with that build of the engine's module.
-import { dirname, resolve } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { launch, openPage, serve, serveModules } from './browser.mjs';
 import { runNative, runNativeMeshes, echoOf } from './native.mjs';
 import { canvasPixels, differing, download, grow, settled, state } from './page.mjs';
@@ -183,6 +184,29 @@ test('the .glb and .obj are the console\'s bytes, and three.js reads every cylin
   check(page.errors.length === 0, page.errors.join('; '));
 });
 
+test('two mesh files asked for at once are each their own format and the console\'s bytes', async () => {
+  const page = await openPage(browser, pageFile);
+  const [seed, depth] = ['d[ld][rd]d', '7'];
+  check((await grow(page, seed, depth)) === 'done', 'not grown');
+  const expected = runNativeMeshes(native, seed, depth);
+  const files = new Map();
+  const arrived = new Promise((resolve) => {
+    page.on('download', async (d) => {
+      files.set(d.suggestedFilename(), readFileSync(await d.path()));
+      if (files.size === 2) resolve();
+    });
+  });
+  // The second click comes while the first file is being written.
+  await page.click('#download-glb');
+  await page.click('#download-obj');
+  await Promise.race([arrived, page.waitForTimeout(30000)]);
+  check(files.has('Plant.glb') && files.has('Plant.obj'), `the downloads were ${[...files.keys()].join(', ') || 'none'}`);
+  sameBytes(files.get('Plant.glb'), expected.glb, 'the .glb');
+  sameBytes(files.get('Plant.obj'), expected.obj, 'the .obj');
+  check(page.errors.length === 0, page.errors.join('; '));
+  await page.context().close();
+});
+
 test('a stopped plant\'s .glb holds the segments of its Plant.inc, whole', async () => {
   const page = await openPage(browser, pageFile);
   await page.fill('#seed', 'dd');
@@ -334,6 +358,8 @@ test('a broken link is named and the address put right', async () => {
     ['#seed=%ED%A0%80&depth=3', 'the seed "%ED%A0%80"'],
     ['#depth=99999', 'names no seed'],
     ['#seed=d&deep=3', '"deep=3"'],
+    // A key without its "=" is no value of that name.
+    ['#seed&depth=3', '"seed" has no "="'],
   ];
   const failures = [];
   for (const [hash, named] of cases) {
@@ -481,6 +507,10 @@ test('a Plant.inc opened or dropped is shown with its count; a cut one up to its
     ['another scene', Buffer.from('#include "colors.inc"\r\nsphere { <0,0,0>, 1 }\r\n'), 'line 1'],
     ['a record changed', Buffer.from(file.toString('latin1').replace('   cylinder { <0.000000,10', '   cylinder { <0.0,10'), 'latin1'), 'line 8'],
     ['an empty file', Buffer.alloc(0), 'empty'],
+    // Cut inside a record, but what is there is no record's start.
+    ['a cut record of garbage', Buffer.concat([file.subarray(0, file.indexOf('   cylinder')), Buffer.from('   cylinder { <0.0zz')]), 'line 7'],
+    ['a record alone, cut', Buffer.from('   cylinder { <0.000000,1'), 'line 1 should be'],
+    ['CR line ends alone', Buffer.from(file.toString('latin1').replaceAll('\r\n', '\r'), 'latin1'), 'line 1 should be'],
   ];
   for (const [what, bytes, named] of garbage) {
     const { end, message } = await openFile('Plant.inc', bytes);
@@ -490,6 +520,45 @@ test('a Plant.inc opened or dropped is shown with its count; a cut one up to its
   check((await grow(page, 'd', '1')) === 'done', 'the next growth fails');
   check(failures.length === 0, failures.join('\n      '));
   check(page.errors.length === 0, page.errors.join('; '));
+});
+
+test('Stop while a file is read ends the read, and a new plant keeps the focus off the body', async () => {
+  const page = await openPage(browser, pageFile);
+  const folder = mkdtempSync(join(tmpdir(), 'arbolith-page-'));
+  try {
+    // Some 37 MB: read for a second or more, long enough to be stopped.
+    const big = join(folder, 'Plant.inc');
+    writeFileSync(big, runNative(native, 'd[ld][rd]dd\n8\nq\n').file);
+    await page.setInputFiles('#open-inc', big);
+    await page.click('#stop');
+    await page.waitForFunction(() => document.body.dataset.state !== 'growing');
+    const message = await page.textContent('#message');
+    check(message === 'Not opened: reading Plant.inc was stopped.', `Stop gave "${message}"`);
+    check(await page.isDisabled('#download-inc'), 'a file is offered');
+    const label = await page.getAttribute('#view', 'aria-label');
+    check(label.startsWith('3-D view, empty'), `the view is named "${label}"`);
+    check((await grow(page, 'd', '1')) === 'done', 'the next growth fails');
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+  // A download button has the focus when another plant is asked for: by
+  // the address, or by a file opened.
+  const focusAfter = async (button, ask) => {
+    check((await grow(page, 'd[ld]', '2')) === 'done', 'not grown');
+    await page.focus(button);
+    await page.evaluate(() => { document.body.dataset.state = 'idle'; });
+    await ask();
+    await settled(page);
+    return page.evaluate(() => document.activeElement.id || document.activeElement.tagName);
+  };
+  const byAddress = await focusAfter('#download-glb', () => page.evaluate(() => { location.hash = '#seed=dd&depth=3'; }));
+  check(byAddress !== 'BODY', 'a change of the address left the focus on the body');
+  const { file } = runNative(native, 'd\n1\nq\n');
+  const byFile = await focusAfter('#copy-echo', () =>
+    page.setInputFiles('#open-inc', { name: 'Plant.inc', mimeType: 'text/plain', buffer: file }));
+  check(byFile !== 'BODY', 'a file opened left the focus on the body');
+  check(page.errors.length === 0, page.errors.join('; '));
+  await page.context().close();
 });
 
 if (engine) {

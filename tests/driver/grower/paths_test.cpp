@@ -8,9 +8,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "driver/console/console.h"
 #include "driver/grower/growth.h"
@@ -262,6 +264,57 @@ TEST(Paths, ARefusedAllocationFallsBackWithTheSameBytes) {
     EXPECT_TRUE(disk.text == plain.scene);
     EXPECT_TRUE(screen.text == plain.echo);
   }
+}
+
+// Hands out blocks aligned as malloc promises, to 16 bytes, and never to
+// 64: glibc's block for the walk ahead lay 32 bytes past a line.
+class SixteenPastALine : public arbolith::Memory {
+ public:
+  void* Allocate(std::size_t bytes) override {
+    char* const raw = static_cast<char*>(std::malloc(bytes + 80));
+    if (raw == nullptr) return nullptr;
+    char* const block = raw + (64 - reinterpret_cast<std::uintptr_t>(raw) % 64) % 64 + 16;
+    blocks_.push_back({block, raw});
+    return block;
+  }
+  void* Reallocate(void*, std::size_t) override { return nullptr; }
+  void Release(void* block) override {
+    for (Block& b : blocks_) {
+      if (b.block == block) {
+        std::free(b.raw);
+        b = Block{};
+      }
+    }
+  }
+
+ private:
+  struct Block {
+    void* block = nullptr;
+    void* raw = nullptr;
+  };
+  std::vector<Block> blocks_;
+};
+
+// The walk ahead keeps the drawing's counters and its own on lines of
+// their own: its feed must lie where its type says, whatever alignment
+// the memory gives. Placed otherwise it is undefined behaviour, and the
+// lines shared by the two threads are no longer the ones laid out.
+TEST(Paths, TheWalkAheadLiesAlignedInAnyMemory) {
+  SixteenPastALine memory;
+  arbolith_test::InMemoryRun bench;
+  Seed seed("ldldldld");
+  const int depth = 5;
+  Turtle turtle(bench.scene);
+  Interpreter interpreter(seed, turtle, bench.console, depth);
+  ASSERT_TRUE(interpreter.Reserve());
+  ASSERT_TRUE(turtle.Reserve(depth));
+  Scout* const scout = Scout::Start(seed, depth, turtle, memory);
+  ASSERT_NE(scout, nullptr);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(scout) % alignof(Scout), 0u);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&scout->Feed()) % alignof(arbolith::DirectionFeed),
+            0u);
+  interpreter.GrowPlant(1);
+  Scout::Finish(scout, turtle);
 }
 
 }  // namespace
