@@ -300,6 +300,7 @@ class SixteenPastALine : public arbolith::Memory {
 // the memory gives. Placed otherwise it is undefined behaviour, and the
 // lines shared by the two threads are no longer the ones laid out.
 TEST(Paths, TheWalkAheadLiesAlignedInAnyMemory) {
+  if (!arbolith_test::kThreads) GTEST_SKIP() << "a build without threads has no walk ahead";
   SixteenPastALine memory;
   arbolith_test::InMemoryRun bench;
   Seed seed("ldldldld");
