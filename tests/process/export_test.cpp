@@ -393,7 +393,15 @@ TEST(ScriptedRun, AStopLeavesAWholeGlbOfTheSegmentsDrawn) {
     Options options = WithArguments({"-q", "-s", "dd", "-d", "24", "-o", "s.glb", "-o", "s.obj"});
     arbolith_test::Program program(folder.Path(), options);
     program.EndInput();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The stop comes once the first cylinders are out: a fixed wait would,
+    // on a loaded machine, now and then stop a run that had drawn nothing.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    struct stat grown {};
+    while ((stat(folder.File("s.obj").c_str(), &grown) != 0 || grown.st_size == 0) &&
+           std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_GT(grown.st_size, 0) << "nothing written in 20 s";
     ASSERT_TRUE(program.SendSignal(signal_number));
     const Outcome o = program.Finish(60000);
     EXPECT_EQ(o.signal, signal_number);
