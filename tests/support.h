@@ -114,6 +114,14 @@ inline std::size_t CountRecords(const std::string& scene) {
   return n;
 }
 
+// Built with threads beside the main one. Without them (WebAssembly's
+// default) a thread is never to be had, and the program writes in place.
+#if defined(ARBOLITH_HAS_THREADS)
+constexpr bool kThreads = ARBOLITH_HAS_THREADS != 0;
+#else
+constexpr bool kThreads = true;  // the benchmarks and fuzz targets, which ask nothing of it
+#endif
+
 // Built with AddressSanitizer, whose shadow memory counts in every peak.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kAddressSanitizer = true;
@@ -548,11 +556,16 @@ class Program {
       }
       // The raw calls, not setuid(): in a vfork child the library's would
       // change the credentials of every thread of the parent it borrows.
+      // A system without them (WebAssembly's) cannot run a limited child.
+#if defined(SYS_setresgid) && defined(SYS_setresuid)
       if (options.process_limit >= 0 && getuid() == 0 &&
           (syscall(SYS_setresgid, 65534, 65534, 65534) != 0 ||
            syscall(SYS_setresuid, 65534, 65534, 65534) != 0)) {
         _exit(126);
       }
+#else
+      if (options.process_limit >= 0 && getuid() == 0) _exit(126);
+#endif
       if (options.one_processor && sched_setaffinity(0, sizeof one, &one) != 0) _exit(126);
       dup2(in[0], 0);  // dup2 clears close-on-exec on the copy
       if (options.out == Stdout::kClosedDescriptor) {
@@ -716,7 +729,14 @@ class Program {
   static void SetNonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
   static bool Limit(int resource, long long soft, long long hard = -1) {
     if (soft < 0) return true;
-    const rlimit limit{static_cast<rlim_t>(soft), static_cast<rlim_t>(hard < 0 ? soft : hard)};
+    if (hard < 0) hard = soft;
+    const rlimit limit{static_cast<rlim_t>(soft), static_cast<rlim_t>(hard)};
+    // A limit that does not fit the system's type would wrap (4 GiB to 0
+    // where it has 32 bits): refused rather than set to something else.
+    if (static_cast<long long>(limit.rlim_cur) != soft ||
+        static_cast<long long>(limit.rlim_max) != hard) {
+      return false;
+    }
     return setrlimit(resource, &limit) == 0;
   }
   static void Close(int& fd) {

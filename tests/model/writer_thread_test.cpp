@@ -37,6 +37,7 @@ std::string PassBatches(WriterThread* writer, int batches, std::size_t carry) {
 }
 
 TEST(WriterThread, WritesTheBatchesInOrderAndAllBeforeFinishReturns) {
+  if (!arbolith_test::kThreads) GTEST_SKIP() << "a build without threads writes in place";
   for (const std::size_t carry : {std::size_t{0}, std::size_t{1}, std::size_t{100}}) {
     SCOPED_TRACE(carry);
     arbolith_test::StringSink disk;
@@ -52,6 +53,7 @@ TEST(WriterThread, WritesTheBatchesInOrderAndAllBeforeFinishReturns) {
 }
 
 TEST(WriterThread, ARefusedWriteDropsTheRestAndIsNeverRetried) {
+  if (!arbolith_test::kThreads) GTEST_SKIP() << "a build without threads writes in place";
   arbolith_test::StringSink disk(1000);  // a disk that fills after 1000 bytes
   WriterThread* writer = WriterThread::Start(disk, kRoom, arbolith::HeapMemory());
   ASSERT_NE(writer, nullptr);

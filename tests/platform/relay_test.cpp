@@ -36,6 +36,7 @@ void Keep(void* arg, char* bytes, std::size_t n) {
 }
 
 TEST(Relay, KeepsTheOrderAndWorksEveryBufferBeforeFinishReturns) {
+  if (!arbolith_test::kThreads) GTEST_SKIP() << "a build without threads has no relay";
   Worked worked;
   worked.slow_from = 490;
   Relay* relay = Relay::Start(16, arbolith::HeapMemory(), Keep, &worked);
@@ -57,6 +58,7 @@ TEST(Relay, KeepsTheOrderAndWorksEveryBufferBeforeFinishReturns) {
 }
 
 TEST(Relay, FinishWithNothingHandedOverEndsAtOnce) {
+  if (!arbolith_test::kThreads) GTEST_SKIP() << "a build without threads has no relay";
   Worked worked;
   Relay* relay = Relay::Start(16, arbolith::HeapMemory(), Keep, &worked);
   ASSERT_NE(relay, nullptr);

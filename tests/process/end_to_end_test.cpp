@@ -83,23 +83,26 @@ TEST(Program, WithoutItsConsoleThePlantStillCompletes) {
   }
 }
 
-// The largest peak of resident memory (VmHWM) a process reaches once it
-// runs the program itself, read every millisecond until done is set: the
-// wait's rusage cannot tell it, since a child's peak starts from what this
-// process held when it forked. 0 when it was never seen after its exec.
+// The peak of resident memory (VmHWM) of a process once it runs the
+// program itself, from /proc: the wait's rusage cannot tell it, since a
+// child's peak starts from what this process held when it forked. 0 while
+// the process is not yet the program (before its exec) or has gone.
+long PeakKib(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  bool program = false;
+  while (std::getline(status, line)) {
+    if (line == "Name:\tarbolith") program = true;
+    if (program && line.compare(0, 6, "VmHWM:") == 0) return std::stol(line.substr(6));
+  }
+  return 0;
+}
+
+// The largest of PeakKib, read every millisecond until done is set.
 long WatchPeakKib(pid_t pid, const std::atomic<bool>& done) {
   long peak = 0;
-  const std::string path = "/proc/" + std::to_string(pid) + "/status";
   while (!done.load()) {
-    std::ifstream status(path);
-    std::string line;
-    bool program = false;
-    while (std::getline(status, line)) {
-      if (line == "Name:\tarbolith") program = true;
-      if (program && line.compare(0, 6, "VmHWM:") == 0) {
-        peak = std::max(peak, std::stol(line.substr(6)));
-      }
-    }
+    peak = std::max(peak, PeakKib(pid));
     usleep(1000);
   }
   return peak;
@@ -116,9 +119,9 @@ TEST(Program, PeakMemoryDoesNotGrowWithThePlant) {
     std::size_t lines;  // of the scene file; 0: not counted
   };
   const Run runs[] = {
-      {"d[ld][rd]d\n8\nq\n", 0},
-      {"d[ld][rd]d\n10\nq\n", 6u + 1048576u},
-      {"[d[d\n15\nq\n", 6u + 32768u},
+      {"d[ld][rd]d\n8\n", 0},
+      {"d[ld][rd]d\n10\n", 6u + 1048576u},
+      {"[d[d\n15\n", 6u + 32768u},
   };
   for (const bool one_processor : {false, true}) {
     SCOPED_TRACE(one_processor ? "in place" : "alongside");
@@ -128,16 +131,24 @@ TEST(Program, PeakMemoryDoesNotGrowWithThePlant) {
       TempFolder folder;
       arbolith_test::Options options;
       options.one_processor = one_processor;
-      options.out = arbolith_test::Stdout::kNull;
       Program p(folder.Path(), options);
+      // The high-water mark, read while the program waits at its exit
+      // prompt, already holds the growth's peak, however short the run;
+      // the watch covers what comes after, to the end.
       std::atomic<bool> done{false};
-      std::thread watch([&] { peak[i] = WatchPeakKib(p.Pid(), done); });
+      long after = 0;
+      std::thread watch([&] { after = WatchPeakKib(p.Pid(), done); });
       p.Type(runs[i].input);
+      const bool asked = p.WaitFor(kExit, 120000);
+      peak[i] = PeakKib(p.Pid());
+      p.Type("q\n");
       p.EndInput();
       const Outcome o = p.Finish(120000);
       done = true;
       watch.join();
+      ASSERT_TRUE(asked) << "no exit prompt";
       ASSERT_EQ(o.status, 0);
+      peak[i] = std::max(peak[i], after);
       if (runs[i].lines != 0) {
         const std::string scene = ReadFile(folder.File("Plant.inc"));
         std::size_t lines = 0;

@@ -78,6 +78,19 @@ void InParallel(int n, Body body, int at_once = 6) {
   for (std::thread& t : workers) t.join();
 }
 
+// GNU timeout's timer, and the longest the plant grows before it fires.
+// Under an emulator on a busy machine the program's start can take most
+// of a second, and its plant grows some times slower.
+#ifdef ARBOLITH_UNDER_EMULATOR
+const char* const kTimer = "2";
+constexpr int kTimerMs = 2000;
+constexpr int kGrowScale = 4;
+#else
+const char* const kTimer = "0.3";
+constexpr int kTimerMs = 300;
+constexpr int kGrowScale = 1;
+#endif
+
 TEST(Stops, TimeoutsTwoCopiesOfOneSignalEndInAWholeFile) {
   const char* const timeout = "/usr/bin/timeout";
   if (access(timeout, X_OK) != 0) GTEST_SKIP() << "no GNU timeout";
@@ -99,17 +112,17 @@ TEST(Stops, TimeoutsTwoCopiesOfOneSignalEndInAWholeFile) {
     // The timer runs from the start, and the plant grows from the depth's
     // line, typed once the program asks for it (its handlers are in place
     // by then: before, a signal is the end of it) and some 3 to 15 ms
-    // before the stop: long enough to meet the plant growing, short enough
+    // (natively) before the stop: long enough to meet the plant growing, short enough
     // that the files stay some megabytes.
-    options.arguments.push_back("0.3");
+    options.arguments.push_back(kTimer);
     options.arguments.push_back(arbolith_test::kProgram);
     options.one_processor = path.one_processor;
     const Clock::time_point start = Clock::now();
     Program p(folder.Path(), options);
     p.Type("d[ld][rd]d\n");
-    if (p.WaitFor(arbolith_test::kDepthPrompt, 2000)) {
-      const auto grow = std::chrono::microseconds(3000 + 500 * (i % 25));
-      std::this_thread::sleep_until(start + std::chrono::milliseconds(300) - grow);
+    if (p.WaitFor(arbolith_test::kDepthPrompt, kTimerMs)) {
+      const auto grow = std::chrono::microseconds(kGrowScale * (3000 + 500 * (i % 25)));
+      std::this_thread::sleep_until(start + std::chrono::milliseconds(kTimerMs) - grow);
     }
     p.Type("15\n");
     const Outcome o = p.Finish(20000);

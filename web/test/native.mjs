@@ -5,14 +5,40 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
+// The caps on every run: a fault that grows a plant without end must end
+// its test, not fill the disk or hang it. The largest file a test expects
+// is some 100 MB (depth 10), the slowest run a few seconds.
+const FILE_CAP = 1 << 30; // bytes of each file the program writes
+const TIME_CAP = 120000; // milliseconds of waiting
+
+// Runs the program in `folder` under the caps (prlimit sets its file size
+// limit; a write past it raises SIGXFSZ or fails), throwing what went
+// wrong when it did not end well.
+function runCapped(program, args, folder, stdin) {
+  const run = spawnSync('prlimit', [`--fsize=${FILE_CAP}`, '--', program, ...args], {
+    cwd: folder,
+    input: stdin,
+    maxBuffer: 1 << 30,
+    timeout: TIME_CAP,
+    killSignal: 'SIGKILL',
+  });
+  const what = `${program} ${args.join(' ')}`.trim();
+  if (run.error?.code === 'ETIMEDOUT') throw new Error(`${what} was stopped after ${TIME_CAP} ms`);
+  if (run.error) throw new Error(`${what}: ${run.error.message}`);
+  if (run.signal === 'SIGXFSZ') throw new Error(`${what} wrote past the cap of ${FILE_CAP} bytes`);
+  if (run.status !== 0) {
+    throw new Error(`${what} ended with ${run.status ?? run.signal}: ${run.stderr}`);
+  }
+  return run;
+}
+
 export const PROMPTS = Buffer.from('Please enter string (up to 100 characters)\nenter depth(up to 10): ');
 export const EXIT = Buffer.from('exit: ');
 
 export function runNative(program, stdin) {
   const folder = mkdtempSync(join(tmpdir(), 'arbolith-page-'));
   try {
-    const run = spawnSync(program, [], { cwd: folder, input: stdin, maxBuffer: 1 << 30 });
-    if (run.status !== 0) throw new Error(`${program} ended with ${run.status}`);
+    const run = runCapped(program, [], folder, stdin);
     return { console: run.stdout, file: readFileSync(join(folder, 'Plant.inc')) };
   } finally {
     rmSync(folder, { recursive: true, force: true });
@@ -25,8 +51,7 @@ export function runNativeMeshes(program, seed, depth) {
   const folder = mkdtempSync(join(tmpdir(), 'arbolith-page-'));
   try {
     const args = ['-q', '-s', seed, '-d', depth, '-o', 'p.glb', '-o', 'p.obj'];
-    const run = spawnSync(program, args, { cwd: folder, maxBuffer: 1 << 30 });
-    if (run.status !== 0) throw new Error(`${program} ended with ${run.status}: ${run.stderr}`);
+    runCapped(program, args, folder);
     return { glb: readFileSync(join(folder, 'p.glb')), obj: readFileSync(join(folder, 'p.obj')) };
   } finally {
     rmSync(folder, { recursive: true, force: true });

@@ -185,6 +185,7 @@ TEST(Paths, RandomSeedsGiveTheSameBytesOnEveryPath) {
 // The walk ahead, left to finish before the drawing starts, has put the
 // direction of every miss the drawing meets, keyed by its very heading.
 TEST(Paths, TheWalkAheadMeetsEveryNewHeadingTheDrawingMeets) {
+  if (!arbolith_test::kThreads) GTEST_SKIP() << "a build without threads has no walk ahead";
   struct Case {
     const char* seed;
     int depth;
