@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support.h"
@@ -29,7 +30,7 @@ const std::string kRoot = ARBOLITH_SOURCE_DIR;
 
 struct Shell {
   std::string output;
-  int status;
+  int status = -1;
 };
 
 // Runs a shell command line in `folder`, with both outputs captured.
@@ -138,19 +139,38 @@ TEST(Render, PovrayAcceptsEveryPlantAndShowsIt) {
   REQUIRE_POVRAY();
   TempFolder empty_folder;
   ASSERT_EQ(RunWith(empty_folder.Path(), "x\n1\nq\n").status, 0);
-  const Shell empty_render = Render(empty_folder.Path(), "empty.ppm");
+  constexpr std::size_t kCount = sizeof kPlants / sizeof kPlants[0];
+  TempFolder folders[kCount];
+  for (std::size_t i = 0; i < kCount; ++i) {
+    ASSERT_EQ(RunWith(folders[i].Path(), kPlants[i].answers).status, 0) << kPlants[i].name;
+  }
+  // A render this small spends most of its time waiting, not working: the
+  // renders run side by side, each into a file of its own.
+  Shell empty_render;
+  Shell shown[kCount];
+  Shell hidden[kCount];
+  {
+    std::vector<std::thread> renders;
+    renders.emplace_back([&] { empty_render = Render(empty_folder.Path(), "empty.ppm"); });
+    for (std::size_t i = 0; i < kCount; ++i) {
+      renders.emplace_back([&, i] { shown[i] = Render(folders[i].Path(), "plant.ppm"); });
+      if (kPlants[i].has_segments) {
+        renders.emplace_back(
+            [&, i] { hidden[i] = Render(folders[i].Path(), "hidden.ppm", false); });
+      }
+    }
+    for (std::thread& t : renders) t.join();
+  }
   ASSERT_EQ(empty_render.status, 0) << empty_render.output;
   const Image empty = ReadPpm(empty_folder.File("empty.ppm"));
   ASSERT_EQ(empty.width, 96);
 
-  for (const Plant& p : kPlants) {
+  for (std::size_t i = 0; i < kCount; ++i) {
+    const Plant& p = kPlants[i];
     SCOPED_TRACE(p.name);
-    TempFolder folder;
-    ASSERT_EQ(RunWith(folder.Path(), p.answers).status, 0);
-    const Shell shown = Render(folder.Path(), "plant.ppm");
-    EXPECT_EQ(shown.status, 0) << shown.output;
-    EXPECT_EQ(shown.output.find("Parse Error"), std::string::npos) << shown.output;
-    const Image image = ReadPpm(folder.File("plant.ppm"));
+    EXPECT_EQ(shown[i].status, 0) << shown[i].output;
+    EXPECT_EQ(shown[i].output.find("Parse Error"), std::string::npos) << shown[i].output;
+    const Image image = ReadPpm(folders[i].File("plant.ppm"));
     ASSERT_EQ(image.width, 96);
     if (!p.has_segments) {
       EXPECT_EQ(Differing(image, empty), 0.0);
@@ -159,9 +179,8 @@ TEST(Render, PovrayAcceptsEveryPlantAndShowsIt) {
     // Against the empty plant, and against the same framing with the plant
     // left out, so that a moved camera alone cannot pass.
     EXPECT_GT(Differing(image, empty), 0.02);
-    const Shell hidden = Render(folder.Path(), "hidden.ppm", false);
-    ASSERT_EQ(hidden.status, 0) << hidden.output;
-    EXPECT_GT(Differing(image, ReadPpm(folder.File("hidden.ppm"))), 0.02);
+    ASSERT_EQ(hidden[i].status, 0) << hidden[i].output;
+    EXPECT_GT(Differing(image, ReadPpm(folders[i].File("hidden.ppm"))), 0.02);
   }
 }
 

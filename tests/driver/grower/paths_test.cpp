@@ -140,8 +140,9 @@ TEST(Paths, LargePlantsGiveTheBytesOfOneThread) {
 }
 
 // Seeds of every kind of command, with two to four "d"s, at a depth that
-// gives from one to some tens of thousands of segments: several batches,
-// and chunks for every former.
+// gives from one to some twenty thousand segments: several batches, and
+// chunks for every former of the largest crew (16,384 segments are eight
+// chunks past the first batch).
 std::string RandomSeed(std::mt19937& rng) {
   static const char kCommands[] = "lriollrrio[[]]]LRXY9850:;~Q\x01\xc8 ";
   std::uniform_int_distribution<int> length(0, 40);
@@ -166,12 +167,13 @@ TEST(Paths, RandomSeedsGiveTheSameBytesOnEveryPath) {
   std::mt19937 rng(30);
   for (int i = 0; i < 150; ++i) {
     const std::string seed = RandomSeed(rng);
-    // The deepest level at which the plant stays below 40,000 segments.
+    // The deepest level at which the plant stays below 20,000 segments.
     int depth = 1;
-    for (double n = Draws(seed); n * Draws(seed) < 40000; n *= Draws(seed)) ++depth;
+    for (double n = Draws(seed); n * Draws(seed) < 20000; n *= Draws(seed)) ++depth;
     SCOPED_TRACE("seed \"" + seed + "\" at depth " + std::to_string(depth));
     const Grown plain = GrowOn(kPlain, seed, depth);
     for (const Path& path : kPaths) {
+      if (&path == &kPaths[0]) continue;  // the plain path itself, grown just now
       SCOPED_TRACE(path.name);
       const Grown g = GrowOn(path, seed, depth, true);
       ASSERT_TRUE(g.scene == plain.scene);
