@@ -661,6 +661,17 @@ class Program {
     }
     return true;
   }
+  // Reads standard error (with capture_errors) until it holds `text`;
+  // false after `ms`, or when it has closed without it.
+  bool WaitForErrors(const std::string& text, int ms) {
+    const Clock::time_point deadline = Deadline(Capped(ms));
+    while (errors_.find(text) == std::string::npos) {
+      if (errfrom_ < 0) return false;
+      const int left = Left(deadline);
+      if (left == 0 || !Pump(left, false)) return false;
+    }
+    return true;
+  }
   // Waits for the program to end on its own, reading all it prints; kills
   // it after `ms`, or waits for ever when `ms` is negative.
   Outcome Finish(int ms) {

@@ -478,6 +478,10 @@ TEST(Stops, ASecondSignalAfterTheGraceEndsAStuckCloseAtOnce) {
       quiet.one_processor = kPaths[way].one_processor;
       Program p(folder.Path(), quiet);
       p.Type(kEndless);
+      // The pair must find the program growing, its handlers in place: on a
+      // slow start (a loaded machine, the sanitizers) a fixed wait could
+      // send it before, and end the program there.
+      ASSERT_TRUE(p.WaitForErrors("segments:", 20000)) << p.Running();
       usleep(300000);
       // One event's pair: the program goes on trying to close the file.
       p.SendSignal(SIGTERM);
