@@ -1,0 +1,43 @@
+// The file calls that POSIX systems and WebAssembly's Node file system answer
+// alike, shared by posix.cpp and emscripten.cpp.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/descriptor.h"
+#include "platform/system.h"
+
+namespace arbolith {
+
+bool WriteAllAt(int fd, unsigned long long offset, const char* bytes, std::size_t n) {
+  while (n > 0) {
+    const ssize_t done = ::pwrite(fd, bytes, n, static_cast<off_t>(offset));
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) {
+      if (done == 0) errno = ENOSPC;
+      return false;
+    }
+    bytes += done;
+    n -= static_cast<std::size_t>(done);
+    offset += static_cast<unsigned long long>(done);
+  }
+  return true;
+}
+
+bool CutAt(int fd, unsigned long long size) {
+  const auto at = static_cast<off_t>(size);
+  int done;
+  while ((done = ::ftruncate(fd, at)) != 0 && errno == EINTR) {
+  }
+  return done == 0 && ::lseek(fd, at, SEEK_SET) == at;
+}
+
+bool SeekablePath(const char* name) {
+  struct stat file {};
+  if (::stat(name, &file) != 0) return true;  // missing, or the open will tell why not
+  return !S_ISFIFO(file.st_mode) && !S_ISCHR(file.st_mode) && !S_ISBLK(file.st_mode) &&
+         !S_ISSOCK(file.st_mode);
+}
+
+}  // namespace arbolith
