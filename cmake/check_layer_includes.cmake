@@ -23,12 +23,7 @@
 # Each refusal is printed as "refused: FILE:LINE: ... (reason)".
 cmake_minimum_required(VERSION 3.20)  # the policies of the project (IN_LIST)
 
-set(allowed_platform platform)
-set(allowed_numeric numeric)
-set(allowed_model model numeric platform)
-set(allowed_driver/grower driver/grower model numeric platform)
-set(allowed_driver/console driver/console driver/grower model numeric platform)
-set(allowed_web web driver/grower model numeric platform)
+include(${CMAKE_CURRENT_LIST_DIR}/layer_order.cmake)
 set(layers platform numeric model driver/grower driver/console web)
 # Folders of the tree that a layer's source must never name.
 set(project_folders platform numeric model driver web tests tools fuzz bench scene scripts cmake)

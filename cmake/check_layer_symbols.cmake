@@ -10,12 +10,7 @@
 # Each refusal is printed as "refused: LAYER needs SYMBOL of OTHER".
 cmake_minimum_required(VERSION 3.20)  # the policies of the project (IN_LIST)
 
-set(allowed_platform platform)
-set(allowed_numeric numeric)
-set(allowed_model model numeric platform)
-set(allowed_driver/grower driver/grower model numeric platform)
-set(allowed_driver/console driver/console driver/grower model numeric platform)
-set(allowed_web web driver/grower model numeric platform)
+include(${CMAKE_CURRENT_LIST_DIR}/layer_order.cmake)
 
 # Lines "name type [value size]" (POSIX format); the program's own symbols
 # are those whose mangled name holds its namespace.
