@@ -16,6 +16,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "driver/console/console.h"
@@ -818,6 +819,18 @@ inline Outcome RunWith(const std::string& folder, const std::string& input, int 
   p.Type(input, ms);
   p.EndInput();
   return p.Finish(ms);
+}
+
+// The line a refused command line ends on, on standard error.
+inline constexpr char kUsageLine[] =
+    "Usage: arbolith [-s SEED -d DEPTH [-q]] [-o FILE]... | --help | --version\n";
+
+// A run given these arguments, its standard error kept apart to be checked.
+inline Options WithArguments(std::vector<std::string> arguments) {
+  Options options;
+  options.capture_errors = true;
+  options.arguments = std::move(arguments);
+  return options;
 }
 #endif  // _WIN32
 

@@ -19,22 +19,14 @@ using arbolith_test::kDepthPrompt;
 using arbolith_test::kExit;
 using arbolith_test::kSeedPrompt;
 using arbolith_test::kTrunk;
+using arbolith_test::kUsageLine;
 using arbolith_test::Options;
 using arbolith_test::Outcome;
 using arbolith_test::ReadFile;
 using arbolith_test::RunWith;
 using arbolith_test::SceneOf;
 using arbolith_test::TempFolder;
-
-const char kUsageLine[] =
-    "Usage: arbolith [-s SEED -d DEPTH [-q]] [-o FILE]... | --help | --version\n";
-
-Options WithArguments(std::vector<std::string> arguments) {
-  Options options;
-  options.capture_errors = true;
-  options.arguments = std::move(arguments);
-  return options;
-}
+using arbolith_test::WithArguments;
 
 TEST(ProgramArguments, AreAnsweredWithoutTouchingAnExistingPlant) {
   struct {
