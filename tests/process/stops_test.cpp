@@ -378,6 +378,9 @@ TEST(Stops, AConsoleNobodyReadsDoesNotHoldAStop) {
       SCOPED_TRACE("a terminal never read");
       Terminal t(folder.Path(), path.one_processor);
       t.Type(kEndless);
+      // The plant must have begun: under a loaded machine the answers can
+      // take longer than the wait below to be read.
+      ASSERT_TRUE(GrowsPast(folder.File("Plant.inc"), 0));
       usleep(300000);  // the terminal's buffer fills
       kill(t.Pid(), sig);
       EXPECT_EQ(t.End(10000), sig);
@@ -392,6 +395,7 @@ TEST(Stops, AConsoleNobodyReadsDoesNotHoldAStop) {
       Terminal t(folder.Path(), path.one_processor);
       t.Type(kEndless);
       t.Read(200 + 20 * (kind % 6));
+      ASSERT_TRUE(GrowsPast(folder.File("Plant.inc"), 0));
       usleep(300000);  // no longer read: the terminal's buffer fills
       kill(t.Pid(), sig);
       EXPECT_EQ(t.End(5000, false), sig);
