@@ -98,10 +98,16 @@ inline std::string Record(const arbolith::Point& start, const arbolith::Point& e
 const std::string kTrunk =
     Record("0.000000,0.000000,0.000000", "0.000000,10.000000,0.000000", "2.000000");
 
+// s n times (none for n <= 0). By doubling: the table's word of a million
+// characters is built as every test program starts.
 inline std::string Times(int n, const std::string& s) {
+  if (n <= 0) return "";
+  const std::size_t total = s.size() * static_cast<std::size_t>(n);
   std::string out;
-  out.reserve(s.size() * static_cast<std::size_t>(n < 0 ? 0 : n));
-  for (int i = 0; i < n; ++i) out += s;
+  out.reserve(total);
+  out = s;
+  while (out.size() * 2 <= total) out.append(out.data(), out.size());
+  out.append(out.data(), total - out.size());
   return out;
 }
 
