@@ -386,12 +386,28 @@ struct InMemoryRun {
 // ---------------------------------------------------------------------------
 // Files and folders.
 
-// The whole file; empty when it cannot be read.
+// The whole file; empty when it cannot be read. A plain file is read at
+// once into a string of its size, not through a stream that grows and is
+// then copied: the stop and limit tests read files of hundreds of
+// megabytes, and thousands of a few.
 inline std::string ReadFile(const std::string& path) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::is_regular_file(path, error)
+                                  ? std::filesystem::file_size(path, error)
+                                  : 0;
   std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+  if (error || size == 0) {
+    // Anything else (a FIFO, a file of /proc, a directory, which reads as
+    // nothing) to its end.
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  in.read(&bytes[0], static_cast<std::streamsize>(size));
+  // A file cut meanwhile keeps what was there.
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
 }
 
 // A fresh empty folder under the system's temporary folder, removed with
