@@ -187,7 +187,7 @@ async function grow() {
     );
     return;
   }
-  growerFor(request).postMessage({ type: 'grow', seed, depth, keep: VIEW_BOUND, limit: null });
+  growerFor(request).postMessage({ type: 'grow', seed, depth, keep: VIEW_BOUND, limit: null, lines: view.sketchLines() });
 }
 
 // Ends the growth under way and keeps nothing of it.
@@ -218,6 +218,7 @@ function stop() {
     depth: request.depth,
     keep: VIEW_BOUND,
     limit,
+    lines: view.sketchLines(),
   });
 }
 
@@ -259,7 +260,7 @@ function name(what) {
 }
 
 function showPlant(data, named) {
-  view.show(data.segments, data.kept, data.bounds);
+  view.show(data.segments, data.kept, data.bounds, data.sketch);
   ui.downloadInc.disabled = ui.downloadPng.disabled = false;
   // The mesh files hold the whole plant or nothing: above the bound, or for
   // a file read back whose segments the page did not all keep, they are
@@ -410,7 +411,7 @@ function open(file) {
   setAddress('');
   setState('growing', `Reading ${file.name}…`);
   forget();
-  growerFor(request).postMessage({ type: 'read', file, keep: VIEW_BOUND, bound: GROW_BOUND });
+  growerFor(request).postMessage({ type: 'read', file, keep: VIEW_BOUND, bound: GROW_BOUND, lines: view.sketchLines() });
 }
 
 function opened(request, data) {
