@@ -7,6 +7,7 @@
 // growth under way. A new request during a growth (an example, the
 // address) ends that growth, as Stop ends its worker, and grows the new
 // one; the fields cannot be edited while a growth runs.
+import { keepOrderAsSeen } from './layout.js';
 import { EXPORT_BOUND, GROW_BOUND, VIEW_BOUND } from './limits.js';
 import { size } from './size.js';
 import { startWorker } from './start-worker.js';
@@ -77,6 +78,7 @@ function download(blob, name) {
   setTimeout(() => URL.revokeObjectURL(a.href), 60000);
 }
 
+keepOrderAsSeen(document.querySelector('main'), document.querySelector('aside'));
 const view = new PlantView(ui.canvas);
 $('reset-view').addEventListener('click', () => view.reset());
 
