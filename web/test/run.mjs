@@ -301,6 +301,8 @@ test('on every screen the view and the form are side by side or stacked, nothing
     if (width === 1280) {
       // A window made narrow stacks the view on top, and the keyboard follows.
       await page.setViewportSize({ width: 390, height: 844 });
+      // The window's new width is told to the page in its next rendering.
+      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
       await checkTabOrder(page, ['view', 'form'], '1280x800 made 390x844');
     }
     await page.context().close();
