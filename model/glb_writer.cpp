@@ -96,18 +96,45 @@ class Rewriter {
   bool good_ = true;
 };
 
+// Widens b to hold ring[0, n). Branch-free, as minimum and maximum
+// instructions: every value is finite.
+void Widen(MeshBox& box, const Point* ring, unsigned n) {
+  MeshBox b = box;
+  for (unsigned i = 0; i < n; ++i) {
+    const Point& p = ring[i];
+    b.lo.x = p.x < b.lo.x ? p.x : b.lo.x;
+    b.lo.y = p.y < b.lo.y ? p.y : b.lo.y;
+    b.lo.z = p.z < b.lo.z ? p.z : b.lo.z;
+    b.hi.x = p.x > b.hi.x ? p.x : b.hi.x;
+    b.hi.y = p.y > b.hi.y ? p.y : b.hi.y;
+    b.hi.z = p.z > b.hi.z ? p.z : b.hi.z;
+  }
+  box = b;
+}
+
 std::uint64_t BlocksFor(std::uint64_t most, unsigned block) { return (most + block - 1) / block; }
 
 }  // namespace
 
-GlbWriter::GlbWriter(ByteSink& sink, std::uint64_t most, Memory& memory)
-    : MeshWriter(SidesFor(most)), sink_(sink), batch_(sink, memory), memory_(memory) {
+GlbWriter::GlbWriter(ByteSink& sink, std::uint64_t most, Memory& memory, unsigned formers)
+    : MeshWriter(SidesFor(most), sink, memory, formers, ChunkOf(SidesFor(most))), sink_(sink) {
   block_ = BlockOf(sides_);
   blocks_most_ = BlocksFor(most, block_);
   room_ = RoomOf(blocks_most_);
+  most_kept_ = blocks_most_ * block_;
 }
 
-GlbWriter::~GlbWriter() { memory_.Release(boxes_); }
+GlbWriter::~GlbWriter() {
+  EndCrew();
+  memory_.Release(boxes_);
+}
+
+unsigned GlbWriter::ChunkOf(unsigned sides) {
+  const unsigned fit = static_cast<unsigned>(kFormRoom / (2 * sides * sizeof(Point)));
+  const unsigned below = BlockOf(sides) - 1;
+  const unsigned chunk = fit < below ? fit : below;
+  return chunk < 2048 ? chunk : 2048;
+}
 
 unsigned long long GlbWriter::RoomOf(std::uint64_t blocks) {
   return (kFixedRoom + kBlockRoom * blocks + 3) / 4 * 4;  // the binary chunk starts 4-aligned
@@ -134,9 +161,9 @@ bool GlbWriter::Begin() {
   return batch_.Good();
 }
 
-void GlbWriter::PutSegment(const Point& start, const Point& end, float radius) {
+void GlbWriter::PutInPlace(const Point& start, const Point& end, float radius) {
   Point ring[2 * kMostSides];
-  if (!CylinderVertices(start, end, radius, sides_, ring)) {
+  if (!rings_.Vertices(start, end, radius, sides_, ring)) {
     ++leftout_;
     return;
   }
@@ -144,25 +171,69 @@ void GlbWriter::PutSegment(const Point& start, const Point& end, float radius) {
     over_ = true;
     return;
   }
+  Keep(ring);
+  ++kept_;
+}
+
+void GlbWriter::Keep(const Point* ring) {
   const unsigned n = 2 * sides_;
   if (inblock_ == 0) box_ = Box{ring[0], ring[0]};
-  // Branch-free, as minimum and maximum instructions: every value is finite.
-  Box b = box_;
-  for (unsigned i = 0; i < n; ++i) {
-    const Point& p = ring[i];
-    b.lo.x = p.x < b.lo.x ? p.x : b.lo.x;
-    b.lo.y = p.y < b.lo.y ? p.y : b.lo.y;
-    b.lo.z = p.z < b.lo.z ? p.z : b.lo.z;
-    b.hi.x = p.x > b.hi.x ? p.x : b.hi.x;
-    b.hi.y = p.y > b.hi.y ? p.y : b.hi.y;
-    b.hi.z = p.z > b.hi.z ? p.z : b.hi.z;
-  }
-  box_ = b;
+  Widen(box_, ring, n);
   char* out = batch_.Room();
   std::memcpy(out, ring, n * sizeof(Point));
   batch_.Used(out + n * sizeof(Point));
-  ++kept_;
   if (++inblock_ == block_) EndBlock();
+}
+
+void GlbWriter::FormChunk(Former& f, const Segment* segments, std::size_t n,
+                          std::uint64_t first) const {
+  const unsigned corners = 2 * sides_;
+  const std::size_t bytes = corners * sizeof(Point);
+  std::size_t used = 0;
+  std::size_t i = 0;
+  for (; i < n && used < kFormRoom; ++i) {
+    Point ring[2 * kMostSides];
+    const Segment& s = segments[i];
+    f.rings.Vertices(s.start, s.end, s.radius, sides_, ring);  // it holds: the drawing decided
+    if (i == 0 || (first + i) % block_ == 0) {  // a run of the next block
+      f.boxes[f.runs] = Box{ring[0], ring[0]};
+      f.counts[f.runs] = 0;
+      ++f.runs;
+    }
+    Widen(f.boxes[f.runs - 1], ring, corners);
+    ++f.counts[f.runs - 1];
+    std::memcpy(f.text + used, ring, bytes);
+    used += bytes;
+  }
+  f.used = used;
+  f.formed = i;
+}
+
+void GlbWriter::TakeChunk(Former& f, const Segment* segments, std::size_t n, std::uint64_t) {
+  batch_.Put(f.text, f.used);
+  for (unsigned r = 0; r < f.runs; ++r) {
+    // A block's bounds are those of its vertices taken one by one: a
+    // later run's bound replaces an earlier one only where it is less
+    // (or greater), so of equal ones (-0 and 0) the first stays.
+    const Box& b = f.boxes[r];
+    if (inblock_ == 0) {
+      box_ = b;
+    } else {
+      box_.lo.x = b.lo.x < box_.lo.x ? b.lo.x : box_.lo.x;
+      box_.lo.y = b.lo.y < box_.lo.y ? b.lo.y : box_.lo.y;
+      box_.lo.z = b.lo.z < box_.lo.z ? b.lo.z : box_.lo.z;
+      box_.hi.x = b.hi.x > box_.hi.x ? b.hi.x : box_.hi.x;
+      box_.hi.y = b.hi.y > box_.hi.y ? b.hi.y : box_.hi.y;
+      box_.hi.z = b.hi.z > box_.hi.z ? b.hi.z : box_.hi.z;
+    }
+    inblock_ += f.counts[r];
+    if (inblock_ == block_) EndBlock();
+  }
+  for (std::size_t i = f.formed; i < n; ++i) {
+    Point ring[2 * kMostSides];
+    rings_.Vertices(segments[i].start, segments[i].end, segments[i].radius, sides_, ring);
+    Keep(ring);
+  }
 }
 
 void GlbWriter::EndBlock() {
@@ -171,6 +242,7 @@ void GlbWriter::EndBlock() {
 }
 
 bool GlbWriter::Finish() {
+  EndCrew();
   if (!batch_.Ready() || (blocks_most_ > 0 && boxes_ == nullptr)) {
     sink_.Close();
     return false;

@@ -53,10 +53,57 @@ struct Indices {
   }
 };
 
+// A vertex line is at most 2 + 3 * (kMaxNumberText + 1) bytes, a face line
+// 1 + sides * 21.
+constexpr std::size_t kVerticesMost = 2 * kMostSides * (2 + 3 * (kMaxNumberText + 1));
+constexpr std::size_t kFacesMost = (kMostSides + 2) * (2 + kMostSides * 21) + Indices::kCopy;
+
+// The "v" lines of a ring's n vertices, at out.
+char* PutVertices(NumberTextMemo& memo, char* out, const Point* ring, unsigned n) {
+  for (unsigned i = 0; i < n; ++i) {
+    *out++ = 'v';
+    *out++ = ' ';
+    out = memo.Write(out, ring[i].x);
+    *out++ = ' ';
+    out = memo.Write(out, ring[i].y);
+    *out++ = ' ';
+    out = memo.Write(out, ring[i].z);
+    *out++ = '\n';
+  }
+  return out;
+}
+
+// The "f" lines of a cylinder of sides sides whose first vertex is number
+// first, at out.
+char* PutFaces(char* out, std::uint64_t first, unsigned sides) {
+  Indices index;  // of the start ring, 0 .. sides - 1, then the end ring's
+  index.Form(first, 2 * sides);
+  const unsigned top = sides;
+  for (unsigned k = 0; k < sides; ++k) {
+    const unsigned next = k + 1 == sides ? 0 : k + 1;
+    *out++ = 'f';
+    out = index.Put(out, k);
+    out = index.Put(out, next);
+    out = index.Put(out, top + next);
+    out = index.Put(out, top + k);
+    *out++ = '\n';
+  }
+  *out++ = 'f';
+  for (unsigned k = 0; k < sides; ++k) out = index.Put(out, top + k);
+  *out++ = '\n';
+  *out++ = 'f';
+  out = index.Put(out, 0);
+  for (unsigned k = sides - 1; k > 0; --k) out = index.Put(out, k);
+  *out++ = '\n';
+  return out;
+}
+
 }  // namespace
 
-ObjWriter::ObjWriter(ByteSink& sink, std::uint64_t most, Memory& memory)
-    : MeshWriter(SidesFor(most)), sink_(sink), batch_(sink, memory) {}
+ObjWriter::ObjWriter(ByteSink& sink, std::uint64_t most, Memory& memory, unsigned formers)
+    : MeshWriter(SidesFor(most), sink, memory, formers, kChunk), sink_(sink) {}
+
+ObjWriter::~ObjWriter() { EndCrew(); }
 
 bool ObjWriter::Begin() {
   if (!batch_.Ready()) return false;
@@ -68,56 +115,54 @@ bool ObjWriter::Begin() {
   return batch_.Good();
 }
 
-void ObjWriter::PutSegment(const Point& start, const Point& end, float radius) {
+void ObjWriter::PutInPlace(const Point& start, const Point& end, float radius) {
   Point ring[2 * kMostSides];
-  if (!CylinderVertices(start, end, radius, sides_, ring)) {
+  if (!rings_.Vertices(start, end, radius, sides_, ring)) {
     ++leftout_;
     return;
   }
-  const unsigned n = 2 * sides_;
-  // A vertex line is at most 2 + 3 * (kMaxNumberText + 1) bytes, a face line
-  // 1 + sides * 21: one cylinder's vertices, then its faces, fit the room.
-  static_assert(2 * kMostSides * (2 + 3 * (kMaxNumberText + 1)) <= ByteBatch::kRoom,
-                "a cylinder's vertices fit a batch's room");
-  char* out = batch_.Room();
-  for (unsigned i = 0; i < n; ++i) {
-    *out++ = 'v';
-    *out++ = ' ';
-    out = memo_.Write(out, ring[i].x);
-    *out++ = ' ';
-    out = memo_.Write(out, ring[i].y);
-    *out++ = ' ';
-    out = memo_.Write(out, ring[i].z);
-    *out++ = '\n';
-  }
-  batch_.Used(out);
-  static_assert((kMostSides + 2) * (2 + kMostSides * 21) + Indices::kCopy <= ByteBatch::kRoom,
-                "a cylinder's faces fit a batch's room");
-  Indices index;  // of the start ring, 0 .. sides - 1, then the end ring's
-  index.Form(kept_ * n + 1, n);
-  const unsigned top = sides_;
-  out = batch_.Room();
-  for (unsigned k = 0; k < sides_; ++k) {
-    const unsigned next = k + 1 == sides_ ? 0 : k + 1;
-    *out++ = 'f';
-    out = index.Put(out, k);
-    out = index.Put(out, next);
-    out = index.Put(out, top + next);
-    out = index.Put(out, top + k);
-    *out++ = '\n';
-  }
-  *out++ = 'f';
-  for (unsigned k = 0; k < sides_; ++k) out = index.Put(out, top + k);
-  *out++ = '\n';
-  *out++ = 'f';
-  out = index.Put(out, 0);
-  for (unsigned k = sides_ - 1; k > 0; --k) out = index.Put(out, k);
-  *out++ = '\n';
-  batch_.Used(out);
+  Keep(ring, kept_);
   ++kept_;
 }
 
+void ObjWriter::Keep(const Point* ring, std::uint64_t index) {
+  // One cylinder's vertices, then its faces, fit the room.
+  static_assert(kVerticesMost <= ByteBatch::kRoom, "a cylinder's vertices fit a batch's room");
+  static_assert(kFacesMost <= ByteBatch::kRoom, "a cylinder's faces fit a batch's room");
+  const unsigned n = 2 * sides_;
+  batch_.Used(PutVertices(memo_, batch_.Room(), ring, n));
+  batch_.Used(PutFaces(batch_.Room(), index * n + 1, sides_));
+}
+
+void ObjWriter::FormChunk(Former& f, const Segment* segments, std::size_t n,
+                          std::uint64_t first) const {
+  static_assert(kVerticesMost + kFacesMost <= kFormSlack, "a cylinder's text fits the slack");
+  const unsigned corners = 2 * sides_;
+  char* const text = f.text;
+  char* out = text;
+  std::size_t i = 0;
+  for (; i < n && static_cast<std::size_t>(out - text) < kFormRoom; ++i) {
+    Point ring[2 * kMostSides];
+    const Segment& s = segments[i];
+    f.rings.Vertices(s.start, s.end, s.radius, sides_, ring);  // it holds: the drawing decided
+    out = PutVertices(f.memo, out, ring, corners);
+    out = PutFaces(out, (first + i) * corners + 1, sides_);
+  }
+  f.used = static_cast<std::size_t>(out - text);
+  f.formed = i;
+}
+
+void ObjWriter::TakeChunk(Former& f, const Segment* segments, std::size_t n, std::uint64_t first) {
+  batch_.Put(f.text, f.used);
+  for (std::size_t i = f.formed; i < n; ++i) {
+    Point ring[2 * kMostSides];
+    rings_.Vertices(segments[i].start, segments[i].end, segments[i].radius, sides_, ring);
+    Keep(ring, first + i);
+  }
+}
+
 bool ObjWriter::Finish() {
+  EndCrew();
   if (!batch_.Ready()) {
     sink_.Close();
     return false;

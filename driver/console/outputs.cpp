@@ -9,6 +9,7 @@
 #include "model/glb_writer.h"
 #include "model/obj_writer.h"
 #include "model/scene_writer.h"
+#include "platform/thread.h"
 
 namespace arbolith {
 
@@ -29,6 +30,18 @@ void Tell(const char* name, const char* format, std::uint64_t count) {
   std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), format,
                 static_cast<unsigned long long>(count));
   Complain(line);
+}
+
+// Threads to form an .obj's text beside the drawing: one for each
+// processor, up to three, when it is the run's only output. Beside a scene
+// file's threads, or another mesh file's, they would take turns with them,
+// and their text rooms (512 KiB each) would take the peak of memory past 8
+// MiB. A .glb's positions cost less to form than to hand over to another
+// processor: it is formed in place (docs/performance.md).
+unsigned FormersFor(Format format, std::size_t outputs) {
+  if (format != Format::kObj || outputs != 1) return 0;
+  const unsigned n = UsableProcessors();
+  return n < 2 ? 0 : n < 3 ? n : 3;
 }
 
 }  // namespace
@@ -120,12 +133,13 @@ bool RunFiles::OpenMeshes(const Forecast& forecast, SegmentFanOut& fan) {
       meshes_good_ = false;
       continue;
     }
-    // Written in place: a writer thread, as the scene file has, was
-    // measured no faster for them (docs/performance.md).
+    // Written by whoever forms its bytes: a writer thread of its own, as
+    // the scene file has, was measured no faster (docs/performance.md).
+    const unsigned formers = FormersFor(o.format, count_);
     if (o.format == Format::kGlb) {
-      m->writer = Make<GlbWriter>(m->file, most, memory_);
+      m->writer = Make<GlbWriter>(m->file, most, memory_, formers);
     } else {
-      m->writer = Make<ObjWriter>(m->file, most, memory_);
+      m->writer = Make<ObjWriter>(m->file, most, memory_, formers);
     }
     if (m->writer == nullptr || !m->writer->Ready()) {
       Tell(o.name, ": not enough memory", 0);
