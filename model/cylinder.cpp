@@ -33,9 +33,10 @@ void Offsets(double r, const double (&u)[3], const double (&v)[3], double (*d)[3
 }
 
 // The rings for a side count known here, so that the loops unroll and
-// vectorise; the checks of the vertices are folded into one sum, which is
-// NaN when one of them is infinite or NaN (x - x is 0 for every finite x).
-template <unsigned kSides>
+// vectorise. Checked, the checks of the vertices are folded into one sum,
+// which is NaN when one of them is infinite or NaN (x - x is 0 for every
+// finite x); unchecked, the caller knows them finite.
+template <unsigned kSides, bool kChecked>
 bool Rings(double sx, double sy, double sz, double ex, double ey, double ez,
            const double (*d)[3], Point* out) {
   float check = 0;
@@ -46,9 +47,21 @@ bool Rings(double sx, double sy, double sz, double ex, double ey, double ez,
                   static_cast<float>(ez + d[k][2])};
     out[k] = a;
     out[kSides + k] = b;
-    check += (a.x - a.x) + (a.y - a.y) + (a.z - a.z) + (b.x - b.x) + (b.y - b.y) + (b.z - b.z);
+    if (kChecked) {
+      check += (a.x - a.x) + (a.y - a.y) + (a.z - a.z) + (b.x - b.x) + (b.y - b.y) + (b.z - b.z);
+    }
   }
   return check == 0;
+}
+
+// Every vertex lies within 2 |radius| of its end in each coordinate (u
+// and v are unit vectors to rounding), so for finite ends and radius below
+// 2^126 none comes near the float range's end, 2^128.
+bool Near(const Point& start, const Point& end, float radius) {
+  constexpr float kNear = 0x1p126f;
+  return std::fabs(start.x) < kNear && std::fabs(start.y) < kNear && std::fabs(start.z) < kNear &&
+         std::fabs(end.x) < kNear && std::fabs(end.y) < kNear && std::fabs(end.z) < kNear &&
+         std::fabs(radius) < kNear;
 }
 
 // A segment in the mesh frame (z mirrored): its ends and its axis, exact,
@@ -99,9 +112,15 @@ void OffsetsOf(const Axis& a, float radius, unsigned sides, double (*d)[3]) {
   }
 }
 
-bool RingsOf(const Axis& a, unsigned sides, const double (*d)[3], Point* out) {
-  return sides == kFewSides ? Rings<kFewSides>(a.sx, a.sy, a.sz, a.ex, a.ey, a.ez, d, out)
-                            : Rings<kManySides>(a.sx, a.sy, a.sz, a.ex, a.ey, a.ez, d, out);
+// near: Near() holds for the segment, and every vertex is finite.
+bool RingsOf(const Axis& a, unsigned sides, const double (*d)[3], bool near, Point* out) {
+  if (near) {
+    return sides == kFewSides
+               ? Rings<kFewSides, false>(a.sx, a.sy, a.sz, a.ex, a.ey, a.ez, d, out)
+               : Rings<kManySides, false>(a.sx, a.sy, a.sz, a.ex, a.ey, a.ez, d, out);
+  }
+  return sides == kFewSides ? Rings<kFewSides, true>(a.sx, a.sy, a.sz, a.ex, a.ey, a.ez, d, out)
+                            : Rings<kManySides, true>(a.sx, a.sy, a.sz, a.ex, a.ey, a.ez, d, out);
 }
 
 }  // namespace
@@ -112,7 +131,7 @@ bool CylinderVertices(const Point& start, const Point& end, float radius, unsign
   if (!AxisOf(start, end, radius, a)) return false;
   double d[kMostSides][3];
   OffsetsOf(a, radius, sides, d);
-  return RingsOf(a, sides, d, out);
+  return RingsOf(a, sides, d, Near(start, end, radius), out);
 }
 
 RingMemo::RingMemo() {
@@ -136,7 +155,7 @@ bool RingMemo::Vertices(const Point& start, const Point& end, float radius, unsi
     OffsetsOf(a, radius, sides, e.d);
     e.ax = bx, e.ay = by, e.az = bz, e.radius = br, e.sides = sides;
   }
-  return RingsOf(a, sides, e.d, out);
+  return RingsOf(a, sides, e.d, Near(start, end, radius), out);
 }
 
 bool CylinderHolds(const Point& start, const Point& end, float radius, unsigned sides) {
@@ -144,15 +163,7 @@ bool CylinderHolds(const Point& start, const Point& end, float radius, unsigned 
   // The length is 0 exactly when every difference is: the square of the
   // least nonzero difference of floats, 2^-298, is a normal double.
   if (start.x == end.x && start.y == end.y && start.z == end.z) return false;
-  // Every vertex lies within 2 |radius| of its end in each coordinate (u
-  // and v are unit vectors to rounding), so below 2^126 none comes near
-  // the float range's end, 2^128.
-  constexpr float kNear = 0x1p126f;
-  if (std::fabs(start.x) < kNear && std::fabs(start.y) < kNear && std::fabs(start.z) < kNear &&
-      std::fabs(end.x) < kNear && std::fabs(end.y) < kNear && std::fabs(end.z) < kNear &&
-      std::fabs(radius) < kNear) {
-    return true;
-  }
+  if (Near(start, end, radius)) return true;
   Point ring[2 * kMostSides];
   return CylinderVertices(start, end, radius, sides, ring);
 }

@@ -49,7 +49,7 @@ class RingMemo {
   bool Vertices(const Point& start, const Point& end, float radius, unsigned sides, Point* out);
 
  private:
-  static constexpr int kSlotBits = 6;
+  static constexpr int kSlotBits = 8;
   struct Entry {
     std::uint64_t ax, ay, az;  // the axis's bits
     std::uint32_t radius;      // the radius's bits

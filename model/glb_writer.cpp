@@ -116,8 +116,8 @@ std::uint64_t BlocksFor(std::uint64_t most, unsigned block) { return (most + blo
 
 }  // namespace
 
-GlbWriter::GlbWriter(ByteSink& sink, std::uint64_t most, Memory& memory, unsigned formers)
-    : MeshWriter(SidesFor(most), sink, memory, formers, ChunkOf(SidesFor(most))), sink_(sink) {
+GlbWriter::GlbWriter(ByteSink& sink, std::uint64_t most, Memory& memory, MeshThreads threads)
+    : MeshWriter(SidesFor(most), sink, memory, threads, ChunkOf(SidesFor(most))), sink_(sink) {
   block_ = BlockOf(sides_);
   blocks_most_ = BlocksFor(most, block_);
   room_ = RoomOf(blocks_most_);

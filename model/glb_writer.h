@@ -26,9 +26,8 @@ class GlbWriter final : public MeshWriter {
  public:
   // most: the most segments the caller will hand (the plant's size): it
   // decides the sides and the JSON's room. The sink must be seekable.
-  // formers: threads that may form the positions beside the drawing.
   GlbWriter(ByteSink& sink, std::uint64_t most, Memory& memory = HeapMemory(),
-            unsigned formers = 0);
+            MeshThreads threads = {});
   ~GlbWriter() override;
 
   // True when a plant of most segments fits a .glb (its lengths are 32-bit:

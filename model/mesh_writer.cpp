@@ -5,12 +5,12 @@
 
 namespace arbolith {
 
-MeshWriter::MeshWriter(unsigned sides, ByteSink& sink, Memory& memory, unsigned formers,
+MeshWriter::MeshWriter(unsigned sides, ByteSink& sink, Memory& memory, MeshThreads threads,
                        unsigned chunk)
-    : batch_(sink, memory),
+    : batch_(sink, memory, threads.writer),
       memory_(memory),
       sides_(sides),
-      formers_wanted_(formers < kMostFormers ? formers : kMostFormers),
+      formers_wanted_(threads.formers < kMostFormers ? threads.formers : kMostFormers),
       chunk_(chunk) {}
 
 // Every writer ends the crew in its own destructor, while the chunks'

@@ -25,6 +25,13 @@ inline std::uint64_t MostSegments(double segments) {
                                                  : static_cast<std::uint64_t>(segments);
 }
 
+// Threads a mesh writer may start beside the drawing, where the system
+// has them; without them it forms and writes everything in place.
+struct MeshThreads {
+  unsigned formers = 0;  // to form the file's bytes, chunk by chunk, up to kMostFormers
+  bool writer = false;   // to write its batches
+};
+
 // Bounds of some vertices, in the mesh frame.
 struct MeshBox {
   Point lo;
@@ -54,12 +61,14 @@ class MeshWriter : public SegmentSink {
   unsigned Sides() const { return sides_; }
 
  protected:
-  // formers: threads that may form the file's bytes beside the drawing, 0
-  // to kMostFormers; chunk: segments a crew thread forms at a time, each
-  // one's bytes at most kFormRoom / chunk on the average.
-  MeshWriter(unsigned sides, ByteSink& sink, Memory& memory, unsigned formers, unsigned chunk);
+  // chunk: segments a crew thread forms at a time, each one's bytes at
+  // most kFormRoom / chunk on the average.
+  MeshWriter(unsigned sides, ByteSink& sink, Memory& memory, MeshThreads threads, unsigned chunk);
 
+ public:
   static constexpr unsigned kMostFormers = 3;
+
+ protected:
   // Bytes one crew thread forms a chunk into, and past them the room of
   // the segment that crosses that mark, which the chunk's last one may.
   static constexpr std::size_t kFormRoom = 512 * 1024;

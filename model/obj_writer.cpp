@@ -100,8 +100,8 @@ char* PutFaces(char* out, std::uint64_t first, unsigned sides) {
 
 }  // namespace
 
-ObjWriter::ObjWriter(ByteSink& sink, std::uint64_t most, Memory& memory, unsigned formers)
-    : MeshWriter(SidesFor(most), sink, memory, formers, kChunk), sink_(sink) {}
+ObjWriter::ObjWriter(ByteSink& sink, std::uint64_t most, Memory& memory, MeshThreads threads)
+    : MeshWriter(SidesFor(most), sink, memory, threads, kChunk), sink_(sink) {}
 
 ObjWriter::~ObjWriter() { EndCrew(); }
 

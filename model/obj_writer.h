@@ -20,9 +20,8 @@ namespace arbolith {
 class ObjWriter final : public MeshWriter {
  public:
   // most: the most segments the caller will hand; it decides the sides.
-  // formers: threads that may form the text beside the drawing.
   ObjWriter(ByteSink& sink, std::uint64_t most, Memory& memory = HeapMemory(),
-            unsigned formers = 0);
+            MeshThreads threads = {});
   ~ObjWriter() override;
 
   bool Begin() override;

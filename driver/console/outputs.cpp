@@ -32,16 +32,24 @@ void Tell(const char* name, const char* format, std::uint64_t count) {
   Complain(line);
 }
 
-// Threads to form an .obj's text beside the drawing: one for each
-// processor, up to three, when it is the run's only output. Beside a scene
-// file's threads, or another mesh file's, they would take turns with them,
-// and their text rooms (512 KiB each) would take the peak of memory past 8
-// MiB. A .glb's positions cost less to form than to hand over to another
-// processor: it is formed in place (docs/performance.md).
-unsigned FormersFor(Format format, std::size_t outputs) {
-  if (format != Format::kObj || outputs != 1) return 0;
+// Threads for a mesh file that is the run's only output, where a second
+// processor is free: beside a scene file's threads, or another mesh
+// file's, they would take turns with them, and their buffers would take
+// the peak of memory past 8 MiB. An .obj's text is formed by a crew, one
+// thread a processor up to three, each writing in its turn; a .glb's
+// positions cost less to form than to hand over to another processor, so
+// they are formed in place and only written by a thread of their own
+// (docs/performance.md).
+MeshThreads ThreadsFor(Format format, std::size_t outputs) {
+  MeshThreads threads;
   const unsigned n = UsableProcessors();
-  return n < 2 ? 0 : n < 3 ? n : 3;
+  if (outputs != 1 || n < 2) return threads;
+  if (format == Format::kObj) {
+    threads.formers = n < MeshWriter::kMostFormers ? n : MeshWriter::kMostFormers;
+  } else {
+    threads.writer = true;
+  }
+  return threads;
 }
 
 }  // namespace
@@ -133,13 +141,11 @@ bool RunFiles::OpenMeshes(const Forecast& forecast, SegmentFanOut& fan) {
       meshes_good_ = false;
       continue;
     }
-    // Written by whoever forms its bytes: a writer thread of its own, as
-    // the scene file has, was measured no faster (docs/performance.md).
-    const unsigned formers = FormersFor(o.format, count_);
+    const MeshThreads threads = ThreadsFor(o.format, count_);
     if (o.format == Format::kGlb) {
-      m->writer = Make<GlbWriter>(m->file, most, memory_, formers);
+      m->writer = Make<GlbWriter>(m->file, most, memory_, threads);
     } else {
-      m->writer = Make<ObjWriter>(m->file, most, memory_, formers);
+      m->writer = Make<ObjWriter>(m->file, most, memory_, threads);
     }
     if (m->writer == nullptr || !m->writer->Ready()) {
       Tell(o.name, ": not enough memory", 0);

@@ -548,9 +548,9 @@ TEST(MeshWriters, ACrewFormsTheVeryBytesOfTheWriterAlone) {
         SeekableSink disk;
         std::unique_ptr<arbolith::MeshWriter> w;
         if (glb) {
-          w.reset(new GlbWriter(disk, most, arbolith::HeapMemory(), formers));
+          w.reset(new GlbWriter(disk, most, arbolith::HeapMemory(), {formers, formers == 1}));
         } else {
-          w.reset(new ObjWriter(disk, most, arbolith::HeapMemory(), formers));
+          w.reset(new ObjWriter(disk, most, arbolith::HeapMemory(), {formers, formers == 1}));
         }
         ASSERT_TRUE(w->Begin());
         for (const auto& s : segments) w->PutSegment({s[0], s[1], s[2]}, {s[3], s[4], s[5]}, s[6]);
@@ -567,6 +567,68 @@ TEST(MeshWriters, ACrewFormsTheVeryBytesOfTheWriterAlone) {
         EXPECT_EQ(disk.text.size(), alone.size());
         EXPECT_TRUE(disk.text == alone);
       }
+    }
+  }
+}
+
+// Refuses its n-th allocation (from 1), and only that one.
+class RefusingOne final : public arbolith::Memory {
+ public:
+  explicit RefusingOne(int n) : n_(n) {}
+  void* Allocate(std::size_t bytes) override {
+    return ++count_ == n_ ? nullptr : arbolith::Memory::Allocate(bytes);
+  }
+  int count_ = 0;
+
+ private:
+  int n_;
+};
+
+// Whatever buffer or thread is refused, a writer that began writes the file
+// it writes alone: the threads are only ever a way to the same bytes.
+TEST(MeshWriters, ARefusedThreadOrBufferLeavesTheSameFile) {
+  const auto segments = PlantLike(40000, 5);
+  for (const bool glb : {true, false}) {
+    const arbolith::MeshThreads threads{glb ? 0u : 3u, glb};
+    std::string alone;
+    int allocations = 0;
+    for (int refused = 0; refused <= allocations + 1; ++refused) {
+      SCOPED_TRACE(std::string(glb ? "glb" : "obj") + ", allocation " + std::to_string(refused));
+      RefusingOne memory(refused);
+      SeekableSink disk;
+      std::unique_ptr<arbolith::MeshWriter> w;
+      if (glb) {
+        w.reset(new GlbWriter(disk, 40000, memory, refused == 0 ? arbolith::MeshThreads{} : threads));
+      } else {
+        w.reset(new ObjWriter(disk, 40000, memory, refused == 0 ? arbolith::MeshThreads{} : threads));
+      }
+      if (!w->Begin()) {
+        EXPECT_LE(refused, 2);  // the batch, the bounds
+        EXPECT_FALSE(w->Finish());
+        continue;
+      }
+      for (const auto& s : segments) w->PutSegment({s[0], s[1], s[2]}, {s[3], s[4], s[5]}, s[6]);
+      EXPECT_TRUE(w->Finish());
+      if (refused == 0) {
+        alone = disk.text;
+        // Counted with the threads: every allocation they ask for is refused in turn.
+        RefusingOne count(-1);
+        SeekableSink other;
+        std::unique_ptr<arbolith::MeshWriter> t;
+        if (glb) {
+          t.reset(new GlbWriter(other, 40000, count, threads));
+        } else {
+          t.reset(new ObjWriter(other, 40000, count, threads));
+        }
+        ASSERT_TRUE(t->Begin());
+        for (const auto& s : segments) t->PutSegment({s[0], s[1], s[2]}, {s[3], s[4], s[5]}, s[6]);
+        ASSERT_TRUE(t->Finish());
+        allocations = count.count_;
+        EXPECT_GT(allocations, 3);
+        EXPECT_TRUE(other.text == alone);
+        continue;
+      }
+      EXPECT_TRUE(disk.text == alone);
     }
   }
 }
