@@ -98,8 +98,9 @@ class Rewriter {
 
 // Widens b to hold ring[0, n). Branch-free, as minimum and maximum
 // instructions: every value is finite.
-void Widen(MeshBox& box, const Point* ring, unsigned n) {
-  MeshBox b = box;
+template <typename Box>
+void Widen(Box& box, const Point* ring, unsigned n) {
+  Box b = box;
   for (unsigned i = 0; i < n; ++i) {
     const Point& p = ring[i];
     b.lo.x = p.x < b.lo.x ? p.x : b.lo.x;
@@ -116,8 +117,8 @@ std::uint64_t BlocksFor(std::uint64_t most, unsigned block) { return (most + blo
 
 }  // namespace
 
-GlbWriter::GlbWriter(ByteSink& sink, std::uint64_t most, Memory& memory, MeshThreads threads)
-    : MeshWriter(SidesFor(most), sink, memory, threads, ChunkOf(SidesFor(most))), sink_(sink) {
+GlbWriter::GlbWriter(ByteSink& sink, std::uint64_t most, Memory& memory, bool writer)
+    : MeshWriter(SidesFor(most), sink, memory, MeshThreads{0, writer}, 0), sink_(sink) {
   block_ = BlockOf(sides_);
   blocks_most_ = BlocksFor(most, block_);
   room_ = RoomOf(blocks_most_);
@@ -127,13 +128,6 @@ GlbWriter::GlbWriter(ByteSink& sink, std::uint64_t most, Memory& memory, MeshThr
 GlbWriter::~GlbWriter() {
   EndCrew();
   memory_.Release(boxes_);
-}
-
-unsigned GlbWriter::ChunkOf(unsigned sides) {
-  const unsigned fit = static_cast<unsigned>(kFormRoom / (2 * sides * sizeof(Point)));
-  const unsigned below = BlockOf(sides) - 1;
-  const unsigned chunk = fit < below ? fit : below;
-  return chunk < 2048 ? chunk : 2048;
 }
 
 unsigned long long GlbWriter::RoomOf(std::uint64_t blocks) {
@@ -183,57 +177,6 @@ void GlbWriter::Keep(const Point* ring) {
   std::memcpy(out, ring, n * sizeof(Point));
   batch_.Used(out + n * sizeof(Point));
   if (++inblock_ == block_) EndBlock();
-}
-
-void GlbWriter::FormChunk(Former& f, const Segment* segments, std::size_t n,
-                          std::uint64_t first) const {
-  const unsigned corners = 2 * sides_;
-  const std::size_t bytes = corners * sizeof(Point);
-  std::size_t used = 0;
-  std::size_t i = 0;
-  for (; i < n && used < kFormRoom; ++i) {
-    Point ring[2 * kMostSides];
-    const Segment& s = segments[i];
-    f.rings.Vertices(s.start, s.end, s.radius, sides_, ring);  // it holds: the drawing decided
-    if (i == 0 || (first + i) % block_ == 0) {  // a run of the next block
-      f.boxes[f.runs] = Box{ring[0], ring[0]};
-      f.counts[f.runs] = 0;
-      ++f.runs;
-    }
-    Widen(f.boxes[f.runs - 1], ring, corners);
-    ++f.counts[f.runs - 1];
-    std::memcpy(f.text + used, ring, bytes);
-    used += bytes;
-  }
-  f.used = used;
-  f.formed = i;
-}
-
-void GlbWriter::TakeChunk(Former& f, const Segment* segments, std::size_t n, std::uint64_t) {
-  batch_.Put(f.text, f.used);
-  for (unsigned r = 0; r < f.runs; ++r) {
-    // A block's bounds are those of its vertices taken one by one: a
-    // later run's bound replaces an earlier one only where it is less
-    // (or greater), so of equal ones (-0 and 0) the first stays.
-    const Box& b = f.boxes[r];
-    if (inblock_ == 0) {
-      box_ = b;
-    } else {
-      box_.lo.x = b.lo.x < box_.lo.x ? b.lo.x : box_.lo.x;
-      box_.lo.y = b.lo.y < box_.lo.y ? b.lo.y : box_.lo.y;
-      box_.lo.z = b.lo.z < box_.lo.z ? b.lo.z : box_.lo.z;
-      box_.hi.x = b.hi.x > box_.hi.x ? b.hi.x : box_.hi.x;
-      box_.hi.y = b.hi.y > box_.hi.y ? b.hi.y : box_.hi.y;
-      box_.hi.z = b.hi.z > box_.hi.z ? b.hi.z : box_.hi.z;
-    }
-    inblock_ += f.counts[r];
-    if (inblock_ == block_) EndBlock();
-  }
-  for (std::size_t i = f.formed; i < n; ++i) {
-    Point ring[2 * kMostSides];
-    rings_.Vertices(segments[i].start, segments[i].end, segments[i].radius, sides_, ring);
-    Keep(ring);
-  }
 }
 
 void GlbWriter::EndBlock() {

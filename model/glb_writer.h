@@ -26,8 +26,11 @@ class GlbWriter final : public MeshWriter {
  public:
   // most: the most segments the caller will hand (the plant's size): it
   // decides the sides and the JSON's room. The sink must be seekable.
+  // writer: its batches may be written by a thread of their own. Its
+  // positions are formed in place: handed over to other processors they
+  // cost more than they take (docs/performance.md).
   GlbWriter(ByteSink& sink, std::uint64_t most, Memory& memory = HeapMemory(),
-            MeshThreads threads = {});
+            bool writer = false);
   ~GlbWriter() override;
 
   // True when a plant of most segments fits a .glb (its lengths are 32-bit:
@@ -41,14 +44,11 @@ class GlbWriter final : public MeshWriter {
   unsigned long long Size() const { return batch_.Size(); }
 
  private:
-  using Box = MeshBox;
+  struct Box {
+    Point lo;
+    Point hi;
+  };
   void PutInPlace(const Point& start, const Point& end, float radius) override;
-  void FormChunk(Former& f, const Segment* segments, std::size_t n,
-                 std::uint64_t first) const override;
-  void TakeChunk(Former& f, const Segment* segments, std::size_t n, std::uint64_t first) override;
-  // Positions a chunk of the crew: as many as its room holds, and fewer
-  // than a block, so that a chunk touches at most two.
-  static unsigned ChunkOf(unsigned sides);
   // Segments of one block: as many as 65,536 vertices hold, less one so
   // that no index is 65,535 (which glTF forbids).
   static unsigned BlockOf(unsigned sides) { return 65535 / (2 * sides); }

@@ -90,7 +90,6 @@ void MeshWriter::Work(void* writer, unsigned worker, char* bytes, std::size_t n,
   const std::size_t count = (n - sizeof(ChunkHead)) / sizeof(Segment);
   f.used = 0;
   f.formed = 0;
-  f.runs = 0;
   if (w->stopped_.load(std::memory_order_relaxed)) return;
   w->FormChunk(f, segments, count, head.first);
   turn.Await();

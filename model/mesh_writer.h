@@ -32,12 +32,6 @@ struct MeshThreads {
   bool writer = false;   // to write its batches
 };
 
-// Bounds of some vertices, in the mesh frame.
-struct MeshBox {
-  Point lo;
-  Point hi;
-};
-
 class MeshWriter : public SegmentSink {
  public:
   virtual ~MeshWriter();
@@ -73,8 +67,6 @@ class MeshWriter : public SegmentSink {
   // the segment that crosses that mark, which the chunk's last one may.
   static constexpr std::size_t kFormRoom = 512 * 1024;
   static constexpr std::size_t kFormSlack = 2 * ByteBatch::kRoom;
-  // Block runs a glb chunk can touch: a chunk is shorter than any block.
-  static constexpr unsigned kMostRuns = 2;
 
   struct Segment {
     Point start;
@@ -88,11 +80,6 @@ class MeshWriter : public SegmentSink {
     char* text;           // kFormRoom + kFormSlack bytes
     std::size_t used;     // bytes of text formed
     std::size_t formed;   // segments of the chunk formed; the rest in turn
-    // The bounds of each run of the chunk's segments in one block, with
-    // the run's segments, in order.
-    MeshBox boxes[kMostRuns];
-    unsigned counts[kMostRuns];
-    unsigned runs;
   };
 
   // In place, on the drawing thread: one segment, whether a mesh can hold
@@ -101,13 +88,11 @@ class MeshWriter : public SegmentSink {
   // On a crew thread, not in turn: as many as fit of the chunk's segments,
   // every one of which a mesh holds, the first the file's kept segment
   // number first, into f. Touches nothing of the writer but what it only
-  // reads.
-  virtual void FormChunk(Former& f, const Segment* segments, std::size_t n,
-                         std::uint64_t first) const = 0;
-  // In turn, every earlier chunk's bytes in the batch: f's bytes and
-  // bounds into the file, then those of the segments f did not form.
-  virtual void TakeChunk(Former& f, const Segment* segments, std::size_t n,
-                         std::uint64_t first) = 0;
+  // reads. A writer that never asks for formers needs neither.
+  virtual void FormChunk(Former&, const Segment*, std::size_t, std::uint64_t) const {}
+  // In turn, every earlier chunk's bytes in the batch: f's bytes into the
+  // file, then those of the segments f did not form.
+  virtual void TakeChunk(Former&, const Segment*, std::size_t, std::uint64_t) {}
   // Waits for the crew's last chunk and ends it; Finish() starts with it.
   void EndCrew();
 

@@ -23,33 +23,37 @@ char* PutIndex(char* out, std::uint64_t v) {
   return out;
 }
 
-// The texts " n" of one cylinder's vertex indices, from first on: the first
-// formed digit by digit, each next one by adding one to the one before, as
-// a hand would, which costs a fraction of forming it anew.
+// The texts " n" of one cylinder's vertex indices, first to first + n - 1
+// (n at most 24): each is the text of its tens, " q" for q = first / 10
+// to q + 3, and one digit more. The tens are formed once, the indices
+// written straight from them: a text formed by adding one to the one
+// before stalled on each byte just stored (the processor cannot hand a
+// wide load the narrow stores it waits on), a chain through the whole ring.
 struct Indices {
   static constexpr std::size_t kCopy = 24;  // bytes moved a text: " " and 20 digits fit
-  char text[2 * kMostSides][kCopy];
-  unsigned length[2 * kMostSides];
+  char tens[4][kCopy];
+  unsigned length[4];  // of each text of tens, its space counted
+  unsigned digit;      // first % 10
 
-  void Form(std::uint64_t first, unsigned n) {
-    length[0] = static_cast<unsigned>(PutIndex(text[0], first) - text[0]);
-    for (unsigned i = 1; i < n; ++i) {
-      std::memcpy(text[i], text[i - 1], kCopy);
-      unsigned len = length[i - 1];
-      unsigned d = len - 1;
-      while (d > 0 && text[i][d] == '9') text[i][d--] = '0';
-      if (d > 0) {
-        ++text[i][d];
-      } else {  // all nines: one digit more
-        text[i][1] = '1';
-        text[i][len++] = '0';
+  void Form(std::uint64_t first) {
+    const std::uint64_t q = first / 10;
+    digit = static_cast<unsigned>(first % 10);
+    for (unsigned j = 0; j < 4; ++j) {
+      if (q + j == 0) {  // no tens: the digit alone
+        tens[j][0] = ' ';
+        length[j] = 1;
+      } else {
+        length[j] = static_cast<unsigned>(PutIndex(tens[j], q + j) - tens[j]);
       }
-      length[i] = len;
     }
   }
+  // The text of first + i, i below 24, at out.
   char* Put(char* out, unsigned i) const {
-    std::memcpy(out, text[i], kCopy);  // the room holds the copy's spare bytes
-    return out + length[i];
+    const unsigned d = digit + i;
+    const unsigned j = d / 10;
+    std::memcpy(out, tens[j], kCopy);  // the room holds the copy's spare bytes
+    out[length[j]] = static_cast<char>('0' + d % 10);
+    return out + length[j] + 1;
   }
 };
 
@@ -77,7 +81,7 @@ char* PutVertices(NumberTextMemo& memo, char* out, const Point* ring, unsigned n
 // first, at out.
 char* PutFaces(char* out, std::uint64_t first, unsigned sides) {
   Indices index;  // of the start ring, 0 .. sides - 1, then the end ring's
-  index.Form(first, 2 * sides);
+  index.Form(first);
   const unsigned top = sides;
   for (unsigned k = 0; k < sides; ++k) {
     const unsigned next = k + 1 == sides ? 0 : k + 1;

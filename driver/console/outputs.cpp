@@ -143,7 +143,7 @@ bool RunFiles::OpenMeshes(const Forecast& forecast, SegmentFanOut& fan) {
     }
     const MeshThreads threads = ThreadsFor(o.format, count_);
     if (o.format == Format::kGlb) {
-      m->writer = Make<GlbWriter>(m->file, most, memory_, threads);
+      m->writer = Make<GlbWriter>(m->file, most, memory_, threads.writer);
     } else {
       m->writer = Make<ObjWriter>(m->file, most, memory_, threads);
     }

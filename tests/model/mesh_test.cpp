@@ -531,24 +531,26 @@ TEST(Cylinder, TheRingMemoGivesTheVerticesWorkedOutAnew) {
   }
 }
 
-// A plant's mesh formed by a crew of threads, chunk by chunk, is the file
-// the writer forms alone: the vertex numbers, the blocks and their bounds,
-// the left-out count, and a file announced too small failing alike.
+// A plant's mesh formed by a crew of threads, chunk by chunk (.obj), or
+// written by a thread of its own (.glb), is the file the writer forms and
+// writes alone: the vertex numbers, the blocks and their bounds, the
+// left-out count, and a file announced too small failing alike.
 TEST(MeshWriters, ACrewFormsTheVeryBytesOfTheWriterAlone) {
-  const auto segments = PlantLike(60000, 3);
+  const auto segments = PlantLike(30000, 3);
   for (const bool glb : {true, false}) {
-    for (const std::uint64_t most : {std::uint64_t{60000}, std::uint64_t{40000}}) {
-      if (!glb && most != 60000) continue;  // an .obj has no room to run out of
+    for (const std::uint64_t most : {std::uint64_t{30000}, std::uint64_t{20000}}) {
+      if (!glb && most != 30000) continue;  // an .obj has no room to run out of
       std::string alone;
       std::uint64_t kept = 0, left = 0;
       bool whole = false;
       for (unsigned formers : {0u, 1u, 3u}) {
+        if (glb && formers == 3) continue;  // a .glb's threads: none, or a writer
         SCOPED_TRACE(std::string(glb ? "glb" : "obj") + ", most " + std::to_string(most) +
                      ", formers " + std::to_string(formers));
         SeekableSink disk;
         std::unique_ptr<arbolith::MeshWriter> w;
         if (glb) {
-          w.reset(new GlbWriter(disk, most, arbolith::HeapMemory(), {formers, formers == 1}));
+          w.reset(new GlbWriter(disk, most, arbolith::HeapMemory(), formers == 1));
         } else {
           w.reset(new ObjWriter(disk, most, arbolith::HeapMemory(), {formers, formers == 1}));
         }
@@ -558,7 +560,7 @@ TEST(MeshWriters, ACrewFormsTheVeryBytesOfTheWriterAlone) {
         if (formers == 0) {
           alone = disk.text, kept = w->Kept(), left = w->LeftOut(), whole = finished;
           EXPECT_GT(left, 1000u);
-          EXPECT_EQ(whole, most == 60000);
+          EXPECT_EQ(whole, most == 30000);
           continue;
         }
         EXPECT_EQ(finished, whole);
@@ -587,7 +589,7 @@ class RefusingOne final : public arbolith::Memory {
 // Whatever buffer or thread is refused, a writer that began writes the file
 // it writes alone: the threads are only ever a way to the same bytes.
 TEST(MeshWriters, ARefusedThreadOrBufferLeavesTheSameFile) {
-  const auto segments = PlantLike(40000, 5);
+  const auto segments = PlantLike(24000, 5);
   for (const bool glb : {true, false}) {
     const arbolith::MeshThreads threads{glb ? 0u : 3u, glb};
     std::string alone;
@@ -598,9 +600,9 @@ TEST(MeshWriters, ARefusedThreadOrBufferLeavesTheSameFile) {
       SeekableSink disk;
       std::unique_ptr<arbolith::MeshWriter> w;
       if (glb) {
-        w.reset(new GlbWriter(disk, 40000, memory, refused == 0 ? arbolith::MeshThreads{} : threads));
+        w.reset(new GlbWriter(disk, 24000, memory, refused != 0));
       } else {
-        w.reset(new ObjWriter(disk, 40000, memory, refused == 0 ? arbolith::MeshThreads{} : threads));
+        w.reset(new ObjWriter(disk, 24000, memory, refused == 0 ? arbolith::MeshThreads{} : threads));
       }
       if (!w->Begin()) {
         EXPECT_LE(refused, 2);  // the batch, the bounds
@@ -616,9 +618,9 @@ TEST(MeshWriters, ARefusedThreadOrBufferLeavesTheSameFile) {
         SeekableSink other;
         std::unique_ptr<arbolith::MeshWriter> t;
         if (glb) {
-          t.reset(new GlbWriter(other, 40000, count, threads));
+          t.reset(new GlbWriter(other, 24000, count, true));
         } else {
-          t.reset(new ObjWriter(other, 40000, count, threads));
+          t.reset(new ObjWriter(other, 24000, count, threads));
         }
         ASSERT_TRUE(t->Begin());
         for (const auto& s : segments) t->PutSegment({s[0], s[1], s[2]}, {s[3], s[4], s[5]}, s[6]);
