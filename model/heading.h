@@ -26,6 +26,16 @@ struct Heading {
   float xzarc = 90;  // degrees from +x; turned by left and right
   float yzarc = 90;  // degrees in the y-z plane from +z towards +y; turned by in and out
 
+  // The turn a command names, by the steps in degrees: i and o in and out
+  // (yzarc down and up), l and r left and right (xzarc up and down); any
+  // other command leaves the heading as it is.
+  void Turn(char command, float xz_step, float yz_step) {
+    if (command == 'i') yzarc = yzarc - yz_step;
+    if (command == 'o') yzarc = yzarc + yz_step;
+    if (command == 'l') xzarc = xzarc + xz_step;
+    if (command == 'r') xzarc = xzarc - xz_step;
+  }
+
   // Each component on its own: the definition the rest must match.
   float XComponent() const;
   float YComponent() const;

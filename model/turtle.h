@@ -74,24 +74,7 @@ class Turtle {
   void TurnLeft() { state_.heading.xzarc = state_.heading.xzarc + xz_step_; }
   // The turn a command names (i and o in and out, l and r left and right);
   // any other command leaves the heading as it is.
-  void Turn(char command) {
-    switch (command) {
-      case 'i':
-        TurnIn();
-        break;
-      case 'o':
-        TurnOut();
-        break;
-      case 'l':
-        TurnLeft();
-        break;
-      case 'r':
-        TurnRight();
-        break;
-      default:
-        break;
-    }
-  }
+  void Turn(char command) { state_.heading.Turn(command, xz_step_, yz_step_); }
   // One segment of length along the heading, handed to the sink; the
   // turtle moves to its end.
   void Draw();

@@ -36,12 +36,12 @@ bool AheadHere() {
 }
 
 // The request's size, told on standard error when it is large; the
-// progress line and the mesh files are made for it.
-Forecast Foreseen(const Seed& seed, int depth) {
+// progress line and the mesh files are made for it. files: as in Run.
+Forecast Foreseen(const Seed& seed, int depth, const RunFiles* files) {
   const Forecast forecast = Foresee(seed, depth);
   if (forecast.segments > kLargePlant) {
     try {
-      Complain(Describe(forecast).c_str());
+      Complain(Describe(forecast, files != nullptr ? files->SceneWhere() : "in Plant.inc").c_str());
     } catch (const std::bad_alloc&) {
       // Without memory for the note the plant still grows.
     }
@@ -144,7 +144,7 @@ int Run(Console& console, TextStream& stream, Memory& memory, Parts& parts,
       console.Write("enter depth(up to 10): ");
       depth = ReadDepth(console);
     }
-    const Forecast forecast = Foreseen(seed, depth);
+    const Forecast forecast = Foreseen(seed, depth, files);
     if (files != nullptr && files->Meshes() && !files->OpenMeshes(forecast, parts.fan)) {
       opened = false;
     }

@@ -74,6 +74,16 @@ RunFiles::RunFiles(const Output* outputs, std::size_t count, Memory& memory)
 
 RunFiles::~RunFiles() = default;
 
+std::string RunFiles::SceneWhere() const {
+  if (scenes_ > 1) return "in each of " + std::to_string(scenes_) + " scene files";
+  for (std::size_t i = 0; i < count_; ++i) {
+    if (outputs_[i].format != Format::kScene) continue;
+    if (std::strcmp(outputs_[i].name, "-") == 0) return "on standard output";
+    return "in " + std::string(outputs_[i].name);
+  }
+  return "";
+}
+
 bool RunFiles::OpenScenes() {
   bool all = true;
   ByteSink* only = nullptr;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <string>
 #include <utility>
 
 #include "driver/console/arguments.h"
@@ -63,6 +64,10 @@ class RunFiles {
 
   bool Scenes() const { return scenes_ > 0; }  // a scene file is named
   bool Meshes() const { return scenes_ < count_; }  // a mesh file is named
+  // What takes the scene text, for the note of a large plant's size:
+  // "in NAME", "on standard output", "in each of N scene files", or empty
+  // when only mesh files are named.
+  std::string SceneWhere() const;
   // Opens the scene files, in the order named, each failure told on
   // standard error; false when one did not open. Sink() is then where
   // their text goes: one file, all of them, or null when none opened.

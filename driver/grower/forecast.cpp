@@ -97,15 +97,16 @@ void PutCount(const Forecast& f, char* out) {
   std::snprintf(out, kCountRoom, "%llu", static_cast<unsigned long long>(count));
 }
 
-std::string Describe(const Forecast& f) {
+std::string Describe(const Forecast& f, const std::string& where) {
   const double digits = f.draws < 2 ? 1 : f.levels * std::log10(static_cast<double>(f.draws));
   const std::string count = digits < 300 ? Grouped(Power(f.draws, f.levels))
                                          : std::to_string(f.draws) + "^" + std::to_string(f.levels);
+  if (where.empty()) return "this plant has " + count + " segments";
   // Below a million of the largest unit, where the words stay short.
   double amount = f.bytes;
   UnitOf(&amount);
   const std::string told = std::isfinite(amount) && amount < 1e6
-                               ? "about " + SizeText(f.bytes) + " in Plant.inc"
+                               ? "about " + SizeText(f.bytes) + " " + where
                                : "more than any disk can hold";
   return "this plant has " + count + " segments: " + told;
 }

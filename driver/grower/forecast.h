@@ -28,8 +28,11 @@ Forecast Foresee(const Seed& seed, int depth);
 std::string SizeText(double bytes);
 
 // "this plant has 1,073,741,824 segments: about 103 GB in Plant.inc", the
-// count exact to every digit; for a request above kLargePlant.
-std::string Describe(const Forecast& f);
+// count exact to every digit; for a request above kLargePlant. where names
+// what takes the scene text ("in Plant.inc", "on standard output"); empty
+// when no scene text is written, and then the count alone is told, since
+// the size is the scene text's.
+std::string Describe(const Forecast& f, const std::string& where = "in Plant.inc");
 
 // The count of segments, exact, at out (a line being formed when memory
 // may be short, so no heap): every digit while it fits 64 bits, else the

@@ -1,70 +1,12 @@
 #include "driver/grower/interpreter.h"
 
-#include <algorithm>
-
-#include "numeric/primitives.h"
 
 namespace arbolith {
-namespace {
-
-bool IsTurn(char c) { return c == 'i' || c == 'o' || c == 'l' || c == 'r'; }
-
-}  // namespace
-
-void Interpreter::PlanSteering() {
-  const char* const text = seed_.Text();
-  const int length = seed_.Length();
-  steering_.fill(Steering());
-  for (int p = 0; p < length; ++p) {
-    Steering& s = steering_[static_cast<std::size_t>(p)];
-    int level = 0;
-    int deepest = 0;
-    int end = p;  // the longest stretch from p whose brackets all close
-    for (int q = p; q < length; ++q) {
-      const char c = text[q];
-      if (c == '[') {
-        deepest = std::max(deepest, ++level);
-      } else if (c == ']') {
-        if (level == 0) break;
-        --level;
-      } else if (!IsTurn(c)) {
-        break;
-      }
-      if (level == 0) end = q + 1;
-    }
-    // One command alone is cheaper done than looked up.
-    if (end - p >= 2) {
-      s.end = static_cast<std::uint16_t>(end);
-      s.nesting = static_cast<std::uint16_t>(deepest);
-    }
-  }
-}
-
 bool Interpreter::Steer(int pos) {
-  Steering& s = steering_[static_cast<std::size_t>(pos)];
+  Stretch& s = stretches_[static_cast<std::size_t>(pos)];
   if (!turtle_.CanSave(s.nesting)) return false;
-  const Heading& now = turtle_.State().heading;
-  const std::uint32_t from[2] = {BitsOf(now.xzarc), BitsOf(now.yzarc)};
-  // Bits, not values: -0 and 0 differ in their sines, and NaN never equals.
-  if (s.known && std::equal(from, from + 2, s.from)) {
-    turtle_.SetHeading(s.to);
-    return true;
-  }
-  const char* const text = seed_.Text();
-  int level = 0;
-  for (int q = pos; q < s.end; ++q) {
-    const char c = text[q];
-    if (c == '[') {
-      ++level;
-    } else if (c == ']') {
-      --level;
-    } else if (level == 0) {
-      turtle_.Turn(c);
-    }
-  }
-  s.known = true;
-  std::copy(from, from + 2, s.from);
-  s.to = turtle_.State().heading;
+  turtle_.SetHeading(Steered(s, seed_.Text(), pos, turtle_.State().heading, turtle_.XzStep(),
+                             turtle_.YzStep()));
   return true;
 }
 
@@ -105,7 +47,7 @@ void Interpreter::GrowPlant(int deep) {
   // echo is the seed's text itself: it is owed from echo_from and sent in
   // one copy whenever something else must reach the console first.
   const int top = deep;
-  PlanSteering();
+  PlanStretches(seed_, stretches_);
   const char* const text = seed_.Text();
   const int length = seed_.Length();
   int pos = 0;
@@ -114,7 +56,7 @@ void Interpreter::GrowPlant(int deep) {
   int echo_from = 0;
   for (;;) {
     const char command = text[pos];
-    const Steering& stretch = steering_[static_cast<std::size_t>(pos)];
+    const Stretch& stretch = stretches_[static_cast<std::size_t>(pos)];
     if (stretch.end != 0 && Steer(pos)) {
       pos = stretch.end - 1;  // its echo is its own text, owed from echo_from
     } else {

@@ -9,6 +9,7 @@
 #include "driver/grower/echo.h"
 #include "driver/grower/growth_watch.h"
 #include "driver/grower/seed.h"
+#include "driver/grower/steering.h"
 #include "model/stack.h"
 #include "model/turtle.h"
 #include "platform/memory.h"
@@ -52,22 +53,8 @@ class Interpreter {
   // L, R, X or Y with its argument character.
   void Modify(char command, char argument);
 
-  // A stretch of the seed made only of turns and of brackets that close
-  // within it. It draws nothing and echoes as itself; when the branch stack
-  // has room for its deepest nesting, every bracket pair in it restores
-  // what it saved, so its whole effect is its outermost turns on the
-  // heading: a function of the heading alone (the turn steps never
-  // change), whose last outcome is kept.
-  struct Steering {
-    std::uint16_t end = 0;       // one past the stretch; 0 when none starts here
-    std::uint16_t nesting = 0;   // its deepest bracket level
-    bool known = false;          // an outcome is kept
-    std::uint32_t from[2] = {};  // bits of xzarc and yzarc it was met with
-    Heading to;                  // the heading it left
-  };
-  void PlanSteering();
-  // Carries out the stretch starting at pos; false, doing nothing, when
-  // the branch stack might have to grow.
+  // Carries out the stretch starting at pos (see steering.h); false,
+  // doing nothing, when the branch stack might have to grow.
   bool Steer(int pos);
 
   Seed& seed_;
@@ -80,7 +67,7 @@ class Interpreter {
   std::uint64_t drawn_ = 0;                         // segments so far
   bool stopped_ = false;                            // the watch said to stop
   bool starved_ = false;                            // a save was refused
-  std::array<Steering, Seed::kRoom + 1> steering_;  // by the position it starts at
+  Stretches stretches_;
 };
 
 }  // namespace arbolith

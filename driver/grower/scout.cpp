@@ -8,12 +8,6 @@
 #include "numeric/primitives.h"
 
 namespace arbolith {
-namespace {
-
-bool IsTurn(char c) { return c == 'i' || c == 'o' || c == 'l' || c == 'r'; }
-
-}  // namespace
-
 Scout::Scout(const Seed& seed, int depth, const Turtle& turtle, Memory& memory)
     : seed_(seed),
       depth_(depth),
@@ -66,66 +60,10 @@ void Scout::Run(void* scout) {
   s->walked_.store(true, std::memory_order_release);
 }
 
-void Scout::Plan() {
-  const char* const text = seed_.Text();
-  const int length = seed_.Length();
-  for (int p = 0; p < length; ++p) {
-    Stretch& s = stretches_[static_cast<std::size_t>(p)];
-    int level = 0;
-    int deepest = 0;
-    int end = p;
-    for (int q = p; q < length; ++q) {
-      const char c = text[q];
-      if (c == '[') {
-        deepest = std::max(deepest, ++level);
-      } else if (c == ']') {
-        if (level == 0) break;
-        --level;
-      } else if (!IsTurn(c)) {
-        break;
-      }
-      if (level == 0) end = q + 1;
-    }
-    if (end - p >= 2) {
-      s.end = static_cast<std::uint16_t>(end);
-      s.nesting = static_cast<std::uint16_t>(deepest);
-    }
-  }
-}
-
-// Within the saved headings it follows, every bracket pair of a stretch
-// restores what it saved: the stretch's effect is its outermost turns.
-void Scout::Steer(int pos, Heading& h) {
-  Stretch& s = stretches_[static_cast<std::size_t>(pos)];
-  const std::uint32_t from[2] = {BitsOf(h.xzarc), BitsOf(h.yzarc)};
-  if (s.known && std::equal(from, from + 2, s.from)) {
-    h = s.to;
-    return;
-  }
-  const char* const text = seed_.Text();
-  int level = 0;
-  for (int q = pos; q < s.end; ++q) {
-    const char c = text[q];
-    if (c == '[') {
-      ++level;
-    } else if (c == ']') {
-      --level;
-    } else if (level == 0) {
-      if (c == 'i') h.yzarc = h.yzarc - yzanglen_;
-      if (c == 'o') h.yzarc = h.yzarc + yzanglen_;
-      if (c == 'l') h.xzarc = h.xzarc + xzanglen_;
-      if (c == 'r') h.xzarc = h.xzarc - xzanglen_;
-    }
-  }
-  s.known = true;
-  std::copy(from, from + 2, s.from);
-  s.to = h;
-}
-
 // The interpreter's walk (Interpreter::GrowPlant from level 1), with the
 // turtle's own arithmetic on the heading, and nothing else.
 void Scout::Walk() {
-  Plan();
+  PlanStretches(seed_, stretches_);
   const char* const text = seed_.Text();
   const int length = seed_.Length();
   const int top = 1;
@@ -140,7 +78,7 @@ void Scout::Walk() {
     const char command = text[pos];
     const Stretch& stretch = stretches_[static_cast<std::size_t>(pos)];
     if (stretch.end != 0 && level + stretch.nesting <= kNesting) {
-      Steer(pos, h);
+      h = Steered(stretches_[static_cast<std::size_t>(pos)], text, pos, h, xzanglen_, yzanglen_);
       pos = stretch.end - 1;
     } else {
       switch (command) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "driver/grower/seed.h"
+#include "driver/grower/steering.h"
 #include "model/direction_cache.h"
 #include "model/direction_feed.h"
 #include "model/turtle.h"
@@ -48,18 +49,6 @@ class Scout {
   Scout(const Seed& seed, int depth, const Turtle& turtle, Memory& memory);
   static void Run(void* scout);
   void Walk();
-  // As the interpreter's stretches of turns and brackets that close within
-  // them: each one's last outcome, keyed by the heading's bits.
-  struct Stretch {
-    std::uint16_t end = 0;  // one past it; 0 when none starts here
-    std::uint16_t nesting = 0;
-    bool known = false;
-    std::uint32_t from[2] = {};
-    Heading to;
-  };
-  void Plan();
-  void Steer(int pos, Heading& h);
-
   Seed seed_;
   int depth_;
   float xzanglen_;  // the turtle's turn steps, degrees
@@ -72,7 +61,7 @@ class Scout {
   DirectionCache cache_;  // follows the drawing's, key for key
   DirectionFeed feed_;
   std::atomic<bool> walked_{false};
-  std::array<Stretch, Seed::kRoom + 1> stretches_;
+  Stretches stretches_;  // as the interpreter steers by them
   Heading saved_[kNesting];
 };
 

@@ -315,10 +315,13 @@ TEST(ScriptedRun, AQuietRunWithNoFileOpenEndsWithoutGrowing) {
     EXPECT_EQ(o.signal, 0);
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.console, "");
+    // The size is the scene text's, so it is told only where there is one.
+    const bool scene = std::string(name) == "d.inc";
     const std::string size =
-        "arbolith: this plant has 1,099,511,627,776 segments: about 106 TB in Plant.inc\n";
+        scene ? "arbolith: this plant has 1,099,511,627,776 segments: about 106 TB in d.inc\n"
+              : "arbolith: this plant has 1,099,511,627,776 segments\n";
     const std::string told = "arbolith: " + std::string(name) + ": Is a directory\n";
-    EXPECT_EQ(o.errors, std::string(name) == "d.inc" ? told + size : size + told);
+    EXPECT_EQ(o.errors, scene ? told + size : size + told);
   }
 }
 

@@ -42,6 +42,23 @@ TEST(Forecast, CountsTheSegmentsOfARequest) {
   }
 }
 
+// The size is the scene text's: told with where that text goes, and left
+// out when only mesh files take the plant.
+TEST(Forecast, TellsTheSizeWhereTheSceneTextGoes) {
+  const arbolith::Forecast f = arbolith::Foresee(arbolith::Seed("d[ld][rd]d"), 15);
+  const struct {
+    const char* where;
+    const char* told;
+  } cases[] = {
+      {"in forest/bush.inc", "this plant has 1,073,741,824 segments: about 103 GB in forest/bush.inc"},
+      {"on standard output", "this plant has 1,073,741,824 segments: about 103 GB on standard output"},
+      {"", "this plant has 1,073,741,824 segments"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(arbolith::Describe(f, c.where), c.told);
+  const arbolith::Forecast endless = arbolith::Foresee(arbolith::Seed("dd"), 32767);
+  EXPECT_EQ(arbolith::Describe(endless, ""), "this plant has 2^32767 segments");
+}
+
 // The page tells sizes by the same rule, held to the same table by
 // tests/web/size_texts.mjs.
 TEST(Forecast, TellsSizesAsTheTableWritesThem) {
