@@ -100,14 +100,18 @@ std::uint64_t BlocksFor(std::uint64_t most, unsigned block) { return (most + blo
 
 }  // namespace
 
-GlbWriter::GlbWriter(ByteSink& sink, std::uint64_t most, Memory& memory)
-    : MeshWriter(SidesFor(most)), sink_(sink), batch_(sink, memory), memory_(memory) {
+GlbWriter::GlbWriter(ByteSink& sink, std::uint64_t most, Memory& memory, bool writer)
+    : MeshWriter(SidesFor(most), sink, memory, MeshThreads{0, writer}, 0), sink_(sink) {
   block_ = BlockOf(sides_);
   blocks_most_ = BlocksFor(most, block_);
   room_ = RoomOf(blocks_most_);
+  most_kept_ = blocks_most_ * block_;
 }
 
-GlbWriter::~GlbWriter() { memory_.Release(boxes_); }
+GlbWriter::~GlbWriter() {
+  EndCrew();
+  memory_.Release(boxes_);
+}
 
 unsigned long long GlbWriter::RoomOf(std::uint64_t blocks) {
   return (kFixedRoom + kBlockRoom * blocks + 3) / 4 * 4;  // the binary chunk starts 4-aligned
@@ -134,9 +138,14 @@ bool GlbWriter::Begin() {
   return batch_.Good();
 }
 
-void GlbWriter::PutSegment(const Point& start, const Point& end, float radius) {
-  Point ring[2 * kMostSides];
-  if (!CylinderVertices(start, end, radius, sides_, ring)) {
+void GlbWriter::PutInPlace(const Point& start, const Point& end, float radius) {
+  // Formed where the file's bytes go: the batch's room holds a ring, and
+  // its bytes count only once Used() says so.
+  char* const out = batch_.Room();
+  static_assert(2 * kMostSides * sizeof(Point) <= ByteBatch::kRoom, "a ring fits the room");
+  Point* const ring = reinterpret_cast<Point*>(out);  // 4-aligned: every part is
+  Box b;
+  if (!rings_.VerticesAndBounds(start, end, radius, sides_, ring, b.lo, b.hi)) {
     ++leftout_;
     return;
   }
@@ -144,23 +153,20 @@ void GlbWriter::PutSegment(const Point& start, const Point& end, float radius) {
     over_ = true;
     return;
   }
-  const unsigned n = 2 * sides_;
-  if (inblock_ == 0) box_ = Box{ring[0], ring[0]};
-  // Branch-free, as minimum and maximum instructions: every value is finite.
-  Box b = box_;
-  for (unsigned i = 0; i < n; ++i) {
-    const Point& p = ring[i];
-    b.lo.x = p.x < b.lo.x ? p.x : b.lo.x;
-    b.lo.y = p.y < b.lo.y ? p.y : b.lo.y;
-    b.lo.z = p.z < b.lo.z ? p.z : b.lo.z;
-    b.hi.x = p.x > b.hi.x ? p.x : b.hi.x;
-    b.hi.y = p.y > b.hi.y ? p.y : b.hi.y;
-    b.hi.z = p.z > b.hi.z ? p.z : b.hi.z;
+  // A block's bounds are those of its vertices taken one by one: a later
+  // ring's bound replaces the block's only where it is less (or greater),
+  // so of equal ones (-0 and 0) the first stays.
+  if (inblock_ == 0) {
+    box_ = b;
+  } else {
+    box_.lo.x = b.lo.x < box_.lo.x ? b.lo.x : box_.lo.x;
+    box_.lo.y = b.lo.y < box_.lo.y ? b.lo.y : box_.lo.y;
+    box_.lo.z = b.lo.z < box_.lo.z ? b.lo.z : box_.lo.z;
+    box_.hi.x = b.hi.x > box_.hi.x ? b.hi.x : box_.hi.x;
+    box_.hi.y = b.hi.y > box_.hi.y ? b.hi.y : box_.hi.y;
+    box_.hi.z = b.hi.z > box_.hi.z ? b.hi.z : box_.hi.z;
   }
-  box_ = b;
-  char* out = batch_.Room();
-  std::memcpy(out, ring, n * sizeof(Point));
-  batch_.Used(out + n * sizeof(Point));
+  batch_.Used(out + 2 * sides_ * sizeof(Point));
   ++kept_;
   if (++inblock_ == block_) EndBlock();
 }
@@ -171,6 +177,7 @@ void GlbWriter::EndBlock() {
 }
 
 bool GlbWriter::Finish() {
+  EndCrew();
   if (!batch_.Ready() || (blocks_most_ > 0 && boxes_ == nullptr)) {
     sink_.Close();
     return false;

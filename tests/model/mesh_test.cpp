@@ -2,11 +2,13 @@
 // segment, the .glb's layout read back field by field, and the .obj's text.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <limits>
 #include <random>
 #include <string>
@@ -452,6 +454,264 @@ TEST(ObjWriter, AFailedWriteIsTold) {
   ASSERT_TRUE(obj.Begin());
   for (int i = 0; i < 100; ++i) obj.PutSegment({0, 0, 0}, {1, 2, 3}, 1);
   EXPECT_FALSE(obj.Finish());
+}
+
+// Segments as a plant draws them, and the odd ones a mesh leaves out or
+// only just holds: chains along a few directions (so the axes repeat),
+// jumps, equal ends, infinities, signed zeros, coordinates past 2^126.
+std::vector<std::array<float, 7>> PlantLike(std::size_t count, unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<float> unit(-1, 1);
+  const float inf = std::numeric_limits<float>::infinity();
+  std::vector<std::array<float, 7>> out;
+  Point p{0, 0, 0};
+  float radius = 2;
+  while (out.size() < count) {
+    const unsigned kind = random() % 100;
+    const int heading = static_cast<int>(random() % 12);
+    const Point d{10 * std::cos(heading * 0.5235988f), 10 * std::sin(heading * 0.5235988f),
+                  heading % 3 == 0 ? 0.0f : -0.0f};
+    Point e{p.x + d.x, p.y + d.y, p.z + d.z};
+    if (kind < 2) e = p;                                          // L0
+    if (kind == 2) e.y = inf;                                     // beyond the range
+    if (kind == 3) p = Point{unit(random) * 1e5f, 0, -0.0f}, e = Point{p.x, 10, 0.0f};  // signed zeros
+    if (kind == 4) p = Point{3e38f, 1, 0}, e = Point{3e38f, 2, 0}, radius = 1e38f;  // a vertex past it
+    if (kind == 5) p = Point{0x1p126f, 0, 0}, e = Point{0x1p126f, 10, 0};          // only just held
+    if (kind == 6) radius = unit(random) * 4;
+    if (kind == 7) p = Point{unit(random) * 500, unit(random) * 500, unit(random) * 500};
+    out.push_back({p.x, p.y, p.z, e.x, e.y, e.z, radius});
+    if (kind == 4 || kind == 5) radius = 2, p = Point{0, 0, 0};
+    else if (std::isfinite(e.y)) p = e;
+  }
+  return out;
+}
+
+TEST(Cylinder, HoldsExactlyWhereItsVerticesDo) {
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    Point start, end;
+    float radius;
+  };
+  const Case edges[] = {
+      {{0, 0, 0}, {-0.0f, 0, -0.0f}, 2},          // equal ends of either zero
+      {{0, 0, 0}, {0x1p-149f, 0, 0}, 2},          // the least difference
+      {{0x1p126f, 0, 0}, {0x1p126f, 1, 0}, 0x1p126f},
+      {{FLT_MAX, 0, 0}, {FLT_MAX, 1, 0}, 1e30f},  // held: the rounding stays below the end
+      {{FLT_MAX, 0, 0}, {FLT_MAX, 1, 0}, 1e38f},  // not: a vertex rounds to infinity
+      {{0, 0, 0}, {0, 1, 0}, FLT_MAX},
+      {{0, 0, 0}, {0, inf, 0}, 1},
+  };
+  for (unsigned sides : {arbolith::kFewSides, arbolith::kManySides}) {
+    for (const Case& c : edges) {
+      Point v[2 * arbolith::kMostSides];
+      EXPECT_EQ(arbolith::CylinderHolds(c.start, c.end, c.radius, sides),
+                CylinderVertices(c.start, c.end, c.radius, sides, v))
+          << c.start.x << " " << c.end.y << " " << c.radius;
+    }
+    for (const auto& s : PlantLike(20000, sides)) {
+      Point v[2 * arbolith::kMostSides];
+      const Point a{s[0], s[1], s[2]}, b{s[3], s[4], s[5]};
+      ASSERT_EQ(arbolith::CylinderHolds(a, b, s[6], sides), CylinderVertices(a, b, s[6], sides, v));
+    }
+  }
+}
+
+// And the ring's bounds, to the sign of a zero, are those of its vertices
+// taken one by one: on a plant, and on rings of the least radii about the
+// axes' planes, whose vertices round to zeros of either sign.
+TEST(Cylinder, TheRingMemoGivesTheVerticesWorkedOutAnew) {
+  auto segments = PlantLike(50000, 7);
+  std::mt19937 random(17);
+  for (int i = 0; i < 20000; ++i) {
+    const float tiny = 0x1p-149f;
+    const auto small = [&] { return static_cast<float>(static_cast<int>(random() % 7) - 3) * tiny; };
+    segments.push_back({small(), 0, small(), small(), static_cast<float>(random() % 3) * tiny, small(),
+                        static_cast<float>(random() % 4) * (random() % 2 ? tiny : -tiny)});
+  }
+  for (unsigned sides : {arbolith::kFewSides, arbolith::kManySides}) {
+    arbolith::RingMemo memo, bounding;
+    int zeros = 0;
+    for (const auto& s : segments) {
+      Point fresh[2 * arbolith::kMostSides], kept[2 * arbolith::kMostSides];
+      Point bounded[2 * arbolith::kMostSides];
+      const Point a{s[0], s[1], s[2]}, b{s[3], s[4], s[5]};
+      const bool holds = CylinderVertices(a, b, s[6], sides, fresh);
+      ASSERT_EQ(memo.Vertices(a, b, s[6], sides, kept), holds);
+      Point lo{}, hi{};
+      ASSERT_EQ(bounding.VerticesAndBounds(a, b, s[6], sides, bounded, lo, hi), holds);
+      if (!holds) continue;
+      ASSERT_EQ(std::memcmp(fresh, kept, 2 * sides * sizeof(Point)), 0);
+      ASSERT_EQ(std::memcmp(fresh, bounded, 2 * sides * sizeof(Point)), 0);
+      Point l = fresh[0], h = fresh[0];
+      for (unsigned i = 1; i < 2 * sides; ++i) {
+        const Point& p = fresh[i];
+        l.x = p.x < l.x ? p.x : l.x, l.y = p.y < l.y ? p.y : l.y, l.z = p.z < l.z ? p.z : l.z;
+        h.x = p.x > h.x ? p.x : h.x, h.y = p.y > h.y ? p.y : h.y, h.z = p.z > h.z ? p.z : h.z;
+      }
+      ASSERT_EQ(std::memcmp(&l, &lo, sizeof l), 0) << lo.x << " " << lo.y << " " << lo.z;
+      ASSERT_EQ(std::memcmp(&h, &hi, sizeof h), 0) << hi.x << " " << hi.y << " " << hi.z;
+      for (float v : {l.x, l.y, l.z, h.x, h.y, h.z}) zeros += v == 0;
+    }
+    EXPECT_GT(zeros, 1000);
+  }
+}
+
+// A plant's mesh formed by a crew of threads, chunk by chunk (.obj), or
+// written by a thread of its own (.glb), is the file the writer forms and
+// writes alone: the vertex numbers, the blocks and their bounds, the
+// left-out count, and a file announced too small failing alike.
+TEST(MeshWriters, ACrewFormsTheVeryBytesOfTheWriterAlone) {
+  const auto segments = PlantLike(30000, 3);
+  for (const bool glb : {true, false}) {
+    for (const std::uint64_t most : {std::uint64_t{30000}, std::uint64_t{20000}}) {
+      if (!glb && most != 30000) continue;  // an .obj has no room to run out of
+      std::string alone;
+      std::uint64_t kept = 0, left = 0;
+      bool whole = false;
+      for (unsigned formers : {0u, 1u, 3u}) {
+        if (glb && formers == 3) continue;  // a .glb's threads: none, or a writer
+        SCOPED_TRACE(std::string(glb ? "glb" : "obj") + ", most " + std::to_string(most) +
+                     ", formers " + std::to_string(formers));
+        SeekableSink disk;
+        std::unique_ptr<arbolith::MeshWriter> w;
+        if (glb) {
+          w.reset(new GlbWriter(disk, most, arbolith::HeapMemory(), formers == 1));
+        } else {
+          w.reset(new ObjWriter(disk, most, arbolith::HeapMemory(), {formers, formers == 1}));
+        }
+        ASSERT_TRUE(w->Begin());
+        for (const auto& s : segments) w->PutSegment({s[0], s[1], s[2]}, {s[3], s[4], s[5]}, s[6]);
+        const bool finished = w->Finish();
+        if (formers == 0) {
+          alone = disk.text, kept = w->Kept(), left = w->LeftOut(), whole = finished;
+          EXPECT_GT(left, 1000u);
+          EXPECT_EQ(whole, most == 30000);
+          continue;
+        }
+        EXPECT_EQ(finished, whole);
+        EXPECT_EQ(w->Kept(), kept);
+        EXPECT_EQ(w->LeftOut(), left);
+        EXPECT_EQ(disk.text.size(), alone.size());
+        EXPECT_TRUE(disk.text == alone);
+      }
+    }
+  }
+}
+
+// Refuses its n-th allocation (from 1), and only that one.
+class RefusingOne final : public arbolith::Memory {
+ public:
+  explicit RefusingOne(int n) : n_(n) {}
+  void* Allocate(std::size_t bytes) override {
+    return ++count_ == n_ ? nullptr : arbolith::Memory::Allocate(bytes);
+  }
+  int count_ = 0;
+
+ private:
+  int n_;
+};
+
+// Whatever buffer or thread is refused, a writer that began writes the file
+// it writes alone: the threads are only ever a way to the same bytes.
+TEST(MeshWriters, ARefusedThreadOrBufferLeavesTheSameFile) {
+  const auto segments = PlantLike(24000, 5);
+  for (const bool glb : {true, false}) {
+    const arbolith::MeshThreads threads{glb ? 0u : 3u, glb};
+    std::string alone;
+    int allocations = 0;
+    for (int refused = 0; refused <= allocations + 1; ++refused) {
+      SCOPED_TRACE(std::string(glb ? "glb" : "obj") + ", allocation " + std::to_string(refused));
+      RefusingOne memory(refused);
+      SeekableSink disk;
+      std::unique_ptr<arbolith::MeshWriter> w;
+      if (glb) {
+        w.reset(new GlbWriter(disk, 24000, memory, refused != 0));
+      } else {
+        w.reset(new ObjWriter(disk, 24000, memory, refused == 0 ? arbolith::MeshThreads{} : threads));
+      }
+      if (!w->Begin()) {
+        EXPECT_LE(refused, 2);  // the batch, the bounds
+        EXPECT_FALSE(w->Finish());
+        continue;
+      }
+      for (const auto& s : segments) w->PutSegment({s[0], s[1], s[2]}, {s[3], s[4], s[5]}, s[6]);
+      EXPECT_TRUE(w->Finish());
+      if (refused == 0) {
+        alone = disk.text;
+        // Counted with the threads: every allocation they ask for is refused in turn.
+        RefusingOne count(-1);
+        SeekableSink other;
+        std::unique_ptr<arbolith::MeshWriter> t;
+        if (glb) {
+          t.reset(new GlbWriter(other, 24000, count, true));
+        } else {
+          t.reset(new ObjWriter(other, 24000, count, threads));
+        }
+        ASSERT_TRUE(t->Begin());
+        for (const auto& s : segments) t->PutSegment({s[0], s[1], s[2]}, {s[3], s[4], s[5]}, s[6]);
+        ASSERT_TRUE(t->Finish());
+        allocations = count.count_;
+        EXPECT_GT(allocations, 3);
+        EXPECT_TRUE(other.text == alone);
+        continue;
+      }
+      EXPECT_TRUE(disk.text == alone);
+    }
+  }
+}
+
+// Each block's bounds are those of its vertices taken one by one, in
+// order, to the last digit and sign: a plant with signed zeros, jumps and
+// coordinates near the float range's end, read back from the file.
+TEST(GlbWriter, EachBlocksBoundsAreThoseOfItsVerticesOneByOne) {
+  // Rings of radius 0 and -0 on the y axis: every x and z a zero of
+  // either sign, and the bounds the first of them.
+  std::vector<std::array<float, 7>> zeros;
+  for (int i = 0; i < 100; ++i) {
+    const float y = static_cast<float>(i);
+    zeros.push_back({i % 3 == 0 ? -0.0f : 0.0f, y, 0, 0, y + 1, i % 2 == 0 ? -0.0f : 0.0f,
+                     i % 5 < 2 ? -0.0f : 0.0f});
+  }
+  const auto plant = PlantLike(30000, 11);
+  for (const std::uint64_t most : {std::uint64_t{30000}, std::uint64_t{70000}, std::uint64_t{0}}) {
+    SCOPED_TRACE(most);  // 12 sides, 6, and the zeros (12)
+    SeekableSink disk;
+    GlbWriter glb(disk, most == 0 ? 100 : most);
+    ASSERT_TRUE(glb.Begin());
+    for (const auto& s : most == 0 ? zeros : plant) {
+      glb.PutSegment({s[0], s[1], s[2]}, {s[3], s[4], s[5]}, s[6]);
+    }
+    ASSERT_TRUE(glb.Finish());
+    const Glb g = ReadGlb(disk.text);
+    const std::size_t corners = 2 * glb.Sides();
+    const std::size_t block = 65535 / corners;
+    const std::vector<Point> p = Positions(g.bin, static_cast<std::size_t>(glb.Kept() * corners));
+    std::size_t at = 0;
+    int signed_zeros = 0;
+    for (std::size_t first = 0; first < p.size(); first += block * corners) {
+      const std::size_t last = std::min(p.size(), first + block * corners);
+      Point lo = p[first], hi = p[first];
+      for (std::size_t i = first; i < last; ++i) {
+        lo.x = p[i].x < lo.x ? p[i].x : lo.x;
+        lo.y = p[i].y < lo.y ? p[i].y : lo.y;
+        lo.z = p[i].z < lo.z ? p[i].z : lo.z;
+        hi.x = p[i].x > hi.x ? p[i].x : hi.x;
+        hi.y = p[i].y > hi.y ? p[i].y : hi.y;
+        hi.z = p[i].z > hi.z ? p[i].z : hi.z;
+      }
+      for (float v : {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z}) signed_zeros += v == 0;
+      const std::string bounds = "\"min\":[" + Exact(lo.x) + "," + Exact(lo.y) + "," + Exact(lo.z) +
+                                 "],\"max\":[" + Exact(hi.x) + "," + Exact(hi.y) + "," + Exact(hi.z) + "]";
+      at = g.json.find("\"min\":", at);
+      ASSERT_NE(at, std::string::npos);
+      EXPECT_EQ(g.json.compare(at, bounds.size(), bounds), 0) << g.json.substr(at, bounds.size());
+      ++at;
+    }
+    EXPECT_EQ(g.json.find("\"min\":", at), std::string::npos);
+    if (most == 0) {
+      EXPECT_EQ(signed_zeros, 5);  // x's and z's both, y's least
+    }
+  }
 }
 
 }  // namespace
