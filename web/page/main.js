@@ -7,6 +7,7 @@
 // growth under way. A new request during a growth (an example, the
 // address) ends that growth, as Stop ends its worker, and grows the new
 // one; the fields cannot be edited while a growth runs.
+import { keepOrderAsSeen } from './layout.js';
 import { EXPORT_BOUND, GROW_BOUND, VIEW_BOUND } from './limits.js';
 import { size } from './size.js';
 import { startWorker } from './start-worker.js';
@@ -77,6 +78,7 @@ function download(blob, name) {
   setTimeout(() => URL.revokeObjectURL(a.href), 60000);
 }
 
+keepOrderAsSeen(document.querySelector('main'), document.querySelector('aside'));
 const view = new PlantView(ui.canvas);
 $('reset-view').addEventListener('click', () => view.reset());
 
@@ -187,7 +189,7 @@ async function grow() {
     );
     return;
   }
-  growerFor(request).postMessage({ type: 'grow', seed, depth, keep: VIEW_BOUND, limit: null });
+  growerFor(request).postMessage({ type: 'grow', seed, depth, keep: VIEW_BOUND, limit: null, lines: view.sketchLines() });
 }
 
 // Ends the growth under way and keeps nothing of it.
@@ -218,6 +220,7 @@ function stop() {
     depth: request.depth,
     keep: VIEW_BOUND,
     limit,
+    lines: view.sketchLines(),
   });
 }
 
@@ -259,7 +262,7 @@ function name(what) {
 }
 
 function showPlant(data, named) {
-  view.show(data.segments, data.kept, data.bounds);
+  view.show(data.segments, data.kept, data.bounds, data.sketch);
   ui.downloadInc.disabled = ui.downloadPng.disabled = false;
   // The mesh files hold the whole plant or nothing: above the bound, or for
   // a file read back whose segments the page did not all keep, they are
@@ -410,7 +413,7 @@ function open(file) {
   setAddress('');
   setState('growing', `Reading ${file.name}…`);
   forget();
-  growerFor(request).postMessage({ type: 'read', file, keep: VIEW_BOUND, bound: GROW_BOUND });
+  growerFor(request).postMessage({ type: 'read', file, keep: VIEW_BOUND, bound: GROW_BOUND, lines: view.sketchLines() });
 }
 
 function opened(request, data) {

@@ -10,6 +10,7 @@
 // has got in data-detail: "none", "sketch", "partial" or "full".
 import * as THREE from 'three';
 import { OrbitControls } from 'three/addons/controls/OrbitControls.js';
+import { sketchOf, strideFor } from './sketch.js';
 
 // The render's settings (scene/view.pov), degrees and factors.
 const AZIMUTH = 35; // camera direction around the plant, from the front
@@ -33,10 +34,12 @@ const FRAME_BUDGET = 60;
 // The view waits this long after the last move before it draws the
 // cylinders, ms, so that a drag keeps the sketch.
 const REST = 200;
-// First guesses of the cost of one segment, ms, before the view has
-// measured its own (software WebGL here: a line 0.4 µs, a three-sided
-// cylinder 1.5 µs).
-const LINE_COST = 0.001;
+// First guesses of the cost of one segment in a frame's whole time, ms,
+// before the view has measured its own. The line's is what the sketch of
+// a million segments cost here in software WebGL on a loaded machine (a
+// line and its shadow, about 3 µs with the frame's copy to the screen);
+// a first sketch too dense holds up the frame that takes a plant.
+const LINE_COST = 0.003;
 const CYLINDER_COST = 0.003;
 
 // Sides of each cylinder: a plant of many cylinders is seen from afar,
@@ -108,17 +111,34 @@ export class PlantView {
     // software they cost a frame of their own.
     this.renderer.compile(this.backdrop, this.camera);
     this.renderer.compile(this.slice, this.camera);
+    this.warm();
+  }
+
+  // One draw of each kind now, on a segment too small to see, into a
+  // picture that the first frame clears: a program's first use waits for
+  // its link, and WebGL drawn in software builds the pipeline of a draw's
+  // state at its first draw, tens of ms each; a plant's sketch or first
+  // slice would pay them.
+  warm() {
+    const tiny = new Float32Array([0, 0, 0, 0, 1e-6, 0, 1e-7]);
+    const g = cylinders(tiny, 0, 1, 3);
+    this.part.geometry = this.partShadow.geometry = g;
+    this.lines.geometry.setAttribute('position', new THREE.BufferAttribute(sketchOf(tiny, 1, 1).ends, 3));
+    this.renderer.render(this.slice, this.camera);
+    g.dispose();
+    this.lines.geometry.dispose();
   }
 
   // Shows count segments (7 floats each: start, end and radius as the
   // scene file holds them) inside the box bounds (low corner, high
   // corner; none when low exceeds high, and then the render's default
-  // space is framed).
-  show(segments, count, bounds) {
+  // space is framed). sketch: their sketchOf() at some stride, if made
+  // ahead; the view makes its own when it wants another stride.
+  show(segments, count, bounds, sketch = null) {
     this.segments = segments;
     this.count = count;
     this.sides = sidesFor(count);
-    this.sketch = null;
+    this.sketch = sketch;
     this.frame = frameOf(bounds);
     this.reset();
   }
@@ -254,7 +274,13 @@ export class PlantView {
   }
 
   strideFor() {
-    return Math.max(1, Math.ceil((this.count * this.lineCost) / (FRAME_BUDGET * 0.8)));
+    return strideFor(this.count, this.sketchLines());
+  }
+
+  // How many lines the sketch may hold: what fits most of a frame at the
+  // last measured cost.
+  sketchLines() {
+    return (FRAME_BUDGET * 0.8) / this.lineCost;
   }
 
   // The next up to n segments as cylinders, and their shadow.
@@ -505,21 +531,4 @@ function cylinderIndex(n, sides, caps, perSegment) {
     }
   }
   return index;
-}
-
-// Every stride-th segment as a line from its start to its end, in the
-// view's frame; a segment that is not finite has no line.
-function sketchOf(s, count, stride) {
-  const n = Math.ceil(count / stride);
-  const ends = new Float32Array(n * 6);
-  for (let i = 0, j = 0; i < count; i += stride, j += 6) {
-    const o = i * 7;
-    const ax = s[o], ay = s[o + 1], az = -s[o + 2];
-    const bx = s[o + 3], by = s[o + 4], bz = -s[o + 5];
-    // NaN or an infinity anywhere makes the sum no finite number.
-    if (!Number.isFinite(ax + ay + az + bx + by + bz)) continue;
-    ends[j] = ax; ends[j + 1] = ay; ends[j + 2] = az;
-    ends[j + 3] = bx; ends[j + 4] = by; ends[j + 5] = bz;
-  }
-  return { ends, stride };
 }

@@ -4,9 +4,10 @@
 // it from a Blob URL, so that it runs from file:// as well.
 //
 // Messages in:  {type: 'forecast', id, seed, depth}
-//               {type: 'grow', seed, depth, keep, limit} (limit: segments
-//                 after which to stop, or null for the whole plant)
-//               {type: 'read', file, keep, bound} (a Plant.inc from disk)
+//               {type: 'grow', seed, depth, keep, limit, lines} (limit:
+//                 segments after which to stop, or null for the whole
+//                 plant; lines: how many the view's sketch may hold)
+//               {type: 'read', file, keep, bound, lines} (a Plant.inc from disk)
 //               {type: 'export', id, format, seed, depth, limit} (format 'glb'
 //                 or 'obj': the plant grown again into the engine's mesh writer)
 //               {type: 'mesh', id, format, segments, count} (the segments given,
@@ -14,16 +15,17 @@
 // Messages out: {type: 'forecast', id, draws, levels, segments, bytes, watchEvery}
 //                 (watchEvery: the segments between two counts, where a stop ends)
 //               {type: 'progress', drawn, bytes} (bytes: of Plant.inc so far)
-//               {type: 'done', echo, file, segments, kept, drawn, bounds, stopped, grown}
-//                 (segments: 7 floats each, as the file holds them; grown:
-//                 ms of growth)
-//               {type: 'read', segments, kept, drawn, bounds, truncated} or
+//               {type: 'done', echo, file, segments, sketch, kept, drawn, bounds, stopped, grown}
+//                 (segments: 7 floats each, as the file holds them; sketch:
+//                 their sketchOf() for the view; grown: ms of growth)
+//               {type: 'read', segments, sketch, kept, drawn, bounds, truncated} or
 //                 {type: 'read', problem}
 //               {type: 'exported', id, format, file, drawn, kept, leftOut}
 //               {type: 'error', reason, id} (reason 'memory' when memory ran
 //                 out; id: the request's, when it had one)
 import ArbolithEngine from './arbolith_engine.js';
 import { readSceneFile } from './scene-file.js';
+import { sketchOf, strideFor } from './sketch.js';
 
 let fileParts = []; // the scene file as the engine hands it on
 let meshParts = []; // a mesh file as the engine hands it on
@@ -90,7 +92,7 @@ async function forecast({ id, seed, depth }) {
   });
 }
 
-async function grow({ seed, depth, keep, limit }) {
+async function grow({ seed, depth, keep, limit, lines }) {
   const m = await engine;
   fileParts = [];
   lastPost = -Infinity;
@@ -124,16 +126,23 @@ async function grow({ seed, depth, keep, limit }) {
   m._arbolith_release();
   const file = new Blob(fileParts, { type: 'text/plain' });
   fileParts = [];
+  // Made here, not in the frame that takes the plant.
+  const sketch = sketchOf(segments, kept, strideFor(kept, lines));
   postMessage(
-    { type: 'done', echo, file, segments, kept, drawn, bounds, stopped, grown },
-    [echo.buffer, segments.buffer],
+    { type: 'done', echo, file, segments, sketch, kept, drawn, bounds, stopped, grown },
+    [echo.buffer, segments.buffer, sketch.ends.buffer],
   );
 }
 
-async function read({ file, keep, bound }) {
+async function read({ file, keep, bound, lines }) {
   const read = await readSceneFile(file.stream(), { keep, bound, onProgress: (drawn, bytes) => postMessage({ type: 'progress', drawn, bytes }) },
   );
-  postMessage({ type: 'read', ...read }, read.segments ? [read.segments.buffer] : []);
+  if (!read.segments) {
+    postMessage({ type: 'read', ...read });
+    return;
+  }
+  const sketch = sketchOf(read.segments, read.kept, strideFor(read.kept, lines));
+  postMessage({ type: 'read', ...read, sketch }, [read.segments.buffer, sketch.ends.buffer]);
 }
 
 const MESH_TYPES = { glb: 'model/gltf-binary', obj: 'model/obj' };

@@ -297,9 +297,51 @@ test('on every screen the view and the form are side by side or stacked, nothing
     check(!meets(canvas, aside), `${width}x${height}: the form lies over the view`);
     check(!meets(reset, title), `${width}x${height}: Reset view lies over the title`);
     check(meets(reset, canvas), `${width}x${height}: Reset view is not on the view`);
+    if (width === 390 || width === 1280) await checkTabOrder(page, width < 800 ? ['view', 'form'] : ['form', 'view'], `${width}x${height}`);
+    if (width === 1280) {
+      // A window made narrow stacks the view on top, and the keyboard follows.
+      await page.setViewportSize({ width: 390, height: 844 });
+      // The window's new width is told to the page in its next rendering.
+      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+      await checkTabOrder(page, ['view', 'form'], '1280x800 made 390x844');
+    }
     await page.context().close();
   }
 });
+
+// Tab from the page's start meets the controls in the order they are seen:
+// the view's and the form's in the order of the two regions on the
+// screen, and within a region each one below the last, or on its line to
+// its right; and every control that takes the focus is met once.
+async function checkTabOrder(page, regions, screen) {
+  await page.evaluate(() => document.activeElement && document.activeElement.blur());
+  const met = [];
+  for (let k = 0; k < 60; k++) {
+    await page.keyboard.press('Tab');
+    const at = await page.evaluate(() => {
+      const e = document.activeElement;
+      if (!e || e === document.body) return null;
+      const b = e.getBoundingClientRect();
+      return { id: e.id || e.textContent, region: e.closest('main') ? 'view' : 'form', top: b.top + scrollY, left: b.left };
+    });
+    if (!at || (met.length > 0 && at.id === met[0].id)) break;
+    met.push(at);
+  }
+  const order = met.map((m) => `${m.id} (${m.region})`).join(', ');
+  const tabbable = await page.evaluate(
+    () => [...document.querySelectorAll('input, button, [tabindex]')].filter((e) => !e.disabled && e.tabIndex >= 0).length,
+  );
+  check(met.length === tabbable, `${screen}: Tab met ${met.length} of ${tabbable} controls: ${order}`);
+  const regionOrder = met.map((m) => m.region).filter((r, i, all) => i === 0 || all[i - 1] !== r);
+  check(regionOrder.join() === regions.join(), `${screen}: Tab meets the ${regionOrder.join(', then the ')}, the screen shows the ${regions.join(' first, then the ')}: ${order}`);
+  for (let i = 1; i < met.length; i++) {
+    const [a, b] = [met[i - 1], met[i]];
+    if (a.region !== b.region) continue;
+    const below = b.top > a.top + 2;
+    const rightOnLine = Math.abs(b.top - a.top) <= 2 && b.left > a.left;
+    check(below || rightOnLine, `${screen}: Tab goes from ${a.id} back up or left to ${b.id}: ${order}`);
+  }
+}
 
 test('a large plant is sketched before its cylinders, and a drag sketches and then redraws', async () => {
   const page = await openPage(browser, pageFile, '', null, watchChanges);
