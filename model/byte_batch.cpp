@@ -2,15 +2,27 @@
 
 #include <cstring>
 
+#include "model/writer_thread.h"
+
 namespace arbolith {
 
-ByteBatch::ByteBatch(ByteSink& sink, Memory& memory)
-    : sink_(sink), memory_(memory), buf_(static_cast<char*>(memory.Allocate(kBytes + kRoom))) {
-  good_ = buf_ != nullptr;
-  if (buf_ != nullptr) std::memset(buf_, 0, kBytes + kRoom);
+ByteBatch::ByteBatch(ByteSink& sink, Memory& memory, bool alongside)
+    : sink_(sink),
+      memory_(memory),
+      own_(static_cast<char*>(memory.Allocate(kBytes + kRoom))),
+      buf_(own_),
+      alongside_(alongside) {
+  good_ = own_ != nullptr;
+  if (own_ != nullptr) std::memset(own_, 0, kBytes + kRoom);
 }
 
-ByteBatch::~ByteBatch() { memory_.Release(buf_); }
+ByteBatch::~ByteBatch() {
+  if (writer_ != nullptr) {  // a file never finished: its writes end here
+    unsigned long long taken = 0;
+    WriterThread::Finish(writer_, taken);
+  }
+  memory_.Release(own_);
+}
 
 void ByteBatch::Used(char* end) {
   end_ = static_cast<std::size_t>(end - buf_);
@@ -18,10 +30,19 @@ void ByteBatch::Used(char* end) {
 }
 
 void ByteBatch::Full() {
-  if (good_) good_ = sink_.Put(buf_, kBytes);
+  if (alongside_ && !tried_) {
+    tried_ = true;
+    if (good_) writer_ = WriterThread::Start(sink_, kBytes + kRoom, memory_);
+  }
+  if (writer_ != nullptr) {
+    buf_ = writer_->Pass(buf_, kBytes, end_);
+    if (writer_->Refused()) good_ = false;
+  } else {
+    if (good_) good_ = sink_.Put(buf_, kBytes);
+    std::memmove(buf_, buf_ + kBytes, end_ - kBytes);
+  }
   sent_ += kBytes;
   end_ -= kBytes;
-  std::memmove(buf_, buf_ + kBytes, end_);
 }
 
 void ByteBatch::Put(const char* bytes, std::size_t n) {
@@ -44,7 +65,15 @@ void ByteBatch::Zeros(unsigned long long n) {
 }
 
 bool ByteBatch::Send() {
-  if (end_ > 0 && good_) good_ = sink_.Put(buf_, end_);
+  if (writer_ != nullptr) {
+    writer_->Pass(buf_, end_, end_);
+    unsigned long long taken = 0;
+    if (!WriterThread::Finish(writer_, taken)) good_ = false;
+    writer_ = nullptr;
+    buf_ = own_;  // the writer's buffers are gone
+  } else if (end_ > 0 && good_) {
+    good_ = sink_.Put(buf_, end_);
+  }
   sent_ += end_;
   end_ = 0;
   return good_;

@@ -10,13 +10,18 @@
 
 namespace arbolith {
 
+class WriterThread;
+
 class ByteBatch {
  public:
   static constexpr std::size_t kBytes = 512 * 1024;  // a write
   static constexpr std::size_t kRoom = 4096;         // most bytes Room() gives
 
   // Writes to a sink the caller keeps alive; its buffer comes from memory.
-  ByteBatch(ByteSink& sink, Memory& memory);
+  // alongside: once the first batch is full, the batches are written by a
+  // thread of their own, where one can be had (else in place), while the
+  // next is formed.
+  ByteBatch(ByteSink& sink, Memory& memory, bool alongside = false);
   ~ByteBatch();
   ByteBatch(const ByteBatch&) = delete;
   ByteBatch& operator=(const ByteBatch&) = delete;
@@ -32,7 +37,8 @@ class ByteBatch {
   void Used(char* end);
   void Put(const char* bytes, std::size_t n);
   void Zeros(unsigned long long n);
-  // What waits, to the sink; false when a write was refused, now or before.
+  // What waits, to the sink, and the writer thread's end; false when a
+  // write was refused, now or before.
   bool Send();
   // Bytes put so far, sent or waiting.
   unsigned long long Size() const { return sent_ + end_; }
@@ -45,10 +51,14 @@ class ByteBatch {
 
   ByteSink& sink_;
   Memory& memory_;
-  char* buf_;  // kBytes + kRoom, initialised; or null
+  char* own_;  // kBytes + kRoom, initialised; or null
+  char* buf_;  // own_, or one of writer_'s buffers of as many bytes
   std::size_t end_ = 0;
-  unsigned long long sent_ = 0;
+  unsigned long long sent_ = 0;  // bytes written or handed to writer_
   bool good_;
+  bool alongside_;                  // a writer thread may be started
+  bool tried_ = false;              // it was asked for
+  WriterThread* writer_ = nullptr;  // writes the full batches, once started
 };
 
 }  // namespace arbolith

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "numeric/primitives.h"
+
 namespace arbolith {
 namespace {
 
@@ -14,41 +16,77 @@ constexpr double kRing[12][2] = {
     {-0.5, -kHalfRoot3}, {0, -1},           {0.5, -kHalfRoot3},  {kHalfRoot3, -0.5},
 };
 
+
 bool Finite(const Point& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
-// The rings for a side count known here, so that the loops unroll and
-// vectorise; the checks of the vertices are folded into one sum, which is
-// NaN when one of them is infinite or NaN (x - x is 0 for every finite x).
+// The ring's offsets from each end, k = 0 .. kSides - 1: radius times the
+// k-th cosine along u and sine along v.
 template <unsigned kSides>
-bool Rings(double sx, double sy, double sz, double ex, double ey, double ez, double r,
-           const double (&u)[3], const double (&v)[3], Point* out) {
+void Offsets(double r, const double (&u)[3], const double (&v)[3], double (*d)[3]) {
   constexpr unsigned kStep = kMostSides / kSides;
-  float check = 0;
   for (unsigned k = 0; k < kSides; ++k) {
     const double c = kRing[k * kStep][0] * r, s = kRing[k * kStep][1] * r;
-    const double dx = c * u[0] + s * v[0], dy = c * u[1] + s * v[1], dz = c * u[2] + s * v[2];
-    const Point a{static_cast<float>(sx + dx), static_cast<float>(sy + dy),
-                  static_cast<float>(sz + dz)};
-    const Point b{static_cast<float>(ex + dx), static_cast<float>(ey + dy),
-                  static_cast<float>(ez + dz)};
+    d[k][0] = c * u[0] + s * v[0];
+    d[k][1] = c * u[1] + s * v[1];
+    d[k][2] = c * u[2] + s * v[2];
+  }
+}
+
+// The rings for a side count known here, so that the loops unroll and
+// vectorise. Checked, the checks of the vertices are folded into one sum,
+// which is NaN when one of them is infinite or NaN (x - x is 0 for every
+// finite x); unchecked, the caller knows them finite.
+template <unsigned kSides, bool kChecked>
+bool Rings(double sx, double sy, double sz, double ex, double ey, double ez,
+           const double (*d)[3], Point* out) {
+  float check = 0;
+  for (unsigned k = 0; k < kSides; ++k) {
+    const Point a{static_cast<float>(sx + d[k][0]), static_cast<float>(sy + d[k][1]),
+                  static_cast<float>(sz + d[k][2])};
+    const Point b{static_cast<float>(ex + d[k][0]), static_cast<float>(ey + d[k][1]),
+                  static_cast<float>(ez + d[k][2])};
     out[k] = a;
     out[kSides + k] = b;
-    check += (a.x - a.x) + (a.y - a.y) + (a.z - a.z) + (b.x - b.x) + (b.y - b.y) + (b.z - b.z);
+    if (kChecked) {
+      check += (a.x - a.x) + (a.y - a.y) + (a.z - a.z) + (b.x - b.x) + (b.y - b.y) + (b.z - b.z);
+    }
   }
   return check == 0;
 }
 
-}  // namespace
+// Every vertex lies within 2 |radius| of its end in each coordinate (u
+// and v are unit vectors to rounding), so for finite ends and radius below
+// 2^126 none comes near the float range's end, 2^128.
+bool Near(const Point& start, const Point& end, float radius) {
+  constexpr float kNear = 0x1p126f;
+  return std::fabs(start.x) < kNear && std::fabs(start.y) < kNear && std::fabs(start.z) < kNear &&
+         std::fabs(end.x) < kNear && std::fabs(end.y) < kNear && std::fabs(end.z) < kNear &&
+         std::fabs(radius) < kNear;
+}
 
-bool CylinderVertices(const Point& start, const Point& end, float radius, unsigned sides,
-                      Point* out) {
+// A segment in the mesh frame (z mirrored): its ends and its axis, exact,
+// since floats' differences fit a double.
+struct Axis {
+  double sx, sy, sz, ex, ey, ez;
+  double ax, ay, az;
+};
+
+// False when no mesh holds the segment for its inputs: one is not finite,
+// or the length is 0.
+bool AxisOf(const Point& start, const Point& end, float radius, Axis& a) {
   if (!Finite(start) || !Finite(end) || !std::isfinite(radius)) return false;
-  // The mesh frame: z mirrored.
-  const double sx = start.x, sy = start.y, sz = -static_cast<double>(start.z);
-  const double ex = end.x, ey = end.y, ez = -static_cast<double>(end.z);
-  const double ax = ex - sx, ay = ey - sy, az = ez - sz;  // exact: floats' differences fit a double
+  a.sx = start.x, a.sy = start.y, a.sz = -static_cast<double>(start.z);
+  a.ex = end.x, a.ey = end.y, a.ez = -static_cast<double>(end.z);
+  a.ax = a.ex - a.sx, a.ay = a.ey - a.sy, a.az = a.ez - a.sz;
+  // The length is 0 exactly when every difference is: the square of the
+  // least nonzero difference of floats, 2^-298, is a normal double.
+  return a.ax != 0 || a.ay != 0 || a.az != 0;
+}
+
+// The offsets of both rings about an axis of nonzero length.
+void OffsetsOf(const Axis& a, float radius, unsigned sides, double (*d)[3]) {
+  const double ax = a.ax, ay = a.ay, az = a.az;
   const double length = std::sqrt(ax * ax + ay * ay + az * az);
-  if (length == 0) return false;
   // u: across the axis, from the axis and the coordinate axis least along
   // it (so the cross product is far from zero); v = a x u / |a|. (u, v, a)
   // is right-handed, so the ring turns counter-clockwise about a.
@@ -67,8 +105,67 @@ bool CylinderVertices(const Point& start, const Point& end, float radius, unsign
   const double vy = (az * ux - ax * uz) / length;
   const double vz = (ax * uy - ay * ux) / length;
   const double u[3] = {ux, uy, uz}, v[3] = {vx, vy, vz};
-  return sides == kFewSides ? Rings<kFewSides>(sx, sy, sz, ex, ey, ez, radius, u, v, out)
-                            : Rings<kManySides>(sx, sy, sz, ex, ey, ez, radius, u, v, out);
+  if (sides == kFewSides) {
+    Offsets<kFewSides>(radius, u, v, d);
+  } else {
+    Offsets<kManySides>(radius, u, v, d);
+  }
+}
+
+// near: Near() holds for the segment, and every vertex is finite.
+bool RingsOf(const Axis& a, unsigned sides, const double (*d)[3], bool near, Point* out) {
+  if (near) {
+    return sides == kFewSides
+               ? Rings<kFewSides, false>(a.sx, a.sy, a.sz, a.ex, a.ey, a.ez, d, out)
+               : Rings<kManySides, false>(a.sx, a.sy, a.sz, a.ex, a.ey, a.ez, d, out);
+  }
+  return sides == kFewSides ? Rings<kFewSides, true>(a.sx, a.sy, a.sz, a.ex, a.ey, a.ez, d, out)
+                            : Rings<kManySides, true>(a.sx, a.sy, a.sz, a.ex, a.ey, a.ez, d, out);
+}
+
+}  // namespace
+
+bool CylinderVertices(const Point& start, const Point& end, float radius, unsigned sides,
+                      Point* out) {
+  Axis a;
+  if (!AxisOf(start, end, radius, a)) return false;
+  double d[kMostSides][3];
+  OffsetsOf(a, radius, sides, d);
+  return RingsOf(a, sides, d, Near(start, end, radius), out);
+}
+
+RingMemo::RingMemo() {
+  for (Entry& e : entries_) {
+    e = Entry{};
+    e.radius = 0x7fc00000;  // a NaN's bits: no segment that holds has it
+  }
+}
+
+bool RingMemo::Vertices(const Point& start, const Point& end, float radius, unsigned sides,
+                        Point* out) {
+  Axis a;
+  if (!AxisOf(start, end, radius, a)) return false;
+  const std::uint64_t bx = BitsOf(a.ax), by = BitsOf(a.ay), bz = BitsOf(a.az);
+  const std::uint32_t br = BitsOf(radius);
+  const std::uint64_t mix =
+      (bx ^ (by * 0x9E3779B97F4A7C15ull) ^ (bz * 0xC2B2AE3D27D4EB4Full) ^ br) * 0x9E3779B97F4A7C15ull;
+  Entry& e = entries_[mix >> (64 - kSlotBits)];
+  // By the bits, not the values: an axis of -0 has other offsets than one of 0.
+  if (e.ax != bx || e.ay != by || e.az != bz || e.radius != br || e.sides != sides) {
+    OffsetsOf(a, radius, sides, e.d);
+    e.ax = bx, e.ay = by, e.az = bz, e.radius = br, e.sides = sides;
+  }
+  return RingsOf(a, sides, e.d, Near(start, end, radius), out);
+}
+
+bool CylinderHolds(const Point& start, const Point& end, float radius, unsigned sides) {
+  if (!Finite(start) || !Finite(end) || !std::isfinite(radius)) return false;
+  // The length is 0 exactly when every difference is: the square of the
+  // least nonzero difference of floats, 2^-298, is a normal double.
+  if (start.x == end.x && start.y == end.y && start.z == end.z) return false;
+  if (Near(start, end, radius)) return true;
+  Point ring[2 * kMostSides];
+  return CylinderVertices(start, end, radius, sides, ring);
 }
 
 void CylinderTriangles(unsigned sides, std::uint16_t* out) {

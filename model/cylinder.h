@@ -38,6 +38,31 @@ inline unsigned SidesFor(std::uint64_t segments) {
 bool CylinderVertices(const Point& start, const Point& end, float radius, unsigned sides,
                       Point* out);
 
+// CylinderVertices with the offsets of the latest rings kept by their
+// axis and radius: a plant's segments repeat a few directions, and their
+// axes, the exact differences of their ends, repeat with them (97 of 100
+// in the bush). A hit gives the very bits of the offsets worked out anew,
+// so the same vertices.
+class RingMemo {
+ public:
+  RingMemo();
+  bool Vertices(const Point& start, const Point& end, float radius, unsigned sides, Point* out);
+
+ private:
+  static constexpr int kSlotBits = 8;
+  struct Entry {
+    std::uint64_t ax, ay, az;  // the axis's bits
+    std::uint32_t radius;      // the radius's bits
+    unsigned sides;
+    double d[kMostSides][3];  // the offsets, the first `sides` of them
+  };
+  Entry entries_[1 << kSlotBits];  // direct-mapped by a hash of the key
+};
+
+// Whether CylinderVertices would hold the segment, without its vertices
+// for all but segments beyond 2^126 from the origin or of such a radius.
+bool CylinderHolds(const Point& start, const Point& end, float radius, unsigned sides);
+
 // Triangles of one cylinder as corner indices from its first vertex: 3 *
 // (4 * sides - 4) of them at out.
 void CylinderTriangles(unsigned sides, std::uint16_t* out);

@@ -96,18 +96,39 @@ class Rewriter {
   bool good_ = true;
 };
 
+// Widens b to hold ring[0, n). Branch-free, as minimum and maximum
+// instructions: every value is finite.
+template <typename Box>
+void Widen(Box& box, const Point* ring, unsigned n) {
+  Box b = box;
+  for (unsigned i = 0; i < n; ++i) {
+    const Point& p = ring[i];
+    b.lo.x = p.x < b.lo.x ? p.x : b.lo.x;
+    b.lo.y = p.y < b.lo.y ? p.y : b.lo.y;
+    b.lo.z = p.z < b.lo.z ? p.z : b.lo.z;
+    b.hi.x = p.x > b.hi.x ? p.x : b.hi.x;
+    b.hi.y = p.y > b.hi.y ? p.y : b.hi.y;
+    b.hi.z = p.z > b.hi.z ? p.z : b.hi.z;
+  }
+  box = b;
+}
+
 std::uint64_t BlocksFor(std::uint64_t most, unsigned block) { return (most + block - 1) / block; }
 
 }  // namespace
 
-GlbWriter::GlbWriter(ByteSink& sink, std::uint64_t most, Memory& memory)
-    : MeshWriter(SidesFor(most)), sink_(sink), batch_(sink, memory), memory_(memory) {
+GlbWriter::GlbWriter(ByteSink& sink, std::uint64_t most, Memory& memory, bool writer)
+    : MeshWriter(SidesFor(most), sink, memory, MeshThreads{0, writer}, 0), sink_(sink) {
   block_ = BlockOf(sides_);
   blocks_most_ = BlocksFor(most, block_);
   room_ = RoomOf(blocks_most_);
+  most_kept_ = blocks_most_ * block_;
 }
 
-GlbWriter::~GlbWriter() { memory_.Release(boxes_); }
+GlbWriter::~GlbWriter() {
+  EndCrew();
+  memory_.Release(boxes_);
+}
 
 unsigned long long GlbWriter::RoomOf(std::uint64_t blocks) {
   return (kFixedRoom + kBlockRoom * blocks + 3) / 4 * 4;  // the binary chunk starts 4-aligned
@@ -134,9 +155,9 @@ bool GlbWriter::Begin() {
   return batch_.Good();
 }
 
-void GlbWriter::PutSegment(const Point& start, const Point& end, float radius) {
+void GlbWriter::PutInPlace(const Point& start, const Point& end, float radius) {
   Point ring[2 * kMostSides];
-  if (!CylinderVertices(start, end, radius, sides_, ring)) {
+  if (!rings_.Vertices(start, end, radius, sides_, ring)) {
     ++leftout_;
     return;
   }
@@ -144,24 +165,17 @@ void GlbWriter::PutSegment(const Point& start, const Point& end, float radius) {
     over_ = true;
     return;
   }
+  Keep(ring);
+  ++kept_;
+}
+
+void GlbWriter::Keep(const Point* ring) {
   const unsigned n = 2 * sides_;
   if (inblock_ == 0) box_ = Box{ring[0], ring[0]};
-  // Branch-free, as minimum and maximum instructions: every value is finite.
-  Box b = box_;
-  for (unsigned i = 0; i < n; ++i) {
-    const Point& p = ring[i];
-    b.lo.x = p.x < b.lo.x ? p.x : b.lo.x;
-    b.lo.y = p.y < b.lo.y ? p.y : b.lo.y;
-    b.lo.z = p.z < b.lo.z ? p.z : b.lo.z;
-    b.hi.x = p.x > b.hi.x ? p.x : b.hi.x;
-    b.hi.y = p.y > b.hi.y ? p.y : b.hi.y;
-    b.hi.z = p.z > b.hi.z ? p.z : b.hi.z;
-  }
-  box_ = b;
+  Widen(box_, ring, n);
   char* out = batch_.Room();
   std::memcpy(out, ring, n * sizeof(Point));
   batch_.Used(out + n * sizeof(Point));
-  ++kept_;
   if (++inblock_ == block_) EndBlock();
 }
 
@@ -171,6 +185,7 @@ void GlbWriter::EndBlock() {
 }
 
 bool GlbWriter::Finish() {
+  EndCrew();
   if (!batch_.Ready() || (blocks_most_ > 0 && boxes_ == nullptr)) {
     sink_.Close();
     return false;

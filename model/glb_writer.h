@@ -15,7 +15,6 @@
 
 #include <cstdint>
 
-#include "model/byte_batch.h"
 #include "model/cylinder.h"
 #include "model/mesh_writer.h"
 #include "platform/bytes.h"
@@ -27,16 +26,18 @@ class GlbWriter final : public MeshWriter {
  public:
   // most: the most segments the caller will hand (the plant's size): it
   // decides the sides and the JSON's room. The sink must be seekable.
-  GlbWriter(ByteSink& sink, std::uint64_t most, Memory& memory = HeapMemory());
+  // writer: its batches may be written by a thread of their own. Its
+  // positions are formed in place: handed over to other processors they
+  // cost more than they take (docs/performance.md).
+  GlbWriter(ByteSink& sink, std::uint64_t most, Memory& memory = HeapMemory(),
+            bool writer = false);
   ~GlbWriter() override;
 
   // True when a plant of most segments fits a .glb (its lengths are 32-bit:
   // at most 4 GiB, some 29.8 million segments of six sides).
   static bool Fits(std::uint64_t most);
 
-  bool Ready() const override { return batch_.Ready(); }
   bool Begin() override;
-  void PutSegment(const Point& start, const Point& end, float radius) override;
   bool Finish() override;
 
   // Bytes of the file so far.
@@ -47,16 +48,17 @@ class GlbWriter final : public MeshWriter {
     Point lo;
     Point hi;
   };
+  void PutInPlace(const Point& start, const Point& end, float radius) override;
   // Segments of one block: as many as 65,536 vertices hold, less one so
   // that no index is 65,535 (which glTF forbids).
   static unsigned BlockOf(unsigned sides) { return 65535 / (2 * sides); }
   static unsigned long long RoomOf(std::uint64_t blocks);
+  // A kept segment's ring into the file and its block.
+  void Keep(const Point* ring);
   void EndBlock();
   bool Describe(unsigned long long positions, unsigned long long indices);
 
   ByteSink& sink_;
-  ByteBatch batch_;
-  Memory& memory_;
   unsigned block_;               // segments a block
   std::uint64_t blocks_most_;    // blocks the JSON has room for
   unsigned long long room_;      // bytes of the JSON's room, a multiple of 4
@@ -64,7 +66,6 @@ class GlbWriter final : public MeshWriter {
   std::uint64_t blocks_ = 0;     // blocks ended
   unsigned inblock_ = 0;         // segments in the block being filled
   Box box_{};                    // its bounds so far
-  bool over_ = false;            // more segments came than most
 };
 
 }  // namespace arbolith

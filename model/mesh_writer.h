@@ -4,9 +4,16 @@
 #ifndef ARBOLITH_MODEL_MESH_WRITER_H
 #define ARBOLITH_MODEL_MESH_WRITER_H
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 
+#include "model/byte_batch.h"
+#include "model/cylinder.h"
+#include "model/number_text_memo.h"
 #include "model/turtle.h"
+#include "platform/crew.h"
+#include "platform/memory.h"
 
 namespace arbolith {
 
@@ -18,15 +25,26 @@ inline std::uint64_t MostSegments(double segments) {
                                                  : static_cast<std::uint64_t>(segments);
 }
 
+// Threads a mesh writer may start beside the drawing, where the system
+// has them; without them it forms and writes everything in place.
+struct MeshThreads {
+  unsigned formers = 0;  // to form the file's bytes, chunk by chunk, up to kMostFormers
+  bool writer = false;   // to write its batches
+};
+
 class MeshWriter : public SegmentSink {
  public:
-  virtual ~MeshWriter() = default;
+  virtual ~MeshWriter();
+  MeshWriter(const MeshWriter&) = delete;
+  MeshWriter& operator=(const MeshWriter&) = delete;
 
   // False when its buffer was refused: nothing can be written.
-  virtual bool Ready() const = 0;
+  bool Ready() const { return batch_.Ready(); }
   // Before any segment. False when its buffer was refused or its first
   // write failed: the file then cannot be whole.
   virtual bool Begin() = 0;
+  // On the drawing thread, in drawing order.
+  void PutSegment(const Point& start, const Point& end, float radius) final;
   // After the last segment: the rest of the file, then the sink is closed.
   // True when every byte reached the sink and the file is whole.
   virtual bool Finish() = 0;
@@ -37,11 +55,81 @@ class MeshWriter : public SegmentSink {
   unsigned Sides() const { return sides_; }
 
  protected:
-  explicit MeshWriter(unsigned sides) : sides_(sides) {}
+  // chunk: segments a crew thread forms at a time, each one's bytes at
+  // most kFormRoom / chunk on the average.
+  MeshWriter(unsigned sides, ByteSink& sink, Memory& memory, MeshThreads threads, unsigned chunk);
 
+ public:
+  static constexpr unsigned kMostFormers = 3;
+
+ protected:
+  // Bytes one crew thread forms a chunk into, and past them the room of
+  // the segment that crosses that mark, which the chunk's last one may.
+  static constexpr std::size_t kFormRoom = 512 * 1024;
+  static constexpr std::size_t kFormSlack = 2 * ByteBatch::kRoom;
+
+  struct Segment {
+    Point start;
+    Point end;
+    float radius;
+  };
+  // What one crew thread forms a chunk with, and what it formed.
+  struct Former {
+    NumberTextMemo memo;  // texts of this thread's recent values
+    RingMemo rings;       // its recent rings
+    char* text;           // kFormRoom + kFormSlack bytes
+    std::size_t used;     // bytes of text formed
+    std::size_t formed;   // segments of the chunk formed; the rest in turn
+  };
+
+  // In place, on the drawing thread: one segment, whether a mesh can hold
+  // it or not, counted in kept_ or leftout_.
+  virtual void PutInPlace(const Point& start, const Point& end, float radius) = 0;
+  // On a crew thread, not in turn: as many as fit of the chunk's segments,
+  // every one of which a mesh holds, the first the file's kept segment
+  // number first, into f. Touches nothing of the writer but what it only
+  // reads. A writer that never asks for formers needs neither.
+  virtual void FormChunk(Former&, const Segment*, std::size_t, std::uint64_t) const {}
+  // In turn, every earlier chunk's bytes in the batch: f's bytes into the
+  // file, then those of the segments f did not form.
+  virtual void TakeChunk(Former&, const Segment*, std::size_t, std::uint64_t) {}
+  // Waits for the crew's last chunk and ends it; Finish() starts with it.
+  void EndCrew();
+
+  ByteBatch batch_;
+  Memory& memory_;
+  RingMemo rings_;  // in place, or in turn
   std::uint64_t kept_ = 0;
   std::uint64_t leftout_ = 0;
+  // The kept segments the file has room for; more are not taken, and set over_.
+  std::uint64_t most_kept_ = ~std::uint64_t{0};
+  bool over_ = false;
   unsigned sides_;
+
+ private:
+  // A chunk handed over: the first segment's kept number, then segments.
+  struct ChunkHead {
+    std::uint64_t first;
+  };
+  // The crew starts once a plant is this large, so that a small one pays
+  // for no thread.
+  static constexpr std::uint64_t kCrewAfter = 16384;
+  void StartCrew();
+  void HandChunk();
+  static void Work(void* writer, unsigned worker, char* bytes, std::size_t n, Crew::Turn& turn);
+
+  unsigned formers_wanted_;
+  unsigned chunk_;            // segments a chunk
+  bool tried_ = false;        // StartCrew() was called
+  Crew* crew_ = nullptr;      // forms the chunks once started; null: in place
+  Former* formers_ = nullptr;  // one for each of crew_'s threads
+  unsigned formers_count_ = 0;
+  char* handing_ = nullptr;   // the chunk being filled, a crew buffer
+  unsigned count_ = 0;        // its segments
+  std::uint64_t handed_ = 0;  // kept segments in the chunks handed over
+  // Set in turn once the batch refused a write, so that later chunks are
+  // not formed for nothing.
+  std::atomic<bool> stopped_{false};
 };
 
 }  // namespace arbolith

@@ -23,40 +23,91 @@ char* PutIndex(char* out, std::uint64_t v) {
   return out;
 }
 
-// The texts " n" of one cylinder's vertex indices, from first on: the first
-// formed digit by digit, each next one by adding one to the one before, as
-// a hand would, which costs a fraction of forming it anew.
+// The texts " n" of one cylinder's vertex indices, first to first + n - 1
+// (n at most 24): each is the text of its tens, " q" for q = first / 10
+// to q + 3, and one digit more. The tens are formed once, the indices
+// written straight from them: a text formed by adding one to the one
+// before stalled on each byte just stored (the processor cannot hand a
+// wide load the narrow stores it waits on), a chain through the whole ring.
 struct Indices {
   static constexpr std::size_t kCopy = 24;  // bytes moved a text: " " and 20 digits fit
-  char text[2 * kMostSides][kCopy];
-  unsigned length[2 * kMostSides];
+  char tens[4][kCopy];
+  unsigned length[4];  // of each text of tens, its space counted
+  unsigned digit;      // first % 10
 
-  void Form(std::uint64_t first, unsigned n) {
-    length[0] = static_cast<unsigned>(PutIndex(text[0], first) - text[0]);
-    for (unsigned i = 1; i < n; ++i) {
-      std::memcpy(text[i], text[i - 1], kCopy);
-      unsigned len = length[i - 1];
-      unsigned d = len - 1;
-      while (d > 0 && text[i][d] == '9') text[i][d--] = '0';
-      if (d > 0) {
-        ++text[i][d];
-      } else {  // all nines: one digit more
-        text[i][1] = '1';
-        text[i][len++] = '0';
+  void Form(std::uint64_t first) {
+    const std::uint64_t q = first / 10;
+    digit = static_cast<unsigned>(first % 10);
+    for (unsigned j = 0; j < 4; ++j) {
+      if (q + j == 0) {  // no tens: the digit alone
+        tens[j][0] = ' ';
+        length[j] = 1;
+      } else {
+        length[j] = static_cast<unsigned>(PutIndex(tens[j], q + j) - tens[j]);
       }
-      length[i] = len;
     }
   }
+  // The text of first + i, i below 24, at out.
   char* Put(char* out, unsigned i) const {
-    std::memcpy(out, text[i], kCopy);  // the room holds the copy's spare bytes
-    return out + length[i];
+    const unsigned d = digit + i;
+    const unsigned j = d / 10;
+    std::memcpy(out, tens[j], kCopy);  // the room holds the copy's spare bytes
+    out[length[j]] = static_cast<char>('0' + d % 10);
+    return out + length[j] + 1;
   }
 };
 
+// A vertex line is at most 2 + 3 * (kMaxNumberText + 1) bytes, a face line
+// 1 + sides * 21.
+constexpr std::size_t kVerticesMost = 2 * kMostSides * (2 + 3 * (kMaxNumberText + 1));
+constexpr std::size_t kFacesMost = (kMostSides + 2) * (2 + kMostSides * 21) + Indices::kCopy;
+
+// The "v" lines of a ring's n vertices, at out.
+char* PutVertices(NumberTextMemo& memo, char* out, const Point* ring, unsigned n) {
+  for (unsigned i = 0; i < n; ++i) {
+    *out++ = 'v';
+    *out++ = ' ';
+    out = memo.Write(out, ring[i].x);
+    *out++ = ' ';
+    out = memo.Write(out, ring[i].y);
+    *out++ = ' ';
+    out = memo.Write(out, ring[i].z);
+    *out++ = '\n';
+  }
+  return out;
+}
+
+// The "f" lines of a cylinder of sides sides whose first vertex is number
+// first, at out.
+char* PutFaces(char* out, std::uint64_t first, unsigned sides) {
+  Indices index;  // of the start ring, 0 .. sides - 1, then the end ring's
+  index.Form(first);
+  const unsigned top = sides;
+  for (unsigned k = 0; k < sides; ++k) {
+    const unsigned next = k + 1 == sides ? 0 : k + 1;
+    *out++ = 'f';
+    out = index.Put(out, k);
+    out = index.Put(out, next);
+    out = index.Put(out, top + next);
+    out = index.Put(out, top + k);
+    *out++ = '\n';
+  }
+  *out++ = 'f';
+  for (unsigned k = 0; k < sides; ++k) out = index.Put(out, top + k);
+  *out++ = '\n';
+  *out++ = 'f';
+  out = index.Put(out, 0);
+  for (unsigned k = sides - 1; k > 0; --k) out = index.Put(out, k);
+  *out++ = '\n';
+  return out;
+}
+
 }  // namespace
 
-ObjWriter::ObjWriter(ByteSink& sink, std::uint64_t most, Memory& memory)
-    : MeshWriter(SidesFor(most)), sink_(sink), batch_(sink, memory) {}
+ObjWriter::ObjWriter(ByteSink& sink, std::uint64_t most, Memory& memory, MeshThreads threads)
+    : MeshWriter(SidesFor(most), sink, memory, threads, kChunk), sink_(sink) {}
+
+ObjWriter::~ObjWriter() { EndCrew(); }
 
 bool ObjWriter::Begin() {
   if (!batch_.Ready()) return false;
@@ -68,56 +119,54 @@ bool ObjWriter::Begin() {
   return batch_.Good();
 }
 
-void ObjWriter::PutSegment(const Point& start, const Point& end, float radius) {
+void ObjWriter::PutInPlace(const Point& start, const Point& end, float radius) {
   Point ring[2 * kMostSides];
-  if (!CylinderVertices(start, end, radius, sides_, ring)) {
+  if (!rings_.Vertices(start, end, radius, sides_, ring)) {
     ++leftout_;
     return;
   }
-  const unsigned n = 2 * sides_;
-  // A vertex line is at most 2 + 3 * (kMaxNumberText + 1) bytes, a face line
-  // 1 + sides * 21: one cylinder's vertices, then its faces, fit the room.
-  static_assert(2 * kMostSides * (2 + 3 * (kMaxNumberText + 1)) <= ByteBatch::kRoom,
-                "a cylinder's vertices fit a batch's room");
-  char* out = batch_.Room();
-  for (unsigned i = 0; i < n; ++i) {
-    *out++ = 'v';
-    *out++ = ' ';
-    out = memo_.Write(out, ring[i].x);
-    *out++ = ' ';
-    out = memo_.Write(out, ring[i].y);
-    *out++ = ' ';
-    out = memo_.Write(out, ring[i].z);
-    *out++ = '\n';
-  }
-  batch_.Used(out);
-  static_assert((kMostSides + 2) * (2 + kMostSides * 21) + Indices::kCopy <= ByteBatch::kRoom,
-                "a cylinder's faces fit a batch's room");
-  Indices index;  // of the start ring, 0 .. sides - 1, then the end ring's
-  index.Form(kept_ * n + 1, n);
-  const unsigned top = sides_;
-  out = batch_.Room();
-  for (unsigned k = 0; k < sides_; ++k) {
-    const unsigned next = k + 1 == sides_ ? 0 : k + 1;
-    *out++ = 'f';
-    out = index.Put(out, k);
-    out = index.Put(out, next);
-    out = index.Put(out, top + next);
-    out = index.Put(out, top + k);
-    *out++ = '\n';
-  }
-  *out++ = 'f';
-  for (unsigned k = 0; k < sides_; ++k) out = index.Put(out, top + k);
-  *out++ = '\n';
-  *out++ = 'f';
-  out = index.Put(out, 0);
-  for (unsigned k = sides_ - 1; k > 0; --k) out = index.Put(out, k);
-  *out++ = '\n';
-  batch_.Used(out);
+  Keep(ring, kept_);
   ++kept_;
 }
 
+void ObjWriter::Keep(const Point* ring, std::uint64_t index) {
+  // One cylinder's vertices, then its faces, fit the room.
+  static_assert(kVerticesMost <= ByteBatch::kRoom, "a cylinder's vertices fit a batch's room");
+  static_assert(kFacesMost <= ByteBatch::kRoom, "a cylinder's faces fit a batch's room");
+  const unsigned n = 2 * sides_;
+  batch_.Used(PutVertices(memo_, batch_.Room(), ring, n));
+  batch_.Used(PutFaces(batch_.Room(), index * n + 1, sides_));
+}
+
+void ObjWriter::FormChunk(Former& f, const Segment* segments, std::size_t n,
+                          std::uint64_t first) const {
+  static_assert(kVerticesMost + kFacesMost <= kFormSlack, "a cylinder's text fits the slack");
+  const unsigned corners = 2 * sides_;
+  char* const text = f.text;
+  char* out = text;
+  std::size_t i = 0;
+  for (; i < n && static_cast<std::size_t>(out - text) < kFormRoom; ++i) {
+    Point ring[2 * kMostSides];
+    const Segment& s = segments[i];
+    f.rings.Vertices(s.start, s.end, s.radius, sides_, ring);  // it holds: the drawing decided
+    out = PutVertices(f.memo, out, ring, corners);
+    out = PutFaces(out, (first + i) * corners + 1, sides_);
+  }
+  f.used = static_cast<std::size_t>(out - text);
+  f.formed = i;
+}
+
+void ObjWriter::TakeChunk(Former& f, const Segment* segments, std::size_t n, std::uint64_t first) {
+  batch_.Put(f.text, f.used);
+  for (std::size_t i = f.formed; i < n; ++i) {
+    Point ring[2 * kMostSides];
+    rings_.Vertices(segments[i].start, segments[i].end, segments[i].radius, sides_, ring);
+    Keep(ring, first + i);
+  }
+}
+
 bool ObjWriter::Finish() {
+  EndCrew();
   if (!batch_.Ready()) {
     sink_.Close();
     return false;

@@ -9,7 +9,6 @@
 
 #include <cstdint>
 
-#include "model/byte_batch.h"
 #include "model/cylinder.h"
 #include "model/mesh_writer.h"
 #include "model/number_text_memo.h"
@@ -21,16 +20,25 @@ namespace arbolith {
 class ObjWriter final : public MeshWriter {
  public:
   // most: the most segments the caller will hand; it decides the sides.
-  ObjWriter(ByteSink& sink, std::uint64_t most, Memory& memory = HeapMemory());
+  ObjWriter(ByteSink& sink, std::uint64_t most, Memory& memory = HeapMemory(),
+            MeshThreads threads = {});
+  ~ObjWriter() override;
 
-  bool Ready() const override { return batch_.Ready(); }
   bool Begin() override;
-  void PutSegment(const Point& start, const Point& end, float radius) override;
   bool Finish() override;
 
  private:
+  // Segments a chunk of the crew: some 730 bytes of text each, most of
+  // them in its room.
+  static constexpr unsigned kChunk = 640;
+  void PutInPlace(const Point& start, const Point& end, float radius) override;
+  void FormChunk(Former& f, const Segment* segments, std::size_t n,
+                 std::uint64_t first) const override;
+  void TakeChunk(Former& f, const Segment* segments, std::size_t n, std::uint64_t first) override;
+  // One kept segment's text, the file's kept segment number index, in the batch.
+  void Keep(const Point* ring, std::uint64_t index);
+
   ByteSink& sink_;
-  ByteBatch batch_;
   NumberTextMemo memo_;
 };
 

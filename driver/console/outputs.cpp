@@ -9,6 +9,7 @@
 #include "model/glb_writer.h"
 #include "model/obj_writer.h"
 #include "model/scene_writer.h"
+#include "platform/thread.h"
 
 namespace arbolith {
 
@@ -29,6 +30,26 @@ void Tell(const char* name, const char* format, std::uint64_t count) {
   std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), format,
                 static_cast<unsigned long long>(count));
   Complain(line);
+}
+
+// Threads for a mesh file that is the run's only output, where a second
+// processor is free: beside a scene file's threads, or another mesh
+// file's, they would take turns with them, and their buffers would take
+// the peak of memory past 8 MiB. An .obj's text is formed by a crew, one
+// thread a processor up to three, each writing in its turn; a .glb's
+// positions cost less to form than to hand over to another processor, so
+// they are formed in place and only written by a thread of their own
+// (docs/performance.md).
+MeshThreads ThreadsFor(Format format, std::size_t outputs) {
+  MeshThreads threads;
+  const unsigned n = UsableProcessors();
+  if (outputs != 1 || n < 2) return threads;
+  if (format == Format::kObj) {
+    threads.formers = n < MeshWriter::kMostFormers ? n : MeshWriter::kMostFormers;
+  } else {
+    threads.writer = true;
+  }
+  return threads;
 }
 
 }  // namespace
@@ -130,12 +151,11 @@ bool RunFiles::OpenMeshes(const Forecast& forecast, SegmentFanOut& fan) {
       meshes_good_ = false;
       continue;
     }
-    // Written in place: a writer thread, as the scene file has, was
-    // measured no faster for them (docs/performance.md).
+    const MeshThreads threads = ThreadsFor(o.format, count_);
     if (o.format == Format::kGlb) {
-      m->writer = Make<GlbWriter>(m->file, most, memory_);
+      m->writer = Make<GlbWriter>(m->file, most, memory_, threads.writer);
     } else {
-      m->writer = Make<ObjWriter>(m->file, most, memory_);
+      m->writer = Make<ObjWriter>(m->file, most, memory_, threads);
     }
     if (m->writer == nullptr || !m->writer->Ready()) {
       Tell(o.name, ": not enough memory", 0);

@@ -2,11 +2,13 @@
 // segment, the .glb's layout read back field by field, and the .obj's text.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <limits>
 #include <random>
 #include <string>
@@ -452,6 +454,185 @@ TEST(ObjWriter, AFailedWriteIsTold) {
   ASSERT_TRUE(obj.Begin());
   for (int i = 0; i < 100; ++i) obj.PutSegment({0, 0, 0}, {1, 2, 3}, 1);
   EXPECT_FALSE(obj.Finish());
+}
+
+// Segments as a plant draws them, and the odd ones a mesh leaves out or
+// only just holds: chains along a few directions (so the axes repeat),
+// jumps, equal ends, infinities, signed zeros, coordinates past 2^126.
+std::vector<std::array<float, 7>> PlantLike(std::size_t count, unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<float> unit(-1, 1);
+  const float inf = std::numeric_limits<float>::infinity();
+  std::vector<std::array<float, 7>> out;
+  Point p{0, 0, 0};
+  float radius = 2;
+  while (out.size() < count) {
+    const unsigned kind = random() % 100;
+    const int heading = static_cast<int>(random() % 12);
+    const Point d{10 * std::cos(heading * 0.5235988f), 10 * std::sin(heading * 0.5235988f),
+                  heading % 3 == 0 ? 0.0f : -0.0f};
+    Point e{p.x + d.x, p.y + d.y, p.z + d.z};
+    if (kind < 2) e = p;                                          // L0
+    if (kind == 2) e.y = inf;                                     // beyond the range
+    if (kind == 3) p = Point{unit(random) * 1e5f, 0, -0.0f}, e = Point{p.x, 10, 0.0f};  // signed zeros
+    if (kind == 4) p = Point{3e38f, 1, 0}, e = Point{3e38f, 2, 0}, radius = 1e38f;  // a vertex past it
+    if (kind == 5) p = Point{0x1p126f, 0, 0}, e = Point{0x1p126f, 10, 0};          // only just held
+    if (kind == 6) radius = unit(random) * 4;
+    if (kind == 7) p = Point{unit(random) * 500, unit(random) * 500, unit(random) * 500};
+    out.push_back({p.x, p.y, p.z, e.x, e.y, e.z, radius});
+    if (kind == 4 || kind == 5) radius = 2, p = Point{0, 0, 0};
+    else if (std::isfinite(e.y)) p = e;
+  }
+  return out;
+}
+
+TEST(Cylinder, HoldsExactlyWhereItsVerticesDo) {
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    Point start, end;
+    float radius;
+  };
+  const Case edges[] = {
+      {{0, 0, 0}, {-0.0f, 0, -0.0f}, 2},          // equal ends of either zero
+      {{0, 0, 0}, {0x1p-149f, 0, 0}, 2},          // the least difference
+      {{0x1p126f, 0, 0}, {0x1p126f, 1, 0}, 0x1p126f},
+      {{FLT_MAX, 0, 0}, {FLT_MAX, 1, 0}, 1e30f},  // held: the rounding stays below the end
+      {{FLT_MAX, 0, 0}, {FLT_MAX, 1, 0}, 1e38f},  // not: a vertex rounds to infinity
+      {{0, 0, 0}, {0, 1, 0}, FLT_MAX},
+      {{0, 0, 0}, {0, inf, 0}, 1},
+  };
+  for (unsigned sides : {arbolith::kFewSides, arbolith::kManySides}) {
+    for (const Case& c : edges) {
+      Point v[2 * arbolith::kMostSides];
+      EXPECT_EQ(arbolith::CylinderHolds(c.start, c.end, c.radius, sides),
+                CylinderVertices(c.start, c.end, c.radius, sides, v))
+          << c.start.x << " " << c.end.y << " " << c.radius;
+    }
+    for (const auto& s : PlantLike(20000, sides)) {
+      Point v[2 * arbolith::kMostSides];
+      const Point a{s[0], s[1], s[2]}, b{s[3], s[4], s[5]};
+      ASSERT_EQ(arbolith::CylinderHolds(a, b, s[6], sides), CylinderVertices(a, b, s[6], sides, v));
+    }
+  }
+}
+
+TEST(Cylinder, TheRingMemoGivesTheVerticesWorkedOutAnew) {
+  for (unsigned sides : {arbolith::kFewSides, arbolith::kManySides}) {
+    arbolith::RingMemo memo;
+    for (const auto& s : PlantLike(50000, 7 + sides)) {
+      Point fresh[2 * arbolith::kMostSides], kept[2 * arbolith::kMostSides];
+      const Point a{s[0], s[1], s[2]}, b{s[3], s[4], s[5]};
+      const bool holds = CylinderVertices(a, b, s[6], sides, fresh);
+      ASSERT_EQ(memo.Vertices(a, b, s[6], sides, kept), holds);
+      if (holds) {
+        ASSERT_EQ(std::memcmp(fresh, kept, 2 * sides * sizeof(Point)), 0);
+      }
+    }
+  }
+}
+
+// A plant's mesh formed by a crew of threads, chunk by chunk (.obj), or
+// written by a thread of its own (.glb), is the file the writer forms and
+// writes alone: the vertex numbers, the blocks and their bounds, the
+// left-out count, and a file announced too small failing alike.
+TEST(MeshWriters, ACrewFormsTheVeryBytesOfTheWriterAlone) {
+  const auto segments = PlantLike(30000, 3);
+  for (const bool glb : {true, false}) {
+    for (const std::uint64_t most : {std::uint64_t{30000}, std::uint64_t{20000}}) {
+      if (!glb && most != 30000) continue;  // an .obj has no room to run out of
+      std::string alone;
+      std::uint64_t kept = 0, left = 0;
+      bool whole = false;
+      for (unsigned formers : {0u, 1u, 3u}) {
+        if (glb && formers == 3) continue;  // a .glb's threads: none, or a writer
+        SCOPED_TRACE(std::string(glb ? "glb" : "obj") + ", most " + std::to_string(most) +
+                     ", formers " + std::to_string(formers));
+        SeekableSink disk;
+        std::unique_ptr<arbolith::MeshWriter> w;
+        if (glb) {
+          w.reset(new GlbWriter(disk, most, arbolith::HeapMemory(), formers == 1));
+        } else {
+          w.reset(new ObjWriter(disk, most, arbolith::HeapMemory(), {formers, formers == 1}));
+        }
+        ASSERT_TRUE(w->Begin());
+        for (const auto& s : segments) w->PutSegment({s[0], s[1], s[2]}, {s[3], s[4], s[5]}, s[6]);
+        const bool finished = w->Finish();
+        if (formers == 0) {
+          alone = disk.text, kept = w->Kept(), left = w->LeftOut(), whole = finished;
+          EXPECT_GT(left, 1000u);
+          EXPECT_EQ(whole, most == 30000);
+          continue;
+        }
+        EXPECT_EQ(finished, whole);
+        EXPECT_EQ(w->Kept(), kept);
+        EXPECT_EQ(w->LeftOut(), left);
+        EXPECT_EQ(disk.text.size(), alone.size());
+        EXPECT_TRUE(disk.text == alone);
+      }
+    }
+  }
+}
+
+// Refuses its n-th allocation (from 1), and only that one.
+class RefusingOne final : public arbolith::Memory {
+ public:
+  explicit RefusingOne(int n) : n_(n) {}
+  void* Allocate(std::size_t bytes) override {
+    return ++count_ == n_ ? nullptr : arbolith::Memory::Allocate(bytes);
+  }
+  int count_ = 0;
+
+ private:
+  int n_;
+};
+
+// Whatever buffer or thread is refused, a writer that began writes the file
+// it writes alone: the threads are only ever a way to the same bytes.
+TEST(MeshWriters, ARefusedThreadOrBufferLeavesTheSameFile) {
+  const auto segments = PlantLike(24000, 5);
+  for (const bool glb : {true, false}) {
+    const arbolith::MeshThreads threads{glb ? 0u : 3u, glb};
+    std::string alone;
+    int allocations = 0;
+    for (int refused = 0; refused <= allocations + 1; ++refused) {
+      SCOPED_TRACE(std::string(glb ? "glb" : "obj") + ", allocation " + std::to_string(refused));
+      RefusingOne memory(refused);
+      SeekableSink disk;
+      std::unique_ptr<arbolith::MeshWriter> w;
+      if (glb) {
+        w.reset(new GlbWriter(disk, 24000, memory, refused != 0));
+      } else {
+        w.reset(new ObjWriter(disk, 24000, memory, refused == 0 ? arbolith::MeshThreads{} : threads));
+      }
+      if (!w->Begin()) {
+        EXPECT_LE(refused, 2);  // the batch, the bounds
+        EXPECT_FALSE(w->Finish());
+        continue;
+      }
+      for (const auto& s : segments) w->PutSegment({s[0], s[1], s[2]}, {s[3], s[4], s[5]}, s[6]);
+      EXPECT_TRUE(w->Finish());
+      if (refused == 0) {
+        alone = disk.text;
+        // Counted with the threads: every allocation they ask for is refused in turn.
+        RefusingOne count(-1);
+        SeekableSink other;
+        std::unique_ptr<arbolith::MeshWriter> t;
+        if (glb) {
+          t.reset(new GlbWriter(other, 24000, count, true));
+        } else {
+          t.reset(new ObjWriter(other, 24000, count, threads));
+        }
+        ASSERT_TRUE(t->Begin());
+        for (const auto& s : segments) t->PutSegment({s[0], s[1], s[2]}, {s[3], s[4], s[5]}, s[6]);
+        ASSERT_TRUE(t->Finish());
+        allocations = count.count_;
+        EXPECT_GT(allocations, 3);
+        EXPECT_TRUE(other.text == alone);
+        continue;
+      }
+      EXPECT_TRUE(disk.text == alone);
+    }
+  }
 }
 
 }  // namespace

@@ -361,6 +361,73 @@ TEST(ScriptedRun, AFailedWriteOfEachFormatIsToldAndLeavesNoHalfGlb) {
   }
 }
 
+// A mesh file that is the run's only output is formed by a crew (.obj) or
+// written by a thread of its own (.glb) once the plant is large; a write
+// refused there is told as in place, and the .glb is never taken for glTF.
+TEST(ScriptedRun, AFailedWriteBesideTheDrawingIsToldAlike) {
+  struct Case {
+    const char* name;
+    long long file_size_limit;  // past where the threads begin
+  } const cases[] = {
+      {"t.glb", 4 << 20},   // the writer thread begins after 512 KiB
+      {"t.obj", 40 << 20},  // the crew after 16,384 segments, some 24 MB
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    Options options = WithArguments({"-q", "-s", "d[ld][rd]d", "-d", "8", "-o", c.name});
+    options.file_size_limit = c.file_size_limit;
+    const Outcome o = RunWith(folder.Path(), "", 60000, options);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.signal, 0);
+    EXPECT_EQ(o.errors, std::string("arbolith: ") + c.name + ": File too large\n");
+    const std::string file = ReadFile(folder.File(c.name));
+    EXPECT_EQ(static_cast<long long>(file.size()), c.file_size_limit);
+    EXPECT_NE(file.compare(0, 4, "glTF"), 0);
+  }
+}
+
+// Stopped while the threads form and write, each file is whole: the .glb
+// of the segments drawn, the .obj of as many cylinders.
+TEST(ScriptedRun, AStopBesideTheDrawingLeavesAWholeFile) {
+  for (const char* name : {"s.glb", "s.obj"}) {
+    SCOPED_TRACE(name);
+    TempFolder folder;
+    Options options = WithArguments({"-q", "-s", "dd", "-d", "24", "-o", name});
+    arbolith_test::Program program(folder.Path(), options);
+    program.EndInput();
+    // Past the crew's start (16,384 segments: 2.4 MB of .glb, 12 MB of .obj).
+    const long long past = std::string(name) == "s.glb" ? 8 << 20 : 24 << 20;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    struct stat grown {};
+    while ((stat(folder.File(name).c_str(), &grown) != 0 || grown.st_size < past) &&
+           std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_GE(grown.st_size, past) << "too little written in 20 s";
+    ASSERT_TRUE(program.SendSignal(SIGTERM));
+    const Outcome o = program.Finish(60000);
+    EXPECT_EQ(o.signal, SIGTERM);
+    const std::string file = ReadFile(folder.File(name));
+    if (std::string(name) == "s.glb") {
+      std::string why;
+      EXPECT_GT(WholeGlb(file, &why), 16384) << why;
+      continue;
+    }
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(file.back(), '\n');
+    long long vertices = 0, faces = 0;
+    for (std::size_t at = 0; at < file.size(); at = file.find('\n', at) + 1) {
+      vertices += file.compare(at, 2, "v ") == 0;
+      faces += file.compare(at, 2, "f ") == 0;
+    }
+    EXPECT_GT(vertices, 12 * 16384);
+    EXPECT_EQ(vertices * 8, faces * 12);
+    // The last cylinder's faces name its last vertex.
+    EXPECT_NE(file.find(" " + std::to_string(vertices) + "\n"), std::string::npos);
+  }
+}
+
 // One writer per file, as for Plant.inc: a mesh file another program holds
 // is left as it is, and the run says so.
 TEST(ScriptedRun, AMeshFileHeldByAnotherRunIsLeftAsItIs) {

@@ -4,7 +4,9 @@
 // sketch) and to its full detail; and the longest gap between two painted
 // frames of the page while it grows, while it draws, and during a drag
 // and the redrawing after it; and how long the page takes to open from
-// disk. Every figure is a median over the runs.
+// disk, and its longest gap between frames meanwhile (from its first
+// painted frame to its first forecast). Every figure is a median over the
+// runs.
 // The page is timed from outside: the benchmark's own script, added to the
 // page when it opens, watches its frames and its data-state and
 // data-detail attributes; nothing in the page is there for it.
@@ -76,9 +78,13 @@ let message = '';
 for (let i = 0; i < runs; i++) {
   const page = await openPage(browser, resolve(pageArg), '', null, watch);
   await page.waitForFunction(() => document.getElementById('forecast').textContent !== '');
+  // The page's opening: its view's first frames are drawn while the
+  // engine compiles.
+  await page.waitForTimeout(300);
   const load = await page.evaluate(() => ({
     loaded: performance.getEntriesByType('navigation')[0].loadEventEnd,
     ready: window.benchWatch.ready,
+    frames: window.benchWatch.frames.slice(),
   }));
   await page.fill('#seed', seed);
   await page.fill('#depth', depth);
@@ -106,6 +112,7 @@ for (let i = 0; i < runs; i++) {
   results.push({
     loaded: load.loaded,
     ready: load.ready,
+    gapOpening: gapIn(load.frames, load.frames[0], Math.max(load.ready, load.frames[0] + 500)),
     growth: done - clicked,
     first: first - done,
     full: full - done,
@@ -124,6 +131,7 @@ const worst = (key) => Math.max(...results.map((r) => r[key]));
 console.log(`${seed}, depth ${depth}: ${message} (median of ${runs} runs)`);
 console.log(`  page opened from disk to its load event: ${ms(m('loaded'))}`);
 console.log(`  page opened to the first forecast:       ${ms(m('ready'))} (the engine compiled)`);
+console.log(`  longest frame gap, opening:              ${ms(m('gapOpening'))} (worst run ${ms(worst('gapOpening'))}; from the first frame to the forecast, or 500 ms)`);
 console.log(`  console program, echo to /dev/null:      ${ms(native)}`);
 console.log(`  page, Grow to the growth's end:          ${ms(m('growth'))}`);
 console.log(`  growth's end to the first frame:         ${ms(m('first'))}`);

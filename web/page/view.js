@@ -107,26 +107,33 @@ export class PlantView {
     new ResizeObserver(() => this.resize()).observe(canvas);
     this.resize();
     this.reset();
-    // Every shader now, not in the first frame of a plant: compiled in
-    // software they cost a frame of their own.
+    // The backdrop's shaders now, for the first frame; the plant's draws
+    // each in a frame of its own while the view is idle (warmOne).
     this.renderer.compile(this.backdrop, this.camera);
-    this.renderer.compile(this.slice, this.camera);
-    this.warm();
+    this.warming = [this.lines, this.linesShadow, this.part, this.partShadow];
   }
 
-  // One draw of each kind now, on a segment too small to see, into a
-  // picture that the first frame clears: a program's first use waits for
-  // its link, and WebGL drawn in software builds the pipeline of a draw's
-  // state at its first draw, tens of ms each; a plant's sketch or first
-  // slice would pay them.
-  warm() {
+  // One of the plant's draws made once, on a segment too small to see: a
+  // program's first use waits for its link, and WebGL drawn in software
+  // builds the pipeline of a draw's state at its first draw, some 30 to
+  // 80 ms each; a plant's sketch or first slice would pay them all in one
+  // frame, and so would the page's first if they were made there.
+  warmOne() {
+    const object = this.warming.shift();
     const tiny = new Float32Array([0, 0, 0, 0, 1e-6, 0, 1e-7]);
-    const g = cylinders(tiny, 0, 1, 3);
-    this.part.geometry = this.partShadow.geometry = g;
-    this.lines.geometry.setAttribute('position', new THREE.BufferAttribute(sketchOf(tiny, 1, 1).ends, 3));
+    let g;
+    if (object.isLineSegments) {
+      g = new THREE.BufferGeometry();
+      g.setAttribute('position', new THREE.BufferAttribute(sketchOf(tiny, 1, 1).ends, 3));
+    } else {
+      g = cylinders(tiny, 0, 1, 3);
+    }
+    const held = object.geometry;
+    object.geometry = g;
+    for (const o of [this.part, this.partShadow, this.lines, this.linesShadow]) o.visible = o === object;
     this.renderer.render(this.slice, this.camera);
+    object.geometry = held;
     g.dispose();
-    this.lines.geometry.dispose();
   }
 
   // Shows count segments (7 floats each: start, end and radius as the
@@ -218,9 +225,16 @@ export class PlantView {
         this.request();
       }
       this.report();
+      if (this.warming.length) this.request();
       return;
     }
-    if (this.next >= this.count) return;
+    if (this.next >= this.count) {
+      if (this.warming.length) {
+        this.warmOne();
+        this.request();
+      }
+      return;
+    }
     if (now < this.restUntil) {
       setTimeout(() => this.request(), this.restUntil - now);
       return;
