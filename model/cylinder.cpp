@@ -64,16 +64,20 @@ bool Near(const Point& start, const Point& end, float radius) {
          std::fabs(radius) < kNear;
 }
 
+}  // namespace
+
 // A segment in the mesh frame (z mirrored): its ends and its axis, exact,
 // since floats' differences fit a double.
-struct Axis {
+struct CylinderAxis {
   double sx, sy, sz, ex, ey, ez;
   double ax, ay, az;
 };
 
+namespace {
+
 // False when no mesh holds the segment for its inputs: one is not finite,
 // or the length is 0.
-bool AxisOf(const Point& start, const Point& end, float radius, Axis& a) {
+bool AxisOf(const Point& start, const Point& end, float radius, CylinderAxis& a) {
   if (!Finite(start) || !Finite(end) || !std::isfinite(radius)) return false;
   a.sx = start.x, a.sy = start.y, a.sz = -static_cast<double>(start.z);
   a.ex = end.x, a.ey = end.y, a.ez = -static_cast<double>(end.z);
@@ -84,7 +88,7 @@ bool AxisOf(const Point& start, const Point& end, float radius, Axis& a) {
 }
 
 // The offsets of both rings about an axis of nonzero length.
-void OffsetsOf(const Axis& a, float radius, unsigned sides, double (*d)[3]) {
+void OffsetsOf(const CylinderAxis& a, float radius, unsigned sides, double (*d)[3]) {
   const double ax = a.ax, ay = a.ay, az = a.az;
   const double length = std::sqrt(ax * ax + ay * ay + az * az);
   // u: across the axis, from the axis and the coordinate axis least along
@@ -113,7 +117,7 @@ void OffsetsOf(const Axis& a, float radius, unsigned sides, double (*d)[3]) {
 }
 
 // near: Near() holds for the segment, and every vertex is finite.
-bool RingsOf(const Axis& a, unsigned sides, const double (*d)[3], bool near, Point* out) {
+bool RingsOf(const CylinderAxis& a, unsigned sides, const double (*d)[3], bool near, Point* out) {
   if (near) {
     return sides == kFewSides
                ? Rings<kFewSides, false>(a.sx, a.sy, a.sz, a.ex, a.ey, a.ez, d, out)
@@ -127,7 +131,7 @@ bool RingsOf(const Axis& a, unsigned sides, const double (*d)[3], bool near, Poi
 
 bool CylinderVertices(const Point& start, const Point& end, float radius, unsigned sides,
                       Point* out) {
-  Axis a;
+  CylinderAxis a;
   if (!AxisOf(start, end, radius, a)) return false;
   double d[kMostSides][3];
   OffsetsOf(a, radius, sides, d);
@@ -143,8 +147,12 @@ RingMemo::RingMemo() {
 
 bool RingMemo::Vertices(const Point& start, const Point& end, float radius, unsigned sides,
                         Point* out) {
-  Axis a;
+  CylinderAxis a;
   if (!AxisOf(start, end, radius, a)) return false;
+  return RingsOf(a, sides, Find(a, radius, sides).d, Near(start, end, radius), out);
+}
+
+RingMemo::Entry& RingMemo::Find(const CylinderAxis& a, float radius, unsigned sides) {
   const std::uint64_t bx = BitsOf(a.ax), by = BitsOf(a.ay), bz = BitsOf(a.az);
   const std::uint32_t br = BitsOf(radius);
   const std::uint64_t mix =
@@ -153,9 +161,53 @@ bool RingMemo::Vertices(const Point& start, const Point& end, float radius, unsi
   // By the bits, not the values: an axis of -0 has other offsets than one of 0.
   if (e.ax != bx || e.ay != by || e.az != bz || e.radius != br || e.sides != sides) {
     OffsetsOf(a, radius, sides, e.d);
+    for (unsigned c = 0; c < 3; ++c) {
+      double least = e.d[0][c], most = e.d[0][c];
+      for (unsigned k = 1; k < sides; ++k) {
+        least = e.d[k][c] < least ? e.d[k][c] : least;
+        most = e.d[k][c] > most ? e.d[k][c] : most;
+      }
+      e.least[c] = least, e.most[c] = most;
+    }
     e.ax = bx, e.ay = by, e.az = bz, e.radius = br, e.sides = sides;
   }
-  return RingsOf(a, sides, e.d, Near(start, end, radius), out);
+  return e;
+}
+
+bool RingMemo::VerticesAndBounds(const Point& start, const Point& end, float radius,
+                                 unsigned sides, Point* out, Point& lo, Point& hi) {
+  CylinderAxis a;
+  if (!AxisOf(start, end, radius, a)) return false;
+  const Entry& e = Find(a, radius, sides);
+  const bool near = Near(start, end, radius);
+  if (!RingsOf(a, sides, e.d, near, out)) return false;
+  const double s[3] = {a.sx, a.sy, a.sz}, t[3] = {a.ex, a.ey, a.ez};
+  float low[3], high[3];
+  bool zero = false;
+  for (unsigned c = 0; c < 3; ++c) {
+    const float ls = static_cast<float>(s[c] + e.least[c]), lt = static_cast<float>(t[c] + e.least[c]);
+    const float hs = static_cast<float>(s[c] + e.most[c]), ht = static_cast<float>(t[c] + e.most[c]);
+    low[c] = lt < ls ? lt : ls;
+    high[c] = ht > hs ? ht : hs;
+    zero = zero || low[c] == 0 || high[c] == 0;
+  }
+  if (!zero) {
+    lo = Point{low[0], low[1], low[2]};
+    hi = Point{high[0], high[1], high[2]};
+    return true;
+  }
+  // A zero bound's sign is that of the first zero met.
+  lo = hi = out[0];
+  for (unsigned i = 1; i < 2 * sides; ++i) {
+    const Point& p = out[i];
+    lo.x = p.x < lo.x ? p.x : lo.x;
+    lo.y = p.y < lo.y ? p.y : lo.y;
+    lo.z = p.z < lo.z ? p.z : lo.z;
+    hi.x = p.x > hi.x ? p.x : hi.x;
+    hi.y = p.y > hi.y ? p.y : hi.y;
+    hi.z = p.z > hi.z ? p.z : hi.z;
+  }
+  return true;
 }
 
 bool CylinderHolds(const Point& start, const Point& end, float radius, unsigned sides) {

@@ -38,6 +38,8 @@ inline unsigned SidesFor(std::uint64_t segments) {
 bool CylinderVertices(const Point& start, const Point& end, float radius, unsigned sides,
                       Point* out);
 
+struct CylinderAxis;  // a segment's ends and axis in the mesh frame
+
 // CylinderVertices with the offsets of the latest rings kept by their
 // axis and radius: a plant's segments repeat a few directions, and their
 // axes, the exact differences of their ends, repeat with them (97 of 100
@@ -47,6 +49,13 @@ class RingMemo {
  public:
   RingMemo();
   bool Vertices(const Point& start, const Point& end, float radius, unsigned sides, Point* out);
+  // As Vertices, and the least and greatest of the vertices' coordinates,
+  // each the first of equal ones in the vertices' order (a -0 before a 0
+  // is the least): those of the ends moved by the least and greatest
+  // offsets, rounding being monotone, where no bound is a zero; else the
+  // vertices taken one by one.
+  bool VerticesAndBounds(const Point& start, const Point& end, float radius, unsigned sides,
+                         Point* out, Point& lo, Point& hi);
 
  private:
   static constexpr int kSlotBits = 8;
@@ -55,7 +64,10 @@ class RingMemo {
     std::uint32_t radius;      // the radius's bits
     unsigned sides;
     double d[kMostSides][3];  // the offsets, the first `sides` of them
+    double least[3], most[3];  // of them, in each coordinate
   };
+  // The entry of an axis and radius, its offsets worked out on a miss.
+  Entry& Find(const CylinderAxis& a, float radius, unsigned sides);
   Entry entries_[1 << kSlotBits];  // direct-mapped by a hash of the key
 };
 

@@ -96,23 +96,6 @@ class Rewriter {
   bool good_ = true;
 };
 
-// Widens b to hold ring[0, n). Branch-free, as minimum and maximum
-// instructions: every value is finite.
-template <typename Box>
-void Widen(Box& box, const Point* ring, unsigned n) {
-  Box b = box;
-  for (unsigned i = 0; i < n; ++i) {
-    const Point& p = ring[i];
-    b.lo.x = p.x < b.lo.x ? p.x : b.lo.x;
-    b.lo.y = p.y < b.lo.y ? p.y : b.lo.y;
-    b.lo.z = p.z < b.lo.z ? p.z : b.lo.z;
-    b.hi.x = p.x > b.hi.x ? p.x : b.hi.x;
-    b.hi.y = p.y > b.hi.y ? p.y : b.hi.y;
-    b.hi.z = p.z > b.hi.z ? p.z : b.hi.z;
-  }
-  box = b;
-}
-
 std::uint64_t BlocksFor(std::uint64_t most, unsigned block) { return (most + block - 1) / block; }
 
 }  // namespace
@@ -156,8 +139,13 @@ bool GlbWriter::Begin() {
 }
 
 void GlbWriter::PutInPlace(const Point& start, const Point& end, float radius) {
-  Point ring[2 * kMostSides];
-  if (!rings_.Vertices(start, end, radius, sides_, ring)) {
+  // Formed where the file's bytes go: the batch's room holds a ring, and
+  // its bytes count only once Used() says so.
+  char* const out = batch_.Room();
+  static_assert(2 * kMostSides * sizeof(Point) <= ByteBatch::kRoom, "a ring fits the room");
+  Point* const ring = reinterpret_cast<Point*>(out);  // 4-aligned: every part is
+  Box b;
+  if (!rings_.VerticesAndBounds(start, end, radius, sides_, ring, b.lo, b.hi)) {
     ++leftout_;
     return;
   }
@@ -165,17 +153,21 @@ void GlbWriter::PutInPlace(const Point& start, const Point& end, float radius) {
     over_ = true;
     return;
   }
-  Keep(ring);
+  // A block's bounds are those of its vertices taken one by one: a later
+  // ring's bound replaces the block's only where it is less (or greater),
+  // so of equal ones (-0 and 0) the first stays.
+  if (inblock_ == 0) {
+    box_ = b;
+  } else {
+    box_.lo.x = b.lo.x < box_.lo.x ? b.lo.x : box_.lo.x;
+    box_.lo.y = b.lo.y < box_.lo.y ? b.lo.y : box_.lo.y;
+    box_.lo.z = b.lo.z < box_.lo.z ? b.lo.z : box_.lo.z;
+    box_.hi.x = b.hi.x > box_.hi.x ? b.hi.x : box_.hi.x;
+    box_.hi.y = b.hi.y > box_.hi.y ? b.hi.y : box_.hi.y;
+    box_.hi.z = b.hi.z > box_.hi.z ? b.hi.z : box_.hi.z;
+  }
+  batch_.Used(out + 2 * sides_ * sizeof(Point));
   ++kept_;
-}
-
-void GlbWriter::Keep(const Point* ring) {
-  const unsigned n = 2 * sides_;
-  if (inblock_ == 0) box_ = Box{ring[0], ring[0]};
-  Widen(box_, ring, n);
-  char* out = batch_.Room();
-  std::memcpy(out, ring, n * sizeof(Point));
-  batch_.Used(out + n * sizeof(Point));
   if (++inblock_ == block_) EndBlock();
 }
 

@@ -53,8 +53,6 @@ class GlbWriter final : public MeshWriter {
   // that no index is 65,535 (which glTF forbids).
   static unsigned BlockOf(unsigned sides) { return 65535 / (2 * sides); }
   static unsigned long long RoomOf(std::uint64_t blocks);
-  // A kept segment's ring into the file and its block.
-  void Keep(const Point* ring);
   void EndBlock();
   bool Describe(unsigned long long positions, unsigned long long indices);
 

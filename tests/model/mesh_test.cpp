@@ -516,18 +516,43 @@ TEST(Cylinder, HoldsExactlyWhereItsVerticesDo) {
   }
 }
 
+// And the ring's bounds, to the sign of a zero, are those of its vertices
+// taken one by one: on a plant, and on rings of the least radii about the
+// axes' planes, whose vertices round to zeros of either sign.
 TEST(Cylinder, TheRingMemoGivesTheVerticesWorkedOutAnew) {
+  auto segments = PlantLike(50000, 7);
+  std::mt19937 random(17);
+  for (int i = 0; i < 20000; ++i) {
+    const float tiny = 0x1p-149f;
+    const auto small = [&] { return static_cast<float>(static_cast<int>(random() % 7) - 3) * tiny; };
+    segments.push_back({small(), 0, small(), small(), static_cast<float>(random() % 3) * tiny, small(),
+                        static_cast<float>(random() % 4) * (random() % 2 ? tiny : -tiny)});
+  }
   for (unsigned sides : {arbolith::kFewSides, arbolith::kManySides}) {
-    arbolith::RingMemo memo;
-    for (const auto& s : PlantLike(50000, 7 + sides)) {
+    arbolith::RingMemo memo, bounding;
+    int zeros = 0;
+    for (const auto& s : segments) {
       Point fresh[2 * arbolith::kMostSides], kept[2 * arbolith::kMostSides];
+      Point bounded[2 * arbolith::kMostSides];
       const Point a{s[0], s[1], s[2]}, b{s[3], s[4], s[5]};
       const bool holds = CylinderVertices(a, b, s[6], sides, fresh);
       ASSERT_EQ(memo.Vertices(a, b, s[6], sides, kept), holds);
-      if (holds) {
-        ASSERT_EQ(std::memcmp(fresh, kept, 2 * sides * sizeof(Point)), 0);
+      Point lo{}, hi{};
+      ASSERT_EQ(bounding.VerticesAndBounds(a, b, s[6], sides, bounded, lo, hi), holds);
+      if (!holds) continue;
+      ASSERT_EQ(std::memcmp(fresh, kept, 2 * sides * sizeof(Point)), 0);
+      ASSERT_EQ(std::memcmp(fresh, bounded, 2 * sides * sizeof(Point)), 0);
+      Point l = fresh[0], h = fresh[0];
+      for (unsigned i = 1; i < 2 * sides; ++i) {
+        const Point& p = fresh[i];
+        l.x = p.x < l.x ? p.x : l.x, l.y = p.y < l.y ? p.y : l.y, l.z = p.z < l.z ? p.z : l.z;
+        h.x = p.x > h.x ? p.x : h.x, h.y = p.y > h.y ? p.y : h.y, h.z = p.z > h.z ? p.z : h.z;
       }
+      ASSERT_EQ(std::memcmp(&l, &lo, sizeof l), 0) << lo.x << " " << lo.y << " " << lo.z;
+      ASSERT_EQ(std::memcmp(&h, &hi, sizeof h), 0) << hi.x << " " << hi.y << " " << hi.z;
+      for (float v : {l.x, l.y, l.z, h.x, h.y, h.z}) zeros += v == 0;
     }
+    EXPECT_GT(zeros, 1000);
   }
 }
 
@@ -631,6 +656,60 @@ TEST(MeshWriters, ARefusedThreadOrBufferLeavesTheSameFile) {
         continue;
       }
       EXPECT_TRUE(disk.text == alone);
+    }
+  }
+}
+
+// Each block's bounds are those of its vertices taken one by one, in
+// order, to the last digit and sign: a plant with signed zeros, jumps and
+// coordinates near the float range's end, read back from the file.
+TEST(GlbWriter, EachBlocksBoundsAreThoseOfItsVerticesOneByOne) {
+  // Rings of radius 0 and -0 on the y axis: every x and z a zero of
+  // either sign, and the bounds the first of them.
+  std::vector<std::array<float, 7>> zeros;
+  for (int i = 0; i < 100; ++i) {
+    const float y = static_cast<float>(i);
+    zeros.push_back({i % 3 == 0 ? -0.0f : 0.0f, y, 0, 0, y + 1, i % 2 == 0 ? -0.0f : 0.0f,
+                     i % 5 < 2 ? -0.0f : 0.0f});
+  }
+  const auto plant = PlantLike(30000, 11);
+  for (const std::uint64_t most : {std::uint64_t{30000}, std::uint64_t{70000}, std::uint64_t{0}}) {
+    SCOPED_TRACE(most);  // 12 sides, 6, and the zeros (12)
+    SeekableSink disk;
+    GlbWriter glb(disk, most == 0 ? 100 : most);
+    ASSERT_TRUE(glb.Begin());
+    for (const auto& s : most == 0 ? zeros : plant) {
+      glb.PutSegment({s[0], s[1], s[2]}, {s[3], s[4], s[5]}, s[6]);
+    }
+    ASSERT_TRUE(glb.Finish());
+    const Glb g = ReadGlb(disk.text);
+    const std::size_t corners = 2 * glb.Sides();
+    const std::size_t block = 65535 / corners;
+    const std::vector<Point> p = Positions(g.bin, static_cast<std::size_t>(glb.Kept() * corners));
+    std::size_t at = 0;
+    int signed_zeros = 0;
+    for (std::size_t first = 0; first < p.size(); first += block * corners) {
+      const std::size_t last = std::min(p.size(), first + block * corners);
+      Point lo = p[first], hi = p[first];
+      for (std::size_t i = first; i < last; ++i) {
+        lo.x = p[i].x < lo.x ? p[i].x : lo.x;
+        lo.y = p[i].y < lo.y ? p[i].y : lo.y;
+        lo.z = p[i].z < lo.z ? p[i].z : lo.z;
+        hi.x = p[i].x > hi.x ? p[i].x : hi.x;
+        hi.y = p[i].y > hi.y ? p[i].y : hi.y;
+        hi.z = p[i].z > hi.z ? p[i].z : hi.z;
+      }
+      for (float v : {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z}) signed_zeros += v == 0;
+      const std::string bounds = "\"min\":[" + Exact(lo.x) + "," + Exact(lo.y) + "," + Exact(lo.z) +
+                                 "],\"max\":[" + Exact(hi.x) + "," + Exact(hi.y) + "," + Exact(hi.z) + "]";
+      at = g.json.find("\"min\":", at);
+      ASSERT_NE(at, std::string::npos);
+      EXPECT_EQ(g.json.compare(at, bounds.size(), bounds), 0) << g.json.substr(at, bounds.size());
+      ++at;
+    }
+    EXPECT_EQ(g.json.find("\"min\":", at), std::string::npos);
+    if (most == 0) {
+      EXPECT_EQ(signed_zeros, 5);  // x's and z's both, y's least
     }
   }
 }
