@@ -56,7 +56,7 @@ function(arbolith_layer target folder)
     target_link_libraries(${target} PUBLIC ${arg_LINKS})
   endif()
 
-  if(NOT ARBOLITH_TESTS)
+  if(NOT ARBOLITH_TESTS OR NOT ARBOLITH_HEADER_CHECKS)
     return()
   endif()
   file(GLOB headers RELATIVE ${PROJECT_SOURCE_DIR}/${folder} CONFIGURE_DEPENDS

@@ -73,7 +73,7 @@ endforeach()
 
 # The tests of what is installed: they run the install, so they need only
 # the program, and the roff checkers for the pages.
-if(ARBOLITH_TESTS AND NOT CMAKE_CROSSCOMPILING)
+if(ARBOLITH_TESTS AND ARBOLITH_PROCESS_TESTS AND NOT CMAKE_CROSSCOMPILING)
   add_test(NAME Install.ExactlyTheUsersFiles
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/install_test.sh ${PROJECT_BINARY_DIR}
                    $<TARGET_FILE:arbolith> ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_DATADIR} ${CMAKE_INSTALL_MANDIR}
