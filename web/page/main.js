@@ -189,7 +189,11 @@ async function grow() {
     );
     return;
   }
-  growerFor(request).postMessage({ type: 'grow', seed, depth, keep: VIEW_BOUND, limit: null, lines: view.sketchLines() });
+  // Stop pressed while the forecast was asked for (Enter twice on Grow)
+  // ends the growth at its first count, as a stop before that count does.
+  const limit = request.stopping ? request.forecast.watchEvery : null;
+  if (request.stopping) ui.message.textContent = `Stopping after ${segmentsOf(limit)}…`;
+  growerFor(request).postMessage({ type: 'grow', seed, depth, keep: VIEW_BOUND, limit, lines: view.sketchLines() });
 }
 
 // Ends the growth under way and keeps nothing of it.
@@ -200,8 +204,15 @@ function abandon() {
 }
 
 function stop() {
-  if (!job || job.stopping || !job.forecast) return;
+  if (!job || job.stopping) return;
   const request = job;
+  // No forecast yet, so no count to stop at: the growth, once asked for,
+  // is asked to stop at its first (grow).
+  if (!request.forecast) {
+    request.stopping = true;
+    ui.message.textContent = 'Stopping…';
+    return;
+  }
   // A file being read has no count to stop at: the read ends, and nothing
   // of the file is shown.
   if (request.file) {

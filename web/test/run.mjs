@@ -129,6 +129,36 @@ test('Stop gives a well-formed file whose records begin the whole plant\'s', asy
   check(page.errors.length === 0, page.errors.join('; '));
 });
 
+test('Stop pressed at once after Grow, before the growth has a count, stops it there', async () => {
+  const seed = 'd[ld][rd]dd';
+  const depth = '9'; // 1,953,125 segments: a second of growth if Stop is lost
+  const whole = runNative(native, `${seed}\n${depth}\nq\n`);
+  const page = await openPage(browser, pageFile);
+  await page.fill('#seed', seed);
+  await page.fill('#depth', depth);
+  // Both in one task, as Enter on Grow and Enter again on the Stop it
+  // hands the focus to come faster than the forecast's answer.
+  await page.evaluate(() => {
+    document.getElementById('grow').click();
+    document.getElementById('stop').click();
+  });
+  const end = await settled(page);
+  check(end === 'stopped', `ended ${end}: ${await page.textContent('#message')}`);
+  const file = await download(page, '#download-inc');
+  const records = file.toString('latin1').split('\r\n').filter((l) => l.startsWith('   cylinder')).length;
+  check(records > 0 && records % 4096 === 0 && records < 1953125, `${records} records`);
+  const message = await page.textContent('#message');
+  check(message.startsWith(`Stopped: ${records.toLocaleString('en-US')} segments`), `the message is "${message}"`);
+  const body = file.subarray(0, file.length - 1);
+  sameBytes(body, whole.file.subarray(0, body.length), 'the stopped file');
+  check(file[file.length - 1] === 0x7d && whole.file[body.length - 1] === 0x0a, 'the stopped file is not its records and the brace');
+  // And grown again at once: the whole plant, the console's bytes.
+  check((await grow(page, seed, '7')) === 'done', 'the next growth fails');
+  sameBytes(await download(page, '#download-inc'), runNative(native, `${seed}\n7\nq\n`).file, 'the next Plant.inc');
+  check(page.errors.length === 0, page.errors.join('; '));
+  await page.context().close();
+});
+
 test('the address reproduces the plant, and a growth writes its address', async () => {
   const seed = 'd[l+d]d';
   const page = await openPage(browser, pageFile, `#seed=${encodeURIComponent(seed)}&depth=3`);
