@@ -155,7 +155,8 @@ function onGrowerMessage(request, data) {
     // Stop's message stays until its file is ready.
     if (job.stopping) return;
     if (performance.now() - job.started > 500) ui.progress.classList.add('shown');
-    ui.progress.value = Math.min(1, data.drawn / job.forecast.segments);
+    // A file read has no forecast: its share is of its bytes.
+    ui.progress.value = Math.min(1, job.file ? data.bytes / job.file.size : data.drawn / job.forecast.segments);
     ui.message.textContent = `${segmentsOf(data.drawn)}, ${size(data.bytes)} of Plant.inc`;
   } else if (data.type === 'error') {
     failed(request, data.reason);
