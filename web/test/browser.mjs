@@ -50,10 +50,23 @@ export async function openPage(browser, file, hash = '', server = null, before =
   const page = await context.newPage();
   page.errors = [];
   page.requests = [];
-  page.on('pageerror', (error) => page.errors.push(error.message));
+  watchErrors(page, page.errors);
   page.on('request', (request) => page.requests.push(request.url()));
   await page.goto(server ? `${server}${basename(file)}${hash}` : `file://${file}${hash}`);
   return page;
+}
+
+// Collects into errors the page's uncaught errors and its console's
+// errors and warnings, but for the notes of Chromium's own WebGL in
+// software ("GPU stall due to ReadPixels"), which it prints for any WebGL
+// canvas it shows.
+export function watchErrors(page, errors) {
+  page.on('pageerror', (error) => errors.push(error.message));
+  page.on('console', (message) => {
+    if (!['error', 'warning'].includes(message.type())) return;
+    if (/^\[\.WebGL-[0-9a-fx]+\]GL Driver Message /.test(message.text())) return;
+    errors.push(`console ${message.type()}: ${message.text()}`);
+  });
 }
 
 // Serves the one file on 127.0.0.1 at a free port; its address, and close().

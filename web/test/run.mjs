@@ -7,7 +7,8 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { launch, openPage, serve, serveModules } from './browser.mjs';
+import { createRequire } from 'node:module';
+import { launch, openPage, serve, serveModules, watchErrors } from './browser.mjs';
 import { runNative, runNativeMeshes, echoOf } from './native.mjs';
 import { canvasPixels, differing, download, grow, settled, state } from './page.mjs';
 import { DIALOGUES } from './dialogues.mjs';
@@ -339,6 +340,37 @@ test('on every screen the view and the form are side by side or stacked, nothing
   }
 });
 
+// axe-core, from web/package.json, run inside the page.
+const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+async function axeViolations(page) {
+  await page.addScriptTag({ content: axeSource });
+  const { violations } = await page.evaluate(() => window.axe.run(document));
+  return violations.map((v) => `${v.id} (${v.impact}) at ${v.nodes.map((n) => n.target.join(' ')).join(', ')}: ${v.help}`);
+}
+
+test('axe-core finds no fault of access at every screen, with a plant, a growth and an error shown', async () => {
+  const failures = [];
+  for (const [width, height] of [[390, 844], [768, 1024], [1280, 800]]) {
+    const screen = `${width}x${height}`;
+    const page = await openPage(browser, pageFile, '#seed=d%5Bld%5D%5Brd%5Dd&depth=4', null, null, { width, height });
+    check((await settled(page)) === 'done', `${screen}: not grown`);
+    for (const v of await axeViolations(page)) failures.push(`${screen}, a plant: ${v}`);
+    // A growth under way (its progress bar, Stop enabled), then the red
+    // of an error's message.
+    await page.fill('#seed', 'd[ld][rd]dd');
+    await page.fill('#depth', '9');
+    await page.click('#grow');
+    await page.waitForFunction(() => document.getElementById('progress').classList.contains('shown'));
+    for (const v of await axeViolations(page)) failures.push(`${screen}, growing: ${v}`);
+    await page.evaluate(() => { location.hash = '#seed=%ZZ'; });
+    await page.waitForFunction(() => document.body.dataset.state === 'error');
+    for (const v of await axeViolations(page)) failures.push(`${screen}, an error: ${v}`);
+    check(page.errors.length === 0, `${screen}: ${page.errors.join('; ')}`);
+    await page.context().close();
+  }
+  check(failures.length === 0, failures.join('\n      '));
+});
+
 // Tab from the page's start meets the controls in the order they are seen:
 // the view's and the form's in the order of the two regions on the
 // screen, and within a region each one below the last, or on its line to
@@ -501,6 +533,41 @@ test('every progress figure is true: the segments drawn and the bytes of Plant.i
   await page.context().close();
 });
 
+test('a Plant.inc being read shows how much of it is read, on the bar as in the message', async () => {
+  // The bar's value beside each message, as the page shows them together.
+  const watchBar = () => {
+    const w = (window.testBar = []);
+    addEventListener('DOMContentLoaded', () => {
+      const message = document.getElementById('message');
+      const bar = document.getElementById('progress');
+      new MutationObserver(() => w.push({ text: message.textContent, value: bar.value })).observe(message, { childList: true, characterData: true, subtree: true });
+    });
+  };
+  const page = await openPage(browser, pageFile, '', null, watchBar);
+  const folder = mkdtempSync(join(tmpdir(), 'arbolith-page-'));
+  try {
+    const big = join(folder, 'Plant.inc');
+    const file = runNative(native, 'd[ld][rd]dd\n8\nq\n').file; // some 37 MB, six counts or so
+    writeFileSync(big, file);
+    await page.setInputFiles('#open-inc', big);
+    check((await settled(page)) === 'done', `not opened: ${await page.textContent('#message')}`);
+    const units = { bytes: 1, KB: 1e3, MB: 1e6, GB: 1e9 };
+    const told = (await page.evaluate(() => window.testBar))
+      .map(({ text, value }) => ({ value, m: /^[\d,]+ segments?, ([\d.]+) (\w+) of Plant\.inc$/.exec(text) }))
+      .filter(({ m }) => m);
+    check(told.length >= 2, `${told.length} progress lines`);
+    for (const { value, m } of told) {
+      // The message's figure has three digits: the bar within a percent of it.
+      const share = (Number(m[1]) * units[m[2]]) / file.length;
+      check(Math.abs(value - share) < 0.01, `"${m[0]}" under a bar at ${value.toFixed(3)}, not ${share.toFixed(3)}`);
+    }
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+  check(page.errors.length === 0, page.errors.join('; '));
+  await page.context().close();
+});
+
 test('the view: 0 segments says so, keys turn and zoom it, it is named, and Download picture gives it', async () => {
   const page = await openPage(browser, pageFile);
   const decoder = await browser.newPage();
@@ -641,7 +708,7 @@ if (engine) {
       await context.route((url) => !url.href.startsWith(server.address) && !/^(blob|data):/.test(url.href), (route) => route.abort());
       const page = await context.newPage();
       const errors = [];
-      page.on('pageerror', (error) => errors.push(error.message));
+      watchErrors(page, errors);
       await page.goto(`${server.address}index.html#seed=d%5Bld%5D%5Brd%5Dd&depth=3`);
       check((await settled(page)) === 'done', `not grown: ${await page.textContent('#message')}`);
       const expected = runNative(native, 'd[ld][rd]d\n3\nq\n');
