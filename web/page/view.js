@@ -54,7 +54,6 @@ export class PlantView {
     // picture are drawn over several, and Download picture reads them.
     // No multisampling: drawn in software it doubles the cost of a frame.
     this.renderer = new THREE.WebGLRenderer({ canvas, preserveDrawingBuffer: true });
-    this.renderer.setPixelRatio(window.devicePixelRatio);
     this.renderer.autoClear = false;
     this.camera = new THREE.PerspectiveCamera(45, 4 / 3, 0.1, 1000);
 
@@ -105,6 +104,19 @@ export class PlantView {
     canvas.addEventListener('keydown', (event) => this.key(event));
     this.frame = frameOf([1, 1, 1, 0, 0, 0]);
     new ResizeObserver(() => this.resize()).observe(canvas);
+    // A window moved to a screen of another density keeps its size in CSS
+    // pixels, and so is no resize: the density is watched on its own.
+    const watchDensity = () => {
+      matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener(
+        'change',
+        () => {
+          this.resize();
+          watchDensity();
+        },
+        { once: true },
+      );
+    };
+    watchDensity();
     this.resize();
     this.reset();
     // The backdrop's shaders now, for the first frame; the plant's draws
@@ -188,6 +200,9 @@ export class PlantView {
   resize() {
     const w = this.canvas.clientWidth || 1;
     const h = this.canvas.clientHeight || 1;
+    // The canvas's pixels are the screen's: a zoomed page or another
+    // screen has another number of them to a CSS pixel.
+    this.renderer.setPixelRatio(window.devicePixelRatio);
     this.renderer.setSize(w, h, false);
     this.camera.aspect = w / h;
     // The render's angle is horizontal; three.js's is vertical.

@@ -533,6 +533,28 @@ test('every progress figure is true: the segments drawn and the bytes of Plant.i
   await page.context().close();
 });
 
+test('the view\'s pixels follow the screen\'s when the page is zoomed: its picture is not blurred', async () => {
+  const page = await openPage(browser, pageFile, '#seed=d%5Bld%5D%5Brd%5Dd&depth=4');
+  check((await settled(page)) === 'done', 'not grown');
+  const cdp = await page.context().newCDPSession(page);
+  // Zoomed in the window of 960x640 has fewer CSS pixels, each of more of
+  // the screen's; then zoomed back. (Chromium's emulation of a density
+  // tells the page of it only with a change of size.)
+  for (const [width, height, density] of [[768, 512, 1.25], [480, 320, 2], [960, 640, 1]]) {
+    await cdp.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: density, mobile: false });
+    await page.waitForFunction((d) => devicePixelRatio === d, density);
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    const [w, h, cw, ch] = await page.evaluate(() => {
+      const c = document.getElementById('view');
+      return [c.width, c.height, c.clientWidth, c.clientHeight];
+    });
+    check(w === Math.floor(cw * density) && h === Math.floor(ch * density), `at ${density} pixels a CSS pixel, the view of ${cw}x${ch} has ${w}x${h}`);
+    await page.waitForFunction(() => document.getElementById('view').dataset.detail === 'full');
+  }
+  check(page.errors.length === 0, page.errors.join('; '));
+  await page.context().close();
+});
+
 test('a Plant.inc being read shows how much of it is read, on the bar as in the message', async () => {
   // The bar's value beside each message, as the page shows them together.
   const watchBar = () => {
