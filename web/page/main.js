@@ -434,6 +434,15 @@ function opened(request, data) {
     setState('error', `${request.file.name} is not a Plant.inc of this program: ${data.problem}`);
     return;
   }
+  // The program's own file, only larger than the page takes.
+  if (data.tooLarge) {
+    setState(
+      'error',
+      `Not opened: ${request.file.name} holds more than ${grouped(GROW_BOUND)} segments, more than the page opens. ` +
+        'POV-Ray renders it.',
+    );
+    return;
+  }
   result = { ...data, file: request.file };
   showPlant(data, request.file.name);
   const whole = data.truncated ? ', cut off before its end (the records up to there)' : '';

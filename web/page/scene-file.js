@@ -50,7 +50,8 @@ const quoted = (line) => JSON.stringify(line.length > 80 ? `${line.slice(0, 80)}
 // Uint8Array). Keeps the first keep segments (7 floats each: start, end,
 // radius) and refuses a file of more than bound. onProgress(records,
 // bytes) is told now and then. The result: {segments, kept, drawn,
-// bounds, truncated} or {problem}.
+// bounds, truncated}, {problem} for a file that does not fit, or
+// {tooLarge} for one of more than bound records that fits up to there.
 export async function readSceneFile(chunks, { keep, bound, onProgress = () => {} }) {
   let segments = new Float32Array(Math.min(keep, 4096) * 7);
   const lo = [Infinity, Infinity, Infinity];
@@ -59,6 +60,7 @@ export async function readSceneFile(chunks, { keep, bound, onProgress = () => {}
   let lineNo = 0;
   let ended = false; // the closing brace was read
   let problem = null;
+  let tooLarge = false; // a file that fits, of more than bound records
   const decoder = new TextDecoder('latin1');
   let rest = '';
   let bytes = 0;
@@ -95,7 +97,7 @@ export async function readSceneFile(chunks, { keep, bound, onProgress = () => {}
       return false;
     }
     if (drawn >= bound) {
-      problem = `it holds more than ${bound.toLocaleString('en-US')} segments, more than the page shows`;
+      tooLarge = true;
       return false;
     }
     const v = [1, 2, 3, 4, 5, 6, 7].map((i) => valueOf(m[i]));
@@ -120,7 +122,7 @@ export async function readSceneFile(chunks, { keep, bound, onProgress = () => {}
     const lines = text.split('\r\n');
     rest = lines.pop();
     for (const l of lines) {
-      if (!line(l)) return { problem };
+      if (!line(l)) return tooLarge ? { tooLarge } : { problem };
     }
     if (drawn - lastTold >= 65536) {
       lastTold = drawn;

@@ -19,7 +19,7 @@
 //                 (segments: 7 floats each, as the file holds them; sketch:
 //                 their sketchOf() for the view; grown: ms of growth)
 //               {type: 'read', segments, sketch, kept, drawn, bounds, truncated} or
-//                 {type: 'read', problem}
+//                 {type: 'read', problem} or {type: 'read', tooLarge}
 //               {type: 'exported', id, format, file, drawn, kept, leftOut}
 //               {type: 'error', reason, id} (reason 'memory' when memory ran
 //                 out; id: the request's, when it had one)

@@ -5,7 +5,7 @@
 // with that build of the engine's module.
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { closeSync, mkdtempSync, openSync, readFileSync, rmSync, writeFileSync, writeSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { createRequire } from 'node:module';
 import { launch, openPage, serve, serveModules, watchErrors } from './browser.mjs';
@@ -681,6 +681,36 @@ test('a Plant.inc opened or dropped is shown with its count; a cut one up to its
   check((await grow(page, 'd', '1')) === 'done', 'the next growth fails');
   check(failures.length === 0, failures.join('\n      '));
   check(page.errors.length === 0, page.errors.join('; '));
+});
+
+test('a Plant.inc of more segments than the page opens is said to be that, not some other file', async () => {
+  const page = await openPage(browser, pageFile);
+  const folder = mkdtempSync(join(tmpdir(), 'arbolith-page-'));
+  try {
+    // The console's one-segment file with its record 4,194,305 times: some
+    // 350 MB, the page's bound and one more.
+    const { file } = runNative(native, 'd\n1\nq\n');
+    const at = file.indexOf('   cylinder');
+    const record = file.subarray(at, file.indexOf('\r\n', at) + 2);
+    const big = join(folder, 'Plant.inc');
+    const fd = openSync(big, 'w');
+    writeSync(fd, file.subarray(0, at));
+    const block = Buffer.concat(Array(65536).fill(record));
+    for (let i = 0; i < 64; i++) writeSync(fd, block);
+    writeSync(fd, record);
+    writeSync(fd, Buffer.from('}'));
+    closeSync(fd);
+    await page.setInputFiles('#open-inc', big);
+    check((await settled(page, 120000)) === 'error', 'opened');
+    const message = await page.textContent('#message');
+    check(message === 'Not opened: Plant.inc holds more than 4,194,304 segments, more than the page opens. POV-Ray renders it.', `the message is "${message}"`);
+    check(await page.isDisabled('#download-inc'), 'a file is offered');
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+  check((await grow(page, 'd', '1')) === 'done', 'the next growth fails');
+  check(page.errors.length === 0, page.errors.join('; '));
+  await page.context().close();
 });
 
 test('Stop while a file is read ends the read, and a new plant keeps the focus off the body', async () => {
