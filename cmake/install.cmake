@@ -89,4 +89,6 @@ if(ARBOLITH_TESTS AND ARBOLITH_PROCESS_TESTS AND NOT CMAKE_CROSSCOMPILING)
     set_tests_properties(Install.ManualPageIsCleanRoff.${_arbolith_page}
                          PROPERTIES SKIP_RETURN_CODE 77)
   endforeach()
+  include(${PROJECT_SOURCE_DIR}/cmake/test_shares.cmake)
+  arbolith_share_processors()
 endif()

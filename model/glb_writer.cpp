@@ -19,7 +19,7 @@ constexpr unsigned long long kBinHead = 8;    // the binary chunk's header
 constexpr unsigned long long kFixedRoom = 1024;
 constexpr unsigned long long kBlockRoom = 160 + 6 * (kMaxExactText + 1);
 
-constexpr std::uint32_t kMagic = 0x46546C67;     // "glTF"
+constexpr std::uint32_t kMagic = 0x46546C67;      // "glTF"
 constexpr std::uint32_t kJsonChunk = 0x4E4F534A;  // "JSON"
 constexpr std::uint32_t kBinChunk = 0x004E4942;   // "BIN\0"
 
@@ -131,7 +131,9 @@ bool GlbWriter::Fits(std::uint64_t most) {
 bool GlbWriter::Begin() {
   if (!batch_.Ready()) return false;
   if (blocks_most_ > 0) {
-    boxes_ = static_cast<Box*>(memory_.Allocate(blocks_most_ * sizeof(Box)));
+    // A .glb that fits 4 GiB holds a few thousand blocks: this fits any size_t.
+    boxes_ =
+        static_cast<Box*>(memory_.Allocate(static_cast<std::size_t>(blocks_most_) * sizeof(Box)));
     if (boxes_ == nullptr) return false;
   }
   batch_.Zeros(kHead + room_ + kBinHead);
@@ -233,9 +235,10 @@ bool GlbWriter::Describe(unsigned long long positions, unsigned long long indice
       j.Text(",\"material\":0}");
     }
     // The bark of the viewing scene: its middle brown, in linear light.
-    j.Text("]}],\"materials\":[{\"name\":\"Bark\",\"pbrMetallicRoughness\":{"
-           "\"baseColorFactor\":[0.3,0.19,0.1,1],\"metallicFactor\":0,\"roughnessFactor\":0.9}}],"
-           "\"buffers\":[{\"byteLength\":");
+    j.Text(
+        "]}],\"materials\":[{\"name\":\"Bark\",\"pbrMetallicRoughness\":{"
+        "\"baseColorFactor\":[0.3,0.19,0.1,1],\"metallicFactor\":0,\"roughnessFactor\":0.9}}],"
+        "\"buffers\":[{\"byteLength\":");
     j.Number(positions + indices);
     j.Text("}],\"bufferViews\":[{\"buffer\":0,\"byteLength\":");
     j.Number(positions);
@@ -243,7 +246,8 @@ bool GlbWriter::Describe(unsigned long long positions, unsigned long long indice
     j.Number(positions);
     j.Text(",\"byteLength\":");
     j.Number(indices);
-    j.Text(",\"target\":34963}],\"accessors\":[{\"bufferView\":1,\"componentType\":5123,\"count\":");
+    j.Text(
+        ",\"target\":34963}],\"accessors\":[{\"bufferView\":1,\"componentType\":5123,\"count\":");
     const std::uint64_t first = kept_ < block_ ? kept_ : block_;
     const unsigned per = 3 * TrianglesOf(sides_);
     j.Number(first * per);

@@ -98,10 +98,16 @@ inline std::string Record(const arbolith::Point& start, const arbolith::Point& e
 const std::string kTrunk =
     Record("0.000000,0.000000,0.000000", "0.000000,10.000000,0.000000", "2.000000");
 
+// s n times (none for n <= 0). By doubling: the table's word of a million
+// characters is built as every test program starts.
 inline std::string Times(int n, const std::string& s) {
+  if (n <= 0) return "";
+  const std::size_t total = s.size() * static_cast<std::size_t>(n);
   std::string out;
-  out.reserve(s.size() * static_cast<std::size_t>(n < 0 ? 0 : n));
-  for (int i = 0; i < n; ++i) out += s;
+  out.reserve(total);
+  out = s;
+  while (out.size() * 2 <= total) out.append(out.data(), out.size());
+  out.append(out.data(), total - out.size());
   return out;
 }
 
@@ -380,12 +386,28 @@ struct InMemoryRun {
 // ---------------------------------------------------------------------------
 // Files and folders.
 
-// The whole file; empty when it cannot be read.
+// The whole file; empty when it cannot be read. A plain file is read at
+// once into a string of its size, not through a stream that grows and is
+// then copied: the stop and limit tests read files of hundreds of
+// megabytes, and thousands of a few.
 inline std::string ReadFile(const std::string& path) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::is_regular_file(path, error)
+                                  ? std::filesystem::file_size(path, error)
+                                  : 0;
   std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+  if (error || size == 0) {
+    // Anything else (a FIFO, a file of /proc, a directory, which reads as
+    // nothing) to its end.
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  in.read(&bytes[0], static_cast<std::streamsize>(size));
+  // A file cut meanwhile keeps what was there.
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
 }
 
 // A fresh empty folder under the system's temporary folder, removed with

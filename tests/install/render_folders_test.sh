@@ -44,21 +44,35 @@ commands=(
   "$work/links/arbolith-render"
   "$work/S/P/bin/arbolith-render"
 )
+# All at once: POV-Ray spends most of a small picture's second asleep
+# between looks at its own threads. Each says what failed in a file of its
+# own.
+pids=()
 for at in "${!commands[@]}"; do
-  command=${commands[$at]}
-  folder="$work/$odd/$at"
-  plant_in "$folder"
-  said=$(cd "$folder" && bash "$command" 16 12 2>&1) || fail "$command in '$folder' exited $?: $said"
-  is_png "$folder/Plant.png" || fail "$command in '$folder' drew no PNG: $said"
-  left=$(cd "$folder" && find . -mindepth 1 | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ')
-  [ "$left" = "Plant.inc Plant.png " ] || fail "$command left in its folder: $left"
+  (
+    status=0
+    command=${commands[$at]}
+    folder="$work/$odd/$at"
+    plant_in "$folder"
+    said=$(cd "$folder" && bash "$command" 16 12 2>&1) || fail "$command in '$folder' exited $?: $said"
+    is_png "$folder/Plant.png" || fail "$command in '$folder' drew no PNG: $said"
+    left=$(cd "$folder" && find . -mindepth 1 | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ')
+    [ "$left" = "Plant.inc Plant.png " ] || fail "$command left in its folder: $left"
+    exit "$status"
+  ) >"$work/said.$at" 2>&1 &
+  pids+=($!)
+done
+for at in "${!commands[@]}"; do
+  wait "${pids[$at]}" || status=1
+  cat "$work/said.$at"
+  rm -f "$work/said.$at"
 done
 
 # Folders configured absolute: the command names the scene where they are.
+# One tree, configured again for each: only the first finds the compiler.
+tree=$work/configured
 for dirs in "bin:$work/abs/data" "$work/abs/bin:share" "$work/abs/bin:$work/abs/data"; do
   bindir=${dirs%%:*} datadir=${dirs#*:}
-  tree=$work/configured
-  rm -rf "$tree"
   cmake -S "$source" -B "$tree" -DARBOLITH_TESTS=OFF -DARBOLITH_BENCHMARKS=OFF \
         -DCMAKE_INSTALL_PREFIX="$work/abs/prefix" \
         -DCMAKE_INSTALL_BINDIR="$bindir" -DCMAKE_INSTALL_DATADIR="$datadir" >/dev/null \

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -486,23 +487,48 @@ TEST(ScriptedRun, AStopLeavesAWholeGlbOfTheSegmentsDrawn) {
 
 TEST(ScriptedRun, ShortMemoryIsToldAndNeverLeavesAHalfGlb) {
   if (!arbolith_test::LimitsBindTheProgramAlone()) GTEST_SKIP() << "the limit would bind more than the program";
-  // Every 64 KiB from below what the loader needs to 2 MiB past the first
-  // limit under which the whole plant is written.
+  // Every 64 KiB from just below what the loader needs to 2 MiB past the
+  // first limit under which the whole plant is written. The writers'
+  // buffers are all taken before the first segment, so 4,096 segments
+  // meet every shortage a larger plant would.
+  struct Limited {
+    Outcome o;
+    bool exists;       // m.glb is there
+    std::string file;  // m.glb's bytes
+  };
+  const auto run = [](long long kib) {
+    TempFolder folder;
+    Options options = WithArguments({"-q", "-s", "d[ld][rd]d", "-d", "6", "-o", "m.glb", "-o", "m.obj"});
+    options.address_space_limit = kib * 1024;
+    Limited r;
+    r.o = RunWith(folder.Path(), "", 60000, options);
+    r.exists = access(folder.File("m.glb").c_str(), F_OK) == 0;
+    r.file = ReadFile(folder.File("m.glb"));
+    return r;
+  };
+  // Under the loader's need (status 127) a run tries nothing of the
+  // program: the need is found by halving the grid, and the walk starts
+  // 512 KiB below it, for the pages by which it varies.
+  long long low = 0, high = (65536 - 2048) / 64;  // low does not load, high does
+  ASSERT_EQ(run(2048).o.status, 127);
+  ASSERT_NE(run(2048 + high * 64).o.status, 127);
+  while (high - low > 1) {
+    const long long middle = low + (high - low) / 2;
+    (run(2048 + middle * 64).o.status != 127 ? high : low) = middle;
+  }
   int whole = 0, told = 0, named = 0;
   long long first_whole = -1;
-  for (long long kib = 2048; kib < 65536; kib += 64) {
+  for (long long kib = std::max(2048LL, 2048 + high * 64 - 512); kib < 65536; kib += 64) {
     SCOPED_TRACE(kib);
-    TempFolder folder;
-    Options options = WithArguments({"-q", "-s", "d[ld][rd]d", "-d", "7", "-o", "m.glb", "-o", "m.obj"});
-    options.address_space_limit = kib * 1024;
-    const Outcome o = RunWith(folder.Path(), "", 60000, options);
+    const Limited r = run(kib);
+    const Outcome& o = r.o;
+    const std::string& file = r.file;
     ASSERT_EQ(o.signal, 0);
     if (o.status == 127) continue;  // the loader could not map the program
-    const std::string file = ReadFile(folder.File("m.glb"));
     std::string why;
     if (o.status == 0) {
       EXPECT_EQ(o.errors, "");
-      EXPECT_EQ(WholeGlb(file, &why), 16384) << why;
+      EXPECT_EQ(WholeGlb(file, &why), 4096) << why;
       ++whole;
       if (first_whole < 0) first_whole = kib;
       if (kib > first_whole + 2048) break;
@@ -513,7 +539,7 @@ TEST(ScriptedRun, ShortMemoryIsToldAndNeverLeavesAHalfGlb) {
     ASSERT_EQ(o.status, 1);
     // A mesh file opened, so emptied, whose writer then had no buffer is
     // named; any other shortage is told as the scene file's is.
-    const bool emptied = file.empty() && access(folder.File("m.glb").c_str(), F_OK) == 0;
+    const bool emptied = file.empty() && r.exists;
     EXPECT_NE(o.errors.find(emptied ? "arbolith: m.glb: not enough memory\n" : "not enough memory\n"),
               std::string::npos)
         << o.errors;

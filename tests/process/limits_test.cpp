@@ -81,8 +81,32 @@ TEST(Limits, TheDialoguesOwnRefusalFailsTheRun) {
   EXPECT_GT(refused, 0);
 }
 
+// The least limit of a sweep's grid (every `step` KiB from 2048) under
+// which the program is loaded at all, found by halving the grid. Under a
+// lower one the loader gives up before the program's first instruction
+// (status 127): such a run tries nothing of the program, and walking the
+// megabytes of them cost as much as the sweep's every other run.
+long long LoaderNeeds(const std::string& input, long long step) {
+  auto loads = [&](long long at) {
+    TempFolder folder;
+    Options options;
+    options.address_space_limit = (2048 + at * step) * 1024;
+    options.capture_errors = true;
+    return RunWith(folder.Path(), input, 20000, options).status != 127;
+  };
+  long long low = 0, high = (65536 - 2048) / step;
+  if (loads(low) || !loads(high)) return loads(low) ? 2048 : 2048 + high * step;
+  while (high - low > 1) {  // low does not load, high does
+    const long long middle = low + (high - low) / 2;
+    (loads(middle) ? high : low) = middle;
+  }
+  return 2048 + high * step;
+}
+
 // Every `step` KiB from below what the loader needs up to 512 KiB past the
 // first limit under which the plant of input grows whole, in rounds of 128.
+// The walk starts 512 KiB below the loader's need, for the few pages by
+// which that need varies from run to run.
 void SweepAddressSpace(const std::string& input, std::size_t records, long long step) {
   TempFolder folder;
   const Outcome normal = RunWith(folder.Path(), input);
@@ -94,9 +118,12 @@ void SweepAddressSpace(const std::string& input, std::size_t records, long long 
   int exact = 0;
   int told = 0;
   long long first_exact = -1;
+  const long long loaded = LoaderNeeds(input, step);
   for (long long from = 2048; from < 65536; from += 128 * step) {
     std::vector<long long> limits;
-    for (long long kib = from; kib < from + 128 * step; kib += step) limits.push_back(kib);
+    for (long long kib = from; kib < from + 128 * step; kib += step) {
+      if (kib >= loaded - 512) limits.push_back(kib);
+    }
     for (const LimitedRun& r : Sweep(input, limits, &Options::address_space_limit)) {
       const Outcome& o = r.outcome;
       SCOPED_TRACE(std::to_string(r.kib) + " KiB: " + o.errors);

@@ -7,7 +7,6 @@
 #include <cctype>
 #include <cstddef>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -124,9 +123,15 @@ inline std::vector<std::string> TableFields(const std::string& line) {
 // A kept file's bytes; throws when it cannot be read, as a row whose
 // expected bytes went missing must not pass.
 inline std::string KeptFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) throw std::runtime_error("cannot read " + path);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // At once, by its size: every test program reads every kept file as it
+  // starts.
+  std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
+  in.seekg(0);
+  if (!in.read(&bytes[0], static_cast<std::streamsize>(bytes.size()))) {
+    throw std::runtime_error("cannot read " + path);
+  }
   return bytes;
 }
 

@@ -19,13 +19,19 @@
 #include "tests/process/runs_table.h"
 #include "tests/support.h"
 
-namespace arbolith_test {
-void PrintTo(const Dialogue& d, std::ostream* os) { *os << d.name; }
-}  // namespace arbolith_test
-
 namespace {
 
 using arbolith_test::Dialogue;
+
+// A row of the table, read once a program. Each test case holds only this:
+// GoogleTest keeps a copy of every parameter for every case it registers,
+// and a copy of each row's input and files (a word of a million characters,
+// files of hundreds of kilobytes) made every test program's start cost more
+// than most of its cases.
+struct Row {
+  const Dialogue* dialogue;
+};
+void PrintTo(const Row& row, std::ostream* os) { *os << row.dialogue->name; }
 using arbolith_test::kExit;
 using arbolith_test::kFooter;
 using arbolith_test::kHeader;
@@ -116,13 +122,16 @@ std::string LeftFile(const Dialogue& d, const arbolith_test::TempFolder& folder)
   return arbolith_test::ReadFile(file);
 }
 
-class InProcessRuns : public ::testing::TestWithParam<Dialogue> {};
-class ProcessRuns : public ::testing::TestWithParam<Dialogue> {};
+class InProcessRuns : public ::testing::TestWithParam<Row> {};
+class ProcessRuns : public ::testing::TestWithParam<Row> {};
 
-TEST_P(InProcessRuns, OnMemory) { ExpectRun(GetParam(), OnMemory(GetParam())); }
+TEST_P(InProcessRuns, OnMemory) {
+  const Dialogue& d = *GetParam().dialogue;
+  ExpectRun(d, OnMemory(d));
+}
 
 TEST_P(InProcessRuns, OnAFile) {
-  const Dialogue& d = GetParam();
+  const Dialogue& d = *GetParam().dialogue;
   arbolith_test::TempFolder folder;
   PrepareFolder(d, folder);
   arbolith_test::StringSource in(d.input);
@@ -138,7 +147,7 @@ TEST_P(InProcessRuns, OnAFile) {
 }
 
 TEST_P(ProcessRuns, AsAProcess) {
-  const Dialogue& d = GetParam();
+  const Dialogue& d = *GetParam().dialogue;
   arbolith_test::TempFolder folder;
   PrepareFolder(d, folder);
   arbolith_test::Options options;
@@ -155,16 +164,16 @@ TEST_P(ProcessRuns, AsAProcess) {
   ExpectRun(d, Result{o.status, o.console, LeftFile(d, folder)});
 }
 
-std::vector<Dialogue> Rows(bool in_process) {
-  std::vector<Dialogue> rows;
+std::vector<Row> Rows(bool in_process) {
+  std::vector<Row> rows;
   for (const Dialogue& d : arbolith_test::GoldenDialogues()) {
-    if (!in_process || InProcess(d)) rows.push_back(d);
+    if (!in_process || InProcess(d)) rows.push_back(Row{&d});
   }
   return rows;
 }
 
-std::string CaseName(const ::testing::TestParamInfo<Dialogue>& info) {
-  std::string name = info.param.name;
+std::string CaseName(const ::testing::TestParamInfo<Row>& info) {
+  std::string name = info.param.dialogue->name;
   for (char& c : name) {
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
   }

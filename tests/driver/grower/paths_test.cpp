@@ -163,10 +163,17 @@ int Draws(const std::string& seed) {
   return n;
 }
 
-TEST(Paths, RandomSeedsGiveTheSameBytesOnEveryPath) {
+// The 150 seeds in four shards, every fourth seed in each, so that the
+// test run shares them among its processors; each shard draws the whole
+// sequence and grows its own part of it.
+constexpr int kSeedShards = 4;
+class RandomSeeds : public ::testing::TestWithParam<int> {};
+
+TEST_P(RandomSeeds, GiveTheSameBytesOnEveryPath) {
   std::mt19937 rng(30);
   for (int i = 0; i < 150; ++i) {
     const std::string seed = RandomSeed(rng);
+    if (i % kSeedShards != GetParam()) continue;
     // The deepest level at which the plant stays below 20,000 segments.
     int depth = 1;
     for (double n = Draws(seed); n * Draws(seed) < 20000; n *= Draws(seed)) ++depth;
@@ -181,6 +188,7 @@ TEST(Paths, RandomSeedsGiveTheSameBytesOnEveryPath) {
     }
   }
 }
+INSTANTIATE_TEST_SUITE_P(Paths, RandomSeeds, ::testing::Range(0, kSeedShards));
 
 // The walk ahead, left to finish before the drawing starts, has put the
 // direction of every miss the drawing meets, keyed by its very heading.
