@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -119,6 +120,42 @@ long long WholeGlb(const std::string& file, std::string* why) {
     return -1;
   }
   return segments;
+}
+
+// An .obj of whole lines that a tool reads as it is: its header's two
+// lines, then "v x y z" and "f" lines, each face's indices among the
+// vertices before it. Returns the vertices, or -1 with the reason.
+long long WholeObjLines(const std::string& file, std::string* why) {
+  if (file.empty() || file.back() != '\n') {
+    *why = "a line cut short at byte " + std::to_string(file.size());
+    return -1;
+  }
+  long long vertices = 0;
+  std::size_t line = 0;
+  for (std::size_t at = 0; at < file.size(); ++line) {
+    const std::size_t end = file.find('\n', at);
+    const std::string text = file.substr(at, end - at);
+    at = end + 1;
+    if (line < 2) {
+      if (text[0] != (line == 0 ? '#' : 'o')) *why = "a header line " + text;
+    } else if (text.compare(0, 2, "v ") == 0) {
+      double x, y, z;
+      char more;
+      if (std::sscanf(text.c_str(), "v %lf %lf %lf%c", &x, &y, &z, &more) != 3) *why = "a vertex " + text;
+      ++vertices;
+    } else if (text.compare(0, 2, "f ") == 0) {
+      for (std::size_t k = 2; k < text.size();) {
+        const long long index = std::stoll(text.substr(k));
+        if (index < 1 || index > vertices) *why = "a face " + text + " past " + std::to_string(vertices);
+        k = text.find(' ', k);
+        k = k == std::string::npos ? text.size() : k + 1;
+      }
+    } else {
+      *why = "a line " + text;
+    }
+    if (!why->empty()) return -1;
+  }
+  return vertices;
 }
 
 TEST(ScriptedRun, AnswersFromTheCommandLineAndFilesByTheirExtension) {
@@ -359,6 +396,15 @@ TEST(ScriptedRun, AFailedWriteOfEachFormatIsToldAndLeavesNoHalfGlb) {
       EXPECT_EQ(file.size(), 100u * 1024);
       EXPECT_EQ(file.find("glTF"), std::string::npos);
     }
+    // Cut back to its last whole line, as a scene file is (a device
+    // cannot be cut): no face of an index a line cut short made.
+    if (std::string(c.name) == "b.obj") {
+      const std::string file = ReadFile(folder.File(c.name));
+      std::string why;
+      EXPECT_GT(WholeObjLines(file, &why), 0) << why;
+      EXPECT_LE(file.size(), 100u * 1024);
+      EXPECT_GT(file.size(), 100u * 1024 - 200);
+    }
   }
 }
 
@@ -383,8 +429,15 @@ TEST(ScriptedRun, AFailedWriteBesideTheDrawingIsToldAlike) {
     EXPECT_EQ(o.signal, 0);
     EXPECT_EQ(o.errors, std::string("arbolith: ") + c.name + ": File too large\n");
     const std::string file = ReadFile(folder.File(c.name));
-    EXPECT_EQ(static_cast<long long>(file.size()), c.file_size_limit);
-    EXPECT_NE(file.compare(0, 4, "glTF"), 0);
+    if (std::string(c.name) == "t.glb") {
+      EXPECT_EQ(static_cast<long long>(file.size()), c.file_size_limit);
+      EXPECT_NE(file.compare(0, 4, "glTF"), 0);
+    } else {
+      std::string why;
+      EXPECT_GT(WholeObjLines(file, &why), 0) << why;
+      EXPECT_LE(static_cast<long long>(file.size()), c.file_size_limit);
+      EXPECT_GT(static_cast<long long>(file.size()), c.file_size_limit - 200);
+    }
   }
 }
 
