@@ -75,13 +75,20 @@ SceneWriter::Forms FormsHere() {
 
 // From four processors on, the records are formed on every processor the
 // drawing and the writing leave free, up to three: each costs up to some
-// 320 KiB of memory, and the peak must stay below 8 MiB. -DARBOLITH_FORMERS=N builds another
-// count, to measure it again.
-unsigned FormersHere() {
+// 320 KiB of memory, and the peak must stay below 8 MiB. Beside a mesh
+// file one forms them, as on two or three processors: a mesh file's
+// writer holds some 600 KiB of its own, and the drawing, which forms the
+// mesh in place, is then the slowest stage whatever the count (a scene
+// file, a .glb and an .obj of [d[d at depth 16 on six processors peaked
+// at 8.1 MiB with three, 7.5 to 7.8 with one). -DARBOLITH_FORMERS=N
+// builds another count, to measure it again.
+unsigned FormersHere(bool meshes) {
 #ifdef ARBOLITH_FORMERS
+  (void)meshes;
   return ARBOLITH_FORMERS;
 #else
   const unsigned n = UsableProcessors();
+  if (meshes) return 1;
   return n > 3 ? (n - 2 < 3 ? n - 2 : 3) : 1;
 #endif
 }
@@ -93,7 +100,7 @@ unsigned FormersHere() {
 // segments too (and the scene writer only when a scene file is named).
 struct Parts {
   Parts(TextStream& stream, Memory& memory, bool scenes, bool meshes)
-      : scene(stream, FormsHere(), memory, FormersHere()),
+      : scene(stream, FormsHere(), memory, FormersHere(meshes)),
         turtle(meshes ? static_cast<SegmentSink&>(fan) : scene, memory) {
     if (meshes && scenes) fan.Add(scene);
   }

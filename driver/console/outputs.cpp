@@ -151,6 +151,12 @@ bool RunFiles::OpenMeshes(const Forecast& forecast, SegmentFanOut& fan) {
       meshes_good_ = false;
       continue;
     }
+    // An .obj cut inside a line would end on a number cut short: a face
+    // that names another vertex, a vertex elsewhere. Cut back to its last
+    // whole line, it holds whole vertices and faces of vertices before
+    // them, as a refused scene file holds whole records. A .glb needs no
+    // cut: without its head no tool takes it.
+    if (o.format == Format::kObj) m->file.EndOnRefusal(0, "");
     const MeshThreads threads = ThreadsFor(o.format, count_);
     if (o.format == Format::kGlb) {
       m->writer = Make<GlbWriter>(m->file, most, memory_, threads.writer);

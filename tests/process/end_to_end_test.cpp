@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support.h"
 
@@ -169,6 +170,53 @@ TEST(Program, PeakMemoryDoesNotGrowWithThePlant) {
       // The whole branch stack, 65,535 states, is resident at once; while it
       // grew, the old block and the new one never were.
       EXPECT_LE(peak[2], 8 * 1024) << peak[0] << " KiB for the bush";
+    }
+#endif
+  }
+}
+
+TEST(Program, PeakMemoryWithMeshFilesStaysBelow8MiB) {
+  // The deepest nesting that never closes holds its whole branch stack,
+  // and beside it every output's buffers and threads: the scene file's,
+  // a mesh file's writer, or a mesh file alone with its own crew or
+  // writer thread. On all the processors the caller may use, where each
+  // takes what threads it can.
+  const std::vector<std::vector<std::string>> outputs = {
+      {"-o", "p.inc", "-o", "p.glb", "-o", "p.obj"},
+      {"-o", "p.inc", "-o", "p.obj"},
+      {"-o", "p.inc", "-o", "p.glb"},
+      {"-o", "p.obj"},
+      {"-o", "p.glb"},
+  };
+  for (const auto& arguments : outputs) {
+    std::string named;
+    for (const std::string& a : arguments) named += a + " ";
+    SCOPED_TRACE(named);
+    TempFolder folder;
+    arbolith_test::Options options;
+    options.arguments = arguments;
+    Program p(folder.Path(), options);
+    std::atomic<bool> done{false};
+    long after = 0;
+    std::thread watch([&] { after = WatchPeakKib(p.Pid(), done); });
+    p.Type("[d[d\n16\n");
+    const bool asked = p.WaitFor(kExit, 120000);
+    long peak = PeakKib(p.Pid());
+    p.Type("q\n");
+    p.EndInput();
+    const Outcome o = p.Finish(120000);
+    done = true;
+    watch.join();
+    ASSERT_TRUE(asked) << "no exit prompt";
+    ASSERT_EQ(o.status, 0) << o.errors;
+    peak = std::max(peak, after);
+    for (std::size_t i = 1; i < arguments.size(); i += 2) {
+      EXPECT_GT(ReadFile(folder.File(arguments[i])).size(), 1000000u) << arguments[i];
+    }
+#if !defined(ARBOLITH_UNDER_EMULATOR)
+    if (!arbolith_test::kAddressSanitizer) {
+      ASSERT_GT(peak, 0);
+      EXPECT_LE(peak, 8 * 1024);
     }
 #endif
   }

@@ -10,8 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -118,6 +120,42 @@ long long WholeGlb(const std::string& file, std::string* why) {
     return -1;
   }
   return segments;
+}
+
+// An .obj of whole lines that a tool reads as it is: its header's two
+// lines, then "v x y z" and "f" lines, each face's indices among the
+// vertices before it. Returns the vertices, or -1 with the reason.
+long long WholeObjLines(const std::string& file, std::string* why) {
+  if (file.empty() || file.back() != '\n') {
+    *why = "a line cut short at byte " + std::to_string(file.size());
+    return -1;
+  }
+  long long vertices = 0;
+  std::size_t line = 0;
+  for (std::size_t at = 0; at < file.size(); ++line) {
+    const std::size_t end = file.find('\n', at);
+    const std::string text = file.substr(at, end - at);
+    at = end + 1;
+    if (line < 2) {
+      if (text[0] != (line == 0 ? '#' : 'o')) *why = "a header line " + text;
+    } else if (text.compare(0, 2, "v ") == 0) {
+      double x, y, z;
+      char more;
+      if (std::sscanf(text.c_str(), "v %lf %lf %lf%c", &x, &y, &z, &more) != 3) *why = "a vertex " + text;
+      ++vertices;
+    } else if (text.compare(0, 2, "f ") == 0) {
+      for (std::size_t k = 2; k < text.size();) {
+        const long long index = std::stoll(text.substr(k));
+        if (index < 1 || index > vertices) *why = "a face " + text + " past " + std::to_string(vertices);
+        k = text.find(' ', k);
+        k = k == std::string::npos ? text.size() : k + 1;
+      }
+    } else {
+      *why = "a line " + text;
+    }
+    if (!why->empty()) return -1;
+  }
+  return vertices;
 }
 
 TEST(ScriptedRun, AnswersFromTheCommandLineAndFilesByTheirExtension) {
@@ -358,6 +396,15 @@ TEST(ScriptedRun, AFailedWriteOfEachFormatIsToldAndLeavesNoHalfGlb) {
       EXPECT_EQ(file.size(), 100u * 1024);
       EXPECT_EQ(file.find("glTF"), std::string::npos);
     }
+    // Cut back to its last whole line, as a scene file is (a device
+    // cannot be cut): no face of an index a line cut short made.
+    if (std::string(c.name) == "b.obj") {
+      const std::string file = ReadFile(folder.File(c.name));
+      std::string why;
+      EXPECT_GT(WholeObjLines(file, &why), 0) << why;
+      EXPECT_LE(file.size(), 100u * 1024);
+      EXPECT_GT(file.size(), 100u * 1024 - 200);
+    }
   }
 }
 
@@ -382,8 +429,15 @@ TEST(ScriptedRun, AFailedWriteBesideTheDrawingIsToldAlike) {
     EXPECT_EQ(o.signal, 0);
     EXPECT_EQ(o.errors, std::string("arbolith: ") + c.name + ": File too large\n");
     const std::string file = ReadFile(folder.File(c.name));
-    EXPECT_EQ(static_cast<long long>(file.size()), c.file_size_limit);
-    EXPECT_NE(file.compare(0, 4, "glTF"), 0);
+    if (std::string(c.name) == "t.glb") {
+      EXPECT_EQ(static_cast<long long>(file.size()), c.file_size_limit);
+      EXPECT_NE(file.compare(0, 4, "glTF"), 0);
+    } else {
+      std::string why;
+      EXPECT_GT(WholeObjLines(file, &why), 0) << why;
+      EXPECT_LE(static_cast<long long>(file.size()), c.file_size_limit);
+      EXPECT_GT(static_cast<long long>(file.size()), c.file_size_limit - 200);
+    }
   }
 }
 
@@ -486,23 +540,48 @@ TEST(ScriptedRun, AStopLeavesAWholeGlbOfTheSegmentsDrawn) {
 
 TEST(ScriptedRun, ShortMemoryIsToldAndNeverLeavesAHalfGlb) {
   if (!arbolith_test::LimitsBindTheProgramAlone()) GTEST_SKIP() << "the limit would bind more than the program";
-  // Every 64 KiB from below what the loader needs to 2 MiB past the first
-  // limit under which the whole plant is written.
+  // Every 64 KiB from just below what the loader needs to 2 MiB past the
+  // first limit under which the whole plant is written. The writers'
+  // buffers are all taken before the first segment, so 4,096 segments
+  // meet every shortage a larger plant would.
+  struct Limited {
+    Outcome o;
+    bool exists;       // m.glb is there
+    std::string file;  // m.glb's bytes
+  };
+  const auto run = [](long long kib) {
+    TempFolder folder;
+    Options options = WithArguments({"-q", "-s", "d[ld][rd]d", "-d", "6", "-o", "m.glb", "-o", "m.obj"});
+    options.address_space_limit = kib * 1024;
+    Limited r;
+    r.o = RunWith(folder.Path(), "", 60000, options);
+    r.exists = access(folder.File("m.glb").c_str(), F_OK) == 0;
+    r.file = ReadFile(folder.File("m.glb"));
+    return r;
+  };
+  // Under the loader's need (status 127) a run tries nothing of the
+  // program: the need is found by halving the grid, and the walk starts
+  // 512 KiB below it, for the pages by which it varies.
+  long long low = 0, high = (65536 - 2048) / 64;  // low does not load, high does
+  ASSERT_EQ(run(2048).o.status, 127);
+  ASSERT_NE(run(2048 + high * 64).o.status, 127);
+  while (high - low > 1) {
+    const long long middle = low + (high - low) / 2;
+    (run(2048 + middle * 64).o.status != 127 ? high : low) = middle;
+  }
   int whole = 0, told = 0, named = 0;
   long long first_whole = -1;
-  for (long long kib = 2048; kib < 65536; kib += 64) {
+  for (long long kib = std::max(2048LL, 2048 + high * 64 - 512); kib < 65536; kib += 64) {
     SCOPED_TRACE(kib);
-    TempFolder folder;
-    Options options = WithArguments({"-q", "-s", "d[ld][rd]d", "-d", "7", "-o", "m.glb", "-o", "m.obj"});
-    options.address_space_limit = kib * 1024;
-    const Outcome o = RunWith(folder.Path(), "", 60000, options);
+    const Limited r = run(kib);
+    const Outcome& o = r.o;
+    const std::string& file = r.file;
     ASSERT_EQ(o.signal, 0);
     if (o.status == 127) continue;  // the loader could not map the program
-    const std::string file = ReadFile(folder.File("m.glb"));
     std::string why;
     if (o.status == 0) {
       EXPECT_EQ(o.errors, "");
-      EXPECT_EQ(WholeGlb(file, &why), 16384) << why;
+      EXPECT_EQ(WholeGlb(file, &why), 4096) << why;
       ++whole;
       if (first_whole < 0) first_whole = kib;
       if (kib > first_whole + 2048) break;
@@ -513,7 +592,7 @@ TEST(ScriptedRun, ShortMemoryIsToldAndNeverLeavesAHalfGlb) {
     ASSERT_EQ(o.status, 1);
     // A mesh file opened, so emptied, whose writer then had no buffer is
     // named; any other shortage is told as the scene file's is.
-    const bool emptied = file.empty() && access(folder.File("m.glb").c_str(), F_OK) == 0;
+    const bool emptied = file.empty() && r.exists;
     EXPECT_NE(o.errors.find(emptied ? "arbolith: m.glb: not enough memory\n" : "not enough memory\n"),
               std::string::npos)
         << o.errors;
