@@ -328,13 +328,14 @@ test('on every screen the view and the form are side by side or stacked, nothing
     check(!meets(canvas, aside), `${width}x${height}: the form lies over the view`);
     check(!meets(reset, title), `${width}x${height}: Reset view lies over the title`);
     check(meets(reset, canvas), `${width}x${height}: Reset view is not on the view`);
-    if (width === 390 || width === 1280) await checkTabOrder(page, width < 800 ? ['view', 'form'] : ['form', 'view'], `${width}x${height}`);
-    if (width === 1280) {
-      // A window made narrow stacks the view on top, and the keyboard follows.
-      await page.setViewportSize({ width: 390, height: 844 });
+    await checkTabOrder(page, width <= 800 ? ['view', 'form'] : ['form', 'view'], `${width}x${height}`);
+    // Turned (a phone or a tablet on its side), and back: the keyboard
+    // follows the layout across 50rem each way.
+    for (const [w, h] of [[height, width], [width, height]]) {
+      await page.setViewportSize({ width: w, height: h });
       // The window's new width is told to the page in its next rendering.
       await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-      await checkTabOrder(page, ['view', 'form'], '1280x800 made 390x844');
+      await checkTabOrder(page, w <= 800 ? ['view', 'form'] : ['form', 'view'], `${width}x${height} turned to ${w}x${h}`);
     }
     await page.context().close();
   }
@@ -374,21 +375,47 @@ test('axe-core finds no fault of access at every screen, with a plant, a growth 
 // Tab from the page's start meets the controls in the order they are seen:
 // the view's and the form's in the order of the two regions on the
 // screen, and within a region each one below the last, or on its line to
-// its right; and every control that takes the focus is met once.
+// its right; and every control that takes the focus is met once. Shift+Tab
+// from the page's end meets them in the reverse order.
 async function checkTabOrder(page, regions, screen) {
-  await page.evaluate(() => document.activeElement && document.activeElement.blur());
+  const met = await tabThrough(page, 'Tab');
+  const back = await tabThrough(page, 'Shift+Tab');
+  const ids = met.map((m) => m.id).join(', ');
+  const backIds = back.map((m) => m.id).reverse().join(', ');
+  check(ids === backIds, `${screen}: Shift+Tab meets ${backIds} (reversed), Tab ${ids}`);
+  await checkSeenOrder(page, met, regions, screen);
+}
+
+// The controls key meets from the page's start (Tab) or end (Shift+Tab),
+// up to the first met again or the browser's own.
+async function tabThrough(page, key) {
+  // The focus's starting point: an element at that end, focused and gone.
+  await page.evaluate((atEnd) => {
+    const mark = document.createElement('span');
+    mark.tabIndex = -1;
+    if (atEnd) document.body.append(mark);
+    else document.body.prepend(mark);
+    mark.focus();
+    mark.remove();
+  }, key !== 'Tab');
   const met = [];
   for (let k = 0; k < 60; k++) {
-    await page.keyboard.press('Tab');
+    await page.keyboard.press(key);
     const at = await page.evaluate(() => {
       const e = document.activeElement;
       if (!e || e === document.body) return null;
       const b = e.getBoundingClientRect();
-      return { id: e.id || e.textContent, region: e.closest('main') ? 'view' : 'form', top: b.top + scrollY, left: b.left };
+      // Side by side the form scrolls in its own box (a short window).
+      const scrolled = scrollY + (e.closest('aside')?.scrollTop ?? 0);
+      return { id: e.id || e.textContent, region: e.closest('main') ? 'view' : 'form', top: b.top + scrolled, left: b.left };
     });
     if (!at || (met.length > 0 && at.id === met[0].id)) break;
     met.push(at);
   }
+  return met;
+}
+
+async function checkSeenOrder(page, met, regions, screen) {
   const order = met.map((m) => `${m.id} (${m.region})`).join(', ');
   const tabbable = await page.evaluate(
     () => [...document.querySelectorAll('input, button, [tabindex]')].filter((e) => !e.disabled && e.tabIndex >= 0).length,
