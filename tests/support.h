@@ -354,6 +354,49 @@ class FailingMemory final : public arbolith::Memory {
   int turn_ = 0;
 };
 
+// The 64-bit FNV-1a digest of bytes: a file's fingerprint in a table.
+inline std::uint64_t Fnv1a(const std::string& bytes) {
+  std::uint64_t h = 0xcbf29ce484222325u;
+  for (const char c : bytes) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 0x100000001b3u;
+  }
+  return h;
+}
+
+// Grants the first `granted` allocations and refuses the rest: a branch
+// stack that cannot grow past its first room, say.
+class GrantFirst final : public arbolith::Memory {
+ public:
+  explicit GrantFirst(int granted) : left_(granted) {}
+  void* Allocate(std::size_t bytes) override {
+    return left_-- > 0 ? Memory::Allocate(bytes) : nullptr;
+  }
+  void* Reallocate(void* block, std::size_t bytes) override {
+    return left_-- > 0 ? Memory::Reallocate(block, bytes) : nullptr;
+  }
+
+ private:
+  int left_;
+};
+
+// A seed of up to 40 commands of every kind, with fewest to most "d"s
+// among them: few enough, with the depth drawn for it, that the plant
+// stays small.
+inline std::string RandomSeed(std::mt19937& rng, int fewest, int most) {
+  static const char kCommands[] = "lriollrrio[[]]]LRXY9850:;~Q\x01\xc8 ";
+  std::uniform_int_distribution<int> length(0, 40);
+  std::uniform_int_distribution<int> pick(0, sizeof kCommands - 2);
+  std::uniform_int_distribution<int> draws(fewest, most);
+  std::string seed;
+  for (int n = length(rng); n > 0; --n) seed += kCommands[pick(rng)];
+  for (int n = draws(rng); n > 0; --n) {
+    std::uniform_int_distribution<std::size_t> at(0, seed.size());
+    seed.insert(at(rng), 1, 'd');
+  }
+  return seed;
+}
+
 // Keeps every segment a turtle draws.
 struct Segment {
   arbolith::Point start;

@@ -28,14 +28,14 @@ const std::string kBush3Echo =
     "d[ld][rd]ddd][rd[ld][rd]dd[ld[ld][rd]dd][rd[ld][rd]dd]d[ld][rd]ddd]d[ld][rd]dd[ld[ld][rd]dd]"
     "[rd[ld][rd]dd]d[ld][rd]ddd";
 
-std::string Normal(const std::string& input) {
+std::string NormalScene(const std::string& input) {
   TempFolder folder;
   EXPECT_EQ(RunWith(folder.Path(), input).status, 0);
   return ReadFile(folder.File("Plant.inc"));
 }
 
 TEST(OneWriter, ASecondRunLeavesTheFirstRunsFileAlone) {
-  const std::string first_scene = Normal("d\n1\nq\n");
+  const std::string first_scene = NormalScene("d\n1\nq\n");
   TempFolder folder;
   Program first(folder.Path());
   first.Type("d\n1\n");
@@ -69,7 +69,7 @@ TEST(OneWriter, AFileLockedByAnotherProgramIsNotTouched) {
   close(held);
   // Once it is let go, the next run writes it as ever.
   EXPECT_EQ(RunWith(folder.Path(), "d\n1\nq\n").status, 0);
-  EXPECT_EQ(ReadFile(path), Normal("d\n1\nq\n"));
+  EXPECT_EQ(ReadFile(path), NormalScene("d\n1\nq\n"));
 }
 
 TEST(OneWriter, StandardOutputThatIsTheFileIsRefused) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "driver/grower/answers.h"
+#include "tests/support.h"
 #include "web/growth_page.h"
 
 namespace {
@@ -29,15 +30,6 @@ class MemoryFile final : public arbolith::ByteSink {
   bool Seekable() const override { return true; }
   std::string text;
 };
-
-std::uint64_t Fnv1a(const std::string& bytes) {
-  std::uint64_t h = 0xcbf29ce484222325u;
-  for (const char c : bytes) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 0x100000001b3u;
-  }
-  return h;
-}
 
 TEST(MeshExport, TheSameBytesOnEveryTarget) {
   struct Case {
@@ -67,7 +59,7 @@ TEST(MeshExport, TheSameBytesOnEveryTarget) {
         arbolith::ExportForPage(answers, c.format, file, ~std::uint64_t{0}, nullptr);
     EXPECT_TRUE(mesh.whole);
     EXPECT_EQ(file.text.size(), c.bytes);
-    EXPECT_EQ(Fnv1a(file.text), c.hash);
+    EXPECT_EQ(arbolith_test::Fnv1a(file.text), c.hash);
   }
 }
 

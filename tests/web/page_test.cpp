@@ -59,13 +59,13 @@ TEST(PageAnswers, EachFieldIsReadAsItsAnswerAtThePrompt) {
   }
 }
 
-struct Console {
+struct ConsoleRun {
   std::string echo;   // between the depth prompt and the exit prompt
   std::string scene;  // Plant.inc
 };
 
 // The console program's run in this process, on memory.
-Console AtTheConsole(const std::string& input) {
+ConsoleRun AtTheConsole(const std::string& input) {
   arbolith_test::StringSource in(input);
   arbolith_test::StringSink screen;
   arbolith_test::StringSink disk;
@@ -121,7 +121,7 @@ TEST(PageGrowth, GivesTheConsolesEchoFileAndSegments) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("seed \"" + c.seed + "\" depth \"" + c.depth + "\"");
-    const Console expected = AtTheConsole(c.typed);
+    const ConsoleRun expected = AtTheConsole(c.typed);
     std::string scene;
     const PageGrowth page = OnThePage(c.seed, c.depth, scene);
     EXPECT_EQ(page.echo, expected.echo);
@@ -141,7 +141,7 @@ TEST(PageGrowth, GivesTheConsolesEchoFileAndSegments) {
 
 TEST(PageGrowth, StopsAtTheLimitWithAWholeFile) {
   // 4^7 = 16384 segments, stopped after the first 4096.
-  const Console whole = AtTheConsole("d[ld][rd]d\n7\nq\n");
+  const ConsoleRun whole = AtTheConsole("d[ld][rd]d\n7\nq\n");
   std::string scene;
   const PageGrowth page = OnThePage("d[ld][rd]d", "7", scene, 100, 4096);
   EXPECT_TRUE(page.stopped);
@@ -165,7 +165,7 @@ TEST(PageGrowth, StopsAtTheLimitWithAWholeFile) {
   // One at the last segment stops after it, as a stop request there would:
   // every record, and the echo only as far as that segment's "d".
   const PageGrowth last = OnThePage("d[ld][rd]dl", "7", scene, 0, 16384);
-  const Console turned = AtTheConsole("d[ld][rd]dl\n7\nq\n");
+  const ConsoleRun turned = AtTheConsole("d[ld][rd]dl\n7\nq\n");
   EXPECT_TRUE(last.stopped);
   EXPECT_EQ(scene, turned.scene);
   EXPECT_EQ(last.echo + "l", turned.echo.substr(0, last.echo.size() + 1));
@@ -182,7 +182,7 @@ TEST(PageGrowth, TellsTheSegmentsAndTheFilesBytesUpToThem) {
     }
     std::vector<std::pair<std::uint64_t, unsigned long long>> counts;
   };
-  const Console whole = AtTheConsole("d[ld][rd]dd\n7\nq\n");  // 78,125 segments
+  const ConsoleRun whole = AtTheConsole("d[ld][rd]dd\n7\nq\n");  // 78,125 segments
   const std::vector<std::string> records = Records(whole.scene);
   Answers request = Read("d[ld][rd]dd", "7");
   arbolith_test::StringSink file;

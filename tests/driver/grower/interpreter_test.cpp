@@ -17,7 +17,7 @@ using arbolith::Turtle;
 using arbolith_test::kFooter;
 using arbolith_test::Record;
 
-struct Grown {
+struct Walked {
   std::string echo;
   std::string scene;
   int records;
@@ -138,22 +138,6 @@ class StopAt final : public arbolith::GrowthWatch {
   std::uint64_t stop_at_;
 };
 
-// Grants the first `granted` allocations and refuses the rest: a branch
-// stack that cannot grow past its first room.
-class GrantFirst final : public arbolith::Memory {
- public:
-  explicit GrantFirst(int granted) : left_(granted) {}
-  void* Allocate(std::size_t bytes) override {
-    return left_-- > 0 ? Memory::Allocate(bytes) : nullptr;
-  }
-  void* Reallocate(void* block, std::size_t bytes) override {
-    return left_-- > 0 ? Memory::Reallocate(block, bytes) : nullptr;
-  }
-
- private:
-  int left_;
-};
-
 // How a seed is grown: by the interpreter or by the character walk, on a
 // turtle with `room` states reserved (the depth when negative) whose later
 // growth is granted or refused, stopped after stop_at segments (0: never).
@@ -164,9 +148,9 @@ struct How {
   std::uint64_t stop_at = 0;
 };
 
-Grown GrowAs(const std::string& text, int depth, const How& how) {
+Walked GrowAs(const std::string& text, int depth, const How& how) {
   arbolith_test::InMemoryRun bench;
-  GrantFirst memory(how.grows ? 1000000 : 1);
+  arbolith_test::GrantFirst memory(how.grows ? 1000000 : 1);
   {
     Seed seed(text.c_str());
     Turtle plant(bench.scene, memory);
@@ -183,40 +167,24 @@ Grown GrowAs(const std::string& text, int depth, const How& how) {
     }
     bench.scene.Finish();
   }
-  Grown out;
+  Walked out;
   out.echo = bench.Shown();
   out.scene = bench.disk.text;
   out.records = static_cast<int>(arbolith_test::CountRecords(out.scene));
   return out;
 }
 
-Grown Grow(const std::string& text, int depth) { return GrowAs(text, depth, How()); }
-
-// Seeds of every kind of command, with few enough "d"s that the plant
-// stays small at the depth drawn for it.
-std::string RandomSeed(std::mt19937& rng) {
-  static const char kCommands[] = "lriollrrio[[]]]LRXY9850:;~Q\x01\xc8 ";
-  std::uniform_int_distribution<int> length(0, 40);
-  std::uniform_int_distribution<int> pick(0, sizeof kCommands - 2);
-  std::uniform_int_distribution<int> draws(0, 3);
-  std::string seed;
-  for (int n = length(rng); n > 0; --n) seed += kCommands[pick(rng)];
-  for (int n = draws(rng); n > 0; --n) {
-    std::uniform_int_distribution<std::size_t> at(0, seed.size());
-    seed.insert(at(rng), 1, 'd');
-  }
-  return seed;
-}
+Walked Grow(const std::string& text, int depth) { return GrowAs(text, depth, How()); }
 
 TEST(GrowPlant, CopiedEchoRunsGiveTheBytesOfTheCharacterWalk) {
   std::mt19937 rng(20240613);
   std::uniform_int_distribution<int> depth(-1, 6);
   for (int i = 0; i < 3000; ++i) {
-    const std::string seed = RandomSeed(rng);
+    const std::string seed = arbolith_test::RandomSeed(rng, 0, 3);
     const int d = depth(rng);
     SCOPED_TRACE("seed \"" + seed + "\" at depth " + std::to_string(d));
-    const Grown plain = GrowAs(seed, d, How{true});
-    const Grown fast = Grow(seed, d);
+    const Walked plain = GrowAs(seed, d, How{true});
+    const Walked fast = Grow(seed, d);
     ASSERT_EQ(fast.echo, plain.echo);
     ASSERT_EQ(fast.scene, plain.scene);
   }
@@ -246,8 +214,8 @@ TEST(GrowPlant, SteeringStretchesGiveTheBytesOfTheCharacterWalk) {
     const bool grows = i % 2 == 0;
     SCOPED_TRACE("seed \"" + seed + "\" at depth " + std::to_string(d) + ", room " +
                  std::to_string(r) + (grows ? ", growing" : ", not growing"));
-    const Grown plain = GrowAs(seed, d, How{true, r, grows});
-    const Grown fast = GrowAs(seed, d, How{false, r, grows});
+    const Walked plain = GrowAs(seed, d, How{true, r, grows});
+    const Walked fast = GrowAs(seed, d, How{false, r, grows});
     ASSERT_EQ(fast.echo, plain.echo);
     ASSERT_EQ(fast.scene, plain.scene);
   }
@@ -264,8 +232,8 @@ TEST(GrowPlant, AStoppedWalkEchoesUpToItsLastSegment) {
   for (const auto& c : kStops) {
     for (const std::uint64_t stop : {every, 2 * every, 3 * every}) {
       SCOPED_TRACE(std::string(c.seed) + " stopped at " + std::to_string(stop));
-      const Grown plain = GrowAs(c.seed, c.depth, How{true, -1, true, stop});
-      const Grown fast = GrowAs(c.seed, c.depth, How{false, -1, true, stop});
+      const Walked plain = GrowAs(c.seed, c.depth, How{true, -1, true, stop});
+      const Walked fast = GrowAs(c.seed, c.depth, How{false, -1, true, stop});
       EXPECT_EQ(fast.records, static_cast<int>(stop));
       EXPECT_EQ(fast.echo, plain.echo);
       EXPECT_EQ(fast.scene, plain.scene);
@@ -276,7 +244,7 @@ TEST(GrowPlant, AStoppedWalkEchoesUpToItsLastSegment) {
 TEST(GrowPlant, EchoAndSegmentCount) {
   for (const WalkCase& c : kWalks) {
     SCOPED_TRACE(std::string(c.seed) + " at depth " + std::to_string(c.depth));
-    const Grown g = Grow(c.seed, c.depth);
+    const Walked g = Grow(c.seed, c.depth);
     if (!c.echo.empty()) {
       EXPECT_EQ(g.echo, c.echo);
     }
@@ -285,7 +253,7 @@ TEST(GrowPlant, EchoAndSegmentCount) {
 }
 
 TEST(GrowPlant, ExpansionsStartFromTheStateTheyMeet) {
-  const Grown g = Grow("d[ld]d", 2);
+  const Walked g = Grow("d[ld]d", 2);
   const struct {
     const char* start;
     const char* end;
@@ -308,7 +276,7 @@ TEST(GrowPlant, ExpansionsStartFromTheStateTheyMeet) {
 }
 
 TEST(GrowPlant, ModifiersAreNotUndoneWhenALevelReturns) {
-  const Grown g = Grow("ddL", 2);
+  const Walked g = Grow("ddL", 2);
   EXPECT_NE(g.scene.find("<0.000000,20.000000,0.000000>,<-0.000000,-28.000000,-0.000000>"),
             std::string::npos);
   EXPECT_NE(g.scene.find("<-0.000000,-28.000000,-0.000000>,<-0.000000,-76.000000,-0.000000>"),
@@ -318,7 +286,7 @@ TEST(GrowPlant, ModifiersAreNotUndoneWhenALevelReturns) {
 TEST(GrowPlant, NestedBracketsRestoreTheirOwnState) {
   // Four states open at once on a stack asked for two: every "]" still
   // brings back the state of its own "[", so each segment starts at the root.
-  const Grown g = Grow("[[ld]]d", 2);
+  const Walked g = Grow("[[ld]]d", 2);
   EXPECT_EQ(g.records, 4);
   const char* const kEnds[] = {"-8.660254,5.000000,0.000000", "-5.000000,8.660254,0.000000",
                                "-5.000000,8.660254,0.000000", "0.000000,10.000000,0.000000"};
@@ -328,7 +296,7 @@ TEST(GrowPlant, NestedBracketsRestoreTheirOwnState) {
 }
 
 TEST(GrowPlant, TheLargestDepthRunsWithoutDeepNativeRecursion) {
-  const Grown g = Grow("d", 32767);
+  const Walked g = Grow("d", 32767);
   EXPECT_EQ(g.echo, std::string(32767, 'd'));
   EXPECT_EQ(g.records, 1);
 }

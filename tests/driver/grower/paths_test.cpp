@@ -58,7 +58,7 @@ const Path kPaths[] = {
      SceneWriter::Forms::kAlongside, 5, true},
 };
 
-struct Grown {
+struct Ran {
   std::string echo;
   std::string scene;
 };
@@ -66,7 +66,7 @@ struct Grown {
 // As the dialogue grows a plant, through Grow. scout_always: the walk
 // ahead is started for a plant of any size, as Grow starts it only for a
 // large one.
-Grown GrowOn(const Path& path, const std::string& text, int depth, bool scout_always = false) {
+Ran GrowOn(const Path& path, const std::string& text, int depth, bool scout_always = false) {
   arbolith_test::StringSource source("");
   arbolith_test::StringSink screen;
   arbolith_test::StringSink disk;
@@ -93,16 +93,7 @@ Grown GrowOn(const Path& path, const std::string& text, int depth, bool scout_al
     scene.Finish();
     console.Flush();
   }
-  return Grown{screen.text, disk.text};
-}
-
-std::uint64_t Fnv1a(const std::string& bytes) {
-  std::uint64_t h = 0xcbf29ce484222325u;
-  for (const char c : bytes) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 0x100000001b3u;
-  }
-  return h;
+  return Ran{screen.text, disk.text};
 }
 
 TEST(Paths, LargePlantsGiveTheBytesOfOneThread) {
@@ -130,31 +121,13 @@ TEST(Paths, LargePlantsGiveTheBytesOfOneThread) {
     for (const Path& path : kPaths) {
       SCOPED_TRACE(std::string(c.seed) + " at depth " + std::to_string(c.depth) + ", " +
                    path.name);
-      const Grown g = GrowOn(path, c.seed, c.depth);
+      const Ran g = GrowOn(path, c.seed, c.depth);
       EXPECT_EQ(g.scene.size(), c.bytes);
-      EXPECT_EQ(Fnv1a(g.scene), c.fnv1a);
+      EXPECT_EQ(arbolith_test::Fnv1a(g.scene), c.fnv1a);
       if (&path == &kPaths[0]) echo = g.echo;
       EXPECT_TRUE(g.echo == echo);
     }
   }
-}
-
-// Seeds of every kind of command, with two to four "d"s, at a depth that
-// gives from one to some twenty thousand segments: several batches, and
-// chunks for every former of the largest crew (16,384 segments are eight
-// chunks past the first batch).
-std::string RandomSeed(std::mt19937& rng) {
-  static const char kCommands[] = "lriollrrio[[]]]LRXY9850:;~Q\x01\xc8 ";
-  std::uniform_int_distribution<int> length(0, 40);
-  std::uniform_int_distribution<int> pick(0, sizeof kCommands - 2);
-  std::uniform_int_distribution<int> draws(2, 4);
-  std::string seed;
-  for (int n = length(rng); n > 0; --n) seed += kCommands[pick(rng)];
-  for (int n = draws(rng); n > 0; --n) {
-    std::uniform_int_distribution<std::size_t> at(0, seed.size());
-    seed.insert(at(rng), 1, 'd');
-  }
-  return seed;
 }
 
 int Draws(const std::string& seed) {
@@ -163,26 +136,29 @@ int Draws(const std::string& seed) {
   return n;
 }
 
-// The 150 seeds in four shards, every fourth seed in each, so that the
-// test run shares them among its processors; each shard draws the whole
-// sequence and grows its own part of it.
+// Seeds of every kind of command, with two to four "d"s, at a depth that
+// gives from one to some twenty thousand segments: several batches, and
+// chunks for every former of the largest crew (16,384 segments are eight
+// chunks past the first batch). The 150 seeds in four shards, every
+// fourth seed in each, so that the test run shares them among its
+// processors; each shard draws the whole sequence and grows its own part.
 constexpr int kSeedShards = 4;
 class RandomSeeds : public ::testing::TestWithParam<int> {};
 
 TEST_P(RandomSeeds, GiveTheSameBytesOnEveryPath) {
   std::mt19937 rng(30);
   for (int i = 0; i < 150; ++i) {
-    const std::string seed = RandomSeed(rng);
+    const std::string seed = arbolith_test::RandomSeed(rng, 2, 4);
     if (i % kSeedShards != GetParam()) continue;
     // The deepest level at which the plant stays below 20,000 segments.
     int depth = 1;
     for (double n = Draws(seed); n * Draws(seed) < 20000; n *= Draws(seed)) ++depth;
     SCOPED_TRACE("seed \"" + seed + "\" at depth " + std::to_string(depth));
-    const Grown plain = GrowOn(kPlain, seed, depth);
+    const Ran plain = GrowOn(kPlain, seed, depth);
     for (const Path& path : kPaths) {
       if (&path == &kPaths[0]) continue;  // the plain path itself, grown just now
       SCOPED_TRACE(path.name);
-      const Grown g = GrowOn(path, seed, depth, true);
+      const Ran g = GrowOn(path, seed, depth, true);
       ASSERT_TRUE(g.scene == plain.scene);
       ASSERT_TRUE(g.echo == plain.echo);
     }
@@ -227,31 +203,16 @@ TEST(Paths, TheWalkAheadMeetsEveryNewHeadingTheDrawingMeets) {
   }
 }
 
-// Grants its first `left` allocations and refuses the rest.
-class GrantFirst : public arbolith::Memory {
- public:
-  explicit GrantFirst(int left) : left_(left) {}
-  void* Allocate(std::size_t bytes) override {
-    return left_-- > 0 ? Memory::Allocate(bytes) : nullptr;
-  }
-  void* Reallocate(void* block, std::size_t bytes) override {
-    return left_-- > 0 ? Memory::Reallocate(block, bytes) : nullptr;
-  }
-
- private:
-  int left_;
-};
-
 // Every buffer and thread of the crew, the writer and the walk ahead comes
 // from one memory; refused at each of its allocations in turn, each stage
 // falls back to the thread before it, or to its own, with the same bytes.
 TEST(Paths, ARefusedAllocationFallsBackWithTheSameBytes) {
   const std::string text = "ldl[dX7]ld";
   const int depth = 9;  // 19,683 segments, about 2 MB
-  const Grown plain = GrowOn(kPlain, text, depth);
+  const Ran plain = GrowOn(kPlain, text, depth);
   for (int granted = 0; granted <= 16; ++granted) {
     SCOPED_TRACE(std::to_string(granted) + " allocations granted");
-    GrantFirst memory(granted);
+    arbolith_test::GrantFirst memory(granted);
     arbolith_test::StringSource source("");
     arbolith_test::StringSink screen;
     arbolith_test::StringSink disk;
