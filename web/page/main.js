@@ -17,6 +17,7 @@ const $ = (id) => document.getElementById(id);
 const ui = {
   seed: $('seed'),
   depth: $('depth'),
+  fieldsNote: $('fields-note'),
   grow: $('grow'),
   stop: $('stop'),
   forecast: $('forecast'),
@@ -214,11 +215,11 @@ function stop() {
     ui.message.textContent = 'Stopping…';
     return;
   }
-  // A file being read has no count to stop at: the read ends, and nothing
-  // of the file is shown.
+  // A file being read has no count to stop at: the read ends, nothing of
+  // the file is shown, and the plant shown before stays.
   if (request.file) {
     abandon();
-    setState('idle', `Not opened: reading ${request.file.name} was stopped.`);
+    setState(request.before, `Not opened: reading ${request.file.name} was stopped.`);
     return;
   }
   request.stopping = true;
@@ -260,6 +261,7 @@ function forget() {
   ui.echo.replaceChildren();
   view.show(new Float32Array(0), 0, [1, 1, 1, 0, 0, 0]);
   ui.viewNote.textContent = '';
+  ui.fieldsNote.textContent = '';
   name('');
   // A download button that had the focus hands it to the growth's control.
   if (hadFocus && hadFocus.disabled) (ui.stop.disabled ? ui.grow : ui.stop).focus();
@@ -302,9 +304,14 @@ function finished(request, data) {
   }
 }
 
-// After an edit, the fields may name another plant than the view's.
+// After an edit, the fields may name another plant than the view's; after
+// a file is opened, they name none shown.
 function noteFields() {
-  if (!result || result.seed === undefined || job) return;
+  if (!result || job) return;
+  if (result.seed === undefined) {
+    ui.fieldsNote.textContent = `Not the plant shown: the view shows ${result.file.name}, opened from disk. Grow grows these.`;
+    return;
+  }
   const same = ui.seed.value === result.seed && ui.depth.value === result.depth;
   ui.viewNote.dataset.fields = same ? '' : 'changed';
   if (!same) ui.viewNote.textContent = 'The view shows the plant last grown: press Grow for the fields\' plant.';
@@ -416,15 +423,17 @@ for (const example of document.querySelectorAll('.examples button')) {
 }
 
 // A Plant.inc from disk, by the button or dropped on the page, read in the
-// worker and shown as a growth's would be.
+// worker and shown as a growth's would be. The plant shown stays, with its
+// fields, address and downloads, until the file is read whole and taken:
+// a file refused or stopped leaves the page as it was, but for the message.
 function open(file) {
   if (!file) return;
   if (job) abandon();
-  const request = { file, started: performance.now(), drawn: 0, forecast: { segments: 0 } };
+  // The state of the plant shown, which a stopped read goes back to.
+  const before = result ? (result.stopped ? 'stopped' : 'done') : 'idle';
+  const request = { file, started: performance.now(), drawn: 0, forecast: { segments: 0 }, before };
   job = request;
-  setAddress('');
   setState('growing', `Reading ${file.name}…`);
-  forget();
   growerFor(request).postMessage({ type: 'read', file, keep: VIEW_BOUND, bound: GROW_BOUND, lines: view.sketchLines() });
 }
 
@@ -443,8 +452,13 @@ function opened(request, data) {
     );
     return;
   }
+  // What the view shows is the file, named by no seed and depth: the
+  // address drops them, and the fields are marked as not the plant shown.
+  forget();
+  setAddress('');
   result = { ...data, file: request.file };
   showPlant(data, request.file.name);
+  noteFields();
   const whole = data.truncated ? ', cut off before its end (the records up to there)' : '';
   setState('done', `Opened ${request.file.name}: ${segmentsOf(data.drawn)}${whole}.`);
 }

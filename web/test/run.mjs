@@ -710,6 +710,88 @@ test('a Plant.inc opened or dropped is shown with its count; a cut one up to its
   check(page.errors.length === 0, page.errors.join('; '));
 });
 
+// What names the view: its address, its fields' note, the canvas's name,
+// its downloads.
+const namesOf = (page) =>
+  page.evaluate(() => ({
+    hash: location.hash,
+    seed: document.getElementById('seed').value,
+    depth: document.getElementById('depth').value,
+    fieldsNote: document.getElementById('fields-note').textContent,
+    label: document.getElementById('view').getAttribute('aria-label'),
+    offered: ['download-inc', 'download-echo', 'copy-echo', 'download-glb', 'download-png'].filter((id) => !document.getElementById(id).disabled),
+  }));
+
+test('an opened Plant.inc is named as the view: no seed and depth in the address, the fields marked, no echo', async () => {
+  const page = await openPage(browser, pageFile);
+  check((await grow(page, 'd[ld]', '2')) === 'done', 'not grown');
+  const { file } = runNative(native, 'd\n1\nq\n');
+  await page.evaluate(() => { document.body.dataset.state = 'idle'; });
+  await page.setInputFiles('#open-inc', { name: 'one.inc', mimeType: 'text/plain', buffer: file });
+  check((await settled(page)) === 'done', `not opened: ${await page.textContent('#message')}`);
+  const shown = await namesOf(page);
+  check(shown.hash === '', `the address still names a plant: "${shown.hash}"`);
+  check(shown.label.includes('one.inc'), `the view is named "${shown.label}"`);
+  check(shown.fieldsNote.startsWith('Not the plant shown') && shown.fieldsNote.includes('one.inc'), `the fields' note is "${shown.fieldsNote}"`);
+  check(shown.seed === 'd[ld]' && shown.depth === '2', 'the fields were changed');
+  check(!shown.offered.includes('download-echo') && !shown.offered.includes('copy-echo'), 'an echo is offered for a file');
+  sameBytes(await download(page, '#download-inc'), file, 'the opened file handed back');
+  // An edit keeps the note: the fields still name no plant shown.
+  await page.fill('#depth', '3');
+  await page.waitForTimeout(200);
+  check((await namesOf(page)).fieldsNote.startsWith('Not the plant shown'), 'an edit dropped the fields\' note');
+  // Grow grows what the fields name, and they name the view again.
+  check((await grow(page, 'd[ld]', '3')) === 'done', 'not grown');
+  const grown = await namesOf(page);
+  check(grown.hash === '#seed=d%5Bld%5D&depth=3' && grown.fieldsNote === '', `after Grow: "${grown.hash}", "${grown.fieldsNote}"`);
+  const expected = runNative(native, 'd[ld]\n3\nq\n');
+  sameBytes(await download(page, '#download-inc'), expected.file, 'Plant.inc grown after the file');
+  sameBytes(await download(page, '#download-echo'), echoOf(expected.console), 'the echo grown after the file');
+  check(page.errors.length === 0, page.errors.join('; '));
+  await page.context().close();
+});
+
+test('a file refused or stopped leaves the plant shown, its fields, address and downloads', async () => {
+  const page = await openPage(browser, pageFile);
+  const folder = mkdtempSync(join(tmpdir(), 'arbolith-page-'));
+  try {
+    const expected = runNative(native, 'd[ld][rd]\n3\nq\n');
+    check((await grow(page, 'd[ld][rd]', '3')) === 'done', 'not grown');
+    const before = await namesOf(page);
+    const big = join(folder, 'Plant.inc');
+    writeFileSync(big, runNative(native, 'd[ld][rd]dd\n8\nq\n').file);
+    const attempts = [
+      ['garbage', 'error', () => page.setInputFiles('#open-inc', { name: 'Plant.inc', mimeType: 'text/plain', buffer: Buffer.from('#include "colors.inc"\r\n') })],
+      ['a file that stops fitting at its last record', 'error', () => {
+        const bytes = expected.file.toString('latin1');
+        const last = bytes.lastIndexOf('   cylinder { <');
+        const changed = Buffer.from(bytes.slice(0, last) + bytes.slice(last).replace('.', ','), 'latin1');
+        return page.setInputFiles('#open-inc', { name: 'Plant.inc', mimeType: 'text/plain', buffer: changed });
+      }],
+      ['a large file stopped', 'done', async () => {
+        await page.setInputFiles('#open-inc', big);
+        await page.click('#stop');
+      }],
+    ];
+    for (const [what, end, attempt] of attempts) {
+      // The read starts within the change event, and ends in a state of the page's.
+      await attempt();
+      await page.waitForFunction(() => document.body.dataset.state !== 'growing');
+      const ended = await state(page);
+      const message = await page.textContent('#message');
+      check(ended === end && message.includes('Plant.inc'), `${what}: ${ended}, "${message}"`);
+      const after = await namesOf(page);
+      check(JSON.stringify(after) === JSON.stringify(before), `${what} changed the page: ${JSON.stringify(before)} became ${JSON.stringify(after)}`);
+      sameBytes(await download(page, '#download-inc'), expected.file, `Plant.inc after ${what}`);
+      sameBytes(await download(page, '#download-echo'), echoOf(expected.console), `the echo after ${what}`);
+    }
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+  check(page.errors.length === 0, page.errors.join('; '));
+  await page.context().close();
+});
+
 test('a Plant.inc of more segments than the page opens is said to be that, not some other file', async () => {
   const page = await openPage(browser, pageFile);
   const folder = mkdtempSync(join(tmpdir(), 'arbolith-page-'));
