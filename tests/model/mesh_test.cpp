@@ -2,6 +2,7 @@
 // segment, the .glb's layout read back field by field, and the .obj's text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cfloat>
 #include <cmath>
@@ -711,6 +712,87 @@ TEST(GlbWriter, EachBlocksBoundsAreThoseOfItsVerticesOneByOne) {
     if (most == 0) {
       EXPECT_EQ(signed_zeros, 5);  // x's and z's both, y's least
     }
+  }
+}
+
+// Where two rings' bounds are equal zeros of opposite signs, the block's
+// is the first ring's: a later ring replaces it only where it is less (or
+// greater). Segments of radius 0 or -0 along one axis, from ends of signed
+// zeros, give rings whose bounds are zeros but for their length's; of the
+// first such ring with +0 at a bound and the first with -0 there, a block
+// of the two in either order keeps the first one's sign at that bound.
+TEST(GlbWriter, OfEqualZeroBoundsTheFirstRingsStays) {
+  using Bounds = std::array<float, 6>;  // lo x, y, z, then hi x, y, z
+  auto bounds_of = [](const Point* v, std::size_t n) {
+    Bounds b = {v[0].x, v[0].y, v[0].z, v[0].x, v[0].y, v[0].z};
+    for (std::size_t i = 0; i < n; ++i) {
+      const float c[3] = {v[i].x, v[i].y, v[i].z};
+      for (int k = 0; k < 3; ++k) {
+        b[k] = c[k] < b[k] ? c[k] : b[k];
+        b[3 + k] = c[k] > b[3 + k] ? c[k] : b[3 + k];
+      }
+    }
+    return b;
+  };
+  struct Ring {
+    Point start, end;
+    float radius;
+    Bounds bounds;
+  };
+  for (const float length : {1.0f, -1.0f}) {
+    std::vector<Ring> rings;
+    for (unsigned signs = 0; signs < 128; ++signs) {
+      float v[7];
+      for (unsigned k = 0; k < 7; ++k) v[k] = (signs >> k & 1) != 0 ? -0.0f : 0.0f;
+      for (unsigned axis = 0; axis < 3; ++axis) {
+        float end[3] = {v[3], v[4], v[5]};
+        end[axis] = length;
+        Ring r{{v[0], v[1], v[2]}, {end[0], end[1], end[2]}, v[6], {}};
+        Point ring[24];
+        ASSERT_TRUE(CylinderVertices(r.start, r.end, r.radius, 12, ring));
+        r.bounds = bounds_of(ring, 24);
+        rings.push_back(r);
+      }
+    }
+    // The bounds the lengths leave alone: the least x and y and the
+    // greatest z (mirrored) where they go up, the others where they go down.
+    int zeros = 0;
+    for (int k = 0; k < 6; ++k) {
+      SCOPED_TRACE("length " + std::to_string(length) + ", bound " + std::to_string(k));
+      const bool zero = std::all_of(rings.begin(), rings.end(),
+                                    [k](const Ring& r) { return r.bounds[k] == 0; });
+      if (!zero) continue;
+      ++zeros;
+      const Ring* plus = nullptr;
+      const Ring* minus = nullptr;
+      for (const Ring& r : rings) {
+        if (plus == nullptr && !std::signbit(r.bounds[k])) plus = &r;
+        if (minus == nullptr && std::signbit(r.bounds[k])) minus = &r;
+      }
+      ASSERT_NE(plus, nullptr);
+      ASSERT_NE(minus, nullptr);
+      for (const bool plus_first : {true, false}) {
+        const Ring* const order[2] = {plus_first ? plus : minus, plus_first ? minus : plus};
+        SeekableSink disk;
+        GlbWriter glb(disk, 2);
+        ASSERT_TRUE(glb.Begin());
+        for (const Ring* r : order) glb.PutSegment(r->start, r->end, r->radius);
+        ASSERT_TRUE(glb.Finish());
+        ASSERT_EQ(glb.Sides(), 12u);
+        const Glb g = ReadGlb(disk.text);
+        const std::vector<Point> p = Positions(g.bin, 48);
+        const Bounds b = bounds_of(p.data(), p.size());
+        EXPECT_EQ(std::signbit(b[k]), !plus_first);
+        const std::string expected = "\"min\":[" + Exact(b[0]) + "," + Exact(b[1]) + "," +
+                                     Exact(b[2]) + "],\"max\":[" + Exact(b[3]) + "," +
+                                     Exact(b[4]) + "," + Exact(b[5]) + "]";
+        const std::size_t at = g.json.find("\"min\":");
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(g.json.compare(at, expected.size(), expected), 0)
+            << g.json.substr(at, expected.size());
+      }
+    }
+    EXPECT_EQ(zeros, 3);
   }
 }
 

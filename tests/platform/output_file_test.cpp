@@ -1,0 +1,62 @@
+// The output file on its own, for the failures a run cannot bring about
+// at will: a .glb's head is written again over bytes the file already
+// took, and only a fault of the device refuses that; here a file-size
+// limit stands in for it.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <string>
+
+#include "platform/system.h"
+#include "tests/support.h"
+
+namespace {
+
+using arbolith::OutputFile;
+
+// Runs f under a file-size limit of limit bytes, SIGXFSZ ignored, and
+// gives both back as they were whatever f does.
+template <typename F>
+void UnderSizeLimit(rlim_t limit, F f) {
+  rlimit was{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+  rlimit low = was;
+  low.rlim_cur = limit;
+  void (*const handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
+  f();
+  setrlimit(RLIMIT_FSIZE, &was);
+  std::signal(SIGXFSZ, handler);
+}
+
+// A refused rewrite must fail the file: the .glb would otherwise keep the
+// head it was given first, a placeholder, under a run that says it wrote
+// it. The refusal is told once, with the system's reason, as a refused
+// write is; the bytes before it stay.
+TEST(OutputFile, ARefusedRewriteFailsAndIsToldOnce) {
+  arbolith_test::TempFolder folder;
+  const std::string path = folder.File("plant.glb");
+  OutputFile file(path.c_str());
+  ASSERT_TRUE(file.Opened());
+  ASSERT_TRUE(file.Seekable());
+  ASSERT_TRUE(file.Put("0123456789", 10));
+  EXPECT_TRUE(file.Rewrite(2, "ab", 2));
+
+  bool first = true;
+  bool second = true;
+  std::string told;
+  UnderSizeLimit(4096, [&] {
+    testing::internal::CaptureStderr();
+    first = file.Rewrite(8192, "cd", 2);
+    second = file.Rewrite(8192, "cd", 2);
+    told = testing::internal::GetCapturedStderr();
+  });
+  EXPECT_FALSE(first);
+  EXPECT_FALSE(second);
+  EXPECT_EQ(told, "arbolith: " + path + ": File too large\n");
+  EXPECT_TRUE(file.Close());
+  EXPECT_EQ(arbolith_test::ReadFile(path), "01ab456789");
+}
+
+}  // namespace
