@@ -357,9 +357,11 @@ test('axe-core finds no fault of access at every screen, with a plant, a growth 
     check((await settled(page)) === 'done', `${screen}: not grown`);
     for (const v of await axeViolations(page)) failures.push(`${screen}, a plant: ${v}`);
     // A growth under way (its progress bar, Stop enabled), then the red
-    // of an error's message.
-    await page.fill('#seed', 'd[ld][rd]dd');
-    await page.fill('#depth', '9');
+    // of an error's message. The bar shows once a growth has run 500 ms:
+    // the largest plant the page grows (4,194,304 segments) outlasts that
+    // on a quiet machine too, where 1,953,125 did not always.
+    await page.fill('#seed', 'd[ld][rd]d');
+    await page.fill('#depth', '11');
     await page.click('#grow');
     await page.waitForFunction(() => document.getElementById('progress').classList.contains('shown'));
     for (const v of await axeViolations(page)) failures.push(`${screen}, growing: ${v}`);
