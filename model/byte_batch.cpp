@@ -6,14 +6,15 @@
 
 namespace arbolith {
 
-ByteBatch::ByteBatch(ByteSink& sink, Memory& memory, bool alongside)
+ByteBatch::ByteBatch(ByteSink& sink, Memory& memory, bool alongside, std::size_t bytes)
     : sink_(sink),
       memory_(memory),
-      own_(static_cast<char*>(memory.Allocate(kBytes + kRoom))),
+      bytes_(bytes),
+      own_(static_cast<char*>(memory.Allocate(bytes + kRoom))),
       buf_(own_),
       alongside_(alongside) {
   good_ = own_ != nullptr;
-  if (own_ != nullptr) std::memset(own_, 0, kBytes + kRoom);
+  if (own_ != nullptr) std::memset(own_, 0, bytes_ + kRoom);
 }
 
 ByteBatch::~ByteBatch() {
@@ -26,23 +27,23 @@ ByteBatch::~ByteBatch() {
 
 void ByteBatch::Used(char* end) {
   end_ = static_cast<std::size_t>(end - buf_);
-  if (end_ >= kBytes) Full();
+  if (end_ >= bytes_) Full();
 }
 
 void ByteBatch::Full() {
   if (alongside_ && !tried_) {
     tried_ = true;
-    if (good_) writer_ = WriterThread::Start(sink_, kBytes + kRoom, memory_);
+    if (good_) writer_ = WriterThread::Start(sink_, bytes_ + kRoom, memory_);
   }
   if (writer_ != nullptr) {
-    buf_ = writer_->Pass(buf_, kBytes, end_);
+    buf_ = writer_->Pass(buf_, bytes_, end_);
     if (writer_->Refused()) good_ = false;
   } else {
-    if (good_) good_ = sink_.Put(buf_, kBytes);
-    std::memmove(buf_, buf_ + kBytes, end_ - kBytes);
+    if (good_) good_ = sink_.Put(buf_, bytes_);
+    std::memmove(buf_, buf_ + bytes_, end_ - bytes_);
   }
-  sent_ += kBytes;
-  end_ -= kBytes;
+  sent_ += bytes_;
+  end_ -= bytes_;
 }
 
 void ByteBatch::Put(const char* bytes, std::size_t n) {

@@ -14,14 +14,14 @@ class WriterThread;
 
 class ByteBatch {
  public:
-  static constexpr std::size_t kBytes = 512 * 1024;  // a write
+  static constexpr std::size_t kBytes = 512 * 1024;  // a write, unless told less
   static constexpr std::size_t kRoom = 4096;         // most bytes Room() gives
 
   // Writes to a sink the caller keeps alive; its buffer comes from memory.
   // alongside: once the first batch is full, the batches are written by a
   // thread of their own, where one can be had (else in place), while the
-  // next is formed.
-  ByteBatch(ByteSink& sink, Memory& memory, bool alongside = false);
+  // next is formed. bytes: a write's size, at least kRoom and at most kBytes.
+  ByteBatch(ByteSink& sink, Memory& memory, bool alongside = false, std::size_t bytes = kBytes);
   ~ByteBatch();
   ByteBatch(const ByteBatch&) = delete;
   ByteBatch& operator=(const ByteBatch&) = delete;
@@ -43,15 +43,18 @@ class ByteBatch {
   // Bytes put so far, sent or waiting.
   unsigned long long Size() const { return sent_ + end_; }
 
-  // The buffer itself, empty once Send() returned, for text to rewrite.
+  // The buffer itself, empty once Send() returned, for text to rewrite;
+  // Bytes() of it.
   char* Scratch() { return buf_; }
+  std::size_t Bytes() const { return bytes_; }
 
  private:
-  void Full();  // kBytes or more wait: one write of kBytes
+  void Full();  // bytes_ or more wait: one write of bytes_
 
   ByteSink& sink_;
   Memory& memory_;
-  char* own_;  // kBytes + kRoom, initialised; or null
+  std::size_t bytes_;  // a write
+  char* own_;  // bytes_ + kRoom, initialised; or null
   char* buf_;  // own_, or one of writer_'s buffers of as many bytes
   std::size_t end_ = 0;
   unsigned long long sent_ = 0;  // bytes written or handed to writer_

@@ -100,8 +100,9 @@ std::uint64_t BlocksFor(std::uint64_t most, unsigned block) { return (most + blo
 
 }  // namespace
 
-GlbWriter::GlbWriter(ByteSink& sink, std::uint64_t most, Memory& memory, bool writer)
-    : MeshWriter(SidesFor(most), sink, memory, MeshThreads{0, writer}, 0), sink_(sink) {
+GlbWriter::GlbWriter(ByteSink& sink, std::uint64_t most, Memory& memory, bool writer,
+                     std::size_t batch)
+    : MeshWriter(SidesFor(most), sink, memory, MeshThreads{0, writer, batch}, 0), sink_(sink) {
   block_ = BlockOf(sides_);
   blocks_most_ = BlocksFor(most, block_);
   room_ = RoomOf(blocks_most_);
@@ -214,7 +215,7 @@ bool GlbWriter::Describe(unsigned long long positions, unsigned long long indice
   const unsigned long long json = kept_ > 0 ? room_ : room_ + kBinHead;
   const unsigned long long total = kHead + json + (kept_ > 0 ? kBinHead + positions + padded : 0);
   if (total > kMostBytes) return false;
-  Rewriter j(sink_, batch_.Scratch(), ByteBatch::kBytes, kHead);
+  Rewriter j(sink_, batch_.Scratch(), batch_.Bytes(), kHead);
   j.Text("{\"asset\":{\"version\":\"2.0\",\"generator\":\"arbolith\",\"extras\":{\"sides\":");
   j.Number(sides_);
   j.Text(",\"segments\":");

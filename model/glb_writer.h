@@ -28,9 +28,10 @@ class GlbWriter final : public MeshWriter {
   // decides the sides and the JSON's room. The sink must be seekable.
   // writer: its batches may be written by a thread of their own. Its
   // positions are formed in place: handed over to other processors they
-  // cost more than they take (docs/performance.md).
+  // cost more than they take (docs/performance.md). batch: a write's
+  // bytes, as MeshThreads::batch.
   GlbWriter(ByteSink& sink, std::uint64_t most, Memory& memory = HeapMemory(),
-            bool writer = false);
+            bool writer = false, std::size_t batch = ByteBatch::kBytes);
   ~GlbWriter() override;
 
   // True when a plant of most segments fits a .glb (its lengths are 32-bit:

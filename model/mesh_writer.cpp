@@ -7,7 +7,7 @@ namespace arbolith {
 
 MeshWriter::MeshWriter(unsigned sides, ByteSink& sink, Memory& memory, MeshThreads threads,
                        unsigned chunk)
-    : batch_(sink, memory, threads.writer),
+    : batch_(sink, memory, threads.writer, threads.batch),
       memory_(memory),
       sides_(sides),
       formers_wanted_(threads.formers < kMostFormers ? threads.formers : kMostFormers),

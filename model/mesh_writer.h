@@ -30,6 +30,9 @@ inline std::uint64_t MostSegments(double segments) {
 struct MeshThreads {
   unsigned formers = 0;  // to form the file's bytes, chunk by chunk, up to kMostFormers
   bool writer = false;   // to write its batches
+  // A write's bytes (ByteBatch::kRoom to ByteBatch::kBytes): less where the
+  // file shares the run's memory with other outputs.
+  std::size_t batch = ByteBatch::kBytes;
 };
 
 class MeshWriter : public SegmentSink {

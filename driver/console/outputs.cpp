@@ -42,6 +42,11 @@ void Tell(const char* name, const char* format, std::uint64_t count) {
 // (docs/performance.md).
 MeshThreads ThreadsFor(Format format, std::size_t outputs) {
   MeshThreads threads;
+  // Beside other outputs each mesh file writes in smaller batches: the
+  // scene file's threads and buffers, and the other mesh files', share the
+  // run's 8 MiB with it, and a write of 64 KiB costs the kernel about what
+  // one of 512 KiB does a byte.
+  if (outputs > 1) threads.batch = outputs < 8 ? 128 * 1024 : 64 * 1024;
   const unsigned n = UsableProcessors();
   if (outputs != 1 || n < 2) return threads;
   if (format == Format::kObj) {
@@ -159,7 +164,7 @@ bool RunFiles::OpenMeshes(const Forecast& forecast, SegmentFanOut& fan) {
     if (o.format == Format::kObj) m->file.EndOnRefusal(0, "");
     const MeshThreads threads = ThreadsFor(o.format, count_);
     if (o.format == Format::kGlb) {
-      m->writer = Make<GlbWriter>(m->file, most, memory_, threads.writer);
+      m->writer = Make<GlbWriter>(m->file, most, memory_, threads.writer, threads.batch);
     } else {
       m->writer = Make<ObjWriter>(m->file, most, memory_, threads);
     }

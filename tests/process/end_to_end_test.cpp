@@ -182,6 +182,7 @@ TEST(Program, PeakMemoryWithMeshFilesStaysBelow8MiB) {
   // writer thread. On all the processors the caller may use, where each
   // takes what threads it can.
   const std::vector<std::vector<std::string>> outputs = {
+      {"-o", "p.inc", "-o", "p.glb", "-o", "p.obj", "-o", "q.glb", "-o", "q.obj"},
       {"-o", "p.inc", "-o", "p.glb", "-o", "p.obj"},
       {"-o", "p.inc", "-o", "p.obj"},
       {"-o", "p.inc", "-o", "p.glb"},
