@@ -557,6 +557,45 @@ TEST(Cylinder, TheRingMemoGivesTheVerticesWorkedOutAnew) {
   }
 }
 
+// Beside other outputs a mesh file writes in smaller batches, and a .glb's
+// JSON, rewritten last through the batch's buffer, is then larger than that
+// buffer: it goes in pieces, and the file is the one of the full batch. The
+// JSON's room is reserved for the segments announced, so announcing three
+// million makes it some 550 KB whatever is drawn.
+TEST(MeshWriters, SmallerBatchesWriteTheSameBytes) {
+  const auto segments = PlantLike(6000, 5);
+  std::string first[2];  // each format's bytes in full batches
+  for (const std::size_t batch : {arbolith::ByteBatch::kBytes, std::size_t{128 * 1024},
+                                  std::size_t{64 * 1024}}) {
+    for (const bool glb : {true, false}) {
+      SCOPED_TRACE(std::string(glb ? "glb" : "obj") + ", batch " + std::to_string(batch));
+      SeekableSink disk;
+      std::unique_ptr<arbolith::MeshWriter> w;
+      if (glb) {
+        w.reset(new GlbWriter(disk, 3000000, arbolith::HeapMemory(), false, batch));
+      } else {
+        arbolith::MeshThreads threads;
+        threads.batch = batch;
+        w.reset(new ObjWriter(disk, 3000000, arbolith::HeapMemory(), threads));
+      }
+      ASSERT_TRUE(w->Begin());
+      for (const auto& s : segments) w->PutSegment({s[0], s[1], s[2]}, {s[3], s[4], s[5]}, s[6]);
+      ASSERT_TRUE(w->Finish());
+      if (glb) {
+        std::uint32_t json = 0;  // the JSON chunk's length, after the 12-byte header
+        std::memcpy(&json, disk.text.data() + 12, 4);
+        EXPECT_GT(json, 4 * 128 * 1024u);
+      }
+      if (batch == arbolith::ByteBatch::kBytes) {
+        first[glb] = disk.text;
+      } else {
+        EXPECT_EQ(disk.text.size(), first[glb].size());
+        EXPECT_TRUE(disk.text == first[glb]);
+      }
+    }
+  }
+}
+
 // A plant's mesh formed by a crew of threads, chunk by chunk (.obj), or
 // written by a thread of its own (.glb), is the file the writer forms and
 // writes alone: the vertex numbers, the blocks and their bounds, the
