@@ -2,8 +2,8 @@
 # Every test takes one of its "processors", but those that spend their
 # time waiting (out a grace or a timer, on a program nobody reads, on a
 # renderer that polls) rather than working: they take one of its "waits"
-# instead, and so run beside the others. scripts/test offers both in a
-# resource spec of its own; ctest run without one ignores them and runs
+# instead, and so run beside the others. scripts/test hands ctest a file
+# that offers both; ctest run without that file ignores them and runs
 # -jN tests at once, as ever.
 
 # The tests that mostly wait: alone on two processors, each takes at least
