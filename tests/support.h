@@ -33,6 +33,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/time.h>
 #include <sys/types.h>
@@ -897,6 +898,32 @@ inline Options WithArguments(std::vector<std::string> arguments) {
   options.arguments = std::move(arguments);
   return options;
 }
+
+// A FIFO at path kept full by a writer of ours and never read: a program
+// writing to it waits for room. Both ends are closed when it goes, so it
+// is made before the program it holds up.
+class FullFifo {
+ public:
+  explicit FullFifo(const std::string& path) {
+    if (mkfifo(path.c_str(), 0644) != 0) return;
+    reader_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    filler_ = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    const std::string block(4096, 'x');
+    while (filler_ >= 0 && write(filler_, block.data(), block.size()) > 0) {
+    }
+  }
+  ~FullFifo() {
+    if (filler_ >= 0) close(filler_);
+    if (reader_ >= 0) close(reader_);
+  }
+  FullFifo(const FullFifo&) = delete;
+  FullFifo& operator=(const FullFifo&) = delete;
+  bool Ready() const { return reader_ >= 0 && filler_ >= 0; }
+
+ private:
+  int reader_ = -1;
+  int filler_ = -1;
+};
 #endif  // _WIN32
 
 }  // namespace arbolith_test

@@ -87,16 +87,9 @@ TEST(ProgramArguments, AnAnswerNobodyGotFailsAndAStopWhileItWaitsEndsByTheSignal
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.errors, "");
 
-    // A FIFO kept full by a writer of ours and never read.
     const std::string fifo = folder.File("console");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    const int filler = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(reader, 0);
-    ASSERT_GE(filler, 0);
-    const std::string block(4096, 'x');
-    while (write(filler, block.data(), block.size()) > 0) {
-    }
+    const arbolith_test::FullFifo held(fifo);
+    ASSERT_TRUE(held.Ready());
     Options full = WithArguments({request});
     full.out = arbolith_test::Stdout::kFile;
     full.out_file = fifo;
@@ -107,8 +100,6 @@ TEST(ProgramArguments, AnAnswerNobodyGotFailsAndAStopWhileItWaitsEndsByTheSignal
     const Outcome stopped = p.Finish(10000);
     EXPECT_FALSE(stopped.timed_out);
     EXPECT_EQ(stopped.signal, SIGINT);
-    close(filler);
-    close(reader);
   }
 }
 

@@ -109,6 +109,34 @@ long WatchPeakKib(pid_t pid, const std::atomic<bool>& done) {
   return peak;
 }
 
+// The program given input up to its exit prompt, then "q": the peak of
+// its resident memory over the whole run. The high-water mark, read while
+// the program waits at its exit prompt, already holds the growth's peak,
+// however short the run; the watch covers what comes after, to the end.
+struct Peaked {
+  Outcome outcome;
+  bool asked;  // the exit prompt came
+  long kib;
+};
+Peaked RunForPeak(const std::string& folder, const arbolith_test::Options& options,
+                  const std::string& input) {
+  Program p(folder, options);
+  std::atomic<bool> done{false};
+  long after = 0;
+  std::thread watch([&] { after = WatchPeakKib(p.Pid(), done); });
+  p.Type(input);
+  Peaked r;
+  r.asked = p.WaitFor(kExit, 120000);
+  r.kib = PeakKib(p.Pid());
+  p.Type("q\n");
+  p.EndInput();
+  r.outcome = p.Finish(120000);
+  done = true;
+  watch.join();
+  r.kib = std::max(r.kib, after);
+  return r;
+}
+
 TEST(Program, PeakMemoryDoesNotGrowWithThePlant) {
   // Written on a thread of its own, the file has a few batches in hand;
   // written in place, one. Either way the peak is the same at depth 8 (6
@@ -132,24 +160,10 @@ TEST(Program, PeakMemoryDoesNotGrowWithThePlant) {
       TempFolder folder;
       arbolith_test::Options options;
       options.one_processor = one_processor;
-      Program p(folder.Path(), options);
-      // The high-water mark, read while the program waits at its exit
-      // prompt, already holds the growth's peak, however short the run;
-      // the watch covers what comes after, to the end.
-      std::atomic<bool> done{false};
-      long after = 0;
-      std::thread watch([&] { after = WatchPeakKib(p.Pid(), done); });
-      p.Type(runs[i].input);
-      const bool asked = p.WaitFor(kExit, 120000);
-      peak[i] = PeakKib(p.Pid());
-      p.Type("q\n");
-      p.EndInput();
-      const Outcome o = p.Finish(120000);
-      done = true;
-      watch.join();
-      ASSERT_TRUE(asked) << "no exit prompt";
-      ASSERT_EQ(o.status, 0);
-      peak[i] = std::max(peak[i], after);
+      const Peaked r = RunForPeak(folder.Path(), options, runs[i].input);
+      ASSERT_TRUE(r.asked) << "no exit prompt";
+      ASSERT_EQ(r.outcome.status, 0);
+      peak[i] = r.kib;
       if (runs[i].lines != 0) {
         const std::string scene = ReadFile(folder.File("Plant.inc"));
         std::size_t lines = 0;
@@ -196,21 +210,10 @@ TEST(Program, PeakMemoryWithMeshFilesStaysBelow8MiB) {
     TempFolder folder;
     arbolith_test::Options options;
     options.arguments = arguments;
-    Program p(folder.Path(), options);
-    std::atomic<bool> done{false};
-    long after = 0;
-    std::thread watch([&] { after = WatchPeakKib(p.Pid(), done); });
-    p.Type("[d[d\n16\n");
-    const bool asked = p.WaitFor(kExit, 120000);
-    long peak = PeakKib(p.Pid());
-    p.Type("q\n");
-    p.EndInput();
-    const Outcome o = p.Finish(120000);
-    done = true;
-    watch.join();
-    ASSERT_TRUE(asked) << "no exit prompt";
-    ASSERT_EQ(o.status, 0) << o.errors;
-    peak = std::max(peak, after);
+    const Peaked r = RunForPeak(folder.Path(), options, "[d[d\n16\n");
+    ASSERT_TRUE(r.asked) << "no exit prompt";
+    ASSERT_EQ(r.outcome.status, 0) << r.outcome.errors;
+    const long peak = r.kib;
     for (std::size_t i = 1; i < arguments.size(); i += 2) {
       EXPECT_GT(ReadFile(folder.File(arguments[i])).size(), 1000000u) << arguments[i];
     }

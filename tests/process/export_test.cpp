@@ -158,6 +158,20 @@ long long WholeObjLines(const std::string& file, std::string* why) {
   return vertices;
 }
 
+// The vertex and face lines of an .obj, counted.
+struct ObjLines {
+  long long vertices = 0;
+  long long faces = 0;
+};
+ObjLines CountObjLines(const std::string& file) {
+  ObjLines n;
+  for (std::size_t at = 0; at < file.size(); at = file.find('\n', at) + 1) {
+    n.vertices += file.compare(at, 2, "v ") == 0;
+    n.faces += file.compare(at, 2, "f ") == 0;
+  }
+  return n;
+}
+
 TEST(ScriptedRun, AnswersFromTheCommandLineAndFilesByTheirExtension) {
   const std::string echo = "d\n";  // the seed "d" at depth 1 echoes one "d"
   struct Case {
@@ -470,11 +484,7 @@ TEST(ScriptedRun, AStopBesideTheDrawingLeavesAWholeFile) {
     }
     ASSERT_FALSE(file.empty());
     EXPECT_EQ(file.back(), '\n');
-    long long vertices = 0, faces = 0;
-    for (std::size_t at = 0; at < file.size(); at = file.find('\n', at) + 1) {
-      vertices += file.compare(at, 2, "v ") == 0;
-      faces += file.compare(at, 2, "f ") == 0;
-    }
+    const auto [vertices, faces] = CountObjLines(file);
     EXPECT_GT(vertices, 12 * 16384);
     EXPECT_EQ(vertices * 8, faces * 12);
     // The last cylinder's faces name its last vertex.
@@ -528,11 +538,7 @@ TEST(ScriptedRun, AStopLeavesAWholeGlbOfTheSegmentsDrawn) {
     const std::string obj = ReadFile(folder.File("s.obj"));
     ASSERT_FALSE(obj.empty());
     EXPECT_EQ(obj.back(), '\n');
-    long long vertices = 0, faces = 0;
-    for (std::size_t at = 0; at < obj.size(); at = obj.find('\n', at) + 1) {
-      vertices += obj.compare(at, 2, "v ") == 0;
-      faces += obj.compare(at, 2, "f ") == 0;
-    }
+    const auto [vertices, faces] = CountObjLines(obj);
     EXPECT_EQ(vertices, 12 * segments);
     EXPECT_EQ(faces, 8 * segments);
   }

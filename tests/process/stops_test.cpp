@@ -438,14 +438,8 @@ TEST(Stops, AStopWithoutAWakePipeIsHeardWhileWaitingForInput) {
     SCOPED_TRACE(path.name);
     TempFolder folder;
     const std::string fifo = folder.File("console");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    const int filler = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(reader, 0);
-    ASSERT_GE(filler, 0);
-    const std::string block(4096, 'x');
-    while (write(filler, block.data(), block.size()) > 0) {
-    }
+    const arbolith_test::FullFifo full(fifo);
+    ASSERT_TRUE(full.Ready());
     Options few;
     few.open_files_limit = 4;
     few.one_processor = path.one_processor;
@@ -458,8 +452,6 @@ TEST(Stops, AStopWithoutAWakePipeIsHeardWhileWaitingForInput) {
     const Outcome o = p.Finish(3000);
     EXPECT_FALSE(o.timed_out);
     EXPECT_EQ(o.signal, SIGINT) << "status " << o.status << ": " << o.errors;
-    close(filler);
-    close(reader);
   }
 }
 
