@@ -198,7 +198,8 @@ const char kMaterials[] =
 
 ObjWriter::ObjWriter(ByteSink& sink, std::uint64_t most, const MeshOptions& options,
                      Memory& memory, MeshThreads threads)
-    : MeshWriter(ShapeFor(options, most), sink, memory, threads, kChunk),
+    : MeshWriter(ShapeFor(options, most), sink, memory, threads,
+                 ChunkOf(ShapeFor(options, most).Sides())),
       sink_(sink),
       materials_(options.materials) {}
 

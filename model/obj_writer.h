@@ -47,9 +47,9 @@ class ObjWriter final : public MeshWriter {
   bool Finish() override;
 
  private:
-  // Segments a chunk of the crew: some 730 bytes of text each, most of
-  // them in its room.
-  static constexpr unsigned kChunk = 640;
+  // Segments a chunk of the crew: some 200 bytes of text a side each, so
+  // that most of them are formed in its room.
+  static unsigned ChunkOf(unsigned sides) { return 2600 / sides; }
   void PutInPlace(const Point& start, const Point& end, float radius) override;
   void FormChunk(Former& f, const Segment* segments, std::size_t n,
                  std::uint64_t first) const override;
