@@ -71,7 +71,7 @@ class MeshWriter : public SegmentSink {
   // Bytes one crew thread forms a chunk into, and past them the room of
   // the segment that crosses that mark, which the chunk's last one may.
   static constexpr std::size_t kFormRoom = 512 * 1024;
-  static constexpr std::size_t kFormSlack = 8 * ByteBatch::kRoom;
+  static constexpr std::size_t kFormSlack = 4 * ByteBatch::kRoom;
 
   struct Segment {
     Point start;
