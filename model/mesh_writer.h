@@ -56,11 +56,13 @@ class MeshWriter : public SegmentSink {
   // Segments no mesh can hold (model/cylinder.h), left out of the file.
   std::uint64_t LeftOut() const { return leftout_; }
   unsigned Sides() const { return sides_; }
+  double Scale() const { return rings_.Shape().Scale(); }
 
  protected:
   // chunk: segments a crew thread forms at a time, each one's bytes at
   // most kFormRoom / chunk on the average.
-  MeshWriter(unsigned sides, ByteSink& sink, Memory& memory, MeshThreads threads, unsigned chunk);
+  MeshWriter(const CylinderShape& shape, ByteSink& sink, Memory& memory, MeshThreads threads,
+             unsigned chunk);
 
  public:
   static constexpr unsigned kMostFormers = 3;
@@ -69,7 +71,7 @@ class MeshWriter : public SegmentSink {
   // Bytes one crew thread forms a chunk into, and past them the room of
   // the segment that crosses that mark, which the chunk's last one may.
   static constexpr std::size_t kFormRoom = 512 * 1024;
-  static constexpr std::size_t kFormSlack = 2 * ByteBatch::kRoom;
+  static constexpr std::size_t kFormSlack = 4 * ByteBatch::kRoom;
 
   struct Segment {
     Point start;
@@ -78,6 +80,7 @@ class MeshWriter : public SegmentSink {
   };
   // What one crew thread forms a chunk with, and what it formed.
   struct Former {
+    explicit Former(const CylinderShape& shape) : rings(shape) {}
     NumberTextMemo memo;  // texts of this thread's recent values
     RingMemo rings;       // its recent rings
     char* text;           // kFormRoom + kFormSlack bytes

@@ -142,6 +142,14 @@ bool CutAt(int fd, unsigned long long size) {
   return false;
 }
 
+const char* FileNameOf(const char* path) {
+  const char* name = path;
+  for (const char* c = path; *c != '\0'; ++c) {
+    if (*c == '/' || *c == '\\' || *c == ':') name = c + 1;
+  }
+  return name;
+}
+
 bool SeekablePath(const char* name) {
   const DWORD attributes = GetFileAttributesA(name);
   if (attributes == INVALID_FILE_ATTRIBUTES) return true;  // missing, or the open will tell why not

@@ -1,5 +1,6 @@
 #include "driver/console/arguments.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -22,8 +23,10 @@ const char kHelp[] =
     "  -s, --seed SEED    -d, --depth DEPTH   the two answers: no prompts\n"
     "  -q, --quiet        no echo on standard output (with -s and -d)\n"
     "  -o, --output FILE  write FILE instead of Plant.inc, by its extension:\n"
-    "                     .inc POV-Ray, .glb glTF binary, .obj Wavefront OBJ;\n"
-    "                     repeatable; -o - is the .inc on standard output\n"
+    "                     .inc POV-Ray, .glb glTF binary, .obj Wavefront OBJ and\n"
+    "                     its .mtl; repeatable; -o - is the .inc on standard output\n"
+    "  --sides N          a mesh's sides, 3 to 24 (12; 6 above 65,536 segments)\n"
+    "  --scale S          a mesh's metres a scene unit (0.01; Plant.inc: unscaled)\n"
     "  e.g. arbolith -s 'd[ld][rd]d' -d 5 -o bush.inc -o bush.glb\n"
     "Every d in the seed stands for the whole seed again, one level deeper; at\n"
     "the depth it draws one segment.\n"
@@ -68,12 +71,79 @@ CommandLine Refused(std::string why) {
   return line;
 }
 
+// The letters of the long options that have no short one.
+constexpr char kSides = 'N';
+constexpr char kScale = 'S';
+
+// The long options, by their letters: exactly one that the first n
+// characters of name spell out, or one whose whole name they are; 0 for
+// none, '?' for more than one.
+char LongOption(const char* name, std::size_t n) {
+  const struct {
+    const char* name;
+    char letter;
+  } kLong[] = {{"seed", 's'},  {"depth", 'd'}, {"output", 'o'},  {"quiet", 'q'},
+               {"help", 'h'},  {"version", 'V'}, {"sides", kSides}, {"scale", kScale}};
+  char found = 0;
+  for (const auto& o : kLong) {
+    if (!Abbreviates(name, n, o.name)) continue;
+    if (n == std::strlen(o.name)) return o.letter;
+    found = found == 0 ? o.letter : '?';
+  }
+  return found;
+}
+
+// The count of --sides: digits alone, in decimal, kLeastSides to kMostSides.
+bool ReadSides(const char* text, unsigned* sides) {
+  unsigned v = 0;
+  std::size_t n = 0;
+  for (; text[n] >= '0' && text[n] <= '9'; ++n) {
+    if (v > kMostSides) return false;
+    v = v * 10 + static_cast<unsigned>(text[n] - '0');
+  }
+  if (n == 0 || text[n] != '\0' || v < kLeastSides || v > kMostSides) return false;
+  *sides = v;
+  return true;
+}
+
+// The number of --scale: digits with at most one point, at most 15 of
+// them, from 0.000001 to 1000000. The digits as an integer and the power
+// of ten of the decimals are exact doubles, so their quotient is the
+// double nearest the text, the same on every machine.
+bool ReadScale(const char* text, double* scale) {
+  std::uint64_t digits = 0;
+  unsigned count = 0, decimals = 0;
+  bool point = false;
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (*c == '.' && !point) {
+      point = true;
+    } else if (*c >= '0' && *c <= '9') {
+      if (++count > 15) return false;
+      digits = digits * 10 + static_cast<unsigned>(*c - '0');
+      decimals += point ? 1 : 0;
+    } else {
+      return false;
+    }
+  }
+  if (count == 0) return false;
+  double ten = 1;
+  for (unsigned i = 0; i < decimals; ++i) ten *= 10;
+  const double v = static_cast<double>(digits) / ten;
+  if (!(v >= 0.000001 && v <= 1000000)) return false;
+  *scale = v;
+  return true;
+}
+
 // Takes in a value option's value; false when the output list is full.
 bool TakeValue(CommandLine& line, char option, const char* value) {
   if (option == 's') {
     line.seed = value;
   } else if (option == 'd') {
     line.depth = value;
+  } else if (option == kSides) {
+    line.sides = value;
+  } else if (option == kScale) {
+    line.scale = value;
   } else {
     if (line.count == kMostOutputs) return false;
     line.outputs[line.count++] = Output{value, Format::kScene};
@@ -106,6 +176,23 @@ CommandLine Checked(CommandLine line) {
   }
   if (line.quiet && line.request == Request::kDialogue) {
     return Refused("-q goes with -s and -d: the dialogue has standard output");
+  }
+  bool meshes = false;
+  for (std::size_t i = 0; i < line.count; ++i) meshes = meshes || line.outputs[i].format != Format::kScene;
+  if (line.sides != nullptr) {
+    if (!ReadSides(line.sides, &line.mesh.sides)) {
+      return Refused(std::string("--sides '") + line.sides + "': a count of sides from " +
+                     std::to_string(kLeastSides) + " to " + std::to_string(kMostSides));
+    }
+    if (!meshes) return Refused("--sides shapes the mesh files alone: name a .glb or .obj with -o");
+  }
+  if (line.scale != nullptr) {
+    if (!ReadScale(line.scale, &line.mesh.scale)) {
+      return Refused(std::string("--scale '") + line.scale +
+                     "': metres a scene unit, digits with at most one point, from 0.000001 to "
+                     "1000000");
+    }
+    if (!meshes) return Refused("--scale scales the mesh files alone: name a .glb or .obj with -o");
   }
   return line;
 }
@@ -147,20 +234,21 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
       const char* name = a + 2;
       const char* equals = std::strchr(name, '=');
       const std::size_t n = equals != nullptr ? static_cast<std::size_t>(equals - name) : std::strlen(name);
-      char valued = 0;  // the short name of a long option with a value
-      if (Abbreviates(name, n, "seed")) valued = 's';
-      else if (Abbreviates(name, n, "depth")) valued = 'd';
-      else if (Abbreviates(name, n, "output")) valued = 'o';
-      if (valued != 0) {
+      const char option = LongOption(name, n);
+      if (option == '?') return Refused(std::string("option '") + a + "' is ambiguous");
+      if (option == 's' || option == 'd' || option == 'o' || option == kSides || option == kScale) {
+        if ((option == kSides && line.sides != nullptr) || (option == kScale && line.scale != nullptr)) {
+          return Refused(std::string("--") + (option == kSides ? "sides" : "scale") + " is given twice");
+        }
         const char* value = equals != nullptr ? equals + 1 : (i + 1 < argc ? argv[++i] : nullptr);
         if (value == nullptr) return missing(a);
-        if (!TakeValue(line, valued, value)) return full();
+        if (!TakeValue(line, option, value)) return full();
         continue;
       }
       if (equals != nullptr) return unknown(a);  // none of the others takes a value
-      if (Abbreviates(name, n, "help")) return Answer(Request::kHelp);
-      if (Abbreviates(name, n, "version")) return Answer(Request::kVersion);
-      if (Abbreviates(name, n, "quiet")) {
+      if (option == 'h') return Answer(Request::kHelp);
+      if (option == 'V') return Answer(Request::kVersion);
+      if (option == 'q') {
         line.quiet = true;
         continue;
       }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <string>
 
+#include "model/cylinder.h"
 #include "model/fan_out.h"
 #include "platform/bytes.h"
 
@@ -45,13 +46,18 @@ struct CommandLine {
   bool quiet = false;           // -q: no echo on standard output
   Output outputs[kMostOutputs] = {};
   std::size_t count = 0;  // outputs named; none is Plant.inc
+  MeshOptions mesh;       // --sides and --scale, for the mesh files alone
+  const char* sides = nullptr;  // --sides's text, as given
+  const char* scale = nullptr;  // --scale's text, as given
 };
 
 // Reads argv[1] .. argv[argc - 1] as GNU getopt_long would with the options
 // --seed, --depth, --output (each with a value: "--seed X", "--seed=X",
-// "-s X", "-sX"), --quiet, --help and --version (-s, -d, -o, -q, -h, -V):
-// options are taken before operands wherever they stand; a long option may
-// be shortened to any prefix ("--ver"); short options may be bundled
+// "-s X", "-sX"), --quiet, --help and --version (-s, -d, -o, -q, -h, -V),
+// and --sides N and --scale S, long only: options are taken before
+// operands wherever they stand; a long option may be shortened to any
+// prefix that names it alone ("--ver"; "--s" names three and is refused as
+// ambiguous, "--se" is --seed); short options may be bundled
 // ("-qs d"); "--" ends the options; --help and --version answer at once,
 // the first met deciding. The program takes no operand, so the first one,
 // "-" and "" included, is refused when no option decided first; so is an
@@ -59,8 +65,12 @@ struct CommandLine {
 // without -d or -d without -s, an output name of another extension, a name
 // given twice, more than kMostOutputs of them, and -q or "-o -" with the
 // dialogue, which has standard output for itself. "-o -" is the scene file
-// on standard output. Precondition: argv[0] .. argv[argc - 1] are
-// zero-terminated texts.
+// on standard output. --sides takes a count of kLeastSides to kMostSides in
+// decimal digits alone; --scale a decimal number of digits with at most one
+// point, from 0.000001 to 1000000, read exactly (at most 15 digits, the
+// value the double nearest digits / 10^decimals); either given twice, or
+// without a mesh file named, is refused. Precondition: argv[0] ..
+// argv[argc - 1] are zero-terminated texts.
 CommandLine ReadCommandLine(int argc, const char* const* argv);
 
 // Answers kHelp, kVersion and kRefused: the usage or the version on out,

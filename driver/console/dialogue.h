@@ -35,9 +35,10 @@ int RunDialogue(Console& console, const char* filename = kSceneFileName,
 // could not open file." is left to standard error's own line.
 // echoed: the echo reaches standard output; when it does not and no file
 // takes the plant (every open failed), the run ends without growing it,
-// with status 1.
+// with status 1. mesh: the sides and the scale of the mesh files.
 int RunDialogue(Console& console, const Output* outputs, std::size_t count, const Answers* answers,
-                bool echoed = true, Memory& memory = HeapMemory());
+                bool echoed = true, const MeshOptions& mesh = MeshOptions(),
+                Memory& memory = HeapMemory());
 
 }  // namespace arbolith
 
