@@ -195,6 +195,31 @@ bool RingsOf(const CylinderAxis& a, const CylinderShape& shape, double r, const 
 
 }  // namespace
 
+bool TriangleVertices(const Point& a, const Point& b, const Point& c, const CylinderShape& shape,
+                      MeshVertex* out) {
+  if (!Finite(a) || !Finite(b) || !Finite(c)) return false;
+  const double scale = shape.Scale();
+  const Point* const corners[3] = {&a, &b, &c};
+  for (int i = 0; i < 3; ++i) {
+    const Point& p = *corners[i];
+    out[i].position = PointOf(p.x * scale, p.y * scale, -static_cast<double>(p.z) * scale);
+  }
+  // The normal from the rounded corners, so that it is the face's own.
+  const Point& p0 = out[0].position;
+  const double ux = static_cast<double>(out[1].position.x) - p0.x;
+  const double uy = static_cast<double>(out[1].position.y) - p0.y;
+  const double uz = static_cast<double>(out[1].position.z) - p0.z;
+  const double vx = static_cast<double>(out[2].position.x) - p0.x;
+  const double vy = static_cast<double>(out[2].position.y) - p0.y;
+  const double vz = static_cast<double>(out[2].position.z) - p0.z;
+  const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+  const double n = std::sqrt(nx * nx + ny * ny + nz * nz);
+  if (!(n > 0) || !std::isfinite(n)) return false;
+  const Point normal = PointOf(nx / n, ny / n, nz / n);
+  for (int i = 0; i < 3; ++i) out[i].normal = normal;
+  return Finite(out[0].position) && Finite(out[1].position) && Finite(out[2].position);
+}
+
 bool CylinderVertices(const Point& start, const Point& end, float radius,
                       const CylinderShape& shape, MeshVertex* out) {
   CylinderAxis a;

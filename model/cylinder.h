@@ -136,6 +136,14 @@ class RingMemo {
 bool CylinderHolds(const Point& start, const Point& end, float radius,
                    const CylinderShape& shape);
 
+// One triangle of the book turtle's polygons in the mesh frame, at out:
+// its three corners scaled and z mirrored, each with the face's unit
+// normal, the corners counter-clockwise seen from where it points. False,
+// with out's contents unspecified, when no mesh can hold it: a corner is
+// not finite, or the corners, rounded, span no area. No coordinate is -0.
+bool TriangleVertices(const Point& a, const Point& b, const Point& c, const CylinderShape& shape,
+                      MeshVertex* out);
+
 // Triangles of one cylinder as corner indices from its first vertex: 3 *
 // TrianglesOf(sides) of them at out.
 void CylinderTriangles(unsigned sides, std::uint16_t* out);

@@ -101,6 +101,12 @@ class MeshWriter : public SegmentSink {
   virtual void TakeChunk(Former&, const Segment*, std::size_t, std::uint64_t) {}
   // Waits for the crew's last chunk and ends it; Finish() starts with it.
   void EndCrew();
+  // Ends the crew, and forms every later segment in place: for text whose
+  // place in the file the chunks cannot know (the book turtle's shapes).
+  void InPlaceFromNow() {
+    EndCrew();
+    tried_ = true;
+  }
 
   ByteBatch batch_;
   Memory& memory_;

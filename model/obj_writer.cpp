@@ -25,6 +25,18 @@ char* PutIndex(char* out, std::uint64_t v) {
   return out;
 }
 
+// v's digits, without the blank.
+char* PutDigits(char* out, std::uint64_t v) {
+  char* const end = PutIndex(out, v);
+  std::memmove(out, out + 1, static_cast<std::size_t>(end - out - 1));
+  return end - 1;
+}
+
+// The colours of the book turtle's palette that the material library
+// holds: its steps, from a leaf's green at 1 to the yellow green of 16 and
+// every index above.
+constexpr unsigned kColourMaterials = 16;
+
 // The texts " n" of one cylinder's vertex indices, first to first + n - 1
 // (n at most kOffsets), or of its normals' after a "/" ("/n", so that a
 // corner reads "v//n"): each is the text of its tens, " q" for q = first /
@@ -117,11 +129,13 @@ char* PutPoints(NumberTextMemo& memo, char* out, const char* tag, const MeshVert
 // cap's), and its faces.
 class CylinderText {
  public:
-  // first: the number of the cylinder in the file, from 0.
-  CylinderText(const MeshVertex* ring, unsigned sides, std::uint64_t first)
+  // first: the number of the cylinder in the file, from 0; triangles: the
+  // book turtle's triangles before it.
+  CylinderText(const MeshVertex* ring, unsigned sides, std::uint64_t first,
+               std::uint64_t triangles)
       : ring_(ring), sides_(sides) {
-    vertex_.Form(first * 2 * sides + 1, ' ');
-    normal_.Form(first * (sides + 2) + 1, '/');
+    vertex_.Form(first * 2 * sides + 3 * triangles + 1, ' ');
+    normal_.Form(first * (sides + 2) + triangles + 1, '/');
   }
   unsigned Vertices() const { return 2 * sides_; }
   // Vertices `from` to from + n - 1, n at most kVerticesAPiece.
@@ -174,7 +188,8 @@ class CylinderText {
 // One cylinder's whole text at out, which has kCylinderMost bytes of room.
 char* PutCylinder(NumberTextMemo& memo, char* out, const MeshVertex* ring, unsigned sides,
                   std::uint64_t first) {
-  const CylinderText text(ring, sides, first);
+  // The crew forms chunks only before the first triangle.
+  const CylinderText text(ring, sides, first, 0);
   for (unsigned i = 0; i < text.Vertices(); i += kVerticesAPiece) {
     const unsigned n = text.Vertices() - i < kVerticesAPiece ? text.Vertices() - i : kVerticesAPiece;
     out = text.PutVertices(memo, out, i, n);
@@ -192,6 +207,87 @@ const char kMaterials[] =
     "# arbolith: the bark of the plant\n"
     "newmtl Bark\n"
     "Kd 0.300000 0.190000 0.100000\n"
+    "Ks 0.000000 0.000000 0.000000\n"
+    "d 1.000000\n"
+    "illum 1\n"
+    "# the colours of the book turtle's palette (Plant.inc's Arbolith_Colour)\n"
+    "newmtl Colour1\n"
+    "Kd 0.140000 0.420000 0.100000\n"
+    "Ks 0.000000 0.000000 0.000000\n"
+    "d 1.000000\n"
+    "illum 1\n"
+    "newmtl Colour2\n"
+    "Kd 0.166667 0.441333 0.102667\n"
+    "Ks 0.000000 0.000000 0.000000\n"
+    "d 1.000000\n"
+    "illum 1\n"
+    "newmtl Colour3\n"
+    "Kd 0.193333 0.462667 0.105333\n"
+    "Ks 0.000000 0.000000 0.000000\n"
+    "d 1.000000\n"
+    "illum 1\n"
+    "newmtl Colour4\n"
+    "Kd 0.220000 0.484000 0.108000\n"
+    "Ks 0.000000 0.000000 0.000000\n"
+    "d 1.000000\n"
+    "illum 1\n"
+    "newmtl Colour5\n"
+    "Kd 0.246667 0.505333 0.110667\n"
+    "Ks 0.000000 0.000000 0.000000\n"
+    "d 1.000000\n"
+    "illum 1\n"
+    "newmtl Colour6\n"
+    "Kd 0.273333 0.526667 0.113333\n"
+    "Ks 0.000000 0.000000 0.000000\n"
+    "d 1.000000\n"
+    "illum 1\n"
+    "newmtl Colour7\n"
+    "Kd 0.300000 0.548000 0.116000\n"
+    "Ks 0.000000 0.000000 0.000000\n"
+    "d 1.000000\n"
+    "illum 1\n"
+    "newmtl Colour8\n"
+    "Kd 0.326667 0.569333 0.118667\n"
+    "Ks 0.000000 0.000000 0.000000\n"
+    "d 1.000000\n"
+    "illum 1\n"
+    "newmtl Colour9\n"
+    "Kd 0.353333 0.590667 0.121333\n"
+    "Ks 0.000000 0.000000 0.000000\n"
+    "d 1.000000\n"
+    "illum 1\n"
+    "newmtl Colour10\n"
+    "Kd 0.380000 0.612000 0.124000\n"
+    "Ks 0.000000 0.000000 0.000000\n"
+    "d 1.000000\n"
+    "illum 1\n"
+    "newmtl Colour11\n"
+    "Kd 0.406667 0.633333 0.126667\n"
+    "Ks 0.000000 0.000000 0.000000\n"
+    "d 1.000000\n"
+    "illum 1\n"
+    "newmtl Colour12\n"
+    "Kd 0.433333 0.654667 0.129333\n"
+    "Ks 0.000000 0.000000 0.000000\n"
+    "d 1.000000\n"
+    "illum 1\n"
+    "newmtl Colour13\n"
+    "Kd 0.460000 0.676000 0.132000\n"
+    "Ks 0.000000 0.000000 0.000000\n"
+    "d 1.000000\n"
+    "illum 1\n"
+    "newmtl Colour14\n"
+    "Kd 0.486667 0.697333 0.134667\n"
+    "Ks 0.000000 0.000000 0.000000\n"
+    "d 1.000000\n"
+    "illum 1\n"
+    "newmtl Colour15\n"
+    "Kd 0.513333 0.718667 0.137333\n"
+    "Ks 0.000000 0.000000 0.000000\n"
+    "d 1.000000\n"
+    "illum 1\n"
+    "newmtl Colour16\n"
+    "Kd 0.540000 0.740000 0.140000\n"
     "Ks 0.000000 0.000000 0.000000\n"
     "d 1.000000\n"
     "illum 1\n";
@@ -236,7 +332,7 @@ void ObjWriter::PutInPlace(const Point& start, const Point& end, float radius) {
 }
 
 void ObjWriter::Keep(const MeshVertex* ring, std::uint64_t index) {
-  const CylinderText text(ring, sides_, index);
+  const CylinderText text(ring, sides_, index, triangles_);
   for (unsigned i = 0; i < text.Vertices(); i += kVerticesAPiece) {
     const unsigned n = text.Vertices() - i < kVerticesAPiece ? text.Vertices() - i : kVerticesAPiece;
     batch_.Used(text.PutVertices(memo_, batch_.Room(), i, n));
@@ -273,13 +369,55 @@ void ObjWriter::TakeChunk(Former& f, const Segment* segments, std::size_t n, std
   }
 }
 
+void ObjWriter::PutColour(unsigned colour) {
+  InPlaceFromNow();
+  if (materials_ == nullptr) return;
+  char* out = batch_.Room();
+  if (colour == 0) {
+    out = PutText(out, "usemtl Bark\n");
+  } else {
+    out = PutText(out, "usemtl Colour");
+    out = PutDigits(out, colour < kColourMaterials ? colour : kColourMaterials);
+    *out++ = '\n';
+  }
+  batch_.Used(out);
+}
+
+// A triangle's text: three vertex lines, a normal's and a face of three
+// corners.
+static_assert(3 * kVertexLine + 33 + 2 + 3 * kCorner + NumberTextMemo::kText <= ByteBatch::kRoom,
+              "a triangle's text fits a batch's room");
+
+void ObjWriter::PutTriangle(const Point& a, const Point& b, const Point& c) {
+  InPlaceFromNow();
+  MeshVertex corners[3];
+  if (!TriangleVertices(a, b, c, rings_.Shape(), corners)) {
+    ++triangles_left_out_;
+    return;
+  }
+  char* out = PutPoints(memo_, batch_.Room(), "v ", corners, 3, false);
+  out = PutPoints(memo_, out, "vn ", corners, 1, true);
+  const std::uint64_t first = kept_ * 2 * sides_ + 3 * triangles_ + 1;
+  const std::uint64_t normal = kept_ * (sides_ + 2) + triangles_ + 1;
+  *out++ = 'f';
+  for (std::uint64_t k = 0; k < 3; ++k) {
+    out = PutIndex(out, first + k);
+    *out++ = '/';
+    *out++ = '/';
+    out = PutDigits(out, normal);
+  }
+  *out++ = '\n';
+  batch_.Used(out);
+  ++triangles_;
+}
+
 bool ObjWriter::Finish() {
   EndCrew();
   if (!batch_.Ready()) {
     sink_.Close();
     return false;
   }
-  if (kept_ == 0) {
+  if (kept_ == 0 && triangles_ == 0) {
     // A plant of none: its point at the origin, a mesh every reader takes.
     char* out = batch_.Room();
     out = PutText(out, "v 0.000000 0.000000 0.000000\np 1\n");

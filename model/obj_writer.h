@@ -12,7 +12,11 @@
 // every number six decimals exactly as the scene file writes its values
 // (a negative one that rounds to zero as "0.000000"), the indices absolute
 // from 1, all in one object "Plant" of the material "Bark" of the library
-// the options name ("mtllib", "usemtl"; none without one). A plant of no
+// the options name ("mtllib", "usemtl"; none without one). The book
+// turtle's triangles (model/cylinder.h's TriangleVertices) come in the
+// word's order among the cylinders, each 3 "v", 1 "vn" and one "f", and
+// its colours as "usemtl ColourN" (N its index, at most 16: the palette's
+// steps; "Bark" for 0). A plant of no
 // kept segment is one point at the origin ("v", "p"), so that the file is
 // a mesh every reader takes. Plain text with line feeds.
 //
@@ -25,6 +29,7 @@
 #include "model/cylinder.h"
 #include "model/mesh_writer.h"
 #include "model/number_text_memo.h"
+#include "model/shape_sink.h"
 #include "platform/bytes.h"
 #include "platform/memory.h"
 
@@ -35,7 +40,7 @@ namespace arbolith {
 // base colour), diffuse and matt.
 extern const char kMaterials[];
 
-class ObjWriter final : public MeshWriter {
+class ObjWriter final : public MeshWriter, public ShapeSink {
  public:
   // most: the most segments the caller will hand; it decides the sides
   // where the options do not. The options' materials outlive the writer.
@@ -45,6 +50,12 @@ class ObjWriter final : public MeshWriter {
 
   bool Begin() override;
   bool Finish() override;
+  // The book turtle's shapes, in the word's order among the segments; from
+  // the first on, every segment is formed in place.
+  void PutColour(unsigned colour) override;
+  void PutTriangle(const Point& a, const Point& b, const Point& c) override;
+  // Triangles no mesh can hold (TriangleVertices), left out of the file.
+  std::uint64_t TrianglesLeftOut() const { return triangles_left_out_; }
 
  private:
   // Segments a chunk of the crew: some 200 bytes of text a side each, so
@@ -59,6 +70,10 @@ class ObjWriter final : public MeshWriter {
 
   ByteSink& sink_;
   NumberTextMemo memo_;
+  // Triangles written: each takes 3 positions and 1 normal before the
+  // cylinders that follow it.
+  std::uint64_t triangles_ = 0;
+  std::uint64_t triangles_left_out_ = 0;
   const char* materials_;  // the mtllib's name, or null
 };
 

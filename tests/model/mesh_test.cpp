@@ -644,6 +644,75 @@ TEST(ObjWriter, TheWholeFileOfTwoSegmentsOfThreeSides) {
             "f 7//9 9//9 8//9\n");
 }
 
+// The book turtle's shapes: a triangle's three corners mirrored as the
+// cylinders' are, its face's normal and one face, the cylinders after it
+// numbered past its vertices; colours as materials of the library, 16 and
+// above the palette's last step; triangles no mesh holds left out.
+TEST(ObjWriter, TrianglesAndColoursInTheWordsOrder) {
+  SeekableSink disk;
+  arbolith::MeshOptions options = Options(3);
+  options.materials = "p.mtl";
+  ObjWriter obj(disk, 3, options);
+  ASSERT_TRUE(obj.Begin());
+  obj.PutSegment({0, 0, 0}, {0, 10, 0}, 2);
+  obj.PutColour(3);
+  obj.PutTriangle({0, 10, 0}, {1, 10, 0}, {0, 10, 1});
+  obj.PutColour(40);
+  obj.PutTriangle({0, 0, 0}, {1, 1, 1}, {2, 2, 2});
+  obj.PutTriangle({0, 0, 0}, {1, 1, 1}, {HUGE_VALF, 2, 2});
+  obj.PutColour(0);
+  obj.PutSegment({0, 10, 0}, {0, 20, 0}, 2);
+  ASSERT_TRUE(obj.Finish());
+  EXPECT_EQ(obj.Kept(), 2u);
+  EXPECT_EQ(obj.TrianglesLeftOut(), 2u);
+  const std::size_t body = disk.text.find("usemtl Colour3\n");
+  ASSERT_NE(body, std::string::npos);
+  EXPECT_EQ(disk.text.substr(body),
+            "usemtl Colour3\n"
+            "v 0.000000 10.000000 0.000000\n"
+            "v 1.000000 10.000000 0.000000\n"
+            "v 0.000000 10.000000 -1.000000\n"
+            "vn 0.000000 1.000000 0.000000\n"
+            "f 7//6 8//6 9//6\n"
+            "usemtl Colour16\n"
+            "usemtl Bark\n"
+            "v 0.000000 10.000000 -2.000000\n"
+            "v -1.732051 10.000000 1.000000\n"
+            "v 1.732051 10.000000 1.000000\n"
+            "v 0.000000 20.000000 -2.000000\n"
+            "v -1.732051 20.000000 1.000000\n"
+            "v 1.732051 20.000000 1.000000\n"
+            "vn 0.000000 0.000000 -1.000000\n"
+            "vn -0.866025 0.000000 0.500000\n"
+            "vn 0.866025 0.000000 0.500000\n"
+            "vn 0.000000 -1.000000 0.000000\n"
+            "vn 0.000000 1.000000 0.000000\n"
+            "f 10//7 11//8 14//8 13//7\n"
+            "f 11//8 12//9 15//9 14//8\n"
+            "f 12//9 10//7 13//7 15//9\n"
+            "f 13//11 14//11 15//11\n"
+            "f 10//10 12//10 11//10\n");
+}
+
+// A plant of triangles alone is no plant of none: no point at the origin.
+TEST(ObjWriter, APlantOfTrianglesAloneHasThemAndNoPoint) {
+  SeekableSink disk;
+  ObjWriter obj(disk, 1, Options(3));
+  ASSERT_TRUE(obj.Begin());
+  obj.PutColour(2);  // no library: no material
+  obj.PutTriangle({0, 0, 0}, {0, 1, 0}, {-1, 1, 0});
+  ASSERT_TRUE(obj.Finish());
+  EXPECT_EQ(disk.text,
+            "# arbolith: every segment a closed cylinder of 3 sides, smooth, with flat caps; +y "
+            "up, metres\n"
+            "o Plant\n"
+            "v 0.000000 0.000000 0.000000\n"
+            "v 0.000000 1.000000 0.000000\n"
+            "v -1.000000 1.000000 0.000000\n"
+            "vn 0.000000 0.000000 1.000000\n"
+            "f 1//1 2//1 3//1\n");
+}
+
 // A plant of none: one point at the origin; without a material library,
 // no mtllib and no usemtl.
 TEST(ObjWriter, AnEmptyPlantIsOnePointAndNoLibraryNoMaterial) {
@@ -912,6 +981,40 @@ TEST(MeshWriters, SmallerBatchesWriteTheSameBytes) {
         EXPECT_EQ(disk.text.size(), first[glb].size());
         EXPECT_TRUE(disk.text == first[glb]);
       }
+    }
+  }
+}
+
+// The book turtle's first shape after the crew has formed chunks of
+// segments: the crew ends there, and the file is the one formed alone,
+// the later cylinders numbered past the triangles' vertices.
+TEST(ObjWriter, AShapeAfterTheCrewStartedGivesTheBytesFormedAlone) {
+  const auto segments = PlantLike(30000, 3);
+  std::string alone;
+  for (unsigned formers : {0u, 3u}) {
+    SCOPED_TRACE(formers);
+    SeekableSink disk;
+    arbolith::MeshThreads threads;
+    threads.formers = formers;
+    arbolith::MeshOptions options;
+    options.materials = "p.mtl";
+    ObjWriter obj(disk, 30000, options, arbolith::HeapMemory(), threads);
+    ASSERT_TRUE(obj.Begin());
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+      const auto& s = segments[i];
+      if (i == 25000) {
+        obj.PutColour(2);
+        obj.PutTriangle({s[0], s[1], s[2]}, {s[3], s[4], s[5]}, {s[0], s[4], s[5] + 1});
+      }
+      obj.PutSegment({s[0], s[1], s[2]}, {s[3], s[4], s[5]}, s[6]);
+    }
+    ASSERT_TRUE(obj.Finish());
+    if (formers == 0) {
+      alone = disk.text;
+      EXPECT_NE(alone.find("usemtl Colour2\n"), std::string::npos);
+    } else {
+      EXPECT_EQ(disk.text.size(), alone.size());
+      EXPECT_TRUE(disk.text == alone);
     }
   }
 }

@@ -87,7 +87,24 @@ std::string TrunkObj(const std::string& mtl) {
 // The material library beside every .obj.
 const char kMaterials[] =
     "# arbolith: the bark of the plant\nnewmtl Bark\n"
-    "Kd 0.300000 0.190000 0.100000\nKs 0.000000 0.000000 0.000000\nd 1.000000\nillum 1\n";
+    "Kd 0.300000 0.190000 0.100000\nKs 0.000000 0.000000 0.000000\nd 1.000000\nillum 1\n"
+    "# the colours of the book turtle's palette (Plant.inc's Arbolith_Colour)\n"
+    "newmtl Colour1\nKd 0.140000 0.420000 0.100000\nKs 0.000000 0.000000 0.000000\nd 1.000000\nillum 1\n"
+    "newmtl Colour2\nKd 0.166667 0.441333 0.102667\nKs 0.000000 0.000000 0.000000\nd 1.000000\nillum 1\n"
+    "newmtl Colour3\nKd 0.193333 0.462667 0.105333\nKs 0.000000 0.000000 0.000000\nd 1.000000\nillum 1\n"
+    "newmtl Colour4\nKd 0.220000 0.484000 0.108000\nKs 0.000000 0.000000 0.000000\nd 1.000000\nillum 1\n"
+    "newmtl Colour5\nKd 0.246667 0.505333 0.110667\nKs 0.000000 0.000000 0.000000\nd 1.000000\nillum 1\n"
+    "newmtl Colour6\nKd 0.273333 0.526667 0.113333\nKs 0.000000 0.000000 0.000000\nd 1.000000\nillum 1\n"
+    "newmtl Colour7\nKd 0.300000 0.548000 0.116000\nKs 0.000000 0.000000 0.000000\nd 1.000000\nillum 1\n"
+    "newmtl Colour8\nKd 0.326667 0.569333 0.118667\nKs 0.000000 0.000000 0.000000\nd 1.000000\nillum 1\n"
+    "newmtl Colour9\nKd 0.353333 0.590667 0.121333\nKs 0.000000 0.000000 0.000000\nd 1.000000\nillum 1\n"
+    "newmtl Colour10\nKd 0.380000 0.612000 0.124000\nKs 0.000000 0.000000 0.000000\nd 1.000000\nillum 1\n"
+    "newmtl Colour11\nKd 0.406667 0.633333 0.126667\nKs 0.000000 0.000000 0.000000\nd 1.000000\nillum 1\n"
+    "newmtl Colour12\nKd 0.433333 0.654667 0.129333\nKs 0.000000 0.000000 0.000000\nd 1.000000\nillum 1\n"
+    "newmtl Colour13\nKd 0.460000 0.676000 0.132000\nKs 0.000000 0.000000 0.000000\nd 1.000000\nillum 1\n"
+    "newmtl Colour14\nKd 0.486667 0.697333 0.134667\nKs 0.000000 0.000000 0.000000\nd 1.000000\nillum 1\n"
+    "newmtl Colour15\nKd 0.513333 0.718667 0.137333\nKs 0.000000 0.000000 0.000000\nd 1.000000\nillum 1\n"
+    "newmtl Colour16\nKd 0.540000 0.740000 0.140000\nKs 0.000000 0.000000 0.000000\nd 1.000000\nillum 1\n";
 
 // The same cylinder's .glb: its JSON chunk, spaces cut; 3708 bytes in all,
 // 2264 of them the JSON's room.
