@@ -1,8 +1,9 @@
 // Any word of the book's turtle, its parameters any doubles (NaNs,
 // infinities, subnormals, the largest), drawn into the scene file's
-// records: nothing may crash, a colour is told only when it changes and
-// is within the palette, a triangle never has two equal corners, and the
-// records are whole lines of the forms the file knows.
+// records and an .obj: nothing may crash, a colour is told only when it
+// changes and is within the palette, a triangle never has two equal
+// corners, the records are whole lines of the forms the file knows, and
+// every face of the .obj names vertices and normals already written.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "model/book_turtle.h"
+#include "model/obj_writer.h"
 #include "model/scene_writer.h"
 #include "model/text_stream.h"
 #include "platform/bytes.h"
@@ -38,24 +40,28 @@ bool Same(const arbolith::Point& a, const arbolith::Point& b) {
 // Checks what the turtle hands on, then hands it to the scene writer.
 class Check final : public arbolith::SegmentSink, public arbolith::ShapeSink {
  public:
-  explicit Check(arbolith::SceneWriter& scene) : scene_(scene) {}
+  Check(arbolith::SceneWriter& scene, arbolith::ObjWriter& obj) : scene_(scene), obj_(obj) {}
   void PutSegment(const arbolith::Point& a, const arbolith::Point& b, float r) override {
     scene_.PutSegment(a, b, r);
+    obj_.PutSegment(a, b, r);
   }
   void PutColour(unsigned colour) override {
     if (colour >= arbolith::kColours) Fail("a colour past the palette");
     if (colour == colour_) Fail("a colour told twice");
     colour_ = colour;
     scene_.PutColour(colour);
+    obj_.PutColour(colour);
   }
   void PutTriangle(const arbolith::Point& a, const arbolith::Point& b,
                    const arbolith::Point& c) override {
     if (Same(a, b) || Same(b, c) || Same(a, c)) Fail("a triangle with two equal corners");
     scene_.PutTriangle(a, b, c);
+    obj_.PutTriangle(a, b, c);
   }
 
  private:
   arbolith::SceneWriter& scene_;
+  arbolith::ObjWriter& obj_;
   unsigned colour_ = 0;
 };
 
@@ -75,7 +81,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   arbolith::TextStream stream(&file);
   arbolith::SceneWriter scene(stream);
   scene.Begin(true);
-  Check check(scene);
+  Keep mesh;
+  arbolith::MeshOptions options;
+  options.sides = 3;
+  options.materials = "p.mtl";
+  arbolith::ObjWriter obj(mesh, 1000, options);
+  if (!obj.Begin()) Fail("the .obj did not begin");
+  Check check(scene, obj);
   {
     arbolith::BookTurtle turtle(settings, check, &check);
     // Each module: a letter's byte, then its count's (0 to 2), then 8 bytes
@@ -92,6 +104,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   scene.Finish();
+  if (!obj.Finish()) Fail("the .obj did not finish");
+  // Every face of the .obj after its vertices and normals.
+  unsigned long long vertices = 0, normals = 0;
+  for (std::size_t at = 0, end; (end = mesh.text.find('\n', at)) != std::string::npos;
+       at = end + 1) {
+    const std::string line = mesh.text.substr(at, end - at);
+    if (line.compare(0, 2, "v ") == 0) ++vertices;
+    if (line.compare(0, 3, "vn ") == 0) ++normals;
+    if (line.compare(0, 2, "f ") != 0) continue;
+    for (const char* p = line.c_str() + 1; *p != '\0';) {
+      char* next;
+      const unsigned long long v = std::strtoull(p, &next, 10);
+      if (next[0] != '/' || next[1] != '/') Fail(("a corner in " + line).c_str());
+      const unsigned long long n = std::strtoull(next + 2, &next, 10);
+      if (v == 0 || v > vertices || n == 0 || n > normals) Fail(("a face past " + line).c_str());
+      p = next;
+    }
+  }
   // Every line after the palette a record of one of the two forms.
   const std::string& text = file.text;
   std::size_t at = arbolith::SceneWriter::kHeaderBytes + arbolith::SceneWriter::kPaletteBytes;
