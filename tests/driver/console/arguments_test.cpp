@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "driver/console/outputs.h"
+#include "platform/system.h"
 #include "tests/support.h"
 
 namespace {
@@ -251,6 +252,16 @@ TEST(MaterialsName, TheObjsOwnWithItsExtensionsCase) {
     arbolith::MaterialsNameOf(c.obj, out);
     EXPECT_STREQ(out, c.mtl);
   }
+  // And the .obj names it by its file name alone, after the system's
+  // folder separators.
+  EXPECT_STREQ(arbolith::FileNameOf("x/y.obj/p.mtl"), "p.mtl");
+  EXPECT_STREQ(arbolith::FileNameOf("p.mtl"), "p.mtl");
+#if defined(_WIN32)
+  EXPECT_STREQ(arbolith::FileNameOf("C:p.mtl"), "p.mtl");
+  EXPECT_STREQ(arbolith::FileNameOf("x\\y/z\\p.mtl"), "p.mtl");
+#else
+  EXPECT_STREQ(arbolith::FileNameOf("x\\p.mtl"), "x\\p.mtl");  // a backslash is a name's own
+#endif
 }
 
 struct Answer {
