@@ -52,6 +52,12 @@ class MeshWriter : public SegmentSink {
   // True when every byte reached the sink and the file is whole.
   virtual bool Finish() = 0;
 
+  // True while its bytes can still reach the file; asked on the drawing
+  // thread, it may lag by the chunks a crew is forming.
+  bool Taking() const {
+    return crew_ != nullptr ? !stopped_.load(std::memory_order_relaxed) : batch_.Good();
+  }
+
   std::uint64_t Kept() const { return kept_; }
   // Segments no mesh can hold (model/cylinder.h), left out of the file.
   std::uint64_t LeftOut() const { return leftout_; }

@@ -17,6 +17,7 @@ struct RunFiles::Mesh {
   explicit Mesh(const char* name) : file(name) {}
   OutputFile file;
   Made<MeshWriter> writer;  // once the file opened
+  bool begun = false;       // the writer began, and takes the segments
 };
 
 namespace {
@@ -179,9 +180,18 @@ bool RunFiles::OpenMeshes(const Forecast& forecast, SegmentFanOut& fan) {
       continue;
     }
     fan.Add(*m->writer);
+    m->begun = true;
     ++begun_;
   }
   return meshes_good_;
+}
+
+bool RunFiles::MeshTaking() const {
+  for (std::size_t i = 0; i < count_; ++i) {
+    const Mesh* m = meshes_[i].get();
+    if (m != nullptr && m->begun && m->writer->Taking()) return true;
+  }
+  return false;
 }
 
 bool RunFiles::FinishMeshes() {

@@ -84,6 +84,8 @@ class RunFiles {
   // True when some file takes the plant: a scene file opened or a mesh
   // file begun.
   bool AnyTaking() const { return sink_ != nullptr || begun_ > 0; }
+  // True while a mesh file begun still takes its bytes.
+  bool MeshTaking() const;
 
  private:
   struct Mesh;

@@ -377,6 +377,56 @@ TEST(ScriptedRun, AQuietRunWithNoFileOpenEndsWithoutGrowing) {
   }
 }
 
+// A scripted run whose every output failed while it grew, and whose echo
+// nobody reads, ends at once with status 1: 2^40 segments for nobody
+// would take hours. One output still taking keeps it growing.
+TEST(ScriptedRun, ARunWhoseEveryOutputFailedEndsAtOnce) {
+  const std::string size = "arbolith: this plant has 1,099,511,627,776 segments";
+  struct Case {
+    const char* why;
+    std::vector<std::string> arguments;
+    arbolith_test::Stdout out;
+    std::string err;
+  } const cases[] = {
+      {"quiet, a scene file", {"-q", "-s", "dd", "-d", "40", "-o", "big.inc"}, arbolith_test::Stdout::kPipe,
+       size + ": about 106 TB in big.inc\narbolith: big.inc: File too large\n"},
+      {"quiet, a mesh file", {"-q", "-s", "dd", "-d", "40", "-o", "big.obj"}, arbolith_test::Stdout::kPipe,
+       size + "\narbolith: big.obj: File too large\n"},
+      {"quiet, both", {"-q", "-s", "dd", "-d", "40", "-o", "a.inc", "-o", "big.obj"},
+       arbolith_test::Stdout::kPipe,
+       size + ": about 106 TB in a.inc\narbolith: big.obj: File too large\narbolith: a.inc: File too large\n"},
+      {"an echo whose reader left", {"-s", "dd", "-d", "40", "-o", "a.inc"}, arbolith_test::Stdout::kClosedPipe,
+       size + ": about 106 TB in a.inc\narbolith: a.inc: File too large\n"},
+      {"standard output, a file", {"-s", "dd", "-d", "40", "-o", "-"}, arbolith_test::Stdout::kFile,
+       size + ": about 106 TB on standard output\narbolith: standard output: File too large\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempFolder folder;
+    Options options = WithArguments(c.arguments);
+    options.out = c.out;
+    options.out_file = folder.File("out.inc");
+    options.file_size_limit = 100 * 1024;
+    options.wall_limit_ms = 20000;
+    const Outcome o = RunWith(folder.Path(), "", 20000, options);
+    EXPECT_FALSE(o.timed_out);
+    EXPECT_EQ(o.signal, 0);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.console, "");
+    EXPECT_EQ(o.errors, c.err);
+  }
+  // A full disk for the scene file, and an .obj that takes the plant whole.
+  TempFolder folder;
+  ASSERT_EQ(symlink("/dev/full", folder.File("full.inc").c_str()), 0);
+  const Outcome o = RunWith(folder.Path(), "", 20000,
+                            WithArguments({"-q", "-s", "dd", "-d", "10", "-o", "full.inc", "-o", "ok.obj"}));
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.errors, "arbolith: full.inc: No space left on device\n");
+  const auto [vertices, faces] = CountObjLines(ReadFile(folder.File("ok.obj")));
+  EXPECT_EQ(vertices, 24 * 1024);
+  EXPECT_EQ(faces, 14 * 1024);
+}
+
 // Each fault as Plant.inc meets it: the reason on standard error, exit
 // status 1, and never a .glb that a tool would half-read.
 TEST(ScriptedRun, AFailedWriteOfEachFormatIsToldAndLeavesNoHalfGlb) {
