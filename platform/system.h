@@ -78,8 +78,9 @@ bool SeekablePath(const char* name);
 // reader and fails the open when it has none. One writer at a time: the
 // open fails, leaving the file as it is, when another run has it open
 // (POSIX: an exclusive flock; Windows: a share mode that lets others read
-// only) or when it is this run's own standard output. The first failure, of
-// the open or of a write, is told on standard error with its reason.
+// only) or when it is this run's own standard output or standard error.
+// The first failure, of the open or of a write, is told on standard error
+// with its reason.
 class OutputFile final : public ByteSink {
  public:
   explicit OutputFile(const char* name);
