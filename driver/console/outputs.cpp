@@ -64,8 +64,17 @@ bool StandardOutputFile::Put(const char* bytes, std::size_t n) {
   if (out_.Put(bytes, n)) return true;
   if (!told_) {
     told_ = true;
+    // A stop drops what a stalled reader has not taken (platform/system.h):
+    // the system's word for that, "Interrupted system call", would read
+    // as a fault.
     char line[512];
-    std::snprintf(line, sizeof line, "standard output: %s", std::strerror(errno));
+    if (StopRequested() && errno == EINTR) {
+      std::snprintf(line, sizeof line,
+                    "standard output: stopped while its reader held it full; the rest of the "
+                    "plant was dropped");
+    } else {
+      std::snprintf(line, sizeof line, "standard output: %s", std::strerror(errno));
+    }
     Complain(line);
   }
   return false;
