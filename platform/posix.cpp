@@ -405,6 +405,10 @@ OutputFile::OutputFile(const char* name) : name_(name) {
 
 bool OutputFile::Close() {
   if (fd_ < 0) return true;
+  if (!owned_) {  // another's descriptor: let go, not closed
+    fd_ = -1;
+    return true;
+  }
   const bool kept = ::close(fd_) == 0;
   if (!kept) TellError(errno);
   fd_ = -1;

@@ -142,6 +142,15 @@ bool CutAt(int fd, unsigned long long size) {
   return false;
 }
 
+bool RegularAt(int fd, unsigned long long* offset) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) return false;
+  const __int64 at = _lseeki64(fd, 0, SEEK_CUR);
+  if (at < 0) return false;
+  *offset = static_cast<unsigned long long>(at);
+  return true;
+}
+
 bool SeekablePath(const char* name) {
   const DWORD attributes = GetFileAttributesA(name);
   if (attributes == INVALID_FILE_ATTRIBUTES) return true;  // missing, or the open will tell why not
@@ -185,6 +194,10 @@ OutputFile::OutputFile(const char* name) : name_(name) {
 
 bool OutputFile::Close() {
   if (fd_ < 0) return true;
+  if (!owned_) {  // another's descriptor: let go, not closed
+    fd_ = -1;
+    return true;
+  }
   const bool kept = _close(fd_) == 0;
   if (!kept) TellError(errno);
   fd_ = -1;

@@ -60,7 +60,12 @@ MeshThreads ThreadsFor(Format format, std::size_t outputs) {
 
 }  // namespace
 
+StandardOutputFile::StandardOutputFile() {
+  file_.EndOnRefusal(SceneWriter::kHeaderBytes, SceneWriter::kEnding);
+}
+
 bool StandardOutputFile::Put(const char* bytes, std::size_t n) {
+  if (file_.Seekable()) return file_.Put(bytes, n);  // it tells its own failure
   if (out_.Put(bytes, n)) return true;
   if (!told_) {
     told_ = true;
