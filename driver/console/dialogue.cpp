@@ -204,7 +204,7 @@ int Run(Console& console, TextStream& stream, Memory& memory, Parts& parts,
   // once when a stop was requested.
   scene.Finish();
   bool kept = !scenes || stream.Complete();
-  if (files != nullptr && !files->FinishMeshes()) kept = false;
+  if (files != nullptr && !files->FinishMeshes(whole)) kept = false;
   return opened && kept && whole ? 0 : 1;
 }
 

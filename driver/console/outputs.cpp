@@ -208,14 +208,23 @@ bool RunFiles::MeshTaking() const {
   return false;
 }
 
-bool RunFiles::FinishMeshes() {
+bool RunFiles::FinishMeshes(bool grown) {
   bool all = meshes_good_;
   for (std::size_t i = 0; i < count_; ++i) {
     Mesh* m = meshes_[i].get();
     if (m == nullptr || m->writer == nullptr) continue;
     // A writer that could not begin is finished too: its file is closed
     // and stays without a head.
+    if (!grown) m->writer->Abandon();
     const bool whole = m->writer->Finish();
+    // Said, so that a file no tool opens is not a riddle: its head is
+    // left out, not lost.
+    if (!grown && m->begun && outputs_[i].format == Format::kGlb) {
+      Tell(outputs_[i].name,
+           ": left without its head, so that no tool takes it for glTF: the plant did not grow "
+           "whole",
+           0);
+    }
     all = all && whole;
     const std::uint64_t left = m->writer->LeftOut();
     if (left > 0) {

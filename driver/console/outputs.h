@@ -83,9 +83,10 @@ class RunFiles {
   // writer, added to fan; a .glb the plant cannot fit is refused before its
   // open. False, told, when one did not open or begin.
   bool OpenMeshes(const Forecast& forecast, SegmentFanOut& fan);
-  // Ends every mesh file begun, each count of segments left out told. True
-  // when every one is whole.
-  bool FinishMeshes();
+  // Ends every mesh file begun, each count of segments left out told;
+  // grown: the plant grew whole (or a stop ended it), else each is
+  // abandoned (model/mesh_writer.h). True when every one is whole.
+  bool FinishMeshes(bool grown);
   // True when some file takes the plant: a scene file opened or a mesh
   // file begun.
   bool AnyTaking() const { return sink_ != nullptr || begun_ > 0; }

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -633,6 +634,20 @@ TEST(ScriptedRun, AStopLeavesAWholeGlbOfTheSegmentsDrawn) {
   }
 }
 
+// The least address-space limit in KiB, on a grid of 64 from 2048 up to
+// 64 MiB, under which the program loads at all: below it a run ends with
+// status 127 and tries nothing of the program. Found by halving the grid;
+// -1 when the grid's ends do not bracket it.
+long long LoaderNeedKib(const std::function<int(long long)>& status_at) {
+  long long low = 0, high = (65536 - 2048) / 64;  // low does not load, high does
+  if (status_at(2048) != 127 || status_at(2048 + high * 64) == 127) return -1;
+  while (high - low > 1) {
+    const long long middle = low + (high - low) / 2;
+    (status_at(2048 + middle * 64) != 127 ? high : low) = middle;
+  }
+  return 2048 + high * 64;
+}
+
 TEST(ScriptedRun, ShortMemoryIsToldAndNeverLeavesAHalfGlb) {
   if (!arbolith_test::LimitsBindTheProgramAlone()) GTEST_SKIP() << "the limit would bind more than the program";
   // Every 64 KiB from just below what the loader needs to 2 MiB past the
@@ -654,19 +669,11 @@ TEST(ScriptedRun, ShortMemoryIsToldAndNeverLeavesAHalfGlb) {
     r.file = ReadFile(folder.File("m.glb"));
     return r;
   };
-  // Under the loader's need (status 127) a run tries nothing of the
-  // program: the need is found by halving the grid, and the walk starts
-  // 512 KiB below it, for the pages by which it varies.
-  long long low = 0, high = (65536 - 2048) / 64;  // low does not load, high does
-  ASSERT_EQ(run(2048).o.status, 127);
-  ASSERT_NE(run(2048 + high * 64).o.status, 127);
-  while (high - low > 1) {
-    const long long middle = low + (high - low) / 2;
-    (run(2048 + middle * 64).o.status != 127 ? high : low) = middle;
-  }
+  const long long need = LoaderNeedKib([&](long long kib) { return run(kib).o.status; });
+  ASSERT_GT(need, 0);
   int whole = 0, told = 0, named = 0;
   long long first_whole = -1;
-  for (long long kib = std::max(2048LL, 2048 + high * 64 - 512); kib < 65536; kib += 64) {
+  for (long long kib = std::max(2048LL, need - 512); kib < 65536; kib += 64) {
     SCOPED_TRACE(kib);
     const Limited r = run(kib);
     const Outcome& o = r.o;
@@ -692,14 +699,67 @@ TEST(ScriptedRun, ShortMemoryIsToldAndNeverLeavesAHalfGlb) {
               std::string::npos)
         << o.errors;
     if (emptied) ++named;
+    // A failed run's .glb is glTF only when it holds the whole plant
+    // (another output ran short, not the growth).
     if (file.compare(0, 4, "glTF") == 0) {
-      EXPECT_GE(WholeGlb(file, &why), 0) << why;
+      EXPECT_EQ(WholeGlb(file, &why), 4096) << why;
     }
     ++told;
   }
   EXPECT_GT(whole, 0);
   EXPECT_GT(told, 0);
   EXPECT_GT(named, 0);
+}
+
+// A growth cut short by memory (the branch stack of "[d[d", whose saves
+// are never restored, outgrows the limit) leaves a .glb of a part of the
+// plant: it keeps the zeros of its head, so that no tool takes it for the
+// plant, as a failed write's does. The walk goes every 256 KiB from below
+// the loader's need to the first limit under which the plant grows whole.
+TEST(ScriptedRun, AGrowthShortOfMemoryLeavesNoGlbOfAPartOfThePlant) {
+  if (!arbolith_test::LimitsBindTheProgramAlone()) GTEST_SKIP() << "the limit would bind more than the program";
+  struct Limited {
+    Outcome o;
+    std::string file;  // m.glb's bytes
+  };
+  const auto run = [](long long kib) {
+    TempFolder folder;
+    Options options = WithArguments({"-q", "-s", "[d[d", "-d", "18", "-o", "m.glb"});
+    options.address_space_limit = kib * 1024;
+    Limited r;
+    r.o = RunWith(folder.Path(), "", 60000, options);
+    r.file = ReadFile(folder.File("m.glb"));
+    return r;
+  };
+  const long long need = LoaderNeedKib([&](long long kib) { return run(kib).o.status; });
+  ASSERT_GT(need, 0);
+  int starved = 0;
+  bool grown = false;
+  for (long long kib = std::max(2048LL, need - 512); kib < 65536 && !grown; kib += 256) {
+    SCOPED_TRACE(kib);
+    const Limited r = run(kib);
+    ASSERT_EQ(r.o.signal, 0);
+    if (r.o.status == 127) continue;
+    std::string why;
+    if (r.o.status == 0) {
+      EXPECT_EQ(WholeGlb(r.file, &why), 262144) << why;
+      grown = true;
+      continue;
+    }
+    ASSERT_EQ(r.o.status, 1);
+    EXPECT_NE(r.file.compare(0, 4, "glTF"), 0) << r.o.errors;
+    // Short before the file began, it is empty or missing; short while
+    // growing, its body is there, of the segments drawn, and its head is not.
+    if (r.o.errors ==
+            "arbolith: not enough memory\narbolith: m.glb: left without its head, so that no tool "
+            "takes it for glTF: the plant did not grow whole\n" &&
+        r.file.size() > 20) {
+      ++starved;
+      EXPECT_EQ(r.file.substr(0, 20), std::string(20, '\0'));
+    }
+  }
+  EXPECT_TRUE(grown);
+  EXPECT_GT(starved, 0);
 }
 
 }  // namespace
