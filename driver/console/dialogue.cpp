@@ -67,18 +67,18 @@ bool GrowWatched(Console& console, const SceneWriter* scene, Seed& seed, Turtle&
 class ScriptReceivers final : public Receivers {
  public:
   ScriptReceivers(const Console& console, bool echoed, const SceneWriter* scene,
-                  const RunFiles& files)
+                  const RunFiles* files)
       : console_(console), echoed_(echoed), scene_(scene), files_(files) {}
   bool Any() const override {
     return (echoed_ && !console_.Gone()) || (scene_ != nullptr && scene_->Writing()) ||
-           files_.MeshTaking();
+           (files_ != nullptr && files_->MeshTaking());
   }
 
  private:
   const Console& console_;
   bool echoed_;               // the echo goes to standard output
   const SceneWriter* scene_;  // or null: no scene file named
-  const RunFiles& files_;
+  const RunFiles* files_;     // or null: Plant.inc alone
 };
 
 // With a second processor the file is written, and the records are
@@ -181,15 +181,11 @@ int Run(Console& console, TextStream& stream, Memory& memory, Parts& parts,
     if (!StopRequested() && received) {
       // Nor one whose every receiver failed while it grew: a file past a
       // size limit, a standard output whose reader left.
+      // The dialogue's own user watches it: only a script's run is ended so.
       const SceneWriter* const taking = scenes ? &scene : nullptr;
-      if (answers != nullptr && files != nullptr) {
-        const ScriptReceivers receivers(console, echoed, taking, *files);
-        whole = GrowWatched(console, taking, seed, turtle, depth, forecast.segments, memory,
-                            &receivers);
-      } else {
-        whole = GrowWatched(console, taking, seed, turtle, depth, forecast.segments, memory,
-                            nullptr);
-      }
+      const ScriptReceivers receivers(console, echoed, taking, files);
+      whole = GrowWatched(console, taking, seed, turtle, depth, forecast.segments, memory,
+                          answers != nullptr ? &receivers : nullptr);
     }
   }
   if (answers != nullptr) {
