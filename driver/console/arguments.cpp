@@ -50,9 +50,9 @@ struct Option {
   bool repeatable;   // may be given more than once; any other is refused the second time
 };
 constexpr Option kOptions[] = {
-    {Key::kSeed, 's', "seed", true, false},      {Key::kDepth, 'd', "depth", true, false},
-    {Key::kOutput, 'o', "output", true, true},   {Key::kQuiet, 'q', "quiet", false, false},
-    {Key::kHelp, 'h', "help", false, false},     {Key::kVersion, 'V', "version", false, false},
+    {Key::kSeed, 's', "seed", true, false},    {Key::kDepth, 'd', "depth", true, false},
+    {Key::kOutput, 'o', "output", true, true}, {Key::kQuiet, 'q', "quiet", false, false},
+    {Key::kHelp, 'h', "help", false, false},   {Key::kVersion, 'V', "version", false, false},
 };
 constexpr std::size_t kOptionCount = sizeof kOptions / sizeof kOptions[0];
 
@@ -165,7 +165,9 @@ std::string Take(CommandLine& line, const Option& o, const char* value) {
       return why;
     }
     case Key::kOutput:
-      if (line.count == kMostOutputs) return "more than " + std::to_string(kMostOutputs) + " outputs";
+      if (line.count == kMostOutputs) {
+        return "more than " + std::to_string(kMostOutputs) + " outputs";
+      }
       line.outputs[line.count++] = Output{value, Format::kScene};
       return "";
     case Key::kQuiet:
@@ -265,8 +267,8 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
   const char* operand = nullptr;  // the first operand met: refused
   bool options = true;            // no "--" met yet
   std::size_t given[kOptionCount] = {};
-  std::size_t items = 0;           // options, operands and "--", as given
-  const char* alone = nullptr;     // the first of --help and --version given
+  std::size_t items = 0;        // options, operands and "--", as given
+  const char* alone = nullptr;  // the first of --help and --version given
   std::string why;
   // One option met, with its value: false, with why, when refused.
   const auto met = [&](const Option& o, const char* value) {
@@ -282,7 +284,9 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
     why = Take(line, o, value);
     return why.empty();
   };
-  const auto missing = [](const char* a) { return Refused("option " + Quoted(a) + " needs a value"); };
+  const auto missing = [](const char* a) {
+    return Refused("option " + Quoted(a) + " needs a value");
+  };
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     if (options && std::strcmp(a, "--") == 0) {
@@ -323,7 +327,9 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
   }
   if (operand != nullptr) return Refused("unknown argument " + Quoted(operand));
   if (alone != nullptr) {
-    if (items > 1) return Refused(std::string(alone) + " goes alone: give it without other arguments");
+    if (items > 1) {
+      return Refused(std::string(alone) + " goes alone: give it without other arguments");
+    }
     return line;
   }
   return Checked(std::move(line));

@@ -341,29 +341,32 @@ TEST(ScriptedRun, AStandardOutputThatIsAFileIsCutBackAsANamedFileIs) {
   const std::string cut = ReadFile(named.File("b.inc"));
   ASSERT_EQ(arbolith_test::SceneFault(cut), "");
   ASSERT_GT(static_cast<long long>(cut.size()), limit - 200);
-  for (const std::string old : {"", "an earlier line\n"}) {
-    SCOPED_TRACE(old);
-    TempFolder folder;
-    const std::string path = folder.File("out.inc");
-    std::ofstream(path, std::ios::binary) << old;
-    Options options = WithArguments({"-s", "d[ld][rd]d", "-d", "8", "-o", "-"});
-    options.out = arbolith_test::Stdout::kFile;  // appended to, as >> does
-    options.out_file = path;
-    options.file_size_limit = limit;
-    const Outcome o = RunWith(folder.Path(), "", 20000, options);
-    EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.signal, 0);
-    EXPECT_EQ(o.errors, "arbolith: standard output: File too large\n");
-    const std::string file = ReadFile(path);
-    ASSERT_EQ(file.compare(0, old.size(), old), 0);
-    const std::string scene = file.substr(old.size());
-    EXPECT_EQ(arbolith_test::SceneFault(scene), "");
-    EXPECT_LE(static_cast<long long>(file.size()), limit);
-    EXPECT_GT(static_cast<long long>(file.size()), limit - 200);
-    // The records are the plant's: those of the named file, as far as it goes.
-    const std::size_t records = scene.size() - 1;
-    EXPECT_EQ(scene.substr(0, records), cut.substr(0, records));
-    if (old.empty()) EXPECT_EQ(scene, cut);
+  for (const bool one_processor : {false, true}) {
+    for (const std::string old : {"", "an earlier line\n"}) {
+      SCOPED_TRACE(old + (one_processor ? "in place" : "alongside"));
+      TempFolder folder;
+      const std::string path = folder.File("out.inc");
+      std::ofstream(path, std::ios::binary) << old;
+      Options options = WithArguments({"-s", "d[ld][rd]d", "-d", "8", "-o", "-"});
+      options.out = arbolith_test::Stdout::kFile;  // appended to, as >> does
+      options.out_file = path;
+      options.file_size_limit = limit;
+      options.one_processor = one_processor;
+      const Outcome o = RunWith(folder.Path(), "", 20000, options);
+      EXPECT_EQ(o.status, 1);
+      EXPECT_EQ(o.signal, 0);
+      EXPECT_EQ(o.errors, "arbolith: standard output: File too large\n");
+      const std::string file = ReadFile(path);
+      ASSERT_EQ(file.compare(0, old.size(), old), 0);
+      const std::string scene = file.substr(old.size());
+      EXPECT_EQ(arbolith_test::SceneFault(scene), "");
+      EXPECT_LE(static_cast<long long>(file.size()), limit);
+      EXPECT_GT(static_cast<long long>(file.size()), limit - 200);
+      // The records are the plant's: those of the named file, as far as it goes.
+      const std::size_t records = scene.size() - 1;
+      EXPECT_EQ(scene.substr(0, records), cut.substr(0, records));
+      if (old.empty()) EXPECT_EQ(scene, cut);
+    }
   }
 }
 
@@ -428,16 +431,26 @@ TEST(ScriptedRun, ARunWhoseEveryOutputFailedEndsAtOnce) {
     arbolith_test::Stdout out;
     std::string err;
   } const cases[] = {
-      {"quiet, a scene file", {"-q", "-s", "dd", "-d", "40", "-o", "big.inc"}, arbolith_test::Stdout::kPipe,
-       size + ": about 106 TB in big.inc\narbolith: big.inc: File too large\n"},
-      {"quiet, a mesh file", {"-q", "-s", "dd", "-d", "40", "-o", "big.obj"}, arbolith_test::Stdout::kPipe,
-       size + "\narbolith: big.obj: File too large\n"},
-      {"quiet, both", {"-q", "-s", "dd", "-d", "40", "-o", "a.inc", "-o", "big.obj"},
+      {"quiet, a scene file",
+       {"-q", "-s", "dd", "-d", "40", "-o", "big.inc"},
        arbolith_test::Stdout::kPipe,
-       size + ": about 106 TB in a.inc\narbolith: big.obj: File too large\narbolith: a.inc: File too large\n"},
-      {"an echo whose reader left", {"-s", "dd", "-d", "40", "-o", "a.inc"}, arbolith_test::Stdout::kClosedPipe,
+       size + ": about 106 TB in big.inc\narbolith: big.inc: File too large\n"},
+      {"quiet, a mesh file",
+       {"-q", "-s", "dd", "-d", "40", "-o", "big.obj"},
+       arbolith_test::Stdout::kPipe,
+       size + "\narbolith: big.obj: File too large\n"},
+      {"quiet, both",
+       {"-q", "-s", "dd", "-d", "40", "-o", "a.inc", "-o", "big.obj"},
+       arbolith_test::Stdout::kPipe,
+       size + ": about 106 TB in a.inc\narbolith: big.obj: File too large\narbolith: a.inc: File "
+              "too large\n"},
+      {"an echo whose reader left",
+       {"-s", "dd", "-d", "40", "-o", "a.inc"},
+       arbolith_test::Stdout::kClosedPipe,
        size + ": about 106 TB in a.inc\narbolith: a.inc: File too large\n"},
-      {"standard output, a file", {"-s", "dd", "-d", "40", "-o", "-"}, arbolith_test::Stdout::kFile,
+      {"standard output, a file",
+       {"-s", "dd", "-d", "40", "-o", "-"},
+       arbolith_test::Stdout::kFile,
        size + ": about 106 TB on standard output\narbolith: standard output: File too large\n"},
   };
   for (const Case& c : cases) {
@@ -458,8 +471,9 @@ TEST(ScriptedRun, ARunWhoseEveryOutputFailedEndsAtOnce) {
   // A full disk for the scene file, and an .obj that takes the plant whole.
   TempFolder folder;
   ASSERT_EQ(symlink("/dev/full", folder.File("full.inc").c_str()), 0);
-  const Outcome o = RunWith(folder.Path(), "", 20000,
-                            WithArguments({"-q", "-s", "dd", "-d", "10", "-o", "full.inc", "-o", "ok.obj"}));
+  const Outcome o =
+      RunWith(folder.Path(), "", 20000,
+              WithArguments({"-q", "-s", "dd", "-d", "10", "-o", "full.inc", "-o", "ok.obj"}));
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.errors, "arbolith: full.inc: No space left on device\n");
   const auto [vertices, faces] = CountObjLines(ReadFile(folder.File("ok.obj")));
@@ -717,7 +731,8 @@ TEST(ScriptedRun, ShortMemoryIsToldAndNeverLeavesAHalfGlb) {
 // plant, as a failed write's does. The walk goes every 256 KiB from below
 // the loader's need to the first limit under which the plant grows whole.
 TEST(ScriptedRun, AGrowthShortOfMemoryLeavesNoGlbOfAPartOfThePlant) {
-  if (!arbolith_test::LimitsBindTheProgramAlone()) GTEST_SKIP() << "the limit would bind more than the program";
+  if (!arbolith_test::LimitsBindTheProgramAlone())
+    GTEST_SKIP() << "the limit would bind more than the program";
   struct Limited {
     Outcome o;
     std::string file;  // m.glb's bytes
