@@ -365,7 +365,9 @@ TEST(ScriptedRun, AStandardOutputThatIsAFileIsCutBackAsANamedFileIs) {
       // The records are the plant's: those of the named file, as far as it goes.
       const std::size_t records = scene.size() - 1;
       EXPECT_EQ(scene.substr(0, records), cut.substr(0, records));
-      if (old.empty()) EXPECT_EQ(scene, cut);
+      if (old.empty()) {
+        EXPECT_EQ(scene, cut);
+      }
     }
   }
 }
