@@ -38,9 +38,11 @@ const char kHelpText[] =
     "/usr/share/arbolith/arbolith.html (Debian; arbolith.html in the zip).\n"
     "More in arbolith(1) and the README.\n";
 
-// The options, one a row. A new option is a row here and a case in
-// Take(); the reading of the command line, the prefixes of the long names
-// and the refusal of an option given twice are the same for every row.
+// The options, one a row. A new option is a Key, a row here and a case in
+// Take() (and its place in the usage and the manual page); the reading of
+// the command line, the prefixes of the long names, the refusal of an
+// option given twice and the refusal of a whole number that is not digits
+// alone (NumberRefusal) are the same for every row.
 enum class Key { kSeed, kDepth, kOutput, kQuiet, kHelp, kVersion };
 struct Option {
   Key key;
