@@ -368,7 +368,12 @@ TEST(ScriptedRun, EveryOutputIsCheckedBeforeAnyIsOpenedWhereverItIsNamed) {
     SCOPED_TRACE(name);
     TempFolder folder;
     std::ofstream(folder.File("Plant.inc"), std::ios::binary) << old_plant;
-    const Outcome o = RunWith(folder.Path(), "", 20000, WithArguments(arguments));
+    // Refused at once, so nothing is written: a run that grew the large
+    // plant instead is cut short.
+    Options options = WithArguments(arguments);
+    options.file_size_limit = 1 << 20;
+    options.wall_limit_ms = 10000;
+    const Outcome o = RunWith(folder.Path(), "", 10000, options);
     EXPECT_EQ(o.status, 2);
     EXPECT_EQ(o.console, "");
     EXPECT_EQ(o.errors, "arbolith: " + err + "\n" + kUsageLine);
