@@ -454,6 +454,35 @@ TEST(ScriptedRun, OneFileUnderTwoNamesIsWrittenOnceAndTold) {
   }
 }
 
+// A .glb that is another output's file under a name of its own (a hard
+// link), wherever it is named: the other output keeps the plant, and the
+// .glb is told and never written over it.
+TEST(ScriptedRun, AGlbThatIsAnotherOutputsFileIsToldWhereverItIsNamed) {
+  const std::vector<std::vector<std::string>> lists = {
+      {"Plant.inc", "u.glb"},
+      {"u.glb", "Plant.inc"},
+      {"u.glb", "t.obj", "Plant.inc"},
+      {"Plant.inc", "t.obj", "u.glb"},
+  };
+  for (const auto& list : lists) {
+    std::vector<std::string> arguments = {"-q", "-s", "d", "-d", "1"};
+    std::string name;
+    for (const std::string& o : list) {
+      arguments.push_back("-o");
+      arguments.push_back(o);
+      name += o + " ";
+    }
+    SCOPED_TRACE(name);
+    TempFolder folder;
+    std::ofstream(folder.File("Plant.inc"), std::ios::binary) << "// an earlier plant\r\n";
+    ASSERT_EQ(link(folder.File("Plant.inc").c_str(), folder.File("u.glb").c_str()), 0);
+    const Outcome o = RunWith(folder.Path(), "", 20000, WithArguments(arguments));
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.errors, "arbolith: u.glb: the same file as another output of this run\n");
+    EXPECT_EQ(ReadFile(folder.File("Plant.inc")), SceneOf(kTrunk));
+  }
+}
+
 // A quiet scripted run whose every file failed to open ends at once with
 // status 1: growing 2^40 segments for nobody would take hours.
 TEST(ScriptedRun, AQuietRunWithNoFileOpenEndsWithoutGrowing) {
