@@ -41,7 +41,9 @@ render=$work/prefix/$bindir/arbolith-render
 help=$("$render" --help) || fail "arbolith-render --help exited $?"
 scene=$(cd "$work/prefix/$datadir/arbolith" && pwd)
 grep -qxF "  $scene" <<<"$help" || fail "arbolith-render --help names no scene in $scene:"$'\n'"$help"
-version=$("$program" --version)
+# Capped as every run of the program in the tests is: a fault that hangs it
+# ends here, not after the suite.
+version=$(timeout -s KILL 60 "$program" --version)
 [ "$("$render" --version)" = "arbolith-render ${version#arbolith }" ] \
   || fail "arbolith-render --version says '$("$render" --version)' beside '$version'"
 exit "$status"

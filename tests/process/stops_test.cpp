@@ -8,6 +8,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -219,10 +220,13 @@ class Terminal {
     // once, and ptsname's one buffer would hand one the other's name.
     char slave[128];
     if (ptsname_r(master_, slave, sizeof slave) != 0) std::abort();
+    const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ < 0) std::abort();
     if (pid_ == 0) {
       setsid();
+      // Killed when the test dies first, as a spawned run is.
+      if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(126);
       const int fd = open(slave, O_RDWR);  // the controlling terminal from now on
       if (fd < 0 || chdir(folder.c_str()) != 0) _exit(126);
       if (one_processor && sched_setaffinity(0, sizeof one, &one) != 0) _exit(126);
