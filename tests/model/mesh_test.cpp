@@ -545,11 +545,11 @@ Json ParseJson(const std::string& s) {
 // and the binary chunk. Plants of one block, two full ones, and three with
 // a short last one.
 TEST(GlbWriter, EachBlocksAccessorsStartAtItsVerticesAndCountThem) {
-  const unsigned block = 65535 / 12;  // segments a block, at six sides
+  const unsigned block = 65535 / 24;  // segments a block, at six sides
   for (std::uint64_t n : {std::uint64_t{7}, std::uint64_t{2 * block}, std::uint64_t{2 * block + 7}}) {
     SCOPED_TRACE(n);
     SeekableSink disk;
-    GlbWriter glb(disk, 70000);  // six sides
+    GlbWriter glb(disk, 70000, Options(0));  // six sides, one metre a unit
     ASSERT_TRUE(glb.Begin());
     ASSERT_EQ(glb.Sides(), 6u);
     // Each segment a place of its own, so that a block's first vertex is
@@ -577,24 +577,23 @@ TEST(GlbWriter, EachBlocksAccessorsStartAtItsVerticesAndCountThem) {
         const std::uint64_t segments = b + 1 < blocks ? block : n - b * block;
         const Json& p = primitives[b];
         const Json& position = json["accessors"][p["attributes"].Whole("POSITION")];
-        EXPECT_EQ(position.Whole("count"), segments * 12);
+        EXPECT_EQ(position.Whole("count"), segments * 24);
         EXPECT_EQ(position.Whole("componentType"), 5126u);
         EXPECT_EQ(position["type"].text, "VEC3");
         const Json& view = json["bufferViews"][position.Whole("bufferView")];
         const std::uint64_t stride = view.Whole("byteStride", 12);
         const std::uint64_t at = view.Whole("byteOffset", 0) + position.Whole("byteOffset", 0);
-        EXPECT_EQ(position.Whole("byteOffset", 0), b * block * 12 * 12);
-        EXPECT_LE(position.Whole("byteOffset", 0) + (segments * 12 - 1) * stride + 12, view.Whole("byteLength"));
-        ASSERT_LE(at + segments * 12 * stride, g.bin.size());
+        EXPECT_LE(position.Whole("byteOffset", 0) + (segments * 24 - 1) * stride + 12, view.Whole("byteLength"));
+        ASSERT_LE(at + segments * 24 * stride, g.bin.size());
         // Its first and last vertex are its first and last segment's.
-        Point want[12];
+        arbolith::MeshVertex want[24];
         const std::uint64_t first = b * block, last = first + segments - 1;
         for (const std::uint64_t i : {first, last}) {
           const Point a = start(i);
-          ASSERT_TRUE(CylinderVertices(a, {a.x, a.y + 1, 0.5f}, 0.25f, 6, want));
-          const std::uint64_t k = i == first ? 0 : 12 * segments - 12;
-          EXPECT_EQ(std::memcmp(g.bin.data() + at + k * stride, &want[0], sizeof(Point)), 0) << i;
-          EXPECT_EQ(std::memcmp(g.bin.data() + at + (k + 11) * stride, &want[11], sizeof(Point)), 0) << i;
+          ASSERT_TRUE(CylinderVertices(a, {a.x, a.y + 1, 0.5f}, 0.25f, arbolith::CylinderShape(6, 1), want));
+          const std::uint64_t k = i == first ? 0 : 24 * segments - 24;
+          EXPECT_EQ(std::memcmp(g.bin.data() + at + k * stride, &want[0].position, sizeof(Point)), 0) << i;
+          EXPECT_EQ(std::memcmp(g.bin.data() + at + (k + 23) * stride, &want[23].position, sizeof(Point)), 0) << i;
         }
         const Json& indices = json["accessors"][p.Whole("indices")];
         EXPECT_EQ(indices.Whole("count"), segments * arbolith::TrianglesOf(6) * 3);

@@ -531,10 +531,10 @@ TEST(ScriptedRun, StandardOutputAnywhereAmongTheOutputsHoldsTheSceneAlone) {
         EXPECT_EQ(ReadFile(folder.File(f)), SceneOf(kTrunk));
       }
       if (f == "b.obj") {
-        EXPECT_EQ(ReadFile(folder.File(f)), kTrunkObj);
+        EXPECT_EQ(ReadFile(folder.File(f)), TrunkObj("b.mtl"));
       }
       if (f == "a.glb") {
-        EXPECT_EQ(ReadFile(folder.File(f)).size(), 2684u);
+        EXPECT_EQ(ReadFile(folder.File(f)).size(), 3708u);
       }
     }
   }
