@@ -111,7 +111,7 @@ TEST(Stops, TimeoutsTwoCopiesOfOneSignalEndInAWholeFile) {
     options.arguments = kinds[k];
     // The timer runs from the start, and the plant grows from the depth's
     // line, typed once the program asks for it (its handlers are in place
-    // by then: before, a signal is the end of it) and some 3 to 15 ms
+    // by then: before, a signal is the end of it) and a few milliseconds
     // (natively) before the stop: long enough to meet the plant growing, short enough
     // that the files stay some megabytes.
     options.arguments.push_back(kTimer);
@@ -303,7 +303,7 @@ constexpr bool kTerminalsTestable = true;
 TEST(Stops, ATerminalThatClosesEndsInAWholeFile) {
   if (!kTerminalsTestable) GTEST_SKIP() << "terminal signals under an emulator";
   // A shell in the closed terminal passes on a hang-up, and the kernel
-  // sends its own some 0.4 ms after.
+  // sends its own just after.
   struct {
     const char* name;
     void (*close)(Terminal& t);
