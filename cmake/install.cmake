@@ -77,7 +77,7 @@ if(ARBOLITH_TESTS AND ARBOLITH_PROCESS_TESTS AND NOT CMAKE_CROSSCOMPILING)
   add_test(NAME Install.ExactlyTheUsersFiles
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/install_test.sh ${PROJECT_BINARY_DIR}
                    $<TARGET_FILE:arbolith> ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_DATADIR} ${CMAKE_INSTALL_MANDIR}
-                   ${CMAKE_INSTALL_DOCDIR})
+                   ${CMAKE_INSTALL_DOCDIR} "${ARBOLITH_PAGE}")
   add_test(NAME Install.NoPackageWithoutThePage
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/package_page_test.sh ${PROJECT_BINARY_DIR})
   add_test(NAME Install.RenderInAnyFolderAndFromAnyPrefix
