@@ -175,7 +175,7 @@ TEST(Stops, TheProcessorTimeLimitEndsInAWholeFile) {
   // The kernel sends SIGXCPU at the soft limit and again every second
   // after it: the first is the stop, the repeats are not a second request.
   // One path after the other. A plant of two segments a level would write
-  // well over a gigabyte in a second of processor time; 48 length factors
+  // past the file cap in a second of processor time; 48 length factors
   // a level spend most of it on the walk, and the file stays near 200 MB.
   // The console is thrown away, as its text would be as large; the other
   // stops check it.
