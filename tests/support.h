@@ -502,7 +502,7 @@ constexpr const char* kProgram = nullptr;  // a target that spawns must define A
 
 // The caps on every spawned run. The largest file a test expects is the
 // bush at depth 10, 80 MB; the slowest run, that bush under an emulator,
-// takes well under a minute.
+// ends far inside the caps.
 constexpr long long kFileCap = 1LL << 30;  // bytes
 constexpr long long kCpuCap = 180;         // seconds of processor time
 constexpr int kWallCapMs = 240000;         // milliseconds of waiting

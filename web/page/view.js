@@ -36,8 +36,8 @@ const FRAME_BUDGET = 60;
 const REST = 200;
 // First guesses of the cost of one segment in a frame's whole time, ms,
 // before the view has measured its own. The line's is what the sketch of
-// a million segments cost here in software WebGL on a loaded machine (a
-// line and its shadow, about 3 µs with the frame's copy to the screen);
+// a million segments cost in software WebGL on a loaded machine (a line
+// and its shadow with the frame's copy to the screen: docs/browser.md);
 // a first sketch too dense holds up the frame that takes a plant.
 const LINE_COST = 0.003;
 const CYLINDER_COST = 0.003;
@@ -127,8 +127,8 @@ export class PlantView {
 
   // One of the plant's draws made once, on a segment too small to see: a
   // program's first use waits for its link, and WebGL drawn in software
-  // builds the pipeline of a draw's state at its first draw, some 30 to
-  // 80 ms each; a plant's sketch or first slice would pay them all in one
+  // builds the pipeline of a draw's state at its first draw, each long
+  // enough to see (docs/browser.md); a plant's sketch or first slice would pay them all in one
   // frame, and so would the page's first if they were made there.
   warmOne() {
     const object = this.warming.shift();

@@ -828,7 +828,7 @@ test('Stop while a file is read ends the read, and a new plant keeps the focus o
   const page = await openPage(browser, pageFile);
   const folder = mkdtempSync(join(tmpdir(), 'arbolith-page-'));
   try {
-    // Some 37 MB: read for a second or more, long enough to be stopped.
+    // Some 37 MB: read long enough to be stopped.
     const big = join(folder, 'Plant.inc');
     writeFileSync(big, runNative(native, 'd[ld][rd]dd\n8\nq\n').file);
     await page.setInputFiles('#open-inc', big);
