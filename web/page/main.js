@@ -7,6 +7,7 @@
 // growth under way. A new request during a growth (an example, the
 // address) ends that growth, as Stop ends its worker, and grows the new
 // one; the fields cannot be edited while a growth runs.
+import { addressOf, readAddress } from './address.js';
 import { keepOrderAsSeen } from './layout.js';
 import { EXPORT_BOUND, GROW_BOUND, VIEW_BOUND } from './limits.js';
 import { size } from './size.js';
@@ -48,7 +49,6 @@ function describe(f) {
   }
   return `${segmentsOf(f.segments)}, about ${size(f.bytes)} in Plant.inc`;
 }
-const addressOf = (seed, depth) => `#seed=${encodeURIComponent(seed)}&depth=${encodeURIComponent(depth)}`;
 function setAddress(hash) {
   if (location.hash === hash || (!hash && !location.hash)) return;
   history.replaceState(null, '', hash || location.pathname + location.search);
@@ -276,7 +276,7 @@ function name(what) {
 }
 
 function showPlant(data, named) {
-  view.show(data.segments, data.kept, data.bounds, data.sketch);
+  view.show(data.segments, data.kept, data.bounds, data.sketch, data.lowest);
   ui.downloadInc.disabled = ui.downloadPng.disabled = false;
   // The mesh files hold the whole plant or nothing: above the bound, or for
   // a file read back whose segments the page did not all keep, they are
@@ -483,40 +483,19 @@ document.addEventListener('drop', (event) => {
 });
 
 // #seed=…&depth=… fills the fields and grows the plant, so that a link
-// reproduces it. Percent-decoding only: a "+" is the seed's own character,
-// not a space. A link that cannot be read is said so, and the address is
+// reproduces it. A link that cannot be read is said so, and the address is
 // put back to the plant in the view.
 function fromAddress() {
-  const fields = new Map();
-  const broken = [];
-  const hash = location.hash.slice(1);
-  if (!hash) return false;
-  for (const part of hash.split('&')) {
-    const at = part.indexOf('=');
-    const key = at < 0 ? part : part.slice(0, at);
-    if (key !== 'seed' && key !== 'depth') {
-      broken.push(`"${part}" is no seed= or depth=`);
-      continue;
-    }
-    if (at < 0) {
-      broken.push(`"${part}" has no "=" and no value`);
-      continue;
-    }
-    try {
-      fields.set(key, decodeURIComponent(part.slice(at + 1)));
-    } catch {
-      broken.push(`the ${key} "${part.slice(at + 1)}" is no valid percent-encoded UTF-8`);
-    }
-  }
-  if (broken.length === 0 && !fields.has('seed')) broken.push('it names no seed');
-  if (broken.length > 0) {
+  const read = readAddress(location.hash.slice(1));
+  if (!read) return false;
+  if (read.broken) {
     if (job) abandon();
     setAddress(result && result.seed !== undefined ? addressOf(result.seed, result.depth) : '');
-    setState('error', `The link could not be read: ${broken.join('; ')}. Nothing was grown from it.`);
+    setState('error', `The link could not be read: ${read.broken.join('; ')}. Nothing was grown from it.`);
     return false;
   }
-  ui.seed.value = fields.get('seed');
-  ui.depth.value = fields.get('depth') ?? '';
+  ui.seed.value = read.seed;
+  ui.depth.value = read.depth;
   return true;
 }
 window.addEventListener('hashchange', () => {

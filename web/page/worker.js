@@ -15,15 +15,17 @@
 // Messages out: {type: 'forecast', id, draws, levels, segments, bytes, watchEvery}
 //                 (watchEvery: the segments between two counts, where a stop ends)
 //               {type: 'progress', drawn, bytes} (bytes: of Plant.inc so far)
-//               {type: 'done', echo, file, segments, sketch, kept, drawn, bounds, stopped, grown}
+//               {type: 'done', echo, file, segments, sketch, lowest, kept, drawn, bounds, stopped, grown}
 //                 (segments: 7 floats each, as the file holds them; sketch:
-//                 their sketchOf() for the view; grown: ms of growth)
-//               {type: 'read', segments, sketch, kept, drawn, bounds, truncated} or
+//                 their sketchOf() for the view; lowest: their lowestPoint(),
+//                 where the ground goes; grown: ms of growth)
+//               {type: 'read', segments, sketch, lowest, kept, drawn, bounds, truncated} or
 //                 {type: 'read', problem} or {type: 'read', tooLarge}
 //               {type: 'exported', id, format, file, drawn, kept, leftOut}
 //               {type: 'error', reason, id} (reason 'memory' when memory ran
 //                 out; id: the request's, when it had one)
 import ArbolithEngine from './arbolith_engine.js';
+import { lowestPoint } from './ground.js';
 import { readSceneFile } from './scene-file.js';
 import { sketchOf, strideFor } from './sketch.js';
 
@@ -128,8 +130,9 @@ async function grow({ seed, depth, keep, limit, lines }) {
   fileParts = [];
   // Made here, not in the frame that takes the plant.
   const sketch = sketchOf(segments, kept, strideFor(kept, lines));
+  const lowest = lowestPoint(segments, kept);
   postMessage(
-    { type: 'done', echo, file, segments, sketch, kept, drawn, bounds, stopped, grown },
+    { type: 'done', echo, file, segments, sketch, lowest, kept, drawn, bounds, stopped, grown },
     [echo.buffer, segments.buffer, sketch.ends.buffer],
   );
 }
@@ -142,7 +145,8 @@ async function read({ file, keep, bound, lines }) {
     return;
   }
   const sketch = sketchOf(read.segments, read.kept, strideFor(read.kept, lines));
-  postMessage({ type: 'read', ...read, sketch }, [read.segments.buffer, sketch.ends.buffer]);
+  const lowest = lowestPoint(read.segments, read.kept);
+  postMessage({ type: 'read', ...read, sketch, lowest }, [read.segments.buffer, sketch.ends.buffer]);
 }
 
 const MESH_TYPES = { glb: 'model/gltf-binary', obj: 'model/obj' };

@@ -24,11 +24,58 @@ export async function grow(page, seed, depth, timeout) {
   return settled(page, timeout);
 }
 
-// The bytes a download button hands over.
+// The bytes a download button hands over. The page hands the browser each
+// file at a blob: address of its own (an anchor's click, watched here from
+// outside), and the download taken is the one of that address, whenever
+// it begins: never an earlier file's. Driven by the DevTools protocol,
+// Chromium now and then begins no download for a file handed over, loaded
+// or not; the button is then pressed again, a few times at most. A press
+// after which the page hands nothing over fails at once.
 export async function download(page, selector) {
-  const [file] = await Promise.all([page.waitForEvent('download'), page.click(selector)]);
-  return readFileSync(await file.path());
+  const seen = downloadsOf(page);
+  await page.evaluate(() => {
+    if (window.testHandedOver) return;
+    window.testHandedOver = [];
+    addEventListener('click', (e) => {
+      if (e.target instanceof HTMLAnchorElement && e.target.hasAttribute('download')) window.testHandedOver.push(e.target.href);
+    }, true);
+  });
+  const addresses = new Set();
+  for (let press = 1; press <= 4; press++) {
+    const before = await page.evaluate(() => window.testHandedOver.length);
+    await page.click(selector);
+    try {
+      await page.waitForFunction((n) => window.testHandedOver.length > n, before, { timeout: 60000 });
+    } catch {
+      throw new Error(`${selector}: the page handed no file over (the page: ${JSON.stringify(await said(page, selector))})`);
+    }
+    for (const a of await page.evaluate((n) => window.testHandedOver.slice(n), before)) addresses.add(a);
+    // A download begins within moments of its file's hand-over; a later
+    // one is taken too, whichever press it came from.
+    for (const until = Date.now() + 5000 * press; Date.now() < until; ) {
+      const file = seen.find((d) => addresses.has(d.url()));
+      if (file) return readFileSync(await file.path());
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+  }
+  throw new Error(`${selector}: no download began for the ${addresses.size} files handed over (the page: ${JSON.stringify(await said(page, selector))})`);
 }
+
+// Every download the page has begun, in turn.
+function downloadsOf(page) {
+  if (!page.testDownloads) {
+    page.testDownloads = [];
+    page.on('download', (d) => page.testDownloads.push(d));
+  }
+  return page.testDownloads;
+}
+
+const said = (page, selector) =>
+  page.evaluate((s) => ({
+    state: document.body.dataset.state,
+    message: document.getElementById('message').textContent,
+    disabled: document.querySelector(s).disabled,
+  }), selector).catch(() => ({}));
 
 // The canvas as RGBA pixels, decoded by the browser itself.
 export async function canvasPixels(page, decoder) {

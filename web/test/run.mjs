@@ -74,6 +74,46 @@ test('every dialogue: the echo is the console\'s and Plant.inc its very bytes', 
   check(page.errors.length === 0, page.errors.join('; '));
 });
 
+// The view's colours, told apart: the bark brown (red above green above
+// blue), the ground and its shadow green, the shadow darker than the sunlit
+// ground beside it.
+const pixelAt = (img, x, y) => img.data.slice((y * img.width + x) * 4, (y * img.width + x) * 4 + 3);
+const isBark = ([r, g, b]) => r > g + 8 && r > b + 20;
+const isGround = ([r, g, b]) => g > r && g > b;
+function countOf(img, is) {
+  let n = 0;
+  for (let i = 0; i < img.data.length; i += 4) if (is(img.data.slice(i, i + 3))) n++;
+  return n;
+}
+
+test('the trunk stands on the ground, and its shadow meets its foot', async () => {
+  const page = await openPage(browser, pageFile, '#seed=d&depth=1');
+  check((await settled(page)) === 'done', 'not grown');
+  await page.waitForFunction(() => document.getElementById('view').dataset.detail === 'full');
+  const decoder = await browser.newPage();
+  const img = await canvasPixels(page, decoder);
+  const lit = pixelAt(img, 3, img.height - 3);
+  check(isGround(lit), `the view's corner is ${lit}, no ground`);
+  const isShadow = (p) => isGround(p) && p[1] < lit[1] * 0.8;
+  // The trunk's foot: its lowest rows of bark.
+  let foot = -1;
+  for (let y = img.height - 1; y >= 0 && foot < 0; y--) {
+    for (let x = 0; x < img.width; x++) if (isBark(pixelAt(img, x, y))) { foot = y; break; }
+  }
+  check(foot > 0, 'no bark in the view');
+  // Within its lowest 6 rows, shadow within 3 pixels of the bark.
+  let meets = false;
+  for (let y = foot - 5; y <= foot && !meets; y++) {
+    for (let x = 3; x < img.width - 3 && !meets; x++) {
+      if (!isBark(pixelAt(img, x, y))) continue;
+      for (let d = -3; d <= 3; d++) if (isShadow(pixelAt(img, x + d, y)) || isShadow(pixelAt(img, x, Math.min(img.height - 1, y + Math.abs(d))))) meets = true;
+    }
+  }
+  check(meets, `no shadow meets the trunk's foot (row ${foot} of ${img.height}): it stands above the ground`);
+  check(page.errors.length === 0, page.errors.join('; '));
+  await page.context().close();
+});
+
 test('the view shows the plant framed, and a drag turns it', async () => {
   const page = await openPage(browser, pageFile);
   const decoder = await browser.newPage();
@@ -98,6 +138,22 @@ test('the view shows the plant framed, and a drag turns it', async () => {
   const reset = differing(plant, await canvasPixels(page, decoder));
   check(reset < 0.002, `Reset view left ${(reset * 100).toFixed(2)}% of the view changed`);
   if (screenshot) await page.screenshot({ path: screenshot });
+  // The camera stays above the ground and the plant in view: a drag up by
+  // the whole view (under the ground, were it let), and 60 turns of the
+  // wheel out.
+  const barkAtReset = countOf(plant, isBark);
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height - 5);
+  await page.mouse.down();
+  await page.mouse.move(box.x + box.width / 2, box.y + 5, { steps: 10 });
+  await page.mouse.up();
+  await page.waitForFunction(() => document.getElementById('view').dataset.detail === 'full');
+  const low = await canvasPixels(page, decoder);
+  const bottom = pixelAt(low, low.width >> 1, low.height - 3);
+  check(isGround(bottom), `turned down as far as it goes, the view's foot is ${bottom}, no ground: the camera is under it`);
+  for (let k = 0; k < 60; k++) await page.mouse.wheel(0, 100);
+  await page.waitForFunction(() => document.getElementById('view').dataset.detail === 'full');
+  const far = countOf(await canvasPixels(page, decoder), isBark);
+  check(far * 40 >= barkAtReset, `zoomed out, the plant covers ${far} pixels, where it covered ${barkAtReset}`);
   check(page.errors.length === 0, page.errors.join('; '));
 });
 
