@@ -103,6 +103,7 @@ export class PlantView {
     this.moved = true;
     this.restUntil = 0;
     this.waiting = []; // the resolvers of full()
+    this.telling = new Set(); // the onProgress of each picture() waiting
 
     this.controls = new OrbitControls(this.camera, canvas);
     this.controls.addEventListener('change', () => this.invalidate());
@@ -352,6 +353,7 @@ export class PlantView {
 
   report() {
     this.canvas.dataset.detail = this.count === 0 ? 'none' : this.detail;
+    for (const told of this.telling) told(this.moved ? 0 : this.next, this.count);
     if (this.next >= this.count) {
       for (const resolve of this.waiting.splice(0)) resolve();
     }
@@ -363,9 +365,15 @@ export class PlantView {
     return new Promise((resolve) => this.waiting.push(resolve));
   }
 
-  // The view as a PNG, at full detail.
-  async picture() {
-    await this.full();
+  // The view as a PNG, at full detail. onProgress(drawn, count) is told
+  // the cylinders drawn so far of the picture, as each slice is drawn.
+  async picture(onProgress = () => {}) {
+    this.telling.add(onProgress);
+    try {
+      await this.full();
+    } finally {
+      this.telling.delete(onProgress);
+    }
     return new Promise((resolve) => this.canvas.toBlob(resolve, 'image/png'));
   }
 

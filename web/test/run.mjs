@@ -44,6 +44,13 @@ function sameBytes(page, expected, what) {
 
 const browser = await launch();
 
+// The dialogues whose seed has characters that are no commands, and how
+// the message names them; the empty seed's Error!!! is its terminator's.
+const UNKNOWN = {
+  'unknown characters': 'a, Q, b and Z are',
+  'a character beyond ASCII, as UTF-8': 'é and ü are',
+};
+
 test('every dialogue: the echo is the console\'s and Plant.inc its very bytes', async () => {
   const page = await openPage(browser, pageFile);
   const failures = [];
@@ -54,6 +61,11 @@ test('every dialogue: the echo is the console\'s and Plant.inc its very bytes', 
       check(end === 'done', `ended ${end}: ${await page.textContent('#message')}`);
       sameBytes(await download(page, '#download-echo'), echoOf(expected.console), 'the echo');
       sameBytes(await download(page, '#download-inc'), expected.file, 'Plant.inc');
+      // The echo's Error!!! lines are named beside the count.
+      const message = await page.textContent('#message');
+      const unknown = UNKNOWN[row.name];
+      const says = unknown ? `. The seed's ${unknown} unknown to the program (Error!!! in the echo).` : '';
+      check(says ? message.endsWith(says) : !message.includes('unknown'), `the message is "${message}"`);
       // A long echo is shown by its start and its end, and its length.
       const echo = echoOf(expected.console).toString('utf8');
       const shown = await page.textContent('#echo');
@@ -421,6 +433,9 @@ test('axe-core finds no fault of access at every screen, with a plant, a growth 
     await page.click('#grow');
     await page.waitForFunction(() => document.getElementById('progress').classList.contains('shown'));
     for (const v of await axeViolations(page)) failures.push(`${screen}, growing: ${v}`);
+    // A broken link does not end a growth: the growth is stopped first.
+    await page.click('#stop');
+    await settled(page);
     await page.evaluate(() => { location.hash = '#seed=%ZZ'; });
     await page.waitForFunction(() => document.body.dataset.state === 'error');
     for (const v of await axeViolations(page)) failures.push(`${screen}, an error: ${v}`);
@@ -510,6 +525,15 @@ test('a large plant is sketched before its cylinders, and a drag sketches and th
   check(during.includes('sketch') && during.at(-1) === 'full', `during the drag the view went ${during.join(', ')}`);
   const moved = differing(before, await canvasPixels(page, decoder));
   check(moved > 0.01, `the drag changed ${(moved * 100).toFixed(2)}% of the view`);
+  // Download picture waits for the full detail, and says how far it has
+  // got meanwhile.
+  await page.evaluate(() => window.testWatch.splice(0));
+  await page.click('#reset-view');
+  const png = await download(page, '#download-png');
+  check(png.subarray(1, 4).toString('latin1') === 'PNG', 'the picture is no PNG');
+  const told = await changes(page, 'message');
+  const drawing = told.filter((m) => /^Drawing the picture at full detail: [\d,]+ of 65,536 segments…$/.test(m));
+  check(drawing.length > 0 && /^Plant\.png: \d+×\d+ pixels, /.test(told.at(-1)), `Download picture said ${JSON.stringify(told)}`);
   check(page.errors.length === 0, page.errors.join('; '));
   await page.context().close();
 });
@@ -568,6 +592,68 @@ test('a broken link is named and the address put right', async () => {
     await page.context().close();
   }
   check(failures.length === 0, failures.join('\n      '));
+});
+
+test('a broken link during a growth leaves it growing, and the fields name the plant it shows', async () => {
+  const [seed, depth] = ['d[ld][rd]d', '8'];
+  const page = await openPage(browser, pageFile);
+  await page.fill('#seed', seed);
+  await page.fill('#depth', depth);
+  // The link in the same task as Grow: the growth is under way.
+  await page.evaluate(() => {
+    document.getElementById('grow').click();
+    location.hash = '#seed=%ZZ';
+  });
+  await page.waitForFunction(() => document.getElementById('message').textContent.includes('%ZZ'));
+  const end = await settled(page);
+  const message = await page.textContent('#message');
+  check(end === 'done' && message.startsWith('Grown: 65,536 segments') && message.includes('The link could not be read: the seed "%ZZ"'), `ended ${end}: "${message}"`);
+  const shown = await namesOf(page);
+  check(shown.seed === seed && shown.depth === depth, `the fields name ${shown.seed} at ${shown.depth}`);
+  check(shown.hash === `#seed=${encodeURIComponent(seed)}&depth=${depth}`, `the address is "${shown.hash}"`);
+  check(shown.label.includes(`seed ${seed}, depth ${depth}`) && shown.fieldsNote === '', `the view is named "${shown.label}", the fields' note "${shown.fieldsNote}"`);
+  sameBytes(await download(page, '#download-inc'), runNative(native, `${seed}\n${depth}\nq\n`).file, 'Plant.inc');
+  check(page.errors.length === 0, page.errors.join('; '));
+  await page.context().close();
+});
+
+test('a mesh above the bound is refused with the console\'s command for this very plant', async () => {
+  const page = await openPage(browser, pageFile);
+  // 2,097,152 segments; the seed as the shell needs it quoted, the depth
+  // as the engine reads it.
+  check((await grow(page, 'd[d]', '0x15')) === 'done', 'not grown');
+  await page.click('#download-glb');
+  const message = await page.textContent('#message');
+  check(
+    message === 'Not written: Plant.glb is offered up to 1,048,576 segments, and this plant has 2,097,152. ' +
+      "The console program writes it: arbolith -s 'd[d]' -d 21 -o Plant.glb",
+    `the message is "${message}"`,
+  );
+  check(page.errors.length === 0, page.errors.join('; '));
+  await page.context().close();
+});
+
+test('on a phone every control is a 44 px target, and a binary file\'s message wraps with no control character in it', async () => {
+  const [width, height] = [390, 844];
+  const page = await openPage(browser, pageFile, '', null, null, { width, height });
+  await page.evaluate(() => { document.body.dataset.state = 'idle'; });
+  // The first 4 KiB of the console program, a binary file opened by mistake.
+  await page.setInputFiles('#open-inc', { name: 'arbolith', mimeType: 'application/octet-stream', buffer: readFileSync(native).subarray(0, 4096) });
+  check((await settled(page)) === 'error', 'the binary file is opened');
+  const seen = await page.evaluate(() => {
+    const message = document.getElementById('message');
+    const small = [...document.querySelectorAll('button, input')]
+      .map((e) => ({ e, b: e.getBoundingClientRect() }))
+      .filter(({ e, b }) => b.width > 0 && (b.width < 44 || b.height < 44))
+      .map(({ e, b }) => `${e.id || e.textContent} ${b.width.toFixed(0)}x${b.height.toFixed(0)}`);
+    return { text: message.textContent, message: message.getBoundingClientRect().right, page: document.documentElement.scrollWidth, small };
+  });
+  check(/is not a Plant\.inc of this program: line 1/.test(seen.text), `the message is "${seen.text}"`);
+  check(!/[\u0000-\u001f\u007f-\u009f]/.test(seen.text), `the message holds control characters: ${JSON.stringify(seen.text)}`);
+  check(seen.message <= width && seen.page <= width, `the message runs to ${seen.message} px, the page to ${seen.page}, in ${width}`);
+  check(seen.small.length === 0, `smaller than 44 px: ${seen.small.join(', ')}`);
+  check(page.errors.length === 0, page.errors.join('; '));
+  await page.context().close();
 });
 
 test('Stop\'s message stays until its file is ready, and the focus moves on', async () => {
@@ -681,15 +767,30 @@ test('the view: 0 segments says so, keys turn and zoom it, it is named, and Down
   check((await grow(page, 'Error!!!', '3')) === 'done', 'the empty plant is not grown');
   const note = await page.textContent('#view-note');
   check(/no segments/.test(note), `the view's note is "${note}"`);
+  // The forecast and the result in the same words: a file of no segments
+  // is its header and ending, exactly.
+  const empty = [await page.textContent('#forecast'), await page.textContent('#message')];
+  check(empty[0] === '0 segments, 105 bytes in Plant.inc' && empty[1].startsWith('Grown: 0 segments, 105 bytes in Plant.inc.'), `the forecast says "${empty[0]}", the result "${empty[1]}"`);
   check((await grow(page, 'd[ld][rd]d', '5')) === 'done', 'not grown');
+  // Once grown, the forecast of the fields is the file's own size, as the
+  // message gives it; typed on, it is an estimate in the unit of the file
+  // the console writes.
+  const grown = [await page.textContent('#forecast'), await page.textContent('#message')];
+  check(grown[1] === `Grown: ${grown[0]}.`, `the forecast says "${grown[0]}", the result "${grown[1]}"`);
+  await page.fill('#depth', '6');
+  await page.waitForFunction(() => document.getElementById('forecast').textContent.startsWith('4,096 segments, about '));
+  const about = (await page.textContent('#forecast')).replace(/^4,096 segments, about [\d.]+ /, '');
+  const six = size(runNative(native, 'd[ld][rd]d\n6\nq\n').file.length).replace(/^[\d.]+ /, '');
+  check(about === `${six} in Plant.inc`, `the forecast of depth 6 is in "${about}", the file in ${six}`);
+  await page.fill('#depth', '5');
   const label = await page.getAttribute('#view', 'aria-label');
   check(label.includes('d[ld][rd]d') && label.includes('1,024 segments'), `the view is named "${label}"`);
   check((await page.getAttribute('#view', 'tabindex')) === '0', 'the view cannot be reached by keyboard');
   await page.waitForFunction(() => document.getElementById('view').dataset.detail === 'full');
   const png = await download(page, '#download-png');
   check(png.subarray(0, 8).equals(Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a])), 'the picture is no PNG');
-  const size = await page.evaluate(() => [document.getElementById('view').width, document.getElementById('view').height]);
-  check(png.readUInt32BE(16) === size[0] && png.readUInt32BE(20) === size[1], `the picture is ${png.readUInt32BE(16)}x${png.readUInt32BE(20)}, the view ${size}`);
+  const pixels = await page.evaluate(() => [document.getElementById('view').width, document.getElementById('view').height]);
+  check(png.readUInt32BE(16) === pixels[0] && png.readUInt32BE(20) === pixels[1], `the picture is ${png.readUInt32BE(16)}x${png.readUInt32BE(20)}, the view ${pixels}`);
   const still = await canvasPixels(page, decoder);
   // The sky at the top, the ground at the bottom, as the render has them.
   const at = (img, x, y) => img.data.slice((y * img.width + x) * 4, (y * img.width + x) * 4 + 3);
@@ -740,6 +841,14 @@ test('a Plant.inc opened or dropped is shown with its count; a cut one up to its
     if (!(await page.isDisabled('#download-echo'))) failures.push(`${seed}: an echo is offered for a file`);
     sameBytes(await download(page, '#download-inc'), file, `${seed}: the opened Plant.inc handed back`);
   }
+  // The same file with LF line ends, as an editor or git leaves it: its
+  // usual count, said to be converted, and handed back with CR LF.
+  const crlf = runNative(native, 'd[ld][rd]d\n3\nq\n').file;
+  const lf = Buffer.from(crlf.toString('latin1').replaceAll('\r\n', '\n'), 'latin1');
+  const lfOpened = await openFile('Plant.inc', lf);
+  const lfSays = 'Opened Plant.inc: 64 segments. Its line ends were LF, and are converted to the CR LF this program writes.';
+  if (lfOpened.end !== 'done' || lfOpened.message !== lfSays) failures.push(`LF line ends: ${lfOpened.end}, "${lfOpened.message}"`);
+  else sameBytes(await download(page, '#download-inc'), crlf, 'the LF file handed back');
   // A run that was ended: its file stops inside a record, with no brace.
   const { file } = runNative(native, 'd[ld][rd]d\n6\nq\n');
   const cut = file.subarray(0, Math.floor(file.length / 2));
