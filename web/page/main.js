@@ -392,7 +392,7 @@ async function downloadMesh(format) {
   if (!result) return;
   const shown = result;
   const name = `Plant.${format}`;
-  if (shown.drawn > EXPORT_BOUND) {
+  if (shown.drawn > EXPORT_BOUND && shown.seed !== undefined) {
     // The seed and the depth as the engine read them from the fields, so
     // that the command grows this very plant (the whole of it, for one
     // that was stopped).
@@ -405,7 +405,7 @@ async function downloadMesh(format) {
   let message;
   if (shown.seed !== undefined) {
     message = { type: 'export', format, seed: shown.seed, depth: shown.depth, limit: shown.stopped ? shown.drawn : null };
-  } else if (shown.kept === shown.drawn) {
+  } else if (shown.kept === shown.drawn && shown.drawn <= EXPORT_BOUND) {
     message = { type: 'mesh', format, segments: shown.segments, count: shown.kept };
   } else {
     ui.message.textContent = `Not written: the page kept ${grouped(shown.kept)} of the file's ${grouped(shown.drawn)} segments.`;

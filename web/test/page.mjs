@@ -30,7 +30,7 @@ export async function grow(page, seed, depth, timeout) {
 // it begins: never an earlier file's. Driven by the DevTools protocol,
 // Chromium now and then begins no download for a file handed over, loaded
 // or not; the button is then pressed again, a few times at most. A press
-// after which the page hands nothing over fails at once.
+// after which the page hands nothing over fails, with what the page says.
 export async function download(page, selector) {
   const seen = downloadsOf(page);
   await page.evaluate(() => {
