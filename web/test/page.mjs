@@ -32,33 +32,64 @@ export async function grow(page, seed, depth, timeout) {
 // or not; the button is then pressed again, a few times at most. A press
 // after which the page hands nothing over fails, with what the page says.
 export async function download(page, selector) {
-  const seen = downloadsOf(page);
-  await page.evaluate(() => {
-    if (window.testHandedOver) return;
-    window.testHandedOver = [];
-    addEventListener('click', (e) => {
-      if (e.target instanceof HTMLAnchorElement && e.target.hasAttribute('download')) window.testHandedOver.push(e.target.href);
-    }, true);
-  });
   const addresses = new Set();
   for (let press = 1; press <= 4; press++) {
-    const before = await page.evaluate(() => window.testHandedOver.length);
+    const before = await handOvers(page);
     await page.click(selector);
-    try {
-      await page.waitForFunction((n) => window.testHandedOver.length > n, before, { timeout: 60000 });
-    } catch {
-      throw new Error(`${selector}: the page handed no file over (the page: ${JSON.stringify(await said(page, selector))})`);
-    }
-    for (const a of await page.evaluate((n) => window.testHandedOver.slice(n), before)) addresses.add(a);
+    for (const { address } of await handedOver(page, before, 1, selector)) addresses.add(address);
     // A download begins within moments of its file's hand-over; a later
     // one is taken too, whichever press it came from.
-    for (const until = Date.now() + 5000 * press; Date.now() < until; ) {
-      const file = seen.find((d) => addresses.has(d.url()));
-      if (file) return readFileSync(await file.path());
-      await new Promise((resolve) => setTimeout(resolve, 20));
-    }
+    const file = await downloadAt(page, addresses, 5000 * press);
+    if (file) return file;
   }
   throw new Error(`${selector}: no download began for the ${addresses.size} files handed over (the page: ${JSON.stringify(await said(page, selector))})`);
+}
+
+// How many files the page has handed the browser so far, each watched
+// from now on: its blob: address and the name it is offered under.
+export async function handOvers(page) {
+  downloadsOf(page);
+  return page.evaluate(() => {
+    if (!window.testHandedOver) {
+      window.testHandedOver = [];
+      addEventListener('click', (e) => {
+        const a = e.target;
+        if (a instanceof HTMLAnchorElement && a.hasAttribute('download')) window.testHandedOver.push({ address: a.href, name: a.download });
+      }, true);
+    }
+    return window.testHandedOver.length;
+  });
+}
+
+// The files handed over after the first `before`, once there are `count`
+// of them; what the page says about selector if they do not come.
+export async function handedOver(page, before, count, selector) {
+  try {
+    await page.waitForFunction(([n, k]) => window.testHandedOver.length >= n + k, [before, count], { timeout: 60000 });
+  } catch {
+    throw new Error(`${selector}: the page handed no file over (the page: ${JSON.stringify(await said(page, selector))})`);
+  }
+  return page.evaluate((n) => window.testHandedOver.slice(n), before);
+}
+
+// The bytes of the download begun at one of addresses, or null when none
+// has begun within patience ms.
+export async function downloadAt(page, addresses, patience) {
+  const seen = downloadsOf(page);
+  for (const until = Date.now() + patience; Date.now() < until; ) {
+    const file = seen.find((d) => addresses.has(d.url()));
+    if (file) return readFileSync(await file.path());
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+  return null;
+}
+
+// Waits until the view has drawn what it was last asked to, whole: two of
+// the page's frames (a move's drawing is asked for in the next), then its
+// full detail.
+export async function drawn(page) {
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  await page.waitForFunction(() => ['full', 'none'].includes(document.getElementById('view').dataset.detail));
 }
 
 // Every download the page has begun, in turn.

@@ -10,7 +10,7 @@ import { tmpdir } from 'node:os';
 import { createRequire } from 'node:module';
 import { launch, openPage, serve, serveModules, watchErrors } from './browser.mjs';
 import { runNative, runNativeMeshes, echoOf } from './native.mjs';
-import { canvasPixels, differing, download, grow, settled, state } from './page.mjs';
+import { canvasPixels, differing, download, downloadAt, drawn, grow, handedOver, handOvers, settled, state } from './page.mjs';
 import { DIALOGUES } from './dialogues.mjs';
 import { checkGlb, checkObj } from './mesh.mjs';
 import { size } from '../page/size.js';
@@ -101,7 +101,7 @@ function countOf(img, is) {
 test('the trunk stands on the ground, and its shadow meets its foot', async () => {
   const page = await openPage(browser, pageFile, '#seed=d&depth=1');
   check((await settled(page)) === 'done', 'not grown');
-  await page.waitForFunction(() => document.getElementById('view').dataset.detail === 'full');
+  await drawn(page);
   const decoder = await browser.newPage();
   const img = await canvasPixels(page, decoder);
   const lit = pixelAt(img, 3, img.height - 3);
@@ -129,10 +129,10 @@ test('the trunk stands on the ground, and its shadow meets its foot', async () =
 test('the view shows the plant framed, and a drag turns it', async () => {
   const page = await openPage(browser, pageFile);
   const decoder = await browser.newPage();
-  await page.waitForTimeout(300);
+  await drawn(page);
   const sky = await canvasPixels(page, decoder);
   check((await grow(page, 'd[ld][rd]d', '5')) === 'done', 'not grown');
-  await page.waitForTimeout(300);
+  await drawn(page);
   const plant = await canvasPixels(page, decoder);
   const share = differing(sky, plant);
   check(share > 0.03, `only ${(share * 100).toFixed(2)}% of the view differs from the sky`);
@@ -141,12 +141,12 @@ test('the view shows the plant framed, and a drag turns it', async () => {
   await page.mouse.down();
   await page.mouse.move(box.x + box.width / 2 + 150, box.y + box.height / 2 + 20, { steps: 10 });
   await page.mouse.up();
-  await page.waitForTimeout(300);
+  await drawn(page);
   const turned = await canvasPixels(page, decoder);
   const moved = differing(plant, turned);
   check(moved > 0.01, `a drag changed only ${(moved * 100).toFixed(2)}% of the view`);
   await page.click('#reset-view');
-  await page.waitForTimeout(300);
+  await drawn(page);
   const reset = differing(plant, await canvasPixels(page, decoder));
   check(reset < 0.002, `Reset view left ${(reset * 100).toFixed(2)}% of the view changed`);
   if (screenshot) await page.screenshot({ path: screenshot });
@@ -158,12 +158,12 @@ test('the view shows the plant framed, and a drag turns it', async () => {
   await page.mouse.down();
   await page.mouse.move(box.x + box.width / 2, box.y + 5, { steps: 10 });
   await page.mouse.up();
-  await page.waitForFunction(() => document.getElementById('view').dataset.detail === 'full');
+  await drawn(page);
   const low = await canvasPixels(page, decoder);
   const bottom = pixelAt(low, low.width >> 1, low.height - 3);
   check(isGround(bottom), `turned down as far as it goes, the view's foot is ${bottom}, no ground: the camera is under it`);
   for (let k = 0; k < 60; k++) await page.mouse.wheel(0, 100);
-  await page.waitForFunction(() => document.getElementById('view').dataset.detail === 'full');
+  await drawn(page);
   const far = countOf(await canvasPixels(page, decoder), isBark);
   check(far * 40 >= barkAtReset, `zoomed out, the plant covers ${far} pixels, where it covered ${barkAtReset}`);
   check(page.errors.length === 0, page.errors.join('; '));
@@ -288,18 +288,17 @@ test('two mesh files asked for at once are each their own format and the console
   const [seed, depth] = ['d[ld][rd]d', '7'];
   check((await grow(page, seed, depth)) === 'done', 'not grown');
   const expected = runNativeMeshes(native, seed, depth);
-  const files = new Map();
-  const arrived = new Promise((resolve) => {
-    page.on('download', async (d) => {
-      files.set(d.suggestedFilename(), readFileSync(await d.path()));
-      if (files.size === 2) resolve();
-    });
-  });
   // The second click comes while the first file is being written.
+  const before = await handOvers(page);
   await page.click('#download-glb');
   await page.click('#download-obj');
-  await Promise.race([arrived, page.waitForTimeout(30000)]);
-  check(files.has('Plant.glb') && files.has('Plant.obj'), `the downloads were ${[...files.keys()].join(', ') || 'none'}`);
+  const handed = await handedOver(page, before, 2, '#download-obj');
+  check(handed.map((h) => h.name).sort().join() === 'Plant.glb,Plant.obj', `the page handed over ${handed.map((h) => h.name).join(', ')}`);
+  // A download Chromium did not begin (see download) is asked for again.
+  const files = new Map();
+  for (const { address, name } of handed) {
+    files.set(name, (await downloadAt(page, new Set([address]), 10000)) ?? (await download(page, `#download-${name.slice(6)}`)));
+  }
   sameBytes(files.get('Plant.glb'), expected.glb, 'the .glb');
   sameBytes(files.get('Plant.obj'), expected.obj, 'the .obj');
   check(page.errors.length === 0, page.errors.join('; '));
@@ -520,7 +519,7 @@ test('a large plant is sketched before its cylinders, and a drag sketches and th
   await page.mouse.down();
   await page.mouse.move(box.x + box.width / 2 + 120, box.y + box.height / 2, { steps: 8 });
   await page.mouse.up();
-  await page.waitForFunction(() => document.getElementById('view').dataset.detail === 'full');
+  await drawn(page);
   const during = await changes(page, 'data-detail');
   check(during.includes('sketch') && during.at(-1) === 'full', `during the drag the view went ${during.join(', ')}`);
   const moved = differing(before, await canvasPixels(page, decoder));
@@ -802,8 +801,7 @@ test('the view: 0 segments says so, keys turn and zoom it, it is named, and Down
   for (const [key, what] of [['ArrowLeft', 'turn'], ['+', 'zoom']]) {
     const before = await canvasPixels(page, decoder);
     await page.keyboard.press(key);
-    await page.waitForTimeout(400);
-    await page.waitForFunction(() => document.getElementById('view').dataset.detail === 'full');
+    await drawn(page);
     const moved = differing(before, await canvasPixels(page, decoder));
     check(moved > 0.005, `${key} did not ${what} the view (${(moved * 100).toFixed(2)}%)`);
   }
@@ -905,7 +903,7 @@ test('an opened Plant.inc is named as the view: no seed and depth in the address
   sameBytes(await download(page, '#download-inc'), file, 'the opened file handed back');
   // An edit keeps the note: the fields still name no plant shown.
   await page.fill('#depth', '3');
-  await page.waitForTimeout(200);
+  await page.waitForFunction(() => document.getElementById('forecast').textContent.startsWith('8 segments'));
   check((await namesOf(page)).fieldsNote.startsWith('Not the plant shown'), 'an edit dropped the fields\' note');
   // Grow grows what the fields name, and they name the view again.
   check((await grow(page, 'd[ld]', '3')) === 'done', 'not grown');
