@@ -151,8 +151,8 @@ test('the view shows the plant framed, and a drag turns it', async () => {
   check(reset < 0.002, `Reset view left ${(reset * 100).toFixed(2)}% of the view changed`);
   if (screenshot) await page.screenshot({ path: screenshot });
   // The camera stays above the ground and the plant in view: a drag up by
-  // the whole view (under the ground, were it let), and 60 turns of the
-  // wheel out.
+  // the whole view (under the ground, were it let), and the wheel turned
+  // out far enough for 20 times the distance, were it let.
   const barkAtReset = countOf(plant, isBark);
   await page.mouse.move(box.x + box.width / 2, box.y + box.height - 5);
   await page.mouse.down();
@@ -162,7 +162,7 @@ test('the view shows the plant framed, and a drag turns it', async () => {
   const low = await canvasPixels(page, decoder);
   const bottom = pixelAt(low, low.width >> 1, low.height - 3);
   check(isGround(bottom), `turned down as far as it goes, the view's foot is ${bottom}, no ground: the camera is under it`);
-  for (let k = 0; k < 60; k++) await page.mouse.wheel(0, 100);
+  for (let k = 0; k < 12; k++) await page.mouse.wheel(0, 500);
   await drawn(page);
   const far = countOf(await canvasPixels(page, decoder), isBark);
   check(far * 40 >= barkAtReset, `zoomed out, the plant covers ${far} pixels, where it covered ${barkAtReset}`);
