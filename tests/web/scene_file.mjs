@@ -2,7 +2,8 @@
 // The page's reader of a Plant.inc (web/page/scene-file.js) on files
 // written down: the program's own, with CR LF line ends; the same with LF
 // line ends, as an editor or git leaves it, read with its count and said
-// to be LF; and files whose line ends are mixed, refused by the line.
+// to be LF; files whose line ends are mixed, refused by the line; and a
+// line that does not fit shown escaped and cut.
 import { readSceneFile } from '../../web/page/scene-file.js';
 
 // d[ld] at depth 1, as the console writes it.
@@ -29,6 +30,9 @@ const CASES = [
   { name: 'CR LF, cut between its CR and LF', text: CRLF, chunk: LINES[0].length + 1, want: { drawn: 2, truncated: false, lineEnds: 'CR LF' } },
   { name: 'LF with a line of CR LF', text: LF.replace(' union {\n', ' union {\r\n'), want: { problem: 'line 6 ends with CR LF, and line 1 with LF alone' } },
   { name: 'CR LF with a line of LF', text: CRLF.replace(' union {\r\n', ' union {\n'), want: { problem: 'line 6 ends with LF alone, and line 1 with CR LF' } },
+  // A binary file: its first line with every control character escaped,
+  // cut after 80 characters of what is shown.
+  { name: 'a binary file', text: `\x7fELF\x02\x01${'A'.repeat(100)}\n`, want: { problem: `line 1 should be "// created by Tollmer's POV Arbolith", and is "\\u007fELF\\u0002\\u0001${'A'.repeat(59)}…"` } },
   { name: 'LF, then a brace and more', text: `${lastEnd(LF, '\n')}\n}\nx`, want: { problem: 'the closing brace is followed by "x"' } },
 ];
 

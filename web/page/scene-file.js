@@ -47,9 +47,19 @@ function startsRecord(text) {
   return rest === '';
 }
 
-// A line as a message shows it: quoted, cut when long, and its control
-// characters escaped (JSON's escapes leave DEL and the C1 ones raw).
-const quoted = (line) => printable(JSON.stringify(line.length > 80 ? `${line.slice(0, 80)}…` : line));
+// A line as a message shows it: quoted, its control characters escaped
+// (JSON's escapes leave DEL and the C1 ones raw), and cut after 80
+// characters of what is shown, so that a binary file's escapes do not
+// fill the screen.
+function quoted(line) {
+  let shown = '';
+  for (const c of line) {
+    const piece = printable(JSON.stringify(c).slice(1, -1));
+    if (shown.length + piece.length > 80) return `"${shown}…"`;
+    shown += piece;
+  }
+  return `"${shown}"`;
+}
 
 // The scene file from chunks of its bytes (an async iterable of
 // Uint8Array). Keeps the first keep segments (7 floats each: start, end,
