@@ -1,5 +1,6 @@
 #include "driver/console/arguments.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -14,7 +15,7 @@ const char kUsageLine[] =
 
 // What --help prints after the usage line. The seed language is the
 // README's table in five lines; the rest is in the manual page.
-const char kHelp[] =
+const char kHelpText[] =
     "Grows a 3-D plant from an L-system seed and writes it to Plant.inc in the\n"
     "current folder, a POV-Ray include file that declares the object Plant.\n"
     "Without -s and -d it asks for the seed and the depth, echoes every command\n"
@@ -37,10 +38,25 @@ const char kHelp[] =
     "/usr/share/arbolith/arbolith.html (Debian; arbolith.html in the zip).\n"
     "More in arbolith(1) and the README.\n";
 
-// True when text is a prefix of name of at least one character.
-bool Abbreviates(const char* text, std::size_t n, const char* name) {
-  return n > 0 && n <= std::strlen(name) && std::strncmp(text, name, n) == 0;
-}
+// The options, one a row. A new option is a Key, a row here and a case in
+// Take() (and its place in the usage and the manual page); the reading of
+// the command line, the prefixes of the long names, the refusal of an
+// option given twice and the refusal of a whole number that is not digits
+// alone (NumberRefusal) are the same for every row.
+enum class Key { kSeed, kDepth, kOutput, kQuiet, kHelp, kVersion };
+struct Option {
+  Key key;
+  char letter;       // its short name, or 0 for a long name alone
+  const char* name;  // its long name
+  bool valued;       // takes a value
+  bool repeatable;   // may be given more than once; any other is refused the second time
+};
+constexpr Option kOptions[] = {
+    {Key::kSeed, 's', "seed", true, false},    {Key::kDepth, 'd', "depth", true, false},
+    {Key::kOutput, 'o', "output", true, true}, {Key::kQuiet, 'q', "quiet", false, false},
+    {Key::kHelp, 'h', "help", false, false},   {Key::kVersion, 'V', "version", false, false},
+};
+constexpr std::size_t kOptionCount = sizeof kOptions / sizeof kOptions[0];
 
 bool PutText(ByteSink& sink, const std::string& text) { return sink.Put(text.data(), text.size()); }
 
@@ -55,10 +71,78 @@ bool EndsWith(const char* name, const char* extension) {
   return true;
 }
 
-CommandLine Answer(Request request) {
-  CommandLine line;
-  line.request = request;
-  return line;
+// An argument as a refusal quotes it: in quotes, on one line (a control
+// character as \n, \t or \xHH), and no longer than a line holds.
+std::string Quoted(const char* text) {
+  constexpr std::size_t kMost = 60;  // characters shown; the rest is "..."
+  std::string shown = "'";
+  std::size_t n = 0;
+  for (const char* c = text; *c != '\0'; ++c, ++n) {
+    if (n == kMost) {
+      shown += "...";
+      break;
+    }
+    const unsigned char u = static_cast<unsigned char>(*c);
+    if (u == '\n') {
+      shown += "\\n";
+    } else if (u == '\t') {
+      shown += "\\t";
+    } else if (u < 0x20 || u == 0x7f) {
+      const char hex[] = "0123456789abcdef";
+      shown += "\\x";
+      shown += hex[u >> 4];
+      shown += hex[u & 15];
+    } else {
+      shown += *c;
+    }
+  }
+  return shown + "'";
+}
+
+std::string Spelled(const Option& o) {
+  return (o.letter != 0 ? std::string("-") + o.letter + ", --" : std::string("--")) + o.name;
+}
+
+// The seed as the prompt would read it whole, or why not: the prompt takes
+// one word, ends it at the first blank and keeps Seed::kRoom characters,
+// so a seed with a blank or a longer one would not be the seed given.
+std::string SeedRefusal(const char* seed) {
+  const std::size_t n = std::strlen(seed);
+  if (n == 0) return "the seed is empty: give one word of up to 100 characters";
+  for (std::size_t i = 0; i < n; ++i) {
+    if (IsBlank(static_cast<unsigned char>(seed[i]))) {
+      return "the seed holds a blank at character " + std::to_string(i + 1) +
+             ", where the prompt would end it: give one word of up to 100 characters";
+    }
+  }
+  if (n > Seed::kRoom) {
+    return "the seed has " + std::to_string(n) + " characters: the prompt takes 100 at most";
+  }
+  return "";
+}
+
+// A whole number given as digits alone, read in decimal whatever its
+// leading zeros, from 0 to most (at most 2^31 - 2); or why not, naming it
+// by what. For the depth, the prompt's own reading (a C integer whose base
+// follows its prefix, clamped) stays the dialogue's: a script says what it
+// means.
+// Nothing is allocated unless it is refused: the command line is read
+// before anything else, where memory may be too short for an exception.
+std::string NumberRefusal(const char* what, const char* text, long most, long* value) {
+  const auto refused = [&](const std::string& fault) {
+    return std::string("the ") + what + fault + ": give a whole number from 0 to " +
+           std::to_string(most);
+  };
+  if (*text == '\0') return refused(" is empty");
+  long read = 0;  // capped just past most, so that no count of digits overflows it
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9') return refused(" " + Quoted(text) + " is not digits alone");
+    read = read * 10 + (*c - '0');
+    if (read > most) read = most + 1;
+  }
+  if (read > most) return refused(" " + Quoted(text) + " is past " + std::to_string(most));
+  *value = read;
+  return "";
 }
 
 CommandLine Refused(std::string why) {
@@ -68,17 +152,71 @@ CommandLine Refused(std::string why) {
   return line;
 }
 
-// Takes in a value option's value; false when the output list is full.
-bool TakeValue(CommandLine& line, char option, const char* value) {
-  if (option == 's') {
-    line.seed = value;
-  } else if (option == 'd') {
-    line.depth = value;
-  } else {
-    if (line.count == kMostOutputs) return false;
-    line.outputs[line.count++] = Output{value, Format::kScene};
+// Takes in one option given with its value (null for one that takes
+// none); the refusal, or empty.
+std::string Take(CommandLine& line, const Option& o, const char* value) {
+  switch (o.key) {
+    case Key::kSeed:
+      line.seed = value;
+      return SeedRefusal(value);
+    case Key::kDepth: {
+      line.depth = value;
+      long depth = 0;
+      const std::string why = NumberRefusal("depth", value, 32767, &depth);
+      line.depth_value = static_cast<std::int16_t>(depth);
+      return why;
+    }
+    case Key::kOutput:
+      if (line.count == kMostOutputs) {
+        return "more than " + std::to_string(kMostOutputs) + " outputs";
+      }
+      line.outputs[line.count++] = Output{value, Format::kScene};
+      return "";
+    case Key::kQuiet:
+      line.quiet = true;
+      return "";
+    case Key::kHelp:
+      line.request = Request::kHelp;
+      return "";
+    case Key::kVersion:
+      line.request = Request::kVersion;
+      return "";
   }
-  return true;
+  return "";
+}
+
+// The long option that name[0 .. n) names: the one it spells whole, or
+// else the only one it begins, as GNU getopt_long reads it; null, with
+// why, when it names none or begins several.
+const Option* LongOption(const char* name, std::size_t n, const char* argument, std::string* why) {
+  const Option* found = nullptr;
+  std::size_t matches = 0;
+  const auto begins = [&](const Option& o) {
+    return n > 0 && n <= std::strlen(o.name) && std::strncmp(name, o.name, n) == 0;
+  };
+  for (const Option& o : kOptions) {
+    if (!begins(o)) continue;
+    if (n == std::strlen(o.name)) return &o;  // spelled whole: never ambiguous
+    found = &o;
+    ++matches;
+  }
+  if (matches == 1) return found;
+  if (matches == 0) {
+    *why = "unknown argument " + Quoted(argument);
+    return nullptr;
+  }
+  *why = "option " + Quoted(argument) + " is ambiguous:";
+  for (const Option& o : kOptions) {
+    if (begins(o)) *why += std::string(" --") + o.name;
+  }
+  return nullptr;
+}
+
+const Option* ShortOption(char letter) {
+  for (const Option& o : kOptions) {
+    if (o.letter != 0 && o.letter == letter) return &o;
+  }
+  return nullptr;
 }
 
 // The checks of the options as a whole, once every one was read.
@@ -128,66 +266,82 @@ bool FormatOf(const char* name, Format* format) {
 
 CommandLine ReadCommandLine(int argc, const char* const* argv) {
   CommandLine line;
-  const char* operand = nullptr;  // the first operand met, refused unless an option decides
+  const char* operand = nullptr;  // the first operand met: refused
   bool options = true;            // no "--" met yet
-  const auto unknown = [](const char* a) {
-    return Refused(std::string("unknown argument '") + a + "'");
+  std::size_t given[kOptionCount] = {};
+  std::size_t items = 0;        // options, operands and "--", as given
+  const char* alone = nullptr;  // the first of --help and --version given
+  std::string why;
+  // One option met, with its value: false, with why, when refused.
+  const auto met = [&](const Option& o, const char* value) {
+    ++items;
+    std::size_t& times = given[&o - kOptions];
+    if (++times > 1 && !o.repeatable) {
+      why = Spelled(o) + " is given twice: give it once";
+      return false;
+    }
+    if (alone == nullptr && (o.key == Key::kHelp || o.key == Key::kVersion)) {
+      alone = o.key == Key::kHelp ? "--help" : "--version";
+    }
+    why = Take(line, o, value);
+    return why.empty();
   };
   const auto missing = [](const char* a) {
-    return Refused(std::string("option '") + a + "' needs a value");
-  };
-  const auto full = []() {
-    return Refused("more than " + std::to_string(kMostOutputs) + " outputs");
+    return Refused("option " + Quoted(a) + " needs a value");
   };
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     if (options && std::strcmp(a, "--") == 0) {
       options = false;
+      ++items;
     } else if (options && a[0] == '-' && a[1] == '-') {
       const char* name = a + 2;
       const char* equals = std::strchr(name, '=');
       const std::size_t n = equals != nullptr ? static_cast<std::size_t>(equals - name) : std::strlen(name);
-      char valued = 0;  // the short name of a long option with a value
-      if (Abbreviates(name, n, "seed")) valued = 's';
-      else if (Abbreviates(name, n, "depth")) valued = 'd';
-      else if (Abbreviates(name, n, "output")) valued = 'o';
-      if (valued != 0) {
-        const char* value = equals != nullptr ? equals + 1 : (i + 1 < argc ? argv[++i] : nullptr);
+      const Option* o = LongOption(name, n, a, &why);
+      if (o == nullptr) return Refused(why);
+      const char* value = nullptr;
+      if (o->valued) {
+        value = equals != nullptr ? equals + 1 : (i + 1 < argc ? argv[++i] : nullptr);
         if (value == nullptr) return missing(a);
-        if (!TakeValue(line, valued, value)) return full();
-        continue;
+      } else if (equals != nullptr) {
+        return Refused("unknown argument " + Quoted(a));  // it takes no value
       }
-      if (equals != nullptr) return unknown(a);  // none of the others takes a value
-      if (Abbreviates(name, n, "help")) return Answer(Request::kHelp);
-      if (Abbreviates(name, n, "version")) return Answer(Request::kVersion);
-      if (Abbreviates(name, n, "quiet")) {
-        line.quiet = true;
-        continue;
-      }
-      return unknown(a);
+      if (!met(*o, value)) return Refused(why);
     } else if (options && a[0] == '-' && a[1] != '\0') {
       // A bundle: letters until one that takes a value, which takes the
       // rest of the bundle, or else the next argument.
       for (const char* c = a + 1; *c != '\0'; ++c) {
-        if (*c == 'h') return Answer(Request::kHelp);
-        if (*c == 'V') return Answer(Request::kVersion);
-        if (*c == 'q') {
-          line.quiet = true;
-        } else if (*c == 's' || *c == 'd' || *c == 'o') {
-          const char* value = c[1] != '\0' ? c + 1 : (i + 1 < argc ? argv[++i] : nullptr);
+        const Option* o = ShortOption(*c);
+        if (o == nullptr) return Refused("unknown argument " + Quoted(a));
+        const char* value = nullptr;
+        if (o->valued) {
+          value = c[1] != '\0' ? c + 1 : (i + 1 < argc ? argv[++i] : nullptr);
           if (value == nullptr) return missing(a);
-          if (!TakeValue(line, *c, value)) return full();
-          break;
-        } else {
-          return unknown(a);
         }
+        if (!met(*o, value)) return Refused(why);
+        if (o->valued) break;
       }
-    } else if (operand == nullptr) {
-      operand = a;
+    } else {
+      ++items;
+      if (operand == nullptr) operand = a;
     }
   }
-  if (operand != nullptr) return unknown(operand);
+  if (operand != nullptr) return Refused("unknown argument " + Quoted(operand));
+  if (alone != nullptr) {
+    if (items > 1) {
+      return Refused(std::string(alone) + " goes alone: give it without other arguments");
+    }
+    return line;
+  }
   return Checked(std::move(line));
+}
+
+Answers ScriptedAnswers(const CommandLine& line) {
+  Answers answers;
+  answers.seed.Assign(line.seed);
+  answers.depth = line.depth_value;
+  return answers;
 }
 
 int Refuse(const std::string& text, ByteSink& err) {
@@ -198,7 +352,7 @@ int Refuse(const std::string& text, ByteSink& err) {
 int AnswerCommandLine(const CommandLine& line, ByteSink& out, ByteSink& err) {
   switch (line.request) {
     case Request::kHelp:
-      return PutText(out, std::string(kUsageLine) + kHelp) ? 0 : 1;
+      return PutText(out, std::string(kUsageLine) + kHelpText) ? 0 : 1;
     case Request::kVersion:
       return PutText(out, std::string("arbolith ") + kVersion + "\n") ? 0 : 1;
     case Request::kRefused:

@@ -52,8 +52,8 @@ Forecast Foreseen(const Seed& seed, int depth, const RunFiles* files) {
 // False when memory ran short: refused at the start (the console says so)
 // or while growing (told here). scene is null when no scene file is written.
 bool GrowWatched(Console& console, const SceneWriter* scene, Seed& seed, Turtle& turtle, int depth,
-                 double segments, Memory& memory) {
-  Progress progress(scene, segments, ProgressFits());
+                 double segments, Memory& memory, const Receivers* receivers) {
+  Progress progress(scene, segments, ProgressFits(), receivers);
 
   // A refusal the console has told already; the plant did not grow, and
   // the status says so.
@@ -61,6 +61,25 @@ bool GrowWatched(Console& console, const SceneWriter* scene, Seed& seed, Turtle&
   if (grown == Grown::kStarved) Complain("not enough memory");
   return grown == Grown::kWhole;
 }
+
+// The receivers of a scripted run: its files while one still takes the
+// plant, and its echo while it reaches standard output.
+class ScriptReceivers final : public Receivers {
+ public:
+  ScriptReceivers(const Console& console, bool echoed, const SceneWriter* scene,
+                  const RunFiles* files)
+      : console_(console), echoed_(echoed), scene_(scene), files_(files) {}
+  bool Any() const override {
+    return (echoed_ && !console_.Gone()) || (scene_ != nullptr && scene_->Writing()) ||
+           (files_ != nullptr && files_->MeshTaking());
+  }
+
+ private:
+  const Console& console_;
+  bool echoed_;               // the echo goes to standard output
+  const SceneWriter* scene_;  // or null: no scene file named
+  const RunFiles* files_;     // or null: Plant.inc alone
+};
 
 // With a second processor the file is written, and the records are
 // formed, while the next segments are drawn; on one, the threads would
@@ -160,8 +179,13 @@ int Run(Console& console, TextStream& stream, Memory& memory, Parts& parts,
     // would stall for hours after a failed open.
     const bool received = answers == nullptr || echoed || files == nullptr || files->AnyTaking();
     if (!StopRequested() && received) {
-      whole = GrowWatched(console, scenes ? &scene : nullptr, seed, turtle, depth,
-                          forecast.segments, memory);
+      // Nor one whose every receiver failed while it grew: a file past a
+      // size limit, a standard output whose reader left.
+      // The dialogue's own user watches it: only a script's run is ended so.
+      const SceneWriter* const taking = scenes ? &scene : nullptr;
+      const ScriptReceivers receivers(console, echoed, taking, files);
+      whole = GrowWatched(console, taking, seed, turtle, depth, forecast.segments, memory,
+                          answers != nullptr ? &receivers : nullptr);
     }
   }
   if (answers != nullptr) {
@@ -176,7 +200,7 @@ int Run(Console& console, TextStream& stream, Memory& memory, Parts& parts,
   // once when a stop was requested.
   scene.Finish();
   bool kept = !scenes || stream.Complete();
-  if (files != nullptr && !files->FinishMeshes()) kept = false;
+  if (files != nullptr && !files->FinishMeshes(whole)) kept = false;
   return opened && kept && whole ? 0 : 1;
 }
 
