@@ -10,6 +10,7 @@
 #include "driver/console/console.h"
 #include "driver/console/outputs.h"
 #include "driver/console/progress.h"
+#include "driver/console/receivers.h"
 #include "driver/console/run_threads.h"
 #include "driver/grower/forecast.h"
 #include "driver/grower/lsystem_forecast.h"
@@ -220,8 +221,10 @@ int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink&
   // A run that nobody would receive, neither a file nor the echo, would
   // take as long as the plant for nothing.
   if (echoed || files.AnyTaking()) {
-    Progress progress(scenes ? &scene : nullptr, static_cast<double>(forecast.segments),
-                      ProgressFits());
+    // Nor one whose every receiver failed while it grew.
+    const SceneWriter* const taking = scenes ? &scene : nullptr;
+    const ScriptReceivers receivers(console, echoed, taking, files);
+    Progress progress(taking, static_cast<double>(forecast.segments), ProgressFits(), &receivers);
     Watch watch(progress, turtle);
     LSystemWalk walk(*system, steps, random_seed, sinks, memory, &watch);
     if (walk.Reserve()) {
@@ -239,7 +242,7 @@ int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink&
   console.Flush();
   scene.Finish();
   bool kept = !scenes || stream.Complete();
-  if (!files.FinishMeshes()) kept = false;
+  if (!files.FinishMeshes(whole)) kept = false;
   return opened && kept && whole ? 0 : 1;
 }
 
