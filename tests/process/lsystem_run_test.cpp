@@ -4,8 +4,14 @@
 // not grow with the plant.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support.h"
@@ -145,6 +151,47 @@ TEST(LSystemRun, AStochasticPlantIsTheSeedsOnEveryProcessorCount) {
   const Outcome other = RunWith(folder.Path(), "", 20000, options);
   ASSERT_EQ(other.status, 0);
   EXPECT_NE(other.console + ReadFile(folder.File("Plant.inc")), first);
+}
+
+TEST(LSystemRun, AStopEndsInAWholeFileAndAFullDiskFails) {
+  TempFolder folder;
+  Write(folder.File("fig.txt"), "n = 16\ndelta = 20\naxiom: X\nX -> F[+X]F[-X]+X\nF -> FF\n");
+  {
+    // A stop once the plant is some megabytes under way: the records so
+    // far, whole, and the brace; the program ends by the signal.
+    Options options =
+        arbolith_test::WithArguments({"-q", "-l", folder.File("fig.txt"), "-o", folder.File("p.inc")});
+    arbolith_test::Program p(folder.Path(), options);
+    p.EndInput();
+    std::error_code error;
+    for (int i = 0; i < 20000; ++i) {
+      if (std::filesystem::file_size(folder.File("p.inc"), error) > 4000000 && !error) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(p.SendSignal(SIGINT));
+    const Outcome o = p.Finish(20000);
+    EXPECT_EQ(o.signal, SIGINT);
+    std::string scene = ReadFile(folder.File("p.inc"));
+    // The palette after the header, then records as a seed's plant has them.
+    const std::string palette_end = "   #end #end\r\n";
+    const std::size_t end = scene.find(palette_end);
+    ASSERT_NE(end, std::string::npos);
+    scene.erase(arbolith_test::kHeader.size(), end + palette_end.size() - arbolith_test::kHeader.size());
+    EXPECT_EQ(arbolith_test::SceneFault(scene), "") << scene.size() << " bytes";
+    EXPECT_GT(scene.size(), 4000000u);
+    EXPECT_LT(scene.size(), 800000000u);  // well short of the whole plant
+  }
+  {
+    // A full disk: told, status 1, and the echo still whole.
+    std::filesystem::create_symlink("/dev/full", folder.File("full.inc"));
+    Write(folder.File("small.txt"), kRightAngles);
+    const Outcome o = RunWith(folder.Path(), "", 20000,
+                              arbolith_test::WithArguments(
+                                  {"-l", folder.File("small.txt"), "-o", folder.File("full.inc")}));
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.console, "F[+F]F[+F[+F]F]F[+F]F\n");
+    EXPECT_NE(o.errors.find("No space left on device"), std::string::npos) << o.errors;
+  }
 }
 
 }  // namespace
