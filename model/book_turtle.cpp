@@ -1,6 +1,7 @@
 #include "model/book_turtle.h"
 
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 
 #include "numeric/trig.h"
@@ -20,7 +21,6 @@ Point ToPoint(const Vector3& v) {
 }
 
 bool operator==(const Point& a, const Point& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-bool operator!=(const Point& a, const Point& b) { return !(a == b); }
 
 // a * c + b * s, each product rounded, then the sum.
 Vector3 Mix(const Vector3& a, double c, const Vector3& b, double s) {
@@ -38,7 +38,39 @@ std::uint32_t ColourOf(double n) {
   return static_cast<std::uint32_t>(n);
 }
 
+// True when the triangle's corners are in a line, to within rounding: its
+// height is below 1e-6 of its longest side, or two corners are equal. A
+// polygon that comes back to its first vertex ends in such a triangle,
+// which no renderer draws. Corners that are not numbers are not a line.
+double SquaredLength(const Vector3& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
+Vector3 Between(const Point& from, const Point& to) {
+  return Vector3{static_cast<double>(to.x) - from.x, static_cast<double>(to.y) - from.y,
+                 static_cast<double>(to.z) - from.z};
+}
+bool Sliver(const Point& a, const Point& b, const Point& c) {
+  const Vector3 ab = Between(a, b);
+  const Vector3 ac = Between(a, c);
+  // |ab x ac| is twice the area: the longest side times the height.
+  const double area = SquaredLength(Cross(ab, ac));
+  double longest = SquaredLength(ab);
+  const double others[2] = {SquaredLength(ac), SquaredLength(Between(b, c))};
+  for (const double side : others) longest = side > longest ? side : longest;
+  return area <= 1e-12 * (longest * longest);
+}
+
 }  // namespace
+
+const BookTurtle::Angles::Entry& BookTurtle::Angles::Of(double degrees) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &degrees, sizeof bits);
+  Entry& e = entries[(bits * 0x9e3779b97f4a7c15u) >> (64 - kBits)];
+  if (!e.used || e.bits != bits) {
+    SinCos(degrees * kRadiansPerDegree, &e.sin, &e.cos);
+    e.bits = bits;
+    e.used = true;
+  }
+  return e;
+}
 
 BookTurtle::BookTurtle(const BookTurtleSettings& settings, SegmentSink& segments,
                        ShapeSink* shapes, Memory& memory)
@@ -125,27 +157,27 @@ double BookTurtle::Angle(const Module& module) const {
 }
 
 void BookTurtle::Turn(double degrees) {
-  double s;
-  double c;
-  SinCos(degrees * kRadiansPerDegree, &s, &c);
+  const Angles::Entry& a = angles_.Of(degrees);
+  const double s = a.sin;
+  const double c = a.cos;
   const Vector3 h = state_.heading;
   state_.heading = Mix(h, c, state_.left, s);
   state_.left = Mix(state_.left, c, h, -s);
 }
 
 void BookTurtle::Pitch(double degrees) {
-  double s;
-  double c;
-  SinCos(degrees * kRadiansPerDegree, &s, &c);
+  const Angles::Entry& a = angles_.Of(degrees);
+  const double s = a.sin;
+  const double c = a.cos;
   const Vector3 h = state_.heading;
   state_.heading = Mix(h, c, state_.up, -s);
   state_.up = Mix(state_.up, c, h, s);
 }
 
 void BookTurtle::Roll(double degrees) {
-  double s;
-  double c;
-  SinCos(degrees * kRadiansPerDegree, &s, &c);
+  const Angles::Entry& a = angles_.Of(degrees);
+  const double s = a.sin;
+  const double c = a.cos;
   const Vector3 l = state_.left;
   state_.left = Mix(l, c, state_.up, s);
   state_.up = Mix(state_.up, c, l, -s);
@@ -201,7 +233,7 @@ void BookTurtle::Vertex() {
   OpenPolygon& polygon = open_.Top();
   const Point v = ToPoint(state_.position);
   if (v == polygon.last) return;
-  if (polygon.last != polygon.first && v != polygon.first && shapes_ != nullptr) {
+  if (shapes_ != nullptr && !Sliver(polygon.first, polygon.last, v)) {
     ShowColour();
     shapes_->PutTriangle(polygon.first, polygon.last, v);
   }

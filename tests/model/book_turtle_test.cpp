@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "model/fan_out.h"
 #include "numeric/trig.h"
 #include "tests/support.h"
 
@@ -179,7 +180,7 @@ struct SegmentCase {
 
 TEST(BookTurtle, SegmentsStepsAndWidths) {
   const SC a = Of(30);
-  const float r1 = static_cast<float>(1 * 0.5 * 0.02);  // the first width's radius
+  const float r1 = static_cast<float>(10 * 0.5 * 0.02);  // the first width's radius
   const SegmentCase kCases[] = {
       {"F", {Seg({0, 0, 0}, {0, 1, 0}, r1)}},
       {"F(2.5)f(3)F", {Seg({0, 0, 0}, {0, 2.5f, 0}, r1), Seg({0, 5.5f, 0}, {0, 6.5f, 0}, r1)}},
@@ -189,10 +190,10 @@ TEST(BookTurtle, SegmentsStepsAndWidths) {
        {Seg({0, 0, 0}, {static_cast<float>(-a.s), static_cast<float>(a.c), 0},
             static_cast<float>(4 * 0.5 * 0.02)),
         Seg({0, 0, 0}, {0, 1, 0}, r1)}},
-      // ! lowers by 0.125, never below zero; !(w) sets any width.
-      {"!(0.3)!F!F!F!F!(-2)F",
-       {Seg({0, 0, 0}, {0, 1, 0}, static_cast<float>((0.3 - 0.125) * 0.5 * 0.02)),
-        Seg({0, 1, 0}, {0, 2, 0}, static_cast<float>(((0.3 - 0.125) - 0.125) * 0.5 * 0.02)),
+      // ! lowers by 1, never below zero; !(w) sets any width.
+      {"!(2.3)!F!F!F!F!(-2)F",
+       {Seg({0, 0, 0}, {0, 1, 0}, static_cast<float>((2.3 - 1) * 0.5 * 0.02)),
+        Seg({0, 1, 0}, {0, 2, 0}, static_cast<float>(((2.3 - 1) - 1) * 0.5 * 0.02)),
         Seg({0, 2, 0}, {0, 3, 0}, 0), Seg({0, 3, 0}, {0, 4, 0}, 0),
         Seg({0, 4, 0}, {0, 5, 0}, static_cast<float>(-2 * 0.5 * 0.02))}},
       // Only the first parameter counts.
@@ -361,6 +362,8 @@ TEST(BookTurtle, PolygonsAreFansFromTheirFirstVertex) {
       {"{F+F+F}", "sstst", {{o, a, b}, {o, b, c}}},
       // Back at the first vertex: no triangle with two equal corners.
       {"{f|f}", "", {}},
+      // Nor with its corners in a line.
+      {"{ff+f}", "t", {{o, {0, 2, 0}, {-1, 2, 0}}}},
       // A step of no length adds no vertex.
       {"{f+f+f+f(0)}", "tt", {{o, a, b}, {o, b, c}}},
       // Vertices of a branch inside a polygon are the polygon's.
@@ -395,6 +398,27 @@ TEST(BookTurtle, WithoutAShapeSinkPolygonsAndColoursAreDropped) {
   BookTurtle turtle(Delta(90), out);
   Feed(turtle, "'{F+F+F}'F");
   EXPECT_EQ(out.all.size(), 4u);
+}
+
+TEST(BookTurtle, FannedOutEveryOutputTakesTheSameShapesInTheSameOrder) {
+  Recorder first;
+  Recorder second;
+  arbolith::SegmentFanOut segments;
+  arbolith::ShapeFanOut shapes;
+  for (Recorder* r : {&first, &second}) {
+    ASSERT_TRUE(segments.Add(*r));
+    ASSERT_TRUE(shapes.Add(*r));
+  }
+  BookTurtle turtle(Delta(90), segments, &shapes);
+  Feed(turtle, "F'{f+f+F}''F");
+  EXPECT_EQ(first.events, "sc1tstc3s");
+  EXPECT_EQ(second.events, first.events);
+  ASSERT_EQ(first.triangles.size(), 2u);
+  ASSERT_EQ(second.triangles.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(std::memcmp(second.triangles[i].data(), first.triangles[i].data(), 3 * sizeof(Point)),
+              0);
+  }
 }
 
 TEST(BookTurtle, TheBranchStackGrowsWithTheNestingOnly) {
