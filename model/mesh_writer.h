@@ -66,6 +66,9 @@ class MeshWriter : public SegmentSink {
   std::uint64_t Kept() const { return kept_; }
   // Segments no mesh can hold (model/cylinder.h), left out of the file.
   std::uint64_t LeftOut() const { return leftout_; }
+  // True once more segments came than the writer was told to expect: the
+  // file has no room for them and is not finished as a valid one.
+  bool Outgrown() const { return over_; }
   unsigned Sides() const { return sides_; }
   double Scale() const { return rings_.Shape().Scale(); }
 

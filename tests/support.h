@@ -502,7 +502,7 @@ constexpr const char* kProgram = nullptr;  // a target that spawns must define A
 
 // The caps on every spawned run. The largest file a test expects is the
 // bush at depth 10, 80 MB; the slowest run, that bush under an emulator,
-// takes well under a minute.
+// ends far inside the caps.
 constexpr long long kFileCap = 1LL << 30;  // bytes
 constexpr long long kCpuCap = 180;         // seconds of processor time
 constexpr int kWallCapMs = 240000;         // milliseconds of waiting
@@ -969,7 +969,8 @@ inline std::string ProgramForLimitedRuns(const TempFolder& folder, std::string* 
 
 // The line a refused command line ends on, on standard error.
 inline constexpr char kUsageLine[] =
-    "Usage: arbolith [-s SEED -d DEPTH [-q]] [-o FILE]... | --help | --version\n";
+    "Usage: arbolith [-s SEED -d DEPTH [-q] | -l FILE [-d N] [--random-seed N] [-q]]\n"
+    "                [-o FILE]... | --help | --version\n";
 
 // A run given these arguments, its standard error kept apart to be checked.
 inline Options WithArguments(std::vector<std::string> arguments) {

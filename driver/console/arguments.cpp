@@ -11,7 +11,8 @@ namespace arbolith {
 namespace {
 
 const char kUsageLine[] =
-    "Usage: arbolith [-s SEED -d DEPTH [-q]] [-o FILE]... | --help | --version\n";
+    "Usage: arbolith [-s SEED -d DEPTH [-q] | -l FILE [-d N] [--random-seed N] [-q]]\n"
+    "                [-o FILE]... | --help | --version\n";
 
 // What --help prints after the usage line. The seed language is the
 // README's table in five lines; the rest is in the manual page.
@@ -25,11 +26,10 @@ const char kHelpText[] =
     "  -o, --output FILE  write FILE instead of Plant.inc, by its extension:\n"
     "                     .inc POV-Ray, .glb glTF binary, .obj Wavefront OBJ and\n"
     "                     its .mtl; repeatable; -o - is the .inc on standard output\n"
-    "  --sides N          a mesh's sides, 3 to 24 (12; 6 above 65,536 segments)\n"
-    "  --scale S          a mesh's metres a scene unit (0.01; Plant.inc: unscaled)\n"
+    "  --sides N --scale S  a mesh's sides, 3 to 24, and metres a unit (0.01)\n"
     "  e.g. arbolith -s 'd[ld][rd]d' -d 5 -o bush.inc -o bush.glb\n"
-    "Every d in the seed stands for the whole seed again, one level deeper; at\n"
-    "the depth it draws one segment.\n"
+    "  -l, --lsystem FILE grow the L-system in FILE (-: standard input), echoing its\n"
+    "                     word; -d N sets its n, --random-seed N its choices (1)\n"
     "  d        at the depth: draw a segment; below it: the seed one level deeper\n"
     "  l r i o  turn left, right, in, out by 30 degrees\n"
     "  Lc Rc    scale the length, the radius by (code of c - 48) / 10: L5 halves\n"
@@ -45,7 +45,9 @@ const char kHelpText[] =
 // the command line, the prefixes of the long names, the refusal of an
 // option given twice and the refusal of a whole number that is not digits
 // alone (NumberRefusal) are the same for every row.
-enum class Key { kSeed, kDepth, kOutput, kQuiet, kHelp, kVersion, kSides, kScale };
+enum class Key {
+  kSeed, kDepth, kOutput, kQuiet, kHelp, kVersion, kSides, kScale, kLSystem, kRandomSeed
+};
 struct Option {
   Key key;
   char letter;       // its short name, or 0 for a long name alone
@@ -58,6 +60,7 @@ constexpr Option kOptions[] = {
     {Key::kOutput, 'o', "output", true, true}, {Key::kQuiet, 'q', "quiet", false, false},
     {Key::kHelp, 'h', "help", false, false},   {Key::kVersion, 'V', "version", false, false},
     {Key::kSides, 0, "sides", true, false},    {Key::kScale, 0, "scale", true, false},
+    {Key::kLSystem, 'l', "lsystem", true, false}, {Key::kRandomSeed, 0, "random-seed", true, false},
 };
 constexpr std::size_t kOptionCount = sizeof kOptions / sizeof kOptions[0];
 
@@ -203,6 +206,12 @@ std::string Take(CommandLine& line, const Option& o, const char* value) {
       line.depth_value = static_cast<std::int16_t>(depth);
       return why;
     }
+    case Key::kLSystem:
+      line.lsystem = value;
+      return "";
+    case Key::kRandomSeed:
+      line.random_seed = value;
+      return "";
     case Key::kOutput:
       if (line.count == kMostOutputs) {
         return "more than " + std::to_string(kMostOutputs) + " outputs";
@@ -268,10 +277,18 @@ const Option* ShortOption(char letter) {
 
 // The checks of the options as a whole, once every one was read.
 CommandLine Checked(CommandLine line) {
-  if ((line.seed == nullptr) != (line.depth == nullptr)) {
+  if (line.lsystem != nullptr && line.seed != nullptr) {
+    return Refused("-s and -l go apart: grow the seed or an L-system file, not both");
+  }
+  if (line.random_seed != nullptr && line.lsystem == nullptr) {
+    return Refused("--random-seed goes with -l");
+  }
+  if (line.lsystem == nullptr && (line.seed == nullptr) != (line.depth == nullptr)) {
     return Refused("-s and -d go together: give both, or neither for the dialogue");
   }
-  line.request = line.seed != nullptr ? Request::kScripted : Request::kDialogue;
+  line.request = line.lsystem != nullptr ? Request::kLSystem
+                 : line.seed != nullptr  ? Request::kScripted
+                                         : Request::kDialogue;
   for (std::size_t i = 0; i < line.count; ++i) {
     Output& o = line.outputs[i];
     for (std::size_t j = 0; j < i; ++j) {
@@ -414,6 +431,7 @@ int AnswerCommandLine(const CommandLine& line, ByteSink& out, ByteSink& err) {
       return Refuse(line.refusal, err);
     case Request::kDialogue:
     case Request::kScripted:
+    case Request::kLSystem:
       break;
   }
   return 0;  // the run is the caller's

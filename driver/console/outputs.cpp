@@ -54,8 +54,8 @@ MeshThreads ThreadsFor(Format format, std::size_t outputs) {
   MeshThreads threads;
   // Beside other outputs each mesh file writes in smaller batches: the
   // scene file's threads and buffers, and the other mesh files', share the
-  // run's 8 MiB with it, and a write of 64 KiB costs the kernel about what
-  // one of 512 KiB does a byte.
+  // run's 8 MiB with it, and a smaller write costs the kernel little more
+  // a byte (docs/performance.md).
   if (outputs > 1) threads.batch = outputs < 8 ? 128 * 1024 : 64 * 1024;
   const unsigned n = UsableProcessors();
   if (outputs != 1 || n < 2) return threads;
@@ -167,14 +167,17 @@ bool RunFiles::OpenScenes() {
 }
 
 bool RunFiles::OpenMeshes(const Forecast& forecast, SegmentFanOut& fan) {
-  const std::uint64_t most = MostSegments(forecast.segments);
+  char count[kCountRoom];
+  PutCount(forecast, count);
+  return OpenMeshes(MostSegments(forecast.segments), count, fan);
+}
+
+bool RunFiles::OpenMeshes(std::uint64_t most, const char* count, SegmentFanOut& fan) {
   for (std::size_t i = 0; i < count_; ++i) {
     const Output& o = outputs_[i];
     if (o.format == Format::kScene) continue;
     if (o.format == Format::kGlb && !GlbWriter::Fits(most, mesh_)) {
       char line[512];
-      char count[kCountRoom];
-      PutCount(forecast, count);
       std::snprintf(line, sizeof line, "%.300s: the plant's %s segments do not fit a .glb (4 GiB at most)",
                     o.name, count);
       Complain(line);
@@ -273,6 +276,12 @@ bool RunFiles::FinishMeshes(bool grown) {
            0);
     }
     all = all && whole;
+    if (m->writer->Outgrown()) {
+      Tell(outputs_[i].name,
+           ": the plant outgrew the segments the file was opened for (its size allows no "
+           "more): it is not finished as glTF",
+           0);
+    }
     const std::uint64_t left = m->writer->LeftOut();
     if (left > 0) {
       Tell(outputs_[i].name,

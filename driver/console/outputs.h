@@ -98,9 +98,13 @@ class RunFiles {
   // written all the same, the bytes it would be beside it. False, told,
   // when one did not open or begin.
   bool OpenMeshes(const Forecast& forecast, SegmentFanOut& fan);
-  // Ends every mesh file begun, each count of segments left out told;
-  // grown: the plant grew whole (or a stop ended it), else each is
-  // abandoned (model/mesh_writer.h). True when every one is whole.
+  // The same for a plant of at most most segments, count their text for
+  // the refusal of a .glb they do not fit.
+  bool OpenMeshes(std::uint64_t most, const char* count, SegmentFanOut& fan);
+  // Ends every mesh file begun, each count of segments left out told, and
+  // each that outgrew the segments it was opened for; grown: the plant
+  // grew whole (or a stop ended it), else each is abandoned
+  // (model/mesh_writer.h). True when every one is whole.
   bool FinishMeshes(bool grown);
   // True when some file takes the plant: a scene file opened or a mesh
   // file begun.

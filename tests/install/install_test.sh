@@ -2,11 +2,12 @@
 # What `cmake --install` puts in a prefix, and the same under DESTDIR
 # staging: exactly the user's files, the programs executable, and the
 # installed render command finding its scene and telling its version.
-#   install_test.sh BUILD PROGRAM BINDIR DATADIR MANDIR DOCDIR
-# BUILD is the build tree, PROGRAM the built arbolith, the rest the
-# folders relative to the prefix.
+#   install_test.sh BUILD PROGRAM BINDIR DATADIR MANDIR DOCDIR [PAGE]
+# BUILD is the build tree, PROGRAM the built arbolith, the next four the
+# folders relative to the prefix, and PAGE the page the build was
+# configured with, if any (a build made ready for the packages).
 set -uo pipefail
-build=$1 program=$2 bindir=$3 datadir=$4 mandir=$5 docdir=$6
+build=$1 program=$2 bindir=$3 datadir=$4 mandir=$5 docdir=$6 page=${7:-}
 work=$(mktemp -d "${TMPDIR:-/tmp}/arbolith-install.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 status=0
@@ -14,7 +15,7 @@ fail() { echo "FAIL: $*"; status=1; }
 
 expected=$(printf '%s\n' "$bindir/arbolith" "$bindir/arbolith-render" \
   "$datadir/arbolith/view.pov" "$mandir/man1/arbolith-render.1" "$mandir/man1/arbolith.1" \
-  "$docdir/README.md" | LC_ALL=C sort)
+  "$docdir/README.md" ${page:+"$datadir/arbolith/arbolith.html"} | LC_ALL=C sort)
 
 # Every file and link below a folder, relative to it.
 listing() { (cd "$1" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort); }
@@ -34,6 +35,9 @@ for name in arbolith arbolith-render; do
 done
 cmp -s "$work/prefix/$datadir/arbolith/view.pov" "$(dirname "$0")/../../scene/view.pov" \
   || fail "view.pov is not the source tree's"
+if [ -n "$page" ]; then
+  cmp -s "$work/prefix/$datadir/arbolith/arbolith.html" "$page" || fail "arbolith.html is not $page"
+fi
 
 # The render command finds the scene of its own prefix, not the source
 # tree's, and carries the program's version.
