@@ -889,7 +889,8 @@ inline Outcome RunWith(const std::string& folder, const std::string& input, int 
 
 // The line a refused command line ends on, on standard error.
 inline constexpr char kUsageLine[] =
-    "Usage: arbolith [-s SEED -d DEPTH [-q]] [-o FILE]... | --help | --version\n";
+    "Usage: arbolith [-s SEED -d DEPTH [-q] | -l FILE [-d N] [--random-seed N] [-q]]\n"
+    "                [-o FILE]... | --help | --version\n";
 
 // A run given these arguments, its standard error kept apart to be checked.
 inline Options WithArguments(std::vector<std::string> arguments) {

@@ -10,7 +10,8 @@ namespace arbolith {
 namespace {
 
 const char kUsageLine[] =
-    "Usage: arbolith [-s SEED -d DEPTH [-q]] [-o FILE]... | --help | --version\n";
+    "Usage: arbolith [-s SEED -d DEPTH [-q] | -l FILE [-d N] [--random-seed N] [-q]]\n"
+    "                [-o FILE]... | --help | --version\n";
 
 // What --help prints after the usage line. The seed language is the
 // README's table in five lines; the rest is in the manual page.
@@ -25,8 +26,9 @@ const char kHelp[] =
     "                     .inc POV-Ray, .glb glTF binary, .obj Wavefront OBJ;\n"
     "                     repeatable; -o - is the .inc on standard output\n"
     "  e.g. arbolith -s 'd[ld][rd]d' -d 5 -o bush.inc -o bush.glb\n"
-    "Every d in the seed stands for the whole seed again, one level deeper; at\n"
-    "the depth it draws one segment.\n"
+    "  -l, --lsystem FILE grow the L-system in FILE, in the book's notation (-:\n"
+    "                     standard input), echoing its word; -d N sets its n\n"
+    "  --random-seed N    the choices of stochastic productions (default 1)\n"
     "  d        at the depth: draw a segment; below it: the seed one level deeper\n"
     "  l r i o  turn left, right, in, out by 30 degrees\n"
     "  Lc Rc    scale the length, the radius by (code of c - 48) / 10: L5 halves\n"
@@ -72,6 +74,10 @@ CommandLine Refused(std::string why) {
 bool TakeValue(CommandLine& line, char option, const char* value) {
   if (option == 's') {
     line.seed = value;
+  } else if (option == 'l') {
+    line.lsystem = value;
+  } else if (option == 'r') {
+    line.random_seed = value;
   } else if (option == 'd') {
     line.depth = value;
   } else {
@@ -83,10 +89,18 @@ bool TakeValue(CommandLine& line, char option, const char* value) {
 
 // The checks of the options as a whole, once every one was read.
 CommandLine Checked(CommandLine line) {
-  if ((line.seed == nullptr) != (line.depth == nullptr)) {
+  if (line.lsystem != nullptr && line.seed != nullptr) {
+    return Refused("-s and -l go apart: grow the seed or an L-system file, not both");
+  }
+  if (line.random_seed != nullptr && line.lsystem == nullptr) {
+    return Refused("--random-seed goes with -l");
+  }
+  if (line.lsystem == nullptr && (line.seed == nullptr) != (line.depth == nullptr)) {
     return Refused("-s and -d go together: give both, or neither for the dialogue");
   }
-  line.request = line.seed != nullptr ? Request::kScripted : Request::kDialogue;
+  line.request = line.lsystem != nullptr ? Request::kLSystem
+                 : line.seed != nullptr  ? Request::kScripted
+                                         : Request::kDialogue;
   for (std::size_t i = 0; i < line.count; ++i) {
     Output& o = line.outputs[i];
     for (std::size_t j = 0; j < i; ++j) {
@@ -151,6 +165,8 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
       if (Abbreviates(name, n, "seed")) valued = 's';
       else if (Abbreviates(name, n, "depth")) valued = 'd';
       else if (Abbreviates(name, n, "output")) valued = 'o';
+      else if (Abbreviates(name, n, "lsystem")) valued = 'l';
+      else if (Abbreviates(name, n, "random-seed")) valued = 'r';
       if (valued != 0) {
         const char* value = equals != nullptr ? equals + 1 : (i + 1 < argc ? argv[++i] : nullptr);
         if (value == nullptr) return missing(a);
@@ -173,7 +189,7 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
         if (*c == 'V') return Answer(Request::kVersion);
         if (*c == 'q') {
           line.quiet = true;
-        } else if (*c == 's' || *c == 'd' || *c == 'o') {
+        } else if (*c == 's' || *c == 'd' || *c == 'o' || *c == 'l') {
           const char* value = c[1] != '\0' ? c + 1 : (i + 1 < argc ? argv[++i] : nullptr);
           if (value == nullptr) return missing(a);
           if (!TakeValue(line, *c, value)) return full();
@@ -205,6 +221,7 @@ int AnswerCommandLine(const CommandLine& line, ByteSink& out, ByteSink& err) {
       return Refuse(line.refusal, err);
     case Request::kDialogue:
     case Request::kScripted:
+    case Request::kLSystem:
       break;
   }
   return 0;  // the run is the caller's

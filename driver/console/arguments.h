@@ -17,6 +17,7 @@ namespace arbolith {
 enum class Request {
   kDialogue,  // no -s and -d: the dialogue, on the outputs named (Plant.inc without -o)
   kScripted,  // -s and -d: the growth without prompts
+  kLSystem,   // -l FILE: the L-system's growth without prompts, -d overriding its n
   kHelp,      // --help, -h: the usage on standard output
   kVersion,   // --version, -V: "arbolith X.Y.Z" on standard output
   kRefused,   // anything else: the refusal and the usage line on standard error
@@ -42,21 +43,25 @@ struct CommandLine {
   std::string refusal;          // for kRefused: the line after "arbolith: "
   const char* seed = nullptr;   // -s's text, for kScripted; points into argv
   const char* depth = nullptr;  // -d's text
+  const char* lsystem = nullptr;      // -l's file name, "-" for standard input; into argv
+  const char* random_seed = nullptr;  // --random-seed's text, with -l
   bool quiet = false;           // -q: no echo on standard output
   Output outputs[kMostOutputs] = {};
   std::size_t count = 0;  // outputs named; none is Plant.inc
 };
 
 // Reads argv[1] .. argv[argc - 1] as GNU getopt_long would with the options
-// --seed, --depth, --output (each with a value: "--seed X", "--seed=X",
-// "-s X", "-sX"), --quiet, --help and --version (-s, -d, -o, -q, -h, -V):
+// --seed, --depth, --output, --lsystem, --random-seed (each with a value:
+// "--seed X", "--seed=X", "-s X", "-sX"), --quiet, --help and --version
+// (-s, -d, -o, -l, -q, -h, -V; --random-seed has no short form):
 // options are taken before operands wherever they stand; a long option may
 // be shortened to any prefix ("--ver"); short options may be bundled
 // ("-qs d"); "--" ends the options; --help and --version answer at once,
 // the first met deciding. The program takes no operand, so the first one,
 // "-" and "" included, is refused when no option decided first; so is an
 // option without its value, or with one it takes none ("--help=x"), -s
-// without -d or -d without -s, an output name of another extension, a name
+// without -d or -d without -s (-d goes with -l too, -s never),
+// --random-seed without -l, an output name of another extension, a name
 // given twice, more than kMostOutputs of them, and -q or "-o -" with the
 // dialogue, which has standard output for itself. "-o -" is the scene file
 // on standard output. Precondition: argv[0] .. argv[argc - 1] are

@@ -7,6 +7,7 @@
 #include "driver/console/console.h"
 #include "driver/console/dialogue.h"
 #include "driver/grower/forecast.h"
+#include "driver/console/lsystem_run.h"
 #include "driver/console/outputs.h"
 #include "model/glb_writer.h"
 #include "platform/system.h"
@@ -65,7 +66,8 @@ int main(int argc, char** argv) try {
   // an existing plant.
   const arbolith::CommandLine line = arbolith::ReadCommandLine(argc, argv);
   const bool run = line.request == arbolith::Request::kDialogue ||
-                   line.request == arbolith::Request::kScripted;
+                   line.request == arbolith::Request::kScripted ||
+                   line.request == arbolith::Request::kLSystem;
   if (!run) {
     const int status = arbolith::AnswerCommandLine(line, out, err);
     // A stop while the answer waited for room ends the program by it, as
@@ -88,6 +90,11 @@ int main(int argc, char** argv) try {
     answers = &given;
   }
   if (const int refused = CheckOutputs(line, answers, err)) return refused;
+  if (line.request == arbolith::Request::kLSystem) {
+    const int status = arbolith::RunLSystem(line, in, out, err);
+    arbolith::EndByStopSignal();
+    return status;
+  }
 
   Dropped dropped;
   const bool echo = !line.quiet && !ToStandardOutput(line);

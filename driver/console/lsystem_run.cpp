@@ -1,0 +1,183 @@
+#include "driver/console/lsystem_run.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "driver/console/console.h"
+#include "driver/console/outputs.h"
+#include "driver/console/progress.h"
+#include "driver/console/run_threads.h"
+#include "driver/grower/forecast.h"
+#include "driver/grower/lsystem_forecast.h"
+#include "driver/grower/lsystem_reader.h"
+#include "driver/grower/lsystem_walk.h"
+#include "driver/grower/word_echo.h"
+#include "model/scene_writer.h"
+#include "model/text_stream.h"
+#include "platform/system.h"
+
+namespace arbolith {
+namespace {
+
+class Dropped final : public ByteSink {
+ public:
+  bool Put(const char*, std::size_t) override { return true; }
+};
+
+// A file read through the C library, which every target has.
+class FileSource final : public ByteSource {
+ public:
+  explicit FileSource(std::FILE* file) : file_(file) {}
+  ~FileSource() override { std::fclose(file_); }
+  std::size_t Get(char* bytes, std::size_t n) override { return std::fread(bytes, 1, n, file_); }
+  bool Failed() const { return std::ferror(file_) != 0; }
+
+ private:
+  std::FILE* file_;
+};
+
+// Every module to two sinks in turn.
+class ModulePair final : public ModuleSink {
+ public:
+  ModulePair(ModuleSink& first, ModuleSink* second) : first_(first), second_(second) {}
+  void PutModule(const Module& m) override {
+    first_.PutModule(m);
+    if (second_ != nullptr) second_->PutModule(m);
+  }
+
+ private:
+  ModuleSink& first_;
+  ModuleSink* second_;
+};
+
+// A whole number from 0 to most, in decimal digits alone.
+bool ReadWhole(const char* text, unsigned long long most, unsigned long long* value) {
+  if (*text == '\0') return false;
+  unsigned long long v = 0;
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9') return false;
+    const unsigned d = static_cast<unsigned>(*c - '0');
+    if (v > (most - d) / 10) return false;
+    v = v * 10 + d;
+  }
+  *value = v;
+  return true;
+}
+
+void Tell(const std::string& text) { Complain(text.c_str()); }
+
+}  // namespace
+
+int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink& err,
+               Memory& memory) {
+  // The values of the command line first: they need no file.
+  unsigned long long steps_given = 0;
+  if (line.depth != nullptr && !ReadWhole(line.depth, kMostSteps, &steps_given)) {
+    return Refuse("-d with -l takes a whole number of steps from 0 to " +
+                      std::to_string(kMostSteps),
+                  err);
+  }
+  unsigned long long random_seed = kDefaultRandomSeed;
+  if (line.random_seed != nullptr && !ReadWhole(line.random_seed, ~0ull, &random_seed)) {
+    return Refuse("--random-seed takes a whole number from 0 to 18446744073709551615", err);
+  }
+
+  // The file, read whole and checked before any output is touched.
+  const bool standard_input = std::strcmp(line.lsystem, "-") == 0;
+  const std::string name = standard_input ? "standard input" : line.lsystem;
+  std::unique_ptr<LSystem> system(new LSystem);
+  ReadError error;
+  bool read;
+  if (standard_input) {
+    read = ReadLSystem(in, system.get(), &error);
+  } else {
+    std::FILE* file = std::fopen(line.lsystem, "rb");
+    if (file == nullptr) {
+      Tell(name + ": " + std::strerror(errno));
+      return 2;
+    }
+    FileSource source(file);
+    read = ReadLSystem(source, system.get(), &error);
+    if (source.Failed()) {
+      Tell(name + ": the file could not be read whole");
+      return 2;
+    }
+  }
+  if (!read) {
+    Tell(name + ":" + std::to_string(error.line) + ":" + std::to_string(error.column) + ": " +
+         error.message);
+    return 2;
+  }
+  if (line.depth == nullptr && !system->has_steps) {
+    Tell(name + ": the file gives no n (n = STEPS): give it, or -d STEPS");
+    return 2;
+  }
+  const int steps = line.depth != nullptr ? static_cast<int>(steps_given) : system->steps;
+  const WordForecast forecast = ForeseeWord(*system, steps);
+
+  const Output plant{kSceneFileName, Format::kScene};
+  const Output* outputs = line.count > 0 ? line.outputs : &plant;
+  const std::size_t count = line.count > 0 ? line.count : 1;
+  bool to_standard_output = false;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (std::strcmp(outputs[i].name, "-") == 0) to_standard_output = true;
+  }
+  RunFiles files(outputs, count, memory);
+  if (static_cast<double>(forecast.segments) > kLargePlant) {
+    // A record takes about 96 bytes, as the seed's do.
+    const std::string where = files.SceneWhere();
+    std::string note = "this plant has " + SegmentsText(forecast);
+    if (!where.empty()) {
+      note += std::string(": ") + (forecast.exact ? "about " : "at most about ") +
+              SizeText(static_cast<double>(forecast.segments) * 96) + " " + where;
+    }
+    Tell(note);
+  }
+
+  TextStream stream(WritesHere(), memory);
+  if (!stream.Ready()) {
+    Complain("not enough memory");
+    return 1;
+  }
+  SceneWriter scene(stream, FormsHere(), memory, FormersHere(files.Meshes()));
+  const bool scenes = files.Scenes();
+  bool opened = files.OpenScenes();
+  stream.Attach(files.Sink());
+  scene.Begin();
+
+  Dropped dropped;
+  const bool echoed = !line.quiet && !to_standard_output;
+  Console console(&in, echoed ? &out : static_cast<ByteSink*>(&dropped));
+  if (!console.Ready()) {
+    Complain("not enough memory");
+    return 1;
+  }
+  WordEcho word(console);
+  ModulePair sinks(word, nullptr);
+  bool whole = true;
+  // A run that nobody would receive, neither a file nor the echo, would
+  // take as long as the plant for nothing.
+  if (echoed || files.AnyTaking()) {
+    Progress progress(scenes ? &scene : nullptr, static_cast<double>(forecast.segments),
+                      ProgressFits());
+    LSystemWalk walk(*system, steps, random_seed, sinks, memory, &progress);
+    if (walk.Reserve()) {
+      walk.Walk();
+    } else {
+      Complain("not enough memory");
+      whole = false;
+    }
+  }
+  if (echoed) console.Write("\n");
+  console.Flush();
+  scene.Finish();
+  bool kept = !scenes || stream.Complete();
+  if (!files.FinishMeshes()) kept = false;
+  return opened && kept && whole ? 0 : 1;
+}
+
+}  // namespace arbolith
