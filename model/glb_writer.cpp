@@ -205,7 +205,8 @@ bool GlbWriter::Finish() {
     }
     batch_.Zeros((4 - indices % 4) % 4);
   }
-  bool good = batch_.Send() && !over_;
+  // An abandoned file keeps the zeros of its head: it is never glTF.
+  bool good = batch_.Send() && !over_ && !abandoned_;
   good = good && Describe(positions, indices);
   return sink_.Close() && good;
 }

@@ -51,10 +51,24 @@ class MeshWriter : public SegmentSink {
   // After the last segment: the rest of the file, then the sink is closed.
   // True when every byte reached the sink and the file is whole.
   virtual bool Finish() = 0;
+  // Before Finish(), when the plant is not whole (its growth ran short of
+  // memory): a file that only its end makes readable (a .glb's head) is
+  // finished without it, so that no tool takes a part of the plant for
+  // the plant; an .obj keeps its whole lines, as a cut one does.
+  void Abandon() { abandoned_ = true; }
+
+  // True while its bytes can still reach the file; asked on the drawing
+  // thread, it may lag by the chunks a crew is forming.
+  bool Taking() const {
+    return crew_ != nullptr ? !stopped_.load(std::memory_order_relaxed) : batch_.Good();
+  }
 
   std::uint64_t Kept() const { return kept_; }
   // Segments no mesh can hold (model/cylinder.h), left out of the file.
   std::uint64_t LeftOut() const { return leftout_; }
+  // True once more segments came than the writer was told to expect: the
+  // file has no room for them and is not finished as a valid one.
+  bool Outgrown() const { return over_; }
   unsigned Sides() const { return sides_; }
 
  protected:
@@ -107,6 +121,7 @@ class MeshWriter : public SegmentSink {
   // The kept segments the file has room for; more are not taken, and set over_.
   std::uint64_t most_kept_ = ~std::uint64_t{0};
   bool over_ = false;
+  bool abandoned_ = false;  // Abandon() was called
   unsigned sides_;
 
  private:

@@ -72,6 +72,11 @@ unsigned long long SceneWriter::Sent() const {
                                                  : stream_.Sent();
 }
 
+bool SceneWriter::Writing() const {
+  return records_ != nullptr || crew_ != nullptr ? writing_.load(std::memory_order_relaxed)
+                                                 : stream_.Writing();
+}
+
 void SceneWriter::PutSegment(const Point& start, const Point& end, float radius) {
   waiting_[count_++] = Waiting{start, end, radius, kCylinder, static_cast<std::uint16_t>(colour_)};
   if (count_ == limit_) Flush();
@@ -110,6 +115,7 @@ void SceneWriter::StartRecords() {
   records_ = Relay::Start(kChunk * sizeof(Waiting), memory_, FormChunk, this, "arbolith-form");
   if (records_ == nullptr) return;
   sent_.store(stream_.Sent(), std::memory_order_relaxed);
+  writing_.store(stream_.Writing(), std::memory_order_relaxed);
   waiting_ = reinterpret_cast<Waiting*>(records_->Take());
   limit_ = kChunk;
 }
@@ -119,6 +125,7 @@ void SceneWriter::FormChunk(void* writer, char* segments, std::size_t bytes) {
   const Waiting* const chunk = reinterpret_cast<const Waiting*>(segments);
   for (std::size_t i = 0; i < bytes / sizeof(Waiting); ++i) w->Form(w->memo_, chunk + i);
   w->sent_.store(w->stream_.Sent(), std::memory_order_relaxed);
+  w->writing_.store(w->stream_.Writing(), std::memory_order_relaxed);
 }
 
 bool SceneWriter::StartCrew() {
@@ -140,6 +147,7 @@ bool SceneWriter::StartCrew() {
     return false;
   }
   sent_.store(stream_.Sent(), std::memory_order_relaxed);
+  writing_.store(stream_.Writing(), std::memory_order_relaxed);
   waiting_ = reinterpret_cast<Waiting*>(crew_->Take());
   limit_ = kCrewChunk;
   return true;
@@ -194,6 +202,7 @@ void SceneWriter::FormCrewChunk(void* writer, unsigned worker, char* segments, s
   for (std::size_t i = formed; i < count; ++i) w->Form(f.memo, chunk + i);
   if (!w->stream_.Writing()) w->stopped_.store(true, std::memory_order_relaxed);
   w->sent_.store(w->stream_.Sent(), std::memory_order_relaxed);
+  w->writing_.store(w->stream_.Writing(), std::memory_order_relaxed);
 }
 
 void SceneWriter::FormWaiting() {

@@ -88,6 +88,9 @@ class SceneWriter final : public SegmentSink, public ShapeSink {
   // Bytes of the file the stream's sink has taken so far; asked on the
   // drawing thread, it may lag by the records still being formed.
   unsigned long long Sent() const;
+  // True while text can still reach the stream's sink; asked on the
+  // drawing thread, it may lag as Sent() does.
+  bool Writing() const;
 
  private:
   // A record is these texts around its seven numbers; its line end is the
@@ -210,6 +213,7 @@ class SceneWriter final : public SegmentSink, public ShapeSink {
   std::atomic<bool> stopped_{false};
   // While records_ or crew_ forms: what the stream had sent after its last chunk.
   std::atomic<unsigned long long> sent_{0};
+  std::atomic<bool> writing_{true};  // stream_.Writing(), as the forming thread last saw it
 };
 
 }  // namespace arbolith

@@ -25,6 +25,10 @@ bool WriteAllAt(int fd, unsigned long long offset, const char* bytes, std::size_
 // the writes that follow there; false, with errno set, when refused.
 bool CutAt(int fd, unsigned long long size);
 
+// True when fd is a regular file; offset is then where its next write
+// lands (its end, for one opened to append).
+bool RegularAt(int fd, unsigned long long* offset);
+
 // One write of the first of n > 0 bytes, retrying interrupted ones: how
 // many were written, or 0, with errno set, when the write was refused.
 std::size_t WriteSome(int fd, const char* bytes, std::size_t n);

@@ -65,10 +65,12 @@ OutputFile::OutputFile(const char* name) : name_(name) {
   struct stat file {};
   if (fstat(fd_, &file) != 0 || !S_ISREG(file.st_mode)) return;  // a device: as it is
   regular_ = true;
-  struct stat out {};
-  if (fstat(1, &out) == 0 && out.st_dev == file.st_dev && out.st_ino == file.st_ino) {
-    Refuse(" is also standard output");
-    return;
+  for (const int standard : {1, 2}) {
+    struct stat out {};
+    if (fstat(standard, &out) == 0 && out.st_dev == file.st_dev && out.st_ino == file.st_ino) {
+      Refuse(standard == 1 ? " is also standard output" : " is also standard error");
+      return;
+    }
   }
   if (ftruncate(fd_, 0) != 0) {
     TellError(errno);
@@ -79,6 +81,10 @@ OutputFile::OutputFile(const char* name) : name_(name) {
 
 bool OutputFile::Close() {
   if (fd_ < 0) return true;
+  if (!owned_) {  // another's descriptor: let go, not closed
+    fd_ = -1;
+    return true;
+  }
   const bool kept = ::close(fd_) == 0;
   if (!kept) TellError(errno);
   fd_ = -1;

@@ -39,6 +39,12 @@ bool DescriptorSink::Put(const char* bytes, std::size_t n) {
   return WriteUnlessStopped(fd_, bytes, n);
 }
 
+OutputFile::OutputFile(int fd, const char* name) : name_(name), fd_(fd), owned_(false) {
+  unsigned long long at = 0;
+  regular_ = RegularAt(fd, &at);
+  base_ = at;
+}
+
 OutputFile::~OutputFile() { Close(); }
 
 bool OutputFile::Put(const char* bytes, std::size_t n) {
@@ -83,7 +89,7 @@ void OutputFile::End() {
   // write began on a line end: the line before it makes the room.
   for (const unsigned long long at : {last_line_, line_before_}) {
     if (at < keep_ || at == 0) break;
-    if (!CutAt(fd_, at)) break;
+    if (!CutAt(fd_, base_ + at)) break;
     if (WriteAll(fd_, ending_, n)) break;
     if (at == line_before_) break;
   }
@@ -92,7 +98,7 @@ void OutputFile::End() {
 
 bool OutputFile::Rewrite(unsigned long long offset, const char* bytes, std::size_t n) {
   if (fd_ < 0 || !regular_) return false;
-  if (WriteAllAt(fd_, offset, bytes, n)) return true;
+  if (WriteAllAt(fd_, base_ + offset, bytes, n)) return true;
   TellError(errno);
   return false;
 }

@@ -373,14 +373,17 @@ OutputFile::OutputFile(const char* name) : name_(name) {
   struct stat file {};
   if (fstat(fd_, &file) != 0) return;
   // A file, a pipe or a socket that standard output also writes would mix
-  // the plant into the console. A device is left out: /dev/null as both is
-  // an ordinary way to time a run, and a terminal as both mixes nothing
-  // that was not meant to be seen.
+  // the plant into the console, and one that standard error writes would
+  // take the program's messages into the plant. A device is left out:
+  // /dev/null as both is an ordinary way to time a run, and a terminal as
+  // both mixes nothing that was not meant to be seen.
   if (S_ISREG(file.st_mode) || S_ISFIFO(file.st_mode) || S_ISSOCK(file.st_mode)) {
-    struct stat out {};
-    if (fstat(1, &out) == 0 && out.st_dev == file.st_dev && out.st_ino == file.st_ino) {
-      Refuse(" is also standard output");
-      return;
+    for (const int standard : {1, 2}) {
+      struct stat out {};
+      if (fstat(standard, &out) == 0 && out.st_dev == file.st_dev && out.st_ino == file.st_ino) {
+        Refuse(standard == 1 ? " is also standard output" : " is also standard error");
+        return;
+      }
     }
   }
   if (!S_ISREG(file.st_mode)) return;  // a FIFO, a device: as it is
@@ -402,6 +405,10 @@ OutputFile::OutputFile(const char* name) : name_(name) {
 
 bool OutputFile::Close() {
   if (fd_ < 0) return true;
+  if (!owned_) {  // another's descriptor: let go, not closed
+    fd_ = -1;
+    return true;
+  }
   const bool kept = ::close(fd_) == 0;
   if (!kept) TellError(errno);
   fd_ = -1;

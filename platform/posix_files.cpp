@@ -1,5 +1,6 @@
 // The file calls that POSIX systems and WebAssembly's Node file system answer
 // alike, shared by posix.cpp and emscripten.cpp.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +32,16 @@ bool CutAt(int fd, unsigned long long size) {
   while ((done = ::ftruncate(fd, at)) != 0 && errno == EINTR) {
   }
   return done == 0 && ::lseek(fd, at, SEEK_SET) == at;
+}
+
+bool RegularAt(int fd, unsigned long long* offset) {
+  struct stat file {};
+  if (::fstat(fd, &file) != 0 || !S_ISREG(file.st_mode)) return false;
+  const int flags = ::fcntl(fd, F_GETFL);
+  const off_t at = flags != -1 && (flags & O_APPEND) != 0 ? file.st_size : ::lseek(fd, 0, SEEK_CUR);
+  if (at < 0) return false;
+  *offset = static_cast<unsigned long long>(at);
+  return true;
 }
 
 bool SeekablePath(const char* name) {

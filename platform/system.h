@@ -78,11 +78,17 @@ bool SeekablePath(const char* name);
 // reader and fails the open when it has none. One writer at a time: the
 // open fails, leaving the file as it is, when another run has it open
 // (POSIX: an exclusive flock; Windows: a share mode that lets others read
-// only) or when it is this run's own standard output. The first failure, of
-// the open or of a write, is told on standard error with its reason.
+// only) or when it is this run's own standard output or standard error.
+// The first failure, of the open or of a write, is told on standard error
+// with its reason.
 class OutputFile final : public ByteSink {
  public:
   explicit OutputFile(const char* name);
+  // A descriptor the program does not own (standard output) as the file:
+  // written from where it stands, never emptied, locked or closed here. A
+  // regular file is cut back on a refusal as a named one is, never before
+  // where this run's first byte went. name is for the messages.
+  OutputFile(int fd, const char* name);
   ~OutputFile() override;
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -131,6 +137,8 @@ class OutputFile final : public ByteSink {
   unsigned long long last_line_ = 0;
   unsigned long long line_before_ = 0;
   bool ended_ = false;  // refused, with the ending written or tried: nothing more is written
+  bool owned_ = true;   // fd_ is the file's own, closed by Close()
+  unsigned long long base_ = 0;  // where the file's first byte went in it: 0 unless borrowed
 };
 
 }  // namespace arbolith

@@ -96,10 +96,10 @@ std::size_t DescriptorSource::Get(char* bytes, std::size_t n) {
 
 namespace {
 
-// True when the file named is the one standard output writes to: the same
-// volume and the same file index.
-bool IsStandardOutput(const char* name) {
-  const HANDLE out = reinterpret_cast<HANDLE>(_get_osfhandle(1));
+// True when the file named is the one the standard descriptor fd (1 or 2)
+// writes to: the same volume and the same file index.
+bool IsStandardStream(const char* name, int fd) {
+  const HANDLE out = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   if (out == INVALID_HANDLE_VALUE || GetFileType(out) != FILE_TYPE_DISK) return false;
   // Opened for its attributes alone, sharing everything: it disturbs no one.
   const HANDLE file = CreateFileA(name, FILE_READ_ATTRIBUTES,
@@ -142,6 +142,15 @@ bool CutAt(int fd, unsigned long long size) {
   return false;
 }
 
+bool RegularAt(int fd, unsigned long long* offset) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) return false;
+  const __int64 at = _lseeki64(fd, 0, SEEK_CUR);
+  if (at < 0) return false;
+  *offset = static_cast<unsigned long long>(at);
+  return true;
+}
+
 bool SeekablePath(const char* name) {
   const DWORD attributes = GetFileAttributesA(name);
   if (attributes == INVALID_FILE_ATTRIBUTES) return true;  // missing, or the open will tell why not
@@ -150,10 +159,13 @@ bool SeekablePath(const char* name) {
 
 OutputFile::OutputFile(const char* name) : name_(name) {
   // Checked before the open: standard output's own handle writes to it, so
-  // the open below would fail for a reason that is not another run.
-  if (IsStandardOutput(name)) {
-    Refuse(" is also standard output");
-    return;
+  // the open below would fail for a reason that is not another run; and
+  // standard error's would write the program's messages into the plant.
+  for (const int standard : {1, 2}) {
+    if (IsStandardStream(name, standard)) {
+      Refuse(standard == 1 ? " is also standard output" : " is also standard error");
+      return;
+    }
   }
   // Others may read it (POV-Ray does) but not write it: a second run's open
   // fails with a sharing violation. Not emptied by the open, so that such a
@@ -182,6 +194,10 @@ OutputFile::OutputFile(const char* name) : name_(name) {
 
 bool OutputFile::Close() {
   if (fd_ < 0) return true;
+  if (!owned_) {  // another's descriptor: let go, not closed
+    fd_ = -1;
+    return true;
+  }
   const bool kept = _close(fd_) == 0;
   if (!kept) TellError(errno);
   fd_ = -1;

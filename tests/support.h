@@ -542,6 +542,9 @@ struct Options {
   // the caller asks; -1 lets a caller wait for ever.
   int wall_limit_ms = kWallCapMs;
   std::string out_file;                // with Stdout::kFile: created when missing, never emptied
+  // Standard error to this file, opened for appending as out_file is, when
+  // not empty and not captured.
+  std::string err_file;
   // Runs the program on one processor of those the caller may use, where
   // it writes the scene file in place; otherwise on all of them, where it
   // writes it on a thread of its own when there are two or more.
@@ -586,6 +589,10 @@ class Program {
                                               O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644)
                                        : -1;
     if ((options.out == Stdout::kNull || options.out == Stdout::kFile) && null < 0) std::abort();
+    const int err_file = !options.capture_errors && !options.err_file.empty()
+                             ? open(options.err_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644)
+                             : -1;
+    if (!options.capture_errors && !options.err_file.empty() && err_file < 0) std::abort();
     // Formed before the fork: the child may not allocate.
     std::vector<char*> argv{const_cast<char*>("arbolith")};
     for (const std::string& a : options.arguments) argv.push_back(const_cast<char*>(a.c_str()));
@@ -643,6 +650,7 @@ class Program {
         dup2(out_pipe ? out[1] : null, 1);
       }
       if (options.capture_errors) dup2(err[1], 2);
+      if (err_file >= 0) dup2(err_file, 2);
       // Nothing else: a descriptor the harness left open (ctest's own)
       // would count against a limit on open files, and the loader would
       // then find none free for the program's libraries.
@@ -676,6 +684,7 @@ class Program {
       errfrom_ = err[0];
     }
     if (null >= 0) close(null);
+    if (err_file >= 0) close(err_file);
   }
   ~Program() {
     if (pid_ > 0) Finish(1000);

@@ -149,6 +149,7 @@ PageMesh ExportForPage(Answers& answers, MeshFormat format, ByteSink& file, std:
   out.starved = Grow(echo, answers.seed, answers.depth, turtle, HeapMemory(), &watch_limit) !=
                 Grown::kWhole;
   out.stopped = watch_limit.Stopped();
+  if (out.starved) writer->Abandon();  // a part of the plant is never offered as a .glb of it
   out.whole = writer->Finish() && !out.starved;
   out.drawn = counter.drawn;
   out.kept = writer->Kept();

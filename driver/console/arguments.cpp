@@ -1,5 +1,6 @@
 #include "driver/console/arguments.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -39,10 +40,23 @@ const char kHelp[] =
     "/usr/share/arbolith/arbolith.html (Debian; arbolith.html in the zip).\n"
     "More in arbolith(1) and the README.\n";
 
-// True when text is a prefix of name of at least one character.
-bool Abbreviates(const char* text, std::size_t n, const char* name) {
-  return n > 0 && n <= std::strlen(name) && std::strncmp(text, name, n) == 0;
-}
+// The options, one a row. A new option is a row here and a case in
+// Take(); the reading of the command line, the prefixes of the long names
+// and the refusal of an option given twice are the same for every row.
+struct Option {
+  char letter;      // its short name; kNoShortName for none
+  const char* name;  // its long name
+  bool valued;       // takes a value
+  bool repeatable;   // may be given more than once; any other is refused the second time
+};
+constexpr char kNoShortName = '\x01';  // never a letter of an argument's bundle
+constexpr char kRandomSeed = kNoShortName;
+constexpr Option kOptions[] = {
+    {'s', "seed", true, false},   {'d', "depth", true, false}, {'o', "output", true, true},
+    {'q', "quiet", false, false}, {'h', "help", false, false},  {'V', "version", false, false},
+    {'l', "lsystem", true, false}, {kRandomSeed, "random-seed", true, false},
+};
+constexpr std::size_t kOptionCount = sizeof kOptions / sizeof kOptions[0];
 
 bool PutText(ByteSink& sink, const std::string& text) { return sink.Put(text.data(), text.size()); }
 
@@ -57,10 +71,73 @@ bool EndsWith(const char* name, const char* extension) {
   return true;
 }
 
-CommandLine Answer(Request request) {
-  CommandLine line;
-  line.request = request;
-  return line;
+// An argument as a refusal quotes it: in quotes, on one line (a control
+// character as \n, \t or \xHH), and no longer than a line holds.
+std::string Quoted(const char* text) {
+  constexpr std::size_t kMost = 60;  // characters shown; the rest is "..."
+  std::string shown = "'";
+  std::size_t n = 0;
+  for (const char* c = text; *c != '\0'; ++c, ++n) {
+    if (n == kMost) {
+      shown += "...";
+      break;
+    }
+    const unsigned char u = static_cast<unsigned char>(*c);
+    if (u == '\n') {
+      shown += "\\n";
+    } else if (u == '\t') {
+      shown += "\\t";
+    } else if (u < 0x20 || u == 0x7f) {
+      const char hex[] = "0123456789abcdef";
+      shown += "\\x";
+      shown += hex[u >> 4];
+      shown += hex[u & 15];
+    } else {
+      shown += *c;
+    }
+  }
+  return shown + "'";
+}
+
+std::string Spelled(const Option& o) {
+  if (o.letter == kNoShortName) return std::string("--") + o.name;
+  return std::string("-") + o.letter + ", --" + o.name;
+}
+
+// The seed as the prompt would read it whole, or why not: the prompt takes
+// one word, ends it at the first blank and keeps Seed::kRoom characters,
+// so a seed with a blank or a longer one would not be the seed given.
+std::string SeedRefusal(const char* seed) {
+  const std::size_t n = std::strlen(seed);
+  if (n == 0) return "the seed is empty: give one word of up to 100 characters";
+  for (std::size_t i = 0; i < n; ++i) {
+    if (IsBlank(static_cast<unsigned char>(seed[i]))) {
+      return "the seed holds a blank at character " + std::to_string(i + 1) +
+             ", where the prompt would end it: give one word of up to 100 characters";
+    }
+  }
+  if (n > Seed::kRoom) {
+    return "the seed has " + std::to_string(n) + " characters: the prompt takes 100 at most";
+  }
+  return "";
+}
+
+// The depth as digits alone, read in decimal whatever its leading zeros,
+// from 0 to 32767; or why not. The prompt's own reading (a C integer whose
+// base follows its prefix, clamped) stays the dialogue's: a script says
+// what it means.
+std::string DepthRefusal(const char* text, std::int16_t* depth) {
+  const char* const kRange = ": give a whole number from 0 to 32767";
+  if (*text == '\0') return "the depth is empty" + std::string(kRange);
+  long value = 0;  // capped just past the range, so that no count of digits overflows it
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9') return "the depth " + Quoted(text) + " is not digits alone" + kRange;
+    value = value * 10 + (*c - '0');
+    if (value > 32768) value = 32768;
+  }
+  if (value > 32767) return "the depth " + Quoted(text) + " is past 32767" + kRange;
+  *depth = static_cast<std::int16_t>(value);
+  return "";
 }
 
 CommandLine Refused(std::string why) {
@@ -70,21 +147,66 @@ CommandLine Refused(std::string why) {
   return line;
 }
 
-// Takes in a value option's value; false when the output list is full.
-bool TakeValue(CommandLine& line, char option, const char* value) {
-  if (option == 's') {
-    line.seed = value;
-  } else if (option == 'l') {
-    line.lsystem = value;
-  } else if (option == 'r') {
-    line.random_seed = value;
-  } else if (option == 'd') {
-    line.depth = value;
-  } else {
-    if (line.count == kMostOutputs) return false;
-    line.outputs[line.count++] = Output{value, Format::kScene};
+// Takes in one option given with its value (null for one that takes
+// none); the refusal, or empty.
+std::string Take(CommandLine& line, const Option& o, const char* value) {
+  switch (o.letter) {
+    case 's':
+      line.seed = value;
+      return SeedRefusal(value);
+    case 'd':
+      line.depth = value;
+      return DepthRefusal(value, &line.depth_value);
+    case 'l':
+      line.lsystem = value;
+      return "";
+    case kRandomSeed:
+      line.random_seed = value;
+      return "";
+    case 'o':
+      if (line.count == kMostOutputs) return "more than " + std::to_string(kMostOutputs) + " outputs";
+      line.outputs[line.count++] = Output{value, Format::kScene};
+      return "";
+    case 'q':
+      line.quiet = true;
+      return "";
+    case 'h':
+      line.request = Request::kHelp;
+      return "";
+    case 'V':
+      line.request = Request::kVersion;
+      return "";
   }
-  return true;
+  return "";
+}
+
+// The long option that name[0 .. n) names: the one it spells whole, or
+// else the only one it begins, as GNU getopt_long reads it; null, with
+// why, when it names none or begins several.
+const Option* LongOption(const char* name, std::size_t n, const char* argument, std::string* why) {
+  const Option* found = nullptr;
+  std::size_t matches = 0;
+  std::string names;  // of those it begins
+  for (const Option& o : kOptions) {
+    const std::size_t length = std::strlen(o.name);
+    if (n == 0 || n > length || std::strncmp(name, o.name, n) != 0) continue;
+    if (n == length) return &o;  // spelled whole: never ambiguous
+    found = &o;
+    ++matches;
+    names += std::string(names.empty() ? "--" : ", --") + o.name;
+  }
+  if (matches == 1) return found;
+  *why = matches == 0 ? "unknown argument " + Quoted(argument)
+                      : "option " + Quoted(argument) + " is ambiguous: " + names;
+  return nullptr;
+}
+
+const Option* ShortOption(char letter) {
+  if (letter == kNoShortName) return nullptr;
+  for (const Option& o : kOptions) {
+    if (o.letter == letter) return &o;
+  }
+  return nullptr;
 }
 
 // The checks of the options as a whole, once every one was read.
@@ -142,68 +264,78 @@ bool FormatOf(const char* name, Format* format) {
 
 CommandLine ReadCommandLine(int argc, const char* const* argv) {
   CommandLine line;
-  const char* operand = nullptr;  // the first operand met, refused unless an option decides
+  const char* operand = nullptr;  // the first operand met: refused
   bool options = true;            // no "--" met yet
-  const auto unknown = [](const char* a) {
-    return Refused(std::string("unknown argument '") + a + "'");
+  std::size_t given[kOptionCount] = {};
+  std::size_t items = 0;           // options, operands and "--", as given
+  const char* alone = nullptr;     // the first of --help and --version given
+  std::string why;
+  // One option met, with its value: false, with why, when refused.
+  const auto met = [&](const Option& o, const char* value) {
+    ++items;
+    std::size_t& times = given[&o - kOptions];
+    if (++times > 1 && !o.repeatable) {
+      why = Spelled(o) + " is given twice: give it once";
+      return false;
+    }
+    if (alone == nullptr && (o.letter == 'h' || o.letter == 'V')) {
+      alone = o.letter == 'h' ? "--help" : "--version";
+    }
+    why = Take(line, o, value);
+    return why.empty();
   };
-  const auto missing = [](const char* a) {
-    return Refused(std::string("option '") + a + "' needs a value");
-  };
-  const auto full = []() {
-    return Refused("more than " + std::to_string(kMostOutputs) + " outputs");
-  };
+  const auto missing = [](const char* a) { return Refused("option " + Quoted(a) + " needs a value"); };
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     if (options && std::strcmp(a, "--") == 0) {
       options = false;
+      ++items;
     } else if (options && a[0] == '-' && a[1] == '-') {
       const char* name = a + 2;
       const char* equals = std::strchr(name, '=');
       const std::size_t n = equals != nullptr ? static_cast<std::size_t>(equals - name) : std::strlen(name);
-      char valued = 0;  // the short name of a long option with a value
-      if (Abbreviates(name, n, "seed")) valued = 's';
-      else if (Abbreviates(name, n, "depth")) valued = 'd';
-      else if (Abbreviates(name, n, "output")) valued = 'o';
-      else if (Abbreviates(name, n, "lsystem")) valued = 'l';
-      else if (Abbreviates(name, n, "random-seed")) valued = 'r';
-      if (valued != 0) {
-        const char* value = equals != nullptr ? equals + 1 : (i + 1 < argc ? argv[++i] : nullptr);
+      const Option* o = LongOption(name, n, a, &why);
+      if (o == nullptr) return Refused(why);
+      const char* value = nullptr;
+      if (o->valued) {
+        value = equals != nullptr ? equals + 1 : (i + 1 < argc ? argv[++i] : nullptr);
         if (value == nullptr) return missing(a);
-        if (!TakeValue(line, valued, value)) return full();
-        continue;
+      } else if (equals != nullptr) {
+        return Refused("unknown argument " + Quoted(a));  // it takes no value
       }
-      if (equals != nullptr) return unknown(a);  // none of the others takes a value
-      if (Abbreviates(name, n, "help")) return Answer(Request::kHelp);
-      if (Abbreviates(name, n, "version")) return Answer(Request::kVersion);
-      if (Abbreviates(name, n, "quiet")) {
-        line.quiet = true;
-        continue;
-      }
-      return unknown(a);
+      if (!met(*o, value)) return Refused(why);
     } else if (options && a[0] == '-' && a[1] != '\0') {
       // A bundle: letters until one that takes a value, which takes the
       // rest of the bundle, or else the next argument.
       for (const char* c = a + 1; *c != '\0'; ++c) {
-        if (*c == 'h') return Answer(Request::kHelp);
-        if (*c == 'V') return Answer(Request::kVersion);
-        if (*c == 'q') {
-          line.quiet = true;
-        } else if (*c == 's' || *c == 'd' || *c == 'o' || *c == 'l') {
-          const char* value = c[1] != '\0' ? c + 1 : (i + 1 < argc ? argv[++i] : nullptr);
+        const Option* o = ShortOption(*c);
+        if (o == nullptr) return Refused("unknown argument " + Quoted(a));
+        const char* value = nullptr;
+        if (o->valued) {
+          value = c[1] != '\0' ? c + 1 : (i + 1 < argc ? argv[++i] : nullptr);
           if (value == nullptr) return missing(a);
-          if (!TakeValue(line, *c, value)) return full();
-          break;
-        } else {
-          return unknown(a);
         }
+        if (!met(*o, value)) return Refused(why);
+        if (o->valued) break;
       }
-    } else if (operand == nullptr) {
-      operand = a;
+    } else {
+      ++items;
+      if (operand == nullptr) operand = a;
     }
   }
-  if (operand != nullptr) return unknown(operand);
+  if (operand != nullptr) return Refused("unknown argument " + Quoted(operand));
+  if (alone != nullptr) {
+    if (items > 1) return Refused(std::string(alone) + " goes alone: give it without other arguments");
+    return line;
+  }
   return Checked(std::move(line));
+}
+
+Answers ScriptedAnswers(const CommandLine& line) {
+  Answers answers;
+  answers.seed.Assign(line.seed);
+  answers.depth = line.depth_value;
+  return answers;
 }
 
 int Refuse(const std::string& text, ByteSink& err) {

@@ -7,8 +7,10 @@
 #define ARBOLITH_DRIVER_CONSOLE_ARGUMENTS_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
+#include "driver/grower/answers.h"
 #include "model/fan_out.h"
 #include "platform/bytes.h"
 
@@ -43,6 +45,7 @@ struct CommandLine {
   std::string refusal;          // for kRefused: the line after "arbolith: "
   const char* seed = nullptr;   // -s's text, for kScripted; points into argv
   const char* depth = nullptr;  // -d's text
+  std::int16_t depth_value = 0;  // -d's text read: 0 to 32767
   const char* lsystem = nullptr;      // -l's file name, "-" for standard input; into argv
   const char* random_seed = nullptr;  // --random-seed's text, with -l
   bool quiet = false;           // -q: no echo on standard output
@@ -53,20 +56,30 @@ struct CommandLine {
 // Reads argv[1] .. argv[argc - 1] as GNU getopt_long would with the options
 // --seed, --depth, --output, --lsystem, --random-seed (each with a value:
 // "--seed X", "--seed=X", "-s X", "-sX"), --quiet, --help and --version
-// (-s, -d, -o, -l, -q, -h, -V; --random-seed has no short form):
+// (-s, -d, -o, -l, -q, -h, -V; --random-seed has no short name):
 // options are taken before operands wherever they stand; a long option may
-// be shortened to any prefix ("--ver"); short options may be bundled
-// ("-qs d"); "--" ends the options; --help and --version answer at once,
-// the first met deciding. The program takes no operand, so the first one,
-// "-" and "" included, is refused when no option decided first; so is an
-// option without its value, or with one it takes none ("--help=x"), -s
-// without -d or -d without -s (-d goes with -l too, -s never),
-// --random-seed without -l, an output name of another extension, a name
-// given twice, more than kMostOutputs of them, and -q or "-o -" with the
-// dialogue, which has standard output for itself. "-o -" is the scene file
-// on standard output. Precondition: argv[0] .. argv[argc - 1] are
-// zero-terminated texts.
+// be shortened to any prefix that begins no other ("--ver"), and one
+// spelled whole is never taken for another's prefix; short options may be
+// bundled ("-qs d"); "--" ends the options. It is strict where a script
+// could be misread: an option given twice is refused, except -o, which
+// names one more file each time; --help and --version go alone, and
+// beside any other argument are refused; the seed must be what the prompt
+// would read whole (one word, no blank, 1 to Seed::kRoom characters), and
+// the depth digits alone, read in decimal whatever its leading zeros, 0 to
+// 32767 (the dialogue keeps the prompt's own rules: answers.h). The
+// program takes no operand, so the first one, "-" and "" included, is
+// refused; so is an option without its value, or with one it takes none
+// ("--help=x"), -s without -d or -d without -s (-d goes with -l too, and
+// -s never does), --random-seed without -l, an output name of another
+// extension, a name given twice, more than kMostOutputs of them, and -q or
+// "-o -" with the dialogue, which has standard output for itself. The
+// first fault met, in the order given, is the one refused. "-o -" is the
+// scene file on standard output. Precondition: argv[0] .. argv[argc - 1]
+// are zero-terminated texts.
 CommandLine ReadCommandLine(int argc, const char* const* argv);
+
+// The answers of a kScripted line: its seed and its depth, as read.
+Answers ScriptedAnswers(const CommandLine& line);
 
 // Answers kHelp, kVersion and kRefused: the usage or the version on out,
 // or "arbolith: ", the refusal and the usage line on err. Returns the exit

@@ -23,6 +23,8 @@ class Console final : public Echo, public Reader {
 
   // False when the buffers were refused; nothing else may then be called.
   bool Ready() const { return buffers_ != nullptr; }
+  // True once the output refused a write: nobody reads the echo.
+  bool Gone() const { return out_gone_; }
 
  private:
   // Echo::kRoom of output, then Reader::kRoom of input; or null.

@@ -9,6 +9,7 @@
 #include "driver/grower/growth.h"
 #include "driver/console/outputs.h"
 #include "driver/console/progress.h"
+#include "driver/console/receivers.h"
 #include "driver/console/run_threads.h"
 #include "model/text_stream.h"
 #include "model/turtle.h"
@@ -53,8 +54,8 @@ Forecast Foreseen(const Seed& seed, int depth, const RunFiles* files) {
 // False when memory ran short: refused at the start (the console says so)
 // or while growing (told here). scene is null when no scene file is written.
 bool GrowWatched(Console& console, const SceneWriter* scene, Seed& seed, Turtle& turtle, int depth,
-                 double segments, Memory& memory) {
-  Progress progress(scene, segments, ProgressFits());
+                 double segments, Memory& memory, const Receivers* receivers) {
+  Progress progress(scene, segments, ProgressFits(), receivers);
 
   // A refusal the console has told already; the plant did not grow, and
   // the status says so.
@@ -130,8 +131,17 @@ int Run(Console& console, TextStream& stream, Memory& memory, Parts& parts,
     // would stall for hours after a failed open.
     const bool received = answers == nullptr || echoed || files == nullptr || files->AnyTaking();
     if (!StopRequested() && received) {
-      whole = GrowWatched(console, scenes ? &scene : nullptr, seed, turtle, depth,
-                          forecast.segments, memory);
+      // Nor one whose every receiver failed while it grew: a file past a
+      // size limit, a standard output whose reader left.
+      const SceneWriter* const taking = scenes ? &scene : nullptr;
+      if (answers != nullptr && files != nullptr) {
+        const ScriptReceivers receivers(console, echoed, taking, *files);
+        whole = GrowWatched(console, taking, seed, turtle, depth, forecast.segments, memory,
+                            &receivers);
+      } else {
+        whole = GrowWatched(console, taking, seed, turtle, depth, forecast.segments, memory,
+                            nullptr);
+      }
     }
   }
   if (answers != nullptr) {
@@ -146,7 +156,7 @@ int Run(Console& console, TextStream& stream, Memory& memory, Parts& parts,
   // once when a stop was requested.
   scene.Finish();
   bool kept = !scenes || stream.Complete();
-  if (files != nullptr && !files->FinishMeshes()) kept = false;
+  if (files != nullptr && !files->FinishMeshes(whole)) kept = false;
   return opened && kept && whole ? 0 : 1;
 }
 

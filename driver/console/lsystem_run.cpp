@@ -10,12 +10,15 @@
 #include "driver/console/console.h"
 #include "driver/console/outputs.h"
 #include "driver/console/progress.h"
+#include "driver/console/receivers.h"
 #include "driver/console/run_threads.h"
 #include "driver/grower/forecast.h"
 #include "driver/grower/lsystem_forecast.h"
 #include "driver/grower/lsystem_reader.h"
 #include "driver/grower/lsystem_walk.h"
 #include "driver/grower/word_echo.h"
+#include "model/book_turtle.h"
+#include "model/glb_writer.h"
 #include "model/scene_writer.h"
 #include "model/text_stream.h"
 #include "platform/system.h"
@@ -70,6 +73,44 @@ bool ReadWhole(const char* text, unsigned long long most, unsigned long long* va
 
 void Tell(const std::string& text) { Complain(text.c_str()); }
 
+// The watch of the walk: a stop request, and a turtle that had no room for
+// a branch's state, end it.
+class Watch final : public GrowthWatch {
+ public:
+  Watch(Progress& progress, const BookTurtle& turtle) : progress_(progress), turtle_(turtle) {}
+  bool Proceed(std::uint64_t drawn) override {
+    return !turtle_.Starved() && progress_.Proceed(drawn);
+  }
+
+ private:
+  Progress& progress_;
+  const BookTurtle& turtle_;
+};
+
+// The most segments a mesh file is opened for: the forecast's, or where
+// only a bound is known and a .glb could not hold it, the most a .glb
+// holds, so that a plant that stays below grows whole and one that does
+// not ends in an error.
+std::uint64_t MostForMeshes(const WordForecast& f, bool glb) {
+  if (!glb || GlbWriter::Fits(f.segments)) return f.segments;
+  std::uint64_t lo = 0, hi = f.segments;  // Fits(lo), not Fits(hi)
+  while (hi - lo > 1) {
+    const std::uint64_t mid = lo + (hi - lo) / 2;
+    (GlbWriter::Fits(mid) ? lo : hi) = mid;
+  }
+  return lo;
+}
+
+BookTurtleSettings SettingsOf(const LSystem& system) {
+  BookTurtleSettings s;
+  s.has_delta = system.has_delta;
+  s.delta = system.delta;
+  s.has_tropism = system.has_tropism;
+  for (int k = 0; k < 3; ++k) s.tropism[k] = system.tropism[k];
+  s.elasticity = system.elasticity;
+  return s;
+}
+
 }  // namespace
 
 int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink& err,
@@ -123,8 +164,16 @@ int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink&
   const Output* outputs = line.count > 0 ? line.outputs : &plant;
   const std::size_t count = line.count > 0 ? line.count : 1;
   bool to_standard_output = false;
+  bool glb = false;
   for (std::size_t i = 0; i < count; ++i) {
     if (std::strcmp(outputs[i].name, "-") == 0) to_standard_output = true;
+    if (outputs[i].format != Format::kGlb) continue;
+    glb = true;
+    if (forecast.exact && !GlbWriter::Fits(forecast.segments)) {
+      return Refuse(std::string("'") + outputs[i].name + "': the plant's " +
+                        SegmentsText(forecast) + " do not fit a .glb (4 GiB at most)",
+                    err);
+    }
   }
   RunFiles files(outputs, count, memory);
   if (static_cast<double>(forecast.segments) > kLargePlant) {
@@ -143,11 +192,20 @@ int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink&
     Complain("not enough memory");
     return 1;
   }
-  SceneWriter scene(stream, FormsHere(), memory, FormersHere(files.Meshes()));
   const bool scenes = files.Scenes();
+  const bool meshes = files.Meshes();
+  SceneWriter scene(stream, FormsHere(), memory, FormersHere(meshes));
+  SegmentFanOut fan;
+  if (meshes && scenes) fan.Add(scene);
   bool opened = files.OpenScenes();
   stream.Attach(files.Sink());
-  scene.Begin();
+  scene.Begin(true);
+  if (meshes) {
+    const std::string told = SegmentsText(forecast);
+    if (!files.OpenMeshes(MostForMeshes(forecast, glb), told.c_str(), fan)) opened = false;
+  }
+  BookTurtle turtle(SettingsOf(*system), meshes ? static_cast<SegmentSink&>(fan) : scene,
+                    scenes ? &scene : nullptr, memory);
 
   Dropped dropped;
   const bool echoed = !line.quiet && !to_standard_output;
@@ -157,16 +215,24 @@ int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink&
     return 1;
   }
   WordEcho word(console);
-  ModulePair sinks(word, nullptr);
+  ModulePair both(word, &turtle);
+  ModuleSink& sinks = echoed ? static_cast<ModuleSink&>(both) : turtle;
   bool whole = true;
   // A run that nobody would receive, neither a file nor the echo, would
   // take as long as the plant for nothing.
   if (echoed || files.AnyTaking()) {
-    Progress progress(scenes ? &scene : nullptr, static_cast<double>(forecast.segments),
-                      ProgressFits());
-    LSystemWalk walk(*system, steps, random_seed, sinks, memory, &progress);
+    // Nor one whose every receiver failed while it grew.
+    const SceneWriter* const taking = scenes ? &scene : nullptr;
+    const ScriptReceivers receivers(console, echoed, taking, files);
+    Progress progress(taking, static_cast<double>(forecast.segments), ProgressFits(), &receivers);
+    Watch watch(progress, turtle);
+    LSystemWalk walk(*system, steps, random_seed, sinks, memory, &watch);
     if (walk.Reserve()) {
       walk.Walk();
+      if (turtle.Starved()) {
+        Complain("not enough memory");
+        whole = false;
+      }
     } else {
       Complain("not enough memory");
       whole = false;
@@ -176,7 +242,7 @@ int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink&
   console.Flush();
   scene.Finish();
   bool kept = !scenes || stream.Complete();
-  if (!files.FinishMeshes()) kept = false;
+  if (!files.FinishMeshes(whole)) kept = false;
   return opened && kept && whole ? 0 : 1;
 }
 

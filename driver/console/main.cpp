@@ -77,16 +77,11 @@ int main(int argc, char** argv) try {
     if (status == 0 && arbolith::StandardOutputWasClosed()) return 1;
     return status;
   }
-  // Read without an exception where memory is short: there may be no
-  // room for one.
+  // The command line read them whole: nothing is allocated for them.
   arbolith::Answers given;
   const arbolith::Answers* answers = nullptr;
   if (line.request == arbolith::Request::kScripted) {
-    if (!arbolith::ReadAnswers(line.seed, std::strlen(line.seed), line.depth,
-                               std::strlen(line.depth), given)) {
-      arbolith::Complain("not enough memory");
-      return 1;
-    }
+    given = arbolith::ScriptedAnswers(line);
     answers = &given;
   }
   if (const int refused = CheckOutputs(line, answers, err)) return refused;

@@ -17,6 +17,7 @@ struct RunFiles::Mesh {
   explicit Mesh(const char* name) : file(name) {}
   OutputFile file;
   Made<MeshWriter> writer;  // once the file opened
+  bool begun = false;       // the writer began, and takes the segments
 };
 
 namespace {
@@ -59,12 +60,26 @@ MeshThreads ThreadsFor(Format format, std::size_t outputs) {
 
 }  // namespace
 
+StandardOutputFile::StandardOutputFile() {
+  file_.EndOnRefusal(SceneWriter::kHeaderBytes, SceneWriter::kEnding);
+}
+
 bool StandardOutputFile::Put(const char* bytes, std::size_t n) {
+  if (file_.Seekable()) return file_.Put(bytes, n);  // it tells its own failure
   if (out_.Put(bytes, n)) return true;
   if (!told_) {
     told_ = true;
+    // A stop drops what a stalled reader has not taken (platform/system.h):
+    // the system's word for that, "Interrupted system call", would read
+    // as a fault.
     char line[512];
-    std::snprintf(line, sizeof line, "standard output: %s", std::strerror(errno));
+    if (StopRequested() && errno == EINTR) {
+      std::snprintf(line, sizeof line,
+                    "standard output: stopped while its reader held it full; the rest of the "
+                    "plant was dropped");
+    } else {
+      std::snprintf(line, sizeof line, "standard output: %s", std::strerror(errno));
+    }
     Complain(line);
   }
   return false;
@@ -129,14 +144,17 @@ bool RunFiles::OpenScenes() {
 }
 
 bool RunFiles::OpenMeshes(const Forecast& forecast, SegmentFanOut& fan) {
-  const std::uint64_t most = MostSegments(forecast.segments);
+  char count[kCountRoom];
+  PutCount(forecast, count);
+  return OpenMeshes(MostSegments(forecast.segments), count, fan);
+}
+
+bool RunFiles::OpenMeshes(std::uint64_t most, const char* count, SegmentFanOut& fan) {
   for (std::size_t i = 0; i < count_; ++i) {
     const Output& o = outputs_[i];
     if (o.format == Format::kScene) continue;
     if (o.format == Format::kGlb && !GlbWriter::Fits(most)) {
       char line[512];
-      char count[kCountRoom];
-      PutCount(forecast, count);
       std::snprintf(line, sizeof line, "%.300s: the plant's %s segments do not fit a .glb (4 GiB at most)",
                     o.name, count);
       Complain(line);
@@ -179,20 +197,44 @@ bool RunFiles::OpenMeshes(const Forecast& forecast, SegmentFanOut& fan) {
       continue;
     }
     fan.Add(*m->writer);
+    m->begun = true;
     ++begun_;
   }
   return meshes_good_;
 }
 
-bool RunFiles::FinishMeshes() {
+bool RunFiles::MeshTaking() const {
+  for (std::size_t i = 0; i < count_; ++i) {
+    const Mesh* m = meshes_[i].get();
+    if (m != nullptr && m->begun && m->writer->Taking()) return true;
+  }
+  return false;
+}
+
+bool RunFiles::FinishMeshes(bool grown) {
   bool all = meshes_good_;
   for (std::size_t i = 0; i < count_; ++i) {
     Mesh* m = meshes_[i].get();
     if (m == nullptr || m->writer == nullptr) continue;
     // A writer that could not begin is finished too: its file is closed
     // and stays without a head.
+    if (!grown) m->writer->Abandon();
     const bool whole = m->writer->Finish();
+    // Said, so that a file no tool opens is not a riddle: its head is
+    // left out, not lost.
+    if (!grown && m->begun && outputs_[i].format == Format::kGlb) {
+      Tell(outputs_[i].name,
+           ": left without its head, so that no tool takes it for glTF: the plant did not grow "
+           "whole",
+           0);
+    }
     all = all && whole;
+    if (m->writer->Outgrown()) {
+      Tell(outputs_[i].name,
+           ": the plant outgrew the segments the file was opened for (its size allows no "
+           "more): it is not finished as glTF",
+           0);
+    }
     const std::uint64_t left = m->writer->LeftOut();
     if (left > 0) {
       Tell(outputs_[i].name,

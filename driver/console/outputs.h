@@ -44,12 +44,17 @@ Made<T> Make(Args&&... args) {
 
 // Standard output as a scene file ("-o -"): its first failed write is
 // told with the reason, as a named file's is, so a status of 1 never comes
-// unexplained.
+// unexplained. A regular file there is written as a named scene file is,
+// and cut back to its last whole record and the brace when a write is
+// refused; a pipe or a terminal is written as the console is, so that a
+// stop is not held by a reader that stalls.
 class StandardOutputFile final : public ByteSink {
  public:
+  StandardOutputFile();
   bool Put(const char* bytes, std::size_t n) override;
 
  private:
+  OutputFile file_{1, "standard output"};  // used when a regular file
   DescriptorSink out_{1};
   bool told_ = false;  // a failure has been told
 };
@@ -78,12 +83,19 @@ class RunFiles {
   // writer, added to fan; a .glb the plant cannot fit is refused before its
   // open. False, told, when one did not open or begin.
   bool OpenMeshes(const Forecast& forecast, SegmentFanOut& fan);
-  // Ends every mesh file begun, each count of segments left out told. True
-  // when every one is whole.
-  bool FinishMeshes();
+  // The same for a plant of at most most segments, count their text for
+  // the refusal of a .glb they do not fit.
+  bool OpenMeshes(std::uint64_t most, const char* count, SegmentFanOut& fan);
+  // Ends every mesh file begun, each count of segments left out told, and
+  // each that outgrew the segments it was opened for; grown: the plant
+  // grew whole (or a stop ended it), else each is abandoned
+  // (model/mesh_writer.h). True when every one is whole.
+  bool FinishMeshes(bool grown);
   // True when some file takes the plant: a scene file opened or a mesh
   // file begun.
   bool AnyTaking() const { return sink_ != nullptr || begun_ > 0; }
+  // True while a mesh file begun still takes its bytes.
+  bool MeshTaking() const;
 
  private:
   struct Mesh;

@@ -6,11 +6,12 @@
 
 namespace arbolith {
 
-Progress::Progress(const SceneWriter* file, double total, bool show)
-    : file_(file), total_(total), show_(show) {}
+Progress::Progress(const SceneWriter* file, double total, bool show, const Receivers* receivers)
+    : file_(file), total_(total), show_(show), receivers_(receivers) {}
 
 bool Progress::Proceed(std::uint64_t drawn) {
   if (StopRequested()) return false;
+  if (receivers_ != nullptr && !receivers_->Any()) return false;
   if (!show_) return true;
   const Clock::time_point now = Clock::now();
   if (now < next_) return true;

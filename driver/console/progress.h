@@ -11,12 +11,24 @@
 
 namespace arbolith {
 
-// Stops on a stop request, and shows segments, bytes, rate and time left
+// Whether anyone still receives what the growth makes: a file that takes
+// it, or an echo that someone reads.
+class Receivers {
+ public:
+  virtual bool Any() const = 0;
+
+ protected:
+  ~Receivers() = default;
+};
+
+// Stops on a stop request, and once nobody receives the growth (when given
+// receivers: a script's run whose every output failed would otherwise go
+// on for nothing, for hours perhaps); and shows segments, bytes, rate and time left
 // on standard error when show is set and the run has taken over a second.
 // The bytes are the scene file's; a run that writes none shows 0.
 class Progress final : public GrowthWatch {
  public:
-  Progress(const SceneWriter* file, double total, bool show);
+  Progress(const SceneWriter* file, double total, bool show, const Receivers* receivers = nullptr);
   ~Progress() { Clear(); }
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
@@ -31,6 +43,7 @@ class Progress final : public GrowthWatch {
   const SceneWriter* file_;  // or null
   double total_;  // segments the plant will have
   bool show_;
+  const Receivers* receivers_;  // or null: the growth goes on for a face that watches it
   bool shown_ = false;  // a progress line is on the screen
   Clock::time_point start_ = Clock::now();
   Clock::time_point next_ = start_ + std::chrono::seconds(1);  // the next update

@@ -375,6 +375,39 @@ TEST(GlbWriter, AFailedWriteLeavesNoGltfHeader) {
   EXPECT_NE(pipe.text.substr(0, 4), "glTF");
 }
 
+// A plant whose growth ran short: the .glb keeps the zeros of its head,
+// whatever its size and whether a thread writes it; the .obj keeps the
+// very lines it would have had.
+TEST(MeshWriters, AnAbandonedGlbIsNeverGltfAndAnObjKeepsItsLines) {
+  for (const int segments : {0, 1, 6000}) {
+    for (const bool writer : {false, true}) {
+      SCOPED_TRACE(std::to_string(segments) + (writer ? ", a writer thread" : ", in place"));
+      SeekableSink disk;
+      GlbWriter glb(disk, 6000, arbolith::HeapMemory(), writer, 4096);
+      ASSERT_TRUE(glb.Begin());
+      for (int i = 0; i < segments; ++i) glb.PutSegment({0, 0, 0}, {1, 2, 3}, 1);
+      glb.Abandon();
+      EXPECT_FALSE(glb.Finish());
+      EXPECT_EQ(disk.closes, 1);
+      ASSERT_GE(disk.text.size(), 20u);
+      EXPECT_EQ(disk.text.substr(0, 20), std::string(20, '\0'));
+      EXPECT_EQ(disk.text.find("asset"), std::string::npos);
+    }
+  }
+  SeekableSink kept, abandoned;
+  ObjWriter whole(kept, 100), cut(abandoned, 100);
+  ASSERT_TRUE(whole.Begin());
+  ASSERT_TRUE(cut.Begin());
+  for (int i = 0; i < 100; ++i) {
+    whole.PutSegment({0, 0, 0}, {1, 2, 3}, 1);
+    cut.PutSegment({0, 0, 0}, {1, 2, 3}, 1);
+  }
+  cut.Abandon();
+  EXPECT_TRUE(whole.Finish());
+  cut.Finish();
+  EXPECT_EQ(abandoned.text, kept.text);
+}
+
 TEST(GlbWriter, MoreSegmentsThanAnnouncedFail) {
   SeekableSink disk;
   GlbWriter glb(disk, 1);  // room for one block of 2730 segments

@@ -41,6 +41,35 @@ TEST(ProgramArguments, AreAnsweredWithoutTouchingAnExistingPlant) {
       {{"--bogus"}, 2, "", std::string("arbolith: unknown argument '--bogus'\n") + kUsageLine},
       {{"d[ld]d"}, 2, "", std::string("arbolith: unknown argument 'd[ld]d'\n") + kUsageLine},
       {{"--", "--help"}, 2, "", std::string("arbolith: unknown argument '--help'\n") + kUsageLine},
+      // Strict where a script could be misread: a depth of digits alone,
+      // 0 to 32767, a seed the prompt reads whole, each option once, and
+      // --help and --version alone.
+      {{"-s", "d", "-d", "abc"}, 2, "",
+       std::string("arbolith: the depth 'abc' is not digits alone: give a whole number from 0 to 32767\n") +
+           kUsageLine},
+      {{"-s", "d", "-d", "5x"}, 2, "",
+       std::string("arbolith: the depth '5x' is not digits alone: give a whole number from 0 to 32767\n") +
+           kUsageLine},
+      {{"-s", "d", "-d", "32768"}, 2, "",
+       std::string("arbolith: the depth '32768' is past 32767: give a whole number from 0 to 32767\n") +
+           kUsageLine},
+      {{"-s", "d", "-d", "5", "-d", "6"}, 2, "",
+       std::string("arbolith: -d, --depth is given twice: give it once\n") + kUsageLine},
+      {{"-d", "1", "-s", "a", "-s", "b"}, 2, "",
+       std::string("arbolith: -s, --seed is given twice: give it once\n") + kUsageLine},
+      {{"-s", "d", "-d", "1", "-q", "-q"}, 2, "",
+       std::string("arbolith: -q, --quiet is given twice: give it once\n") + kUsageLine},
+      {{"-d", "1", "-s", "d d"}, 2, "",
+       std::string("arbolith: the seed holds a blank at character 2, where the prompt would end it: "
+                   "give one word of up to 100 characters\n") +
+           kUsageLine},
+      {{"-d", "1", "-s", std::string(150, 'd')}, 2, "",
+       std::string("arbolith: the seed has 150 characters: the prompt takes 100 at most\n") + kUsageLine},
+      {{"-h", "-x"}, 2, "", std::string("arbolith: unknown argument '-x'\n") + kUsageLine},
+      {{"-V", "-q"}, 2, "",
+       std::string("arbolith: --version goes alone: give it without other arguments\n") + kUsageLine},
+      {{"-s", "d", "-d", "1", "-o", "p.inc", "--help"}, 2, "",
+       std::string("arbolith: --help goes alone: give it without other arguments\n") + kUsageLine},
   };
   const std::string old_plant = "// an earlier plant\r\n";
   for (const auto& c : cases) {
@@ -100,6 +129,29 @@ TEST(ProgramArguments, AnAnswerNobodyGotFailsAndAStopWhileItWaitsEndsByTheSignal
     const Outcome stopped = p.Finish(10000);
     EXPECT_FALSE(stopped.timed_out);
     EXPECT_EQ(stopped.signal, SIGINT);
+  }
+}
+
+// "09" at the prompt is an octal 0 with a digit left over; on the
+// command line it is 9, the depth of the table's row "one shrink a level",
+// whose echo and file are written down.
+TEST(ProgramArguments, ADepthIsReadInDecimalWhateverItsLeadingZeros) {
+  const std::string runs = std::string(ARBOLITH_SOURCE_DIR) + "/tests/runs/";
+  const std::string dialogue = ReadFile(runs + "one_shrink_a_level.console");
+  ASSERT_EQ(dialogue.compare(0, kSeedPrompt.size() + kDepthPrompt.size(), kSeedPrompt + kDepthPrompt), 0);
+  ASSERT_EQ(dialogue.compare(dialogue.size() - kExit.size(), kExit.size(), kExit), 0);
+  const std::string echo = dialogue.substr(kSeedPrompt.size() + kDepthPrompt.size(),
+                                           dialogue.size() - kSeedPrompt.size() - kDepthPrompt.size() -
+                                               kExit.size());
+  for (const char* depth : {"09", "0009"}) {
+    SCOPED_TRACE(depth);
+    TempFolder folder;
+    const Outcome o =
+        RunWith(folder.Path(), "", 20000, WithArguments({"-s", "L1d[ld]", "-d", depth, "-o", "p.inc"}));
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.errors, "");
+    EXPECT_EQ(o.console, echo + "\n");
+    EXPECT_EQ(ReadFile(folder.File("p.inc")), ReadFile(runs + "one_shrink_a_level.inc"));
   }
 }
 

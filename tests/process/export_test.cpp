@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -182,7 +183,7 @@ TEST(ScriptedRun, AnswersFromTheCommandLineAndFilesByTheirExtension) {
   } const cases[] = {
       {"the answers alone: Plant.inc", {"-s", "d", "-d", "1"}, echo, {{"Plant.inc", SceneOf(kTrunk)}}},
       {"long forms, joined values", {"--seed=d", "--dep", "1"}, echo, {{"Plant.inc", SceneOf(kTrunk)}}},
-      {"read as at the prompt", {"-s", "  d  more", "-d", "0x1"}, echo, {{"Plant.inc", SceneOf(kTrunk)}}},
+      {"the depth in decimal", {"-s", "d", "-d", "01"}, echo, {{"Plant.inc", SceneOf(kTrunk)}}},
       {"quiet", {"-qs", "d", "-d1"}, "", {{"Plant.inc", SceneOf(kTrunk)}}},
       {"the scene file on standard output", {"-s", "d", "-d", "1", "-o", "-"}, SceneOf(kTrunk), {}},
       {"each format",
@@ -267,7 +268,7 @@ TEST(ScriptedRun, RefusalsComeBeforeAnythingIsOpened) {
        "'big.glb': the plant's 33554432 segments do not fit a .glb (4 GiB at most)"},
       {{"-s", "ddd", "-d", "34", "-o", "big.glb"},
        "'big.glb': the plant's 16677181699666569 segments do not fit a .glb (4 GiB at most)"},
-      {{"-s", "dd", "-d", "99999999999", "-o", "big.glb"},
+      {{"-s", "dd", "-d", "32767", "-o", "big.glb"},
        "'big.glb': the plant's 2^32767 segments do not fit a .glb (4 GiB at most)"},
   };
   const std::string fifo = fifo_folder.File("pipe.glb");
@@ -327,6 +328,45 @@ TEST(ScriptedRun, AStandardOutputThatTakesNothingIsTold) {
   }
 }
 
+// "-o -" into a regular file under a file-size limit is cut back to its
+// last whole record and the brace, as a named scene file is, from where
+// this run's text began: after what the file held, when appended to.
+TEST(ScriptedRun, AStandardOutputThatIsAFileIsCutBackAsANamedFileIs) {
+  const long long limit = 100 * 1024;
+  TempFolder named;
+  Options to_named = WithArguments({"-q", "-s", "d[ld][rd]d", "-d", "8", "-o", "b.inc"});
+  to_named.file_size_limit = limit;
+  const Outcome n = RunWith(named.Path(), "", 20000, to_named);
+  ASSERT_EQ(n.status, 1);
+  const std::string cut = ReadFile(named.File("b.inc"));
+  ASSERT_EQ(arbolith_test::SceneFault(cut), "");
+  ASSERT_GT(static_cast<long long>(cut.size()), limit - 200);
+  for (const std::string old : {"", "an earlier line\n"}) {
+    SCOPED_TRACE(old);
+    TempFolder folder;
+    const std::string path = folder.File("out.inc");
+    std::ofstream(path, std::ios::binary) << old;
+    Options options = WithArguments({"-s", "d[ld][rd]d", "-d", "8", "-o", "-"});
+    options.out = arbolith_test::Stdout::kFile;  // appended to, as >> does
+    options.out_file = path;
+    options.file_size_limit = limit;
+    const Outcome o = RunWith(folder.Path(), "", 20000, options);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.signal, 0);
+    EXPECT_EQ(o.errors, "arbolith: standard output: File too large\n");
+    const std::string file = ReadFile(path);
+    ASSERT_EQ(file.compare(0, old.size(), old), 0);
+    const std::string scene = file.substr(old.size());
+    EXPECT_EQ(arbolith_test::SceneFault(scene), "");
+    EXPECT_LE(static_cast<long long>(file.size()), limit);
+    EXPECT_GT(static_cast<long long>(file.size()), limit - 200);
+    // The records are the plant's: those of the named file, as far as it goes.
+    const std::size_t records = scene.size() - 1;
+    EXPECT_EQ(scene.substr(0, records), cut.substr(0, records));
+    if (old.empty()) EXPECT_EQ(scene, cut);
+  }
+}
+
 // One file under two names: the first name gets the plant, the second is
 // told as this run's own, not as another run's.
 TEST(ScriptedRun, OneFileUnderTwoNamesIsWrittenOnceAndTold) {
@@ -375,6 +415,56 @@ TEST(ScriptedRun, AQuietRunWithNoFileOpenEndsWithoutGrowing) {
     const std::string told = "arbolith: " + std::string(name) + ": Is a directory\n";
     EXPECT_EQ(o.errors, scene ? told + size : size + told);
   }
+}
+
+// A scripted run whose every output failed while it grew, and whose echo
+// nobody reads, ends at once with status 1: 2^40 segments for nobody
+// would take hours. One output still taking keeps it growing.
+TEST(ScriptedRun, ARunWhoseEveryOutputFailedEndsAtOnce) {
+  const std::string size = "arbolith: this plant has 1,099,511,627,776 segments";
+  struct Case {
+    const char* why;
+    std::vector<std::string> arguments;
+    arbolith_test::Stdout out;
+    std::string err;
+  } const cases[] = {
+      {"quiet, a scene file", {"-q", "-s", "dd", "-d", "40", "-o", "big.inc"}, arbolith_test::Stdout::kPipe,
+       size + ": about 106 TB in big.inc\narbolith: big.inc: File too large\n"},
+      {"quiet, a mesh file", {"-q", "-s", "dd", "-d", "40", "-o", "big.obj"}, arbolith_test::Stdout::kPipe,
+       size + "\narbolith: big.obj: File too large\n"},
+      {"quiet, both", {"-q", "-s", "dd", "-d", "40", "-o", "a.inc", "-o", "big.obj"},
+       arbolith_test::Stdout::kPipe,
+       size + ": about 106 TB in a.inc\narbolith: big.obj: File too large\narbolith: a.inc: File too large\n"},
+      {"an echo whose reader left", {"-s", "dd", "-d", "40", "-o", "a.inc"}, arbolith_test::Stdout::kClosedPipe,
+       size + ": about 106 TB in a.inc\narbolith: a.inc: File too large\n"},
+      {"standard output, a file", {"-s", "dd", "-d", "40", "-o", "-"}, arbolith_test::Stdout::kFile,
+       size + ": about 106 TB on standard output\narbolith: standard output: File too large\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempFolder folder;
+    Options options = WithArguments(c.arguments);
+    options.out = c.out;
+    options.out_file = folder.File("out.inc");
+    options.file_size_limit = 100 * 1024;
+    options.wall_limit_ms = 20000;
+    const Outcome o = RunWith(folder.Path(), "", 20000, options);
+    EXPECT_FALSE(o.timed_out);
+    EXPECT_EQ(o.signal, 0);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.console, "");
+    EXPECT_EQ(o.errors, c.err);
+  }
+  // A full disk for the scene file, and an .obj that takes the plant whole.
+  TempFolder folder;
+  ASSERT_EQ(symlink("/dev/full", folder.File("full.inc").c_str()), 0);
+  const Outcome o = RunWith(folder.Path(), "", 20000,
+                            WithArguments({"-q", "-s", "dd", "-d", "10", "-o", "full.inc", "-o", "ok.obj"}));
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.errors, "arbolith: full.inc: No space left on device\n");
+  const auto [vertices, faces] = CountObjLines(ReadFile(folder.File("ok.obj")));
+  EXPECT_EQ(vertices, 24 * 1024);
+  EXPECT_EQ(faces, 14 * 1024);
 }
 
 // Each fault as Plant.inc meets it: the reason on standard error, exit
@@ -544,6 +634,20 @@ TEST(ScriptedRun, AStopLeavesAWholeGlbOfTheSegmentsDrawn) {
   }
 }
 
+// The least address-space limit in KiB, on a grid of 64 from 2048 up to
+// 64 MiB, under which the program loads at all: below it a run ends with
+// status 127 and tries nothing of the program. Found by halving the grid;
+// -1 when the grid's ends do not bracket it.
+long long LoaderNeedKib(const std::function<int(long long)>& status_at) {
+  long long low = 0, high = (65536 - 2048) / 64;  // low does not load, high does
+  if (status_at(2048) != 127 || status_at(2048 + high * 64) == 127) return -1;
+  while (high - low > 1) {
+    const long long middle = low + (high - low) / 2;
+    (status_at(2048 + middle * 64) != 127 ? high : low) = middle;
+  }
+  return 2048 + high * 64;
+}
+
 TEST(ScriptedRun, ShortMemoryIsToldAndNeverLeavesAHalfGlb) {
   if (!arbolith_test::LimitsBindTheProgramAlone()) GTEST_SKIP() << "the limit would bind more than the program";
   // Every 64 KiB from just below what the loader needs to 2 MiB past the
@@ -565,19 +669,11 @@ TEST(ScriptedRun, ShortMemoryIsToldAndNeverLeavesAHalfGlb) {
     r.file = ReadFile(folder.File("m.glb"));
     return r;
   };
-  // Under the loader's need (status 127) a run tries nothing of the
-  // program: the need is found by halving the grid, and the walk starts
-  // 512 KiB below it, for the pages by which it varies.
-  long long low = 0, high = (65536 - 2048) / 64;  // low does not load, high does
-  ASSERT_EQ(run(2048).o.status, 127);
-  ASSERT_NE(run(2048 + high * 64).o.status, 127);
-  while (high - low > 1) {
-    const long long middle = low + (high - low) / 2;
-    (run(2048 + middle * 64).o.status != 127 ? high : low) = middle;
-  }
+  const long long need = LoaderNeedKib([&](long long kib) { return run(kib).o.status; });
+  ASSERT_GT(need, 0);
   int whole = 0, told = 0, named = 0;
   long long first_whole = -1;
-  for (long long kib = std::max(2048LL, 2048 + high * 64 - 512); kib < 65536; kib += 64) {
+  for (long long kib = std::max(2048LL, need - 512); kib < 65536; kib += 64) {
     SCOPED_TRACE(kib);
     const Limited r = run(kib);
     const Outcome& o = r.o;
@@ -603,14 +699,67 @@ TEST(ScriptedRun, ShortMemoryIsToldAndNeverLeavesAHalfGlb) {
               std::string::npos)
         << o.errors;
     if (emptied) ++named;
+    // A failed run's .glb is glTF only when it holds the whole plant
+    // (another output ran short, not the growth).
     if (file.compare(0, 4, "glTF") == 0) {
-      EXPECT_GE(WholeGlb(file, &why), 0) << why;
+      EXPECT_EQ(WholeGlb(file, &why), 4096) << why;
     }
     ++told;
   }
   EXPECT_GT(whole, 0);
   EXPECT_GT(told, 0);
   EXPECT_GT(named, 0);
+}
+
+// A growth cut short by memory (the branch stack of "[d[d", whose saves
+// are never restored, outgrows the limit) leaves a .glb of a part of the
+// plant: it keeps the zeros of its head, so that no tool takes it for the
+// plant, as a failed write's does. The walk goes every 256 KiB from below
+// the loader's need to the first limit under which the plant grows whole.
+TEST(ScriptedRun, AGrowthShortOfMemoryLeavesNoGlbOfAPartOfThePlant) {
+  if (!arbolith_test::LimitsBindTheProgramAlone()) GTEST_SKIP() << "the limit would bind more than the program";
+  struct Limited {
+    Outcome o;
+    std::string file;  // m.glb's bytes
+  };
+  const auto run = [](long long kib) {
+    TempFolder folder;
+    Options options = WithArguments({"-q", "-s", "[d[d", "-d", "18", "-o", "m.glb"});
+    options.address_space_limit = kib * 1024;
+    Limited r;
+    r.o = RunWith(folder.Path(), "", 60000, options);
+    r.file = ReadFile(folder.File("m.glb"));
+    return r;
+  };
+  const long long need = LoaderNeedKib([&](long long kib) { return run(kib).o.status; });
+  ASSERT_GT(need, 0);
+  int starved = 0;
+  bool grown = false;
+  for (long long kib = std::max(2048LL, need - 512); kib < 65536 && !grown; kib += 256) {
+    SCOPED_TRACE(kib);
+    const Limited r = run(kib);
+    ASSERT_EQ(r.o.signal, 0);
+    if (r.o.status == 127) continue;
+    std::string why;
+    if (r.o.status == 0) {
+      EXPECT_EQ(WholeGlb(r.file, &why), 262144) << why;
+      grown = true;
+      continue;
+    }
+    ASSERT_EQ(r.o.status, 1);
+    EXPECT_NE(r.file.compare(0, 4, "glTF"), 0) << r.o.errors;
+    // Short before the file began, it is empty or missing; short while
+    // growing, its body is there, of the segments drawn, and its head is not.
+    if (r.o.errors ==
+            "arbolith: not enough memory\narbolith: m.glb: left without its head, so that no tool "
+            "takes it for glTF: the plant did not grow whole\n" &&
+        r.file.size() > 20) {
+      ++starved;
+      EXPECT_EQ(r.file.substr(0, 20), std::string(20, '\0'));
+    }
+  }
+  EXPECT_TRUE(grown);
+  EXPECT_GT(starved, 0);
 }
 
 }  // namespace

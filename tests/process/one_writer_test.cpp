@@ -1,4 +1,4 @@
-// One writer per scene file: a second run, or a standard output that is the
+// One writer per scene file: a second run, or a standard output or error that is the
 // file itself, finds the open refused and leaves the file as it is.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/support.h"
 
@@ -88,6 +89,34 @@ TEST(OneWriter, StandardOutputThatIsTheFileIsRefused) {
   EXPECT_EQ(ReadFile(path), "kept\n" + kRefused + kPrompts + kBush3Echo + kExit);
 }
 
+// Standard error that is the file would write the program's messages into
+// the plant: refused as standard output is, for the dialogue's Plant.inc and
+// for a file a script names.
+TEST(OneWriter, StandardErrorThatIsTheFileIsRefused) {
+  struct {
+    std::vector<std::string> arguments;
+    const char* name;
+    std::string console;
+  } const cases[] = {
+      {{}, "Plant.inc", kRefused + kPrompts + kBush3Echo + kExit},
+      {{"-s", "d[ld][rd]d", "-d", "3", "-o", "p.inc"}, "p.inc", kBush3Echo + "\n"},
+      {{"-q", "-s", "d[ld][rd]d", "-d", "3", "-o", "p.obj"}, "p.obj", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const std::string path = folder.File(c.name);
+    { std::ofstream(path, std::ios::binary) << "kept\n"; }
+    Options options;
+    options.arguments = c.arguments;
+    options.err_file = path;
+    const Outcome o = RunWith(folder.Path(), kBush3, 10000, options);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.console, c.console);
+    EXPECT_EQ(ReadFile(path), "kept\narbolith: " + std::string(c.name) + " is also standard error\n");
+  }
+}
+
 TEST(OneWriter, ALinkToStandardOutputIsRefusedUnlessItIsADevice) {
   // Plant.inc a link to /dev/stdout: through a pipe, the plant would be
   // mixed into the console. A device such as /dev/null, standard output and
@@ -99,6 +128,7 @@ TEST(OneWriter, ALinkToStandardOutputIsRefusedUnlessItIsADevice) {
     const char* errors;
   } const cases[] = {
       {"/dev/stdout", nullptr, 1, "arbolith: Plant.inc is also standard output\n"},
+      {"/dev/stderr", nullptr, 1, "arbolith: Plant.inc is also standard error\n"},
       {"/dev/null", "/dev/null", 0, ""},
   };
   for (const auto& c : cases) {

@@ -404,6 +404,32 @@ TEST(Stops, AConsoleNobodyReadsDoesNotHoldAStop) {
   }, 16);
 }
 
+// A stop while the reader of "-o -" holds it full drops the rest, as for
+// the console; standard error says it was the stop, not the system's
+// "Interrupted system call", which reads like a fault.
+TEST(Stops, AStopWhileTheReaderOfTheSceneOnStandardOutputStallsIsToldAsAStop) {
+  for (const Path& path : kPaths) {
+    for (const int sig : {SIGINT, SIGTERM}) {
+      SCOPED_TRACE(std::string(path.name) + ", signal " + std::to_string(sig));
+      TempFolder folder;
+      Options options = arbolith_test::WithArguments({"-s", "dd", "-d", "24", "-o", "-"});
+      options.out = arbolith_test::Stdout::kUnreadPipe;
+      options.one_processor = path.one_processor;
+      Program p(folder.Path(), options);
+      p.EndInput();
+      usleep(300000);  // the pipe is full within the first batch
+      ASSERT_TRUE(p.Running());
+      p.SendSignal(sig);
+      const Outcome o = p.Finish(10000);
+      EXPECT_FALSE(o.timed_out);
+      EXPECT_EQ(o.signal, sig);
+      EXPECT_EQ(o.errors,
+                "arbolith: standard output: stopped while its reader held it full; the rest of the "
+                "plant was dropped\n");
+    }
+  }
+}
+
 // With no descriptor to spare for its wake pipe (four open files: the
 // three standard ones and the scene file), a stop that comes at any moment
 // before the first prompt is answered still ends the program: nothing is

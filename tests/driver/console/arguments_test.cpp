@@ -48,17 +48,12 @@ TEST(CommandLine, IsReadAsGnuGetoptLongReadsHelpAndVersion) {
       {{"--version"}, Request::kVersion, nullptr},
       {{"--v"}, Request::kVersion, nullptr},
       {{"-V"}, Request::kVersion, nullptr},
-      // The first option decides.
-      {{"--help", "--version"}, Request::kHelp, nullptr},
-      {{"--version", "--help"}, Request::kVersion, nullptr},
-      {{"--help", "--bogus"}, Request::kHelp, nullptr},
-      {{"--bogus", "--help"}, Request::kRefused, "--bogus"},
-      {{"-hV"}, Request::kHelp, nullptr},  // bundled: the first letter decides
-      {{"-Vh"}, Request::kVersion, nullptr},
       {{"-xh"}, Request::kRefused, "-xh"},
-      // Options before operands, wherever they stand.
-      {{"seed", "--help"}, Request::kHelp, nullptr},
-      {{"seed", "-V"}, Request::kVersion, nullptr},
+      // An unknown option is refused where it stands, before the operands.
+      {{"--help", "--bogus"}, Request::kRefused, "--bogus"},
+      {{"--bogus", "--help"}, Request::kRefused, "--bogus"},
+      {{"-h", "-x"}, Request::kRefused, "-x"},
+      {{"seed", "-x"}, Request::kRefused, "-x"},
       // Not the options: other letters, other spellings, values.
       {{"-v"}, Request::kRefused, "-v"},
       {{"-H"}, Request::kRefused, "-H"},
@@ -104,21 +99,18 @@ TEST(CommandLine, SeedDepthOutputsAndQuietAreReadAsGetoptLongReadsThem) {
   const Case cases[] = {
       {{"-s", "d", "-d", "3"}, Request::kScripted, "d", "3", false, {}, ""},
       {{"--seed", "d", "--depth", "3"}, Request::kScripted, "d", "3", false, {}, ""},
-      {{"--seed=d[ld]d", "--depth=0x1f"}, Request::kScripted, "d[ld]d", "0x1f", false, {}, ""},
+      {{"--seed=d[ld]d", "--depth=31"}, Request::kScripted, "d[ld]d", "31", false, {}, ""},
       {{"--se", "d", "--de", "3", "--qu"}, Request::kScripted, "d", "3", true, {}, ""},
       {{"-sd", "-d3"}, Request::kScripted, "d", "3", false, {}, ""},  // joined values
       {{"-qsd", "-d", "3"}, Request::kScripted, "d", "3", true, {}, ""},  // a bundle ending in a value
-      {{"-s", "-d", "-d", "-1"}, Request::kScripted, "-d", "-1", false, {}, ""},  // a value is never an option
-      {{"-s", "", "-d", ""}, Request::kScripted, "", "", false, {}, ""},
-      {{"-s", "a", "-s", "b", "-d", "1"}, Request::kScripted, "b", "1", false, {}, ""},  // the last one counts
+      {{"-s", "-d", "-d", "1"}, Request::kScripted, "-d", "1", false, {}, ""},  // a value is never an option
+      {{"--depth=08", "--seed", "--"}, Request::kScripted, "--", "08", false, {}, ""},
       {{"-o", "x.inc"}, Request::kDialogue, nullptr, nullptr, false, {{"x.inc", Format::kScene}}, ""},
       {{"-o", "a.GLB", "--output=b.Obj", "-oc.inc"},
        Request::kDialogue, nullptr, nullptr, false,
        {{"a.GLB", Format::kGlb}, {"b.Obj", Format::kObj}, {"c.inc", Format::kScene}}, ""},
       {{"-s", "d", "-d", "1", "-o", "-"}, Request::kScripted, "d", "1", false, {{"-", Format::kScene}}, ""},
       {{"-s", "d", "--", "-d"}, Request::kRefused, nullptr, nullptr, false, {}, "unknown argument '-d'"},
-      {{"-s", "d", "-d", "1", "--help"}, Request::kHelp, nullptr, nullptr, false, {}, ""},
-      {{"-o", "x.png", "-V"}, Request::kVersion, nullptr, nullptr, false, {}, ""},
       {{"-d"}, Request::kRefused, nullptr, nullptr, false, {}, "option '-d' needs a value"},
       {{"--output"}, Request::kRefused, nullptr, nullptr, false, {}, "option '--output' needs a value"},
       {{"-qo"}, Request::kRefused, nullptr, nullptr, false, {}, "option '-qo' needs a value"},
@@ -153,6 +145,112 @@ TEST(CommandLine, SeedDepthOutputsAndQuietAreReadAsGetoptLongReadsThem) {
       EXPECT_STREQ(line.outputs[i].name, c.outputs[i].first.c_str());
       EXPECT_EQ(line.outputs[i].format, c.outputs[i].second);
     }
+  }
+}
+
+// Strict where a script could be misread: each refused with its reason,
+// the first met in the order given, before anything is opened.
+TEST(CommandLine, IsStrictWhereAScriptCouldBeMisread) {
+  const std::string hundred(100, 'd');
+  struct {
+    std::vector<std::string> arguments;
+    const char* refusal;
+  } const cases[] = {
+      // The depth: digits alone, 0 to 32767.
+      {{"-s", "d", "-d", "abc"}, "the depth 'abc' is not digits alone: give a whole number from 0 to 32767"},
+      {{"-s", "d", "-d", "5x"}, "the depth '5x' is not digits alone: give a whole number from 0 to 32767"},
+      {{"-s", "d", "-d", "0x1f"}, "the depth '0x1f' is not digits alone: give a whole number from 0 to 32767"},
+      {{"-s", "d", "-d", "0x"}, "the depth '0x' is not digits alone: give a whole number from 0 to 32767"},
+      {{"-s", "d", "-d", "-1"}, "the depth '-1' is not digits alone: give a whole number from 0 to 32767"},
+      {{"-s", "d", "-d", "+7"}, "the depth '+7' is not digits alone: give a whole number from 0 to 32767"},
+      {{"-s", "d", "-d", " 7"}, "the depth ' 7' is not digits alone: give a whole number from 0 to 32767"},
+      {{"-s", "d", "-d", "7\n"}, "the depth '7\\n' is not digits alone: give a whole number from 0 to 32767"},
+      {{"-s", "d", "-d", "1.5"}, "the depth '1.5' is not digits alone: give a whole number from 0 to 32767"},
+      {{"-s", "d", "-d", ""}, "the depth is empty: give a whole number from 0 to 32767"},
+      {{"-s", "d", "-d", "32768"}, "the depth '32768' is past 32767: give a whole number from 0 to 32767"},
+      {{"-s", "d", "-d", "99999999999999999999999"},
+       "the depth '99999999999999999999999' is past 32767: give a whole number from 0 to 32767"},
+      {{"-s", "d", "--depth=1e3"}, "the depth '1e3' is not digits alone: give a whole number from 0 to 32767"},
+      // The seed: what the prompt would read whole.
+      {{"-s", "d d", "-d", "1"},
+       "the seed holds a blank at character 2, where the prompt would end it: give one word of up to 100 characters"},
+      {{"-s", " d", "-d", "1"},
+       "the seed holds a blank at character 1, where the prompt would end it: give one word of up to 100 characters"},
+      {{"-s", "d\t", "-d", "1"},
+       "the seed holds a blank at character 2, where the prompt would end it: give one word of up to 100 characters"},
+      {{"-s", "d\r\n", "-d", "1"},
+       "the seed holds a blank at character 2, where the prompt would end it: give one word of up to 100 characters"},
+      {{"-s", "dd\v", "-d", "1"},
+       "the seed holds a blank at character 3, where the prompt would end it: give one word of up to 100 characters"},
+      {{"-s", "d\f", "-d", "1"},
+       "the seed holds a blank at character 2, where the prompt would end it: give one word of up to 100 characters"},
+      {{"-s", hundred + "d", "-d", "1"}, "the seed has 101 characters: the prompt takes 100 at most"},
+      {{"-s", std::string(150, 'd'), "-d", "1"}, "the seed has 150 characters: the prompt takes 100 at most"},
+      {{"-s", "", "-d", "1"}, "the seed is empty: give one word of up to 100 characters"},
+      // Given twice: every option but -o.
+      {{"-s", "d", "-d", "5", "-d", "6"}, "-d, --depth is given twice: give it once"},
+      {{"-s", "d", "-d", "5", "--depth=5"}, "-d, --depth is given twice: give it once"},
+      {{"-s", "a", "-s", "b", "-d", "1"}, "-s, --seed is given twice: give it once"},
+      {{"-s", "a", "--se=a", "-d", "1"}, "-s, --seed is given twice: give it once"},
+      {{"-q", "-q", "-s", "d", "-d", "1"}, "-q, --quiet is given twice: give it once"},
+      {{"-qq", "-s", "d", "-d", "1"}, "-q, --quiet is given twice: give it once"},
+      {{"-q", "--quiet", "-s", "d", "-d", "1"}, "-q, --quiet is given twice: give it once"},
+      {{"-h", "-h"}, "-h, --help is given twice: give it once"},
+      {{"-V", "--version"}, "-V, --version is given twice: give it once"},
+      // --help and --version alone.
+      {{"-h", "-q"}, "--help goes alone: give it without other arguments"},
+      {{"-s", "d", "-d", "1", "--help"}, "--help goes alone: give it without other arguments"},
+      {{"--help", "--version"}, "--help goes alone: give it without other arguments"},
+      {{"-hV"}, "--help goes alone: give it without other arguments"},
+      {{"-Vh"}, "--version goes alone: give it without other arguments"},
+      {{"-o", "x.png", "-V"}, "--version goes alone: give it without other arguments"},
+      {{"--version", "--"}, "--version goes alone: give it without other arguments"},
+      {{"-h", "seed"}, "unknown argument 'seed'"},
+      // The first fault in the order given.
+      {{"-d", "x", "-d", "y"}, "the depth 'x' is not digits alone: give a whole number from 0 to 32767"},
+      {{"-d", "1", "-d", "y"}, "-d, --depth is given twice: give it once"},
+      // An argument is shown on one line, and cut when long.
+      {{"-s", "d", "-d", "1\x01\x7f"},
+       "the depth '1\\x01\\x7f' is not digits alone: give a whole number from 0 to 32767"},
+      {{std::string(70, 'x')}, "unknown argument 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...'"},
+      {{"-\n"}, "unknown argument '-\\n'"},
+  };
+  for (const auto& c : cases) {
+    std::string name;
+    for (const std::string& a : c.arguments) name += "'" + a + "' ";
+    SCOPED_TRACE(name);
+    const CommandLine line = Read(c.arguments);
+    EXPECT_EQ(line.request, Request::kRefused);
+    EXPECT_EQ(line.refusal, c.refusal);
+  }
+}
+
+// What a strict command line lets through, and the answers it gives.
+TEST(CommandLine, TheAnswersAreTheSeedWholeAndTheDepthInDecimal) {
+  const std::string hundred = std::string(99, 'd') + "]";
+  struct {
+    std::vector<std::string> arguments;
+    std::string seed;
+    int depth;
+  } const cases[] = {
+      {{"-s", "d", "-d", "08"}, "d", 8},  // decimal, not octal as at the prompt
+      {{"-s", "d", "-d", "010"}, "d", 10},
+      {{"-s", "d", "-d", "0"}, "d", 0},
+      {{"-s", "d", "-d", "00000000000000000000000032767"}, "d", 32767},
+      {{"-s", "d", "-d", "32767"}, "d", 32767},
+      {{"-s", hundred, "-d", "1"}, hundred, 1},  // the prompt's whole word
+      {{"-s", "d\xc3\xa9[]", "-d", "2"}, "d\xc3\xa9[]", 2},  // any byte but a blank
+      {{"-o", "a.inc", "-s", "dd", "-o", "b.inc", "-d", "3"}, "dd", 3},  // -o repeats
+  };
+  for (const auto& c : cases) {
+    std::string name;
+    for (const std::string& a : c.arguments) name += "'" + a + "' ";
+    SCOPED_TRACE(name);
+    const CommandLine line = Read(c.arguments);
+    ASSERT_EQ(line.request, Request::kScripted) << line.refusal;
+    const arbolith::Answers answers = arbolith::ScriptedAnswers(line);
+    EXPECT_EQ(answers.seed.Text(), c.seed);
+    EXPECT_EQ(answers.depth, c.depth);
   }
 }
 
