@@ -20,7 +20,6 @@ Point ToPoint(const Vector3& v) {
 }
 
 bool operator==(const Point& a, const Point& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-bool operator!=(const Point& a, const Point& b) { return !(a == b); }
 
 // a * c + b * s, each product rounded, then the sum.
 Vector3 Mix(const Vector3& a, double c, const Vector3& b, double s) {
@@ -36,6 +35,26 @@ std::uint32_t ColourOf(double n) {
   if (!(n >= 0)) return 0;
   if (n >= kColours - 1) return kColours - 1;
   return static_cast<std::uint32_t>(n);
+}
+
+// True when the triangle's corners are in a line, to within rounding: its
+// height is below 1e-6 of its longest side, or two corners are equal. A
+// polygon that comes back to its first vertex ends in such a triangle,
+// which no renderer draws. Corners that are not numbers are not a line.
+double SquaredLength(const Vector3& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
+Vector3 Between(const Point& from, const Point& to) {
+  return Vector3{static_cast<double>(to.x) - from.x, static_cast<double>(to.y) - from.y,
+                 static_cast<double>(to.z) - from.z};
+}
+bool Sliver(const Point& a, const Point& b, const Point& c) {
+  const Vector3 ab = Between(a, b);
+  const Vector3 ac = Between(a, c);
+  // |ab x ac| is twice the area: the longest side times the height.
+  const double area = SquaredLength(Cross(ab, ac));
+  double longest = SquaredLength(ab);
+  const double others[2] = {SquaredLength(ac), SquaredLength(Between(b, c))};
+  for (const double side : others) longest = side > longest ? side : longest;
+  return area <= 1e-12 * (longest * longest);
 }
 
 }  // namespace
@@ -201,7 +220,7 @@ void BookTurtle::Vertex() {
   OpenPolygon& polygon = open_.Top();
   const Point v = ToPoint(state_.position);
   if (v == polygon.last) return;
-  if (polygon.last != polygon.first && v != polygon.first && shapes_ != nullptr) {
+  if (shapes_ != nullptr && !Sliver(polygon.first, polygon.last, v)) {
     ShowColour();
     shapes_->PutTriangle(polygon.first, polygon.last, v);
   }

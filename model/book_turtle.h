@@ -27,15 +27,18 @@ struct BookTurtleSettings {
   bool has_tropism = false;
   double tropism[3] = {};  // T as written (not normalised)
   double elasticity = 0;   // e
-  double width = 1;        // the width before the first "!"; turtle units
-  double width_step = 0.125;  // what "!" without a parameter takes off the width
-  // A segment's radius is half its width times this.
+  // The width before the first "!(w)", and what "!" without a parameter
+  // takes off it: the book's first width in Fig. 2.6 and 2.7, so that a
+  // plant that never sets its width (Fig. 1.25) starts as those do and
+  // keeps a width through ten levels of "!".
+  double width = 10;
+  double width_step = 1;
+  // A segment's radius is half its width times this: chosen so that the
+  // book's trees of Fig. 2.6 and 2.7, whose first segment is 1 long and 10
+  // wide, look as the book draws them (the book's widths are a line's on
+  // its page, not in the turtle's units). The trees of Fig. 2.8 give their
+  // widths in the turtle's units, and look as the book draws them with 1.
   double width_scale = kBookWidthScale;
-
-  // Chosen so that the widths of the book's chapter-2 trees, whose first
-  // segment is 1 long and 10 wide (Fig. 2.6, 2.7), look as the book draws
-  // them: the width is a line's width on the book's page, not in the
-  // turtle's units.
   static constexpr double kBookWidthScale = 0.02;
 };
 

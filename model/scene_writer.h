@@ -57,16 +57,13 @@ class SceneWriter final : public SegmentSink, public ShapeSink {
   // includes the file has declared it already. Colour 0 is the plant's own
   // texture: its records name none.
   static constexpr char kPalette[] =
-      "   // The colours of records 1 to 255: declare Arbolith_Colour (an array[256]\n"
-      "   // of textures, any of them left out) before this file to choose others.\n"
+      "   // The colours of records 1 to 255, from a leaf's green to a yellow green at 16\n"
+      "   // and on: declare Arbolith_Colour (an array[256] of textures, any of them left\n"
+      "   // out) before this file to choose others.\n"
       "   #ifndef (Arbolith_Colour) #declare Arbolith_Colour = array[256]; #end\n"
-      "   #declare Arbolith_Colour_Base = array[8] {\n"
-      "     rgb <0.20, 0.50, 0.12>, rgb <0.55, 0.70, 0.20>, rgb <0.10, 0.33, 0.10>,\n"
-      "     rgb <0.95, 0.80, 0.15>, rgb <0.80, 0.15, 0.12>, rgb <0.95, 0.60, 0.70>,\n"
-      "     rgb <0.95, 0.95, 0.92>, rgb <0.45, 0.35, 0.80> }\n"
       "   #for (Arbolith_I, 1, 255) #ifndef (Arbolith_Colour[Arbolith_I])\n"
       "     #declare Arbolith_Colour[Arbolith_I] = texture {\n"
-      "       pigment { color Arbolith_Colour_Base[mod(Arbolith_I - 1, 8)] }\n"
+      "       pigment { color rgb <0.14, 0.42, 0.10> + min(Arbolith_I - 1, 15) / 15 * <0.40, 0.32, 0.04> }\n"
       "       finish { diffuse 0.8 ambient 0.08 } }\n"
       "   #end #end\n";
 

@@ -18,8 +18,8 @@ class ShapeSink {
   // The colour index (below kColours) of every segment and triangle from
   // here on; 0 until the first call. Called only when it changes.
   virtual void PutColour(unsigned colour) = 0;
-  // One triangle of a polygon, its corners in the polygon's order; no two
-  // of them equal.
+  // One triangle of a polygon, its corners in the polygon's order, not in
+  // a line.
   virtual void PutTriangle(const Point& a, const Point& b, const Point& c) = 0;
 
  protected:

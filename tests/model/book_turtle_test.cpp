@@ -179,7 +179,7 @@ struct SegmentCase {
 
 TEST(BookTurtle, SegmentsStepsAndWidths) {
   const SC a = Of(30);
-  const float r1 = static_cast<float>(1 * 0.5 * 0.02);  // the first width's radius
+  const float r1 = static_cast<float>(10 * 0.5 * 0.02);  // the first width's radius
   const SegmentCase kCases[] = {
       {"F", {Seg({0, 0, 0}, {0, 1, 0}, r1)}},
       {"F(2.5)f(3)F", {Seg({0, 0, 0}, {0, 2.5f, 0}, r1), Seg({0, 5.5f, 0}, {0, 6.5f, 0}, r1)}},
@@ -189,10 +189,10 @@ TEST(BookTurtle, SegmentsStepsAndWidths) {
        {Seg({0, 0, 0}, {static_cast<float>(-a.s), static_cast<float>(a.c), 0},
             static_cast<float>(4 * 0.5 * 0.02)),
         Seg({0, 0, 0}, {0, 1, 0}, r1)}},
-      // ! lowers by 0.125, never below zero; !(w) sets any width.
-      {"!(0.3)!F!F!F!F!(-2)F",
-       {Seg({0, 0, 0}, {0, 1, 0}, static_cast<float>((0.3 - 0.125) * 0.5 * 0.02)),
-        Seg({0, 1, 0}, {0, 2, 0}, static_cast<float>(((0.3 - 0.125) - 0.125) * 0.5 * 0.02)),
+      // ! lowers by 1, never below zero; !(w) sets any width.
+      {"!(2.3)!F!F!F!F!(-2)F",
+       {Seg({0, 0, 0}, {0, 1, 0}, static_cast<float>((2.3 - 1) * 0.5 * 0.02)),
+        Seg({0, 1, 0}, {0, 2, 0}, static_cast<float>(((2.3 - 1) - 1) * 0.5 * 0.02)),
         Seg({0, 2, 0}, {0, 3, 0}, 0), Seg({0, 3, 0}, {0, 4, 0}, 0),
         Seg({0, 4, 0}, {0, 5, 0}, static_cast<float>(-2 * 0.5 * 0.02))}},
       // Only the first parameter counts.
@@ -361,6 +361,8 @@ TEST(BookTurtle, PolygonsAreFansFromTheirFirstVertex) {
       {"{F+F+F}", "sstst", {{o, a, b}, {o, b, c}}},
       // Back at the first vertex: no triangle with two equal corners.
       {"{f|f}", "", {}},
+      // Nor with its corners in a line.
+      {"{ff+f}", "t", {{o, {0, 2, 0}, {-1, 2, 0}}}},
       // A step of no length adds no vertex.
       {"{f+f+f+f(0)}", "tt", {{o, a, b}, {o, b, c}}},
       // Vertices of a branch inside a polygon are the polygon's.
