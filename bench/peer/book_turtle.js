@@ -4,8 +4,8 @@
 // is a peer for speed: its last decimals may differ from the program's.
 
 const RADIANS = Math.PI / 180;
-const WIDTH = 1; // before the first "!"
-const WIDTH_STEP = 0.125; // what "!" alone takes off
+const WIDTH = 10; // before the first "!"
+const WIDTH_STEP = 1; // what "!" alone takes off
 const WIDTH_SCALE = 0.02; // a radius is half the width times this
 
 const cross = (a, b) => [a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]];
