@@ -59,7 +59,9 @@ const system = new LSystem({ axiom, productions, finals: turtle.finals() });
 system.iterate(n);
 if (parametric) {
   for (const part of system.getRaw()) {
-    echo.write(part.params.length === 0 ? part.symbol : `${part.symbol}(${part.params.join(',')})`);
+    // The program's text of a value: the shortest that reads back, -0 as "-0".
+    const values = part.params.map((v) => (Object.is(v, -0) ? '-0' : String(v)));
+    echo.write(values.length === 0 ? part.symbol : `${part.symbol}(${values.join(',')})`);
   }
 } else {
   echo.write(system.getString());
