@@ -9,7 +9,9 @@
 // one of its productions (so the word of step k is the same whatever n the
 // run grows to), each production is chosen as often as its probability
 // says within five binomial standard deviations of the counts, the same
-// seed gives the same bytes and other seeds other plants.
+// seed gives the same bytes and other seeds other plants, and neighbouring
+// seeds choose alike no more often than independent draws would (where
+// the words tell each module's choice apart, as Fig. 1.27's do).
 // --peer-only checks the reader and the peer on words written down here,
 // without the program. Every run of the program is capped in time, in the
 // bytes it may write to a file and in the bytes of its console.
@@ -22,7 +24,9 @@ import { read } from './reader.mjs';
 import {
   firstDifference, isStochastic, parseEcho, peerWord, wordText,
 } from './peer.mjs';
-import { choiceCounts, derivable, withinBinomial } from './stochastic.mjs';
+import {
+  choiceCounts, choices, derivable, withinBinomial,
+} from './stochastic.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const examples = path.resolve(here, '../../examples/abop');
@@ -147,6 +151,10 @@ function checkPeer() {
       fail(`stochastic: ${c.name}: ${c.before} -> ${c.after} gives ${JSON.stringify(counts)}`);
     }
   }
+  const picked = choices(f127, 'F[-F]F', 'F[-F]F[-F[+F]F]F[+F]F[-F]F');
+  if (JSON.stringify(picked) === '[2,1,0]') pass('stochastic: Fig. 1.27: the choices of each F read back');
+  else fail(`stochastic: Fig. 1.27: the choices read back as ${JSON.stringify(picked)}, not [2,1,0]`);
+  if (choices(f128, 'SFS', 'SFSFS') !== null) fail('stochastic: Fig. 1.28: SFS -> SFSFS read as one choice');
   const refused = [
     { name: 'a word cut short', before: 'F[-F]F', after: 'F[-F]F[-F[+F]F]F[+F]', at: 5 },
     { name: 'a word too long', before: 'FF', after: 'F[+F]FF[-F]F[+F]F', at: 2 },
@@ -219,6 +227,7 @@ function checkStochastic(program) {
     const totals = new Map([...probabilities].map(([letter, p]) => [letter, p.map(() => 0)]));
     let judged = true;
     const finals = [];
+    const picks = []; // by seed: by step, the choices in the word's order, or null
     for (const seed of SEEDS) {
       const words = [];
       for (let k = 0; k <= file.n && judged; k += 1) {
@@ -246,6 +255,8 @@ function checkStochastic(program) {
           judged = false;
           break;
         }
+        if (k === 0) picks.push([]);
+        picks[picks.length - 1].push(choices(file, words[k], words[k + 1]));
         for (const [letter, counts] of choiceCounts(file, words[k], words[k + 1])) {
           const n = counts.reduce((a, b) => a + b, 0);
           counts.forEach((c, i) => { totals.get(letter)[i] += c; });
@@ -274,6 +285,9 @@ function checkStochastic(program) {
           + ` for ${p.join(', ')}; every step the last one rewritten, under ${SEEDS.length} seeds`);
       }
     }
+    if (probabilities.size === 1 && picks.every((bySeed) => bySeed.every((p) => p !== null))) {
+      judgeNeighbours(name, picks, [...probabilities.values()][0]);
+    }
     // The same seed, the same bytes; another seed, another plant; no seed,
     // the same plant every time.
     const again = grow(program, figureFile(figure), ['--random-seed', String(SEEDS[0])]);
@@ -291,6 +305,29 @@ function checkStochastic(program) {
     } else {
       pass(`${name}: without --random-seed, two runs give the same bytes`);
     }
+  }
+}
+
+// Neighbouring seeds choose independently: at the same step and the same
+// place in the word, and one place apart, seeds s and s + 1 choose the same
+// production as often as two independent draws would, sum of p squared.
+function judgeNeighbours(name, picks, probabilities) {
+  const same = probabilities.reduce((sum, p) => sum + p * p, 0);
+  for (const shift of [0, 1, -1]) {
+    let agree = 0;
+    let pairs = 0;
+    for (let s = 0; s + 1 < picks.length; s += 1) {
+      picks[s].forEach((a, k) => {
+        const b = picks[s + 1][k];
+        for (let i = Math.max(0, -shift); i < a.length && i + shift < b.length; i += 1) {
+          agree += a[i] === b[i + shift] ? 1 : 0;
+          pairs += 1;
+        }
+      });
+    }
+    const what = `seeds s and s + 1 choose alike ${agree} times of ${pairs} at ${shift === 0 ? 'the same place' : `a shift of ${shift}`}`;
+    if (withinBinomial(agree, pairs, same, SIGMAS)) pass(`${name}: ${what}, for ${same.toFixed(4)}`);
+    else fail(`${name}: ${what}, beyond ${SIGMAS} standard deviations of ${same.toFixed(4)}`);
   }
 }
 

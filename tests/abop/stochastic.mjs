@@ -31,6 +31,39 @@ export function derivable(file, before, after) {
   return reach.has(after.length) ? -1 : before.length;
 }
 
+// The production chosen for each module of `before` that has several, in
+// the word's order (a list of indices), when `after` tells them apart
+// (Fig. 1.27's successors do); null when two choices give the same word
+// (Fig. 1.28's S, SFS) or none does.
+export function choices(file, before, after) {
+  const reaches = [new Set([0])];
+  for (let i = 0; i < before.length; i += 1) {
+    const next = new Set();
+    for (const at of reaches[i]) {
+      for (const s of successors(file, before[i])) {
+        if (after.startsWith(s, at)) next.add(at + s.length);
+      }
+    }
+    reaches.push(next);
+  }
+  if (!reaches[before.length].has(after.length)) return null;
+  const picked = [];
+  let end = after.length;
+  for (let i = before.length - 1; i >= 0; i -= 1) {
+    const list = successors(file, before[i]);
+    const ways = [];
+    for (const at of reaches[i]) {
+      list.forEach((s, index) => {
+        if (at + s.length === end && after.startsWith(s, at)) ways.push({ at, index });
+      });
+    }
+    if (ways.length !== 1) return null;
+    if (list.length > 1) picked.push(ways[0].index);
+    end = ways[0].at;
+  }
+  return picked.reverse();
+}
+
 function tally(text) {
   const counts = new Map();
   for (const c of text) counts.set(c, (counts.get(c) ?? 0) + 1);
