@@ -523,7 +523,7 @@ class MatrixTurtle {
   // f = f R, R the turn by degrees about the frame's axis-th column,
   // right-handed: the next column goes towards the one after it.
   void Rotate(int axis, double degrees) {
-    const double a = degrees * M_PI / 180;
+    const double a = degrees * 3.14159265358979323846 / 180;
     double r[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     // About U (2): H (0) towards L (1). About L (1): H (0) towards -U (2).
     // About H (0): L (1) towards U (2).
