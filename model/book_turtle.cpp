@@ -1,6 +1,7 @@
 #include "model/book_turtle.h"
 
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 
 #include "numeric/trig.h"
@@ -58,6 +59,18 @@ bool Sliver(const Point& a, const Point& b, const Point& c) {
 }
 
 }  // namespace
+
+const BookTurtle::Angles::Entry& BookTurtle::Angles::Of(double degrees) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &degrees, sizeof bits);
+  Entry& e = entries[(bits * 0x9e3779b97f4a7c15u) >> (64 - kBits)];
+  if (!e.used || e.bits != bits) {
+    SinCos(degrees * kRadiansPerDegree, &e.sin, &e.cos);
+    e.bits = bits;
+    e.used = true;
+  }
+  return e;
+}
 
 BookTurtle::BookTurtle(const BookTurtleSettings& settings, SegmentSink& segments,
                        ShapeSink* shapes, Memory& memory)
@@ -144,27 +157,27 @@ double BookTurtle::Angle(const Module& module) const {
 }
 
 void BookTurtle::Turn(double degrees) {
-  double s;
-  double c;
-  SinCos(degrees * kRadiansPerDegree, &s, &c);
+  const Angles::Entry& a = angles_.Of(degrees);
+  const double s = a.sin;
+  const double c = a.cos;
   const Vector3 h = state_.heading;
   state_.heading = Mix(h, c, state_.left, s);
   state_.left = Mix(state_.left, c, h, -s);
 }
 
 void BookTurtle::Pitch(double degrees) {
-  double s;
-  double c;
-  SinCos(degrees * kRadiansPerDegree, &s, &c);
+  const Angles::Entry& a = angles_.Of(degrees);
+  const double s = a.sin;
+  const double c = a.cos;
   const Vector3 h = state_.heading;
   state_.heading = Mix(h, c, state_.up, -s);
   state_.up = Mix(state_.up, c, h, s);
 }
 
 void BookTurtle::Roll(double degrees) {
-  double s;
-  double c;
-  SinCos(degrees * kRadiansPerDegree, &s, &c);
+  const Angles::Entry& a = angles_.Of(degrees);
+  const double s = a.sin;
+  const double c = a.cos;
   const Vector3 l = state_.left;
   state_.left = Mix(l, c, state_.up, s);
   state_.up = Mix(state_.up, c, l, -s);

@@ -104,7 +104,24 @@ class BookTurtle final : public ModuleSink {
   // Tells shapes_ the colour, when it is not the one it was told last.
   void ShowColour();
 
+  // The sines and cosines of the angles turned lately, by the angle's
+  // bits: a word turns by a few angles (delta, the constants of its
+  // productions) again and again, and each costs the reduction and the
+  // series of numeric/trig.h once.
+  struct Angles {
+    static constexpr unsigned kBits = 4;
+    struct Entry {
+      std::uint64_t bits = 0;  // of the angle in degrees
+      bool used = false;
+      double sin = 0;
+      double cos = 0;
+    };
+    Entry entries[1u << kBits];
+    const Entry& Of(double degrees);
+  };
+
   BookTurtleSettings settings_;
+  Angles angles_;
   BookTurtleState state_;
   SegmentSink& segments_;
   ShapeSink* shapes_;

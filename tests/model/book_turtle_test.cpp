@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "model/fan_out.h"
 #include "numeric/trig.h"
 #include "tests/support.h"
 
@@ -397,6 +398,27 @@ TEST(BookTurtle, WithoutAShapeSinkPolygonsAndColoursAreDropped) {
   BookTurtle turtle(Delta(90), out);
   Feed(turtle, "'{F+F+F}'F");
   EXPECT_EQ(out.all.size(), 4u);
+}
+
+TEST(BookTurtle, FannedOutEveryOutputTakesTheSameShapesInTheSameOrder) {
+  Recorder first;
+  Recorder second;
+  arbolith::SegmentFanOut segments;
+  arbolith::ShapeFanOut shapes;
+  for (Recorder* r : {&first, &second}) {
+    ASSERT_TRUE(segments.Add(*r));
+    ASSERT_TRUE(shapes.Add(*r));
+  }
+  BookTurtle turtle(Delta(90), segments, &shapes);
+  Feed(turtle, "F'{f+f+F}''F");
+  EXPECT_EQ(first.events, "sc1tstc3s");
+  EXPECT_EQ(second.events, first.events);
+  ASSERT_EQ(first.triangles.size(), 2u);
+  ASSERT_EQ(second.triangles.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(std::memcmp(second.triangles[i].data(), first.triangles[i].data(), 3 * sizeof(Point)),
+              0);
+  }
 }
 
 TEST(BookTurtle, TheBranchStackGrowsWithTheNestingOnly) {
