@@ -12,6 +12,9 @@
 // seed gives the same bytes and other seeds other plants, and neighbouring
 // seeds choose alike no more often than independent draws would (where
 // the words tell each module's choice apart, as Fig. 1.27's do).
+// Small files of the notation's corners (an empty successor, conditions,
+// the book's typography, the long arrow, values left to right) are grown
+// by both sides the same way.
 // --peer-only checks the reader and the peer on words written down here,
 // without the program. Every run of the program is capped in time, in the
 // bytes it may write to a file and in the bytes of its console.
@@ -77,12 +80,48 @@ function compareWords(name, echo, peer) {
   return false;
 }
 
+// Small files of the notation's corners where the peer and the book may
+// part: each grown by the peer to the word written down (checkPeer), then
+// by the program to the peer's word (checkNotation).
+const NOTATION = [
+  { name: 'an empty successor erases', lines: ['n = 2', 'axiom: AB', 'A -> \u03B5', 'B -> BA'], want: 'BA' },
+  {
+    name: 'a module no condition holds for is kept',
+    lines: ['n = 4', 'axiom: A(1)', 'A(x) : x < 3 -> A(x + 1)B', 'B -> \u03B5'],
+    want: 'A(3)',
+  },
+  {
+    name: 'productions tried in order, the first whose condition holds',
+    lines: ['n = 3', 'axiom: A(0)', 'A(x) : x >= 1 && x != 2 -> A(x + 1)C', 'A(x) : * -> A(x + 1)B'],
+    want: 'A(3)BCB',
+  },
+  {
+    name: 'the book\'s typography and a label',
+    lines: ['\uFEFFderivation length: 1\r', 'angle: 5\r', '\u03C9: F\r', 'p1: F \u2192 \u2212F\u2227F\u2019\r'],
+    want: "-F^F'",
+  },
+  {
+    name: 'the long arrow and a comment after a production',
+    lines: ['N = 2', 'DELTA = 90', 'Axiom: F', 'F --> F+F # the Koch-like step'],
+    want: 'F+F+F+F',
+  },
+  {
+    name: 'left to right, in doubles',
+    lines: ['#define a 0.1', 'n = 1', 'axiom: A', 'A -> B(a + 0.2 + 0.3, a + (0.2 + 0.3), -0 * 1, 1 / 3)'],
+    want: `B(${0.1 + 0.2 + 0.3},${0.1 + (0.2 + 0.3)},-0,${1 / 3})`,
+  },
+  {
+    name: 'parameters that grow past the shortest texts\' exponents',
+    lines: ['n = 3', 'axiom: A(1e-7, 1e20)', 'A(x, y) -> A(x / 3, y * 7)'],
+    want: `A(${1e-7 / 3 / 3 / 3},${1e20 * 7 * 7 * 7})`,
+  },
+];
+
 // ---------------------------------------------------------------- peer only
 
 // Words written down by hand (and values computed here in JS from the
 // book's constants), grown by the reader and the peer.
 function checkPeer() {
-  const write = (lines) => read(lines.join('\n'));
   const cases = [
     { name: 'Fig. 1.24a, step 1', file: readFigure('1.24a'), n: 1, want: 'F[+F]F[-F]F' },
     {
@@ -100,28 +139,10 @@ function checkPeer() {
         + `C(${0.6 * 0.9},${10 * 0.707 * 0.707})]/(137.5)!(${10 * 0.707})F(0.9)`
         + `[&(45)B(${0.9 * 0.6},${10 * 0.707 * 0.707})]/(137.5)A(${0.9 * 0.9},${10 * 0.707 * 0.707})`,
     },
-    {
-      name: 'an empty successor erases', file: write(['n = 2', 'axiom: AB', 'A -> \u03B5', 'B -> BA']),
-      n: 2, want: 'BA',
-    },
-    {
-      name: 'a module no condition holds for is kept',
-      file: write(['n = 4', 'axiom: A(1)', 'A(x) : x < 3 -> A(x + 1)B', 'B -> \u03B5']),
-      n: 4, want: 'A(3)',
-    },
-    {
-      name: 'the book\'s typography and a label',
-      file: write(['\uFEFFderivation length: 1\r', 'angle: 5\r', '\u03C9: F\r', 'p1: F \u2192 \u2212F\u2227F\u2019\r']),
-      n: 1, want: "-F^F'",
-    },
-    {
-      name: 'left to right, in doubles',
-      file: write(['#define a 0.1', 'n = 1', 'axiom: A', 'A -> B(a + 0.2 + 0.3, a + (0.2 + 0.3), -0 * 1, 1 / 3)']),
-      n: 1, want: `B(${0.1 + 0.2 + 0.3},${0.1 + (0.2 + 0.3)},-0,${1 / 3})`,
-    },
+    ...NOTATION.map((c) => ({ ...c, file: read(c.lines.join('\n')) })),
   ];
   for (const c of cases) {
-    const got = wordText(peerWord(c.file, c.n));
+    const got = wordText(peerWord(c.file, c.n ?? c.file.n));
     if (got === c.want) pass(`peer: ${c.name}`);
     else fail(`peer: ${c.name}: ${got}, not ${c.want}`);
   }
@@ -214,6 +235,27 @@ function checkDeterministic(program) {
     }
     const peer = peerWord(file, file.n);
     if (compareWords(name, echo, peer)) pass(`${name}: the peer's word, ${peer.length} modules`);
+  }
+}
+
+function checkNotation(program) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'arbolith-abop-notation-'));
+  try {
+    NOTATION.forEach((c, i) => {
+      const name = path.join(folder, `case${i}.ls`);
+      fs.writeFileSync(name, c.lines.join('\n'));
+      const file = read(c.lines.join('\n'));
+      const run = grow(program, name, []);
+      if (!run.ok) {
+        fail(`notation: ${c.name}: ${run.why}`);
+        return;
+      }
+      if (compareWords(`notation: ${c.name}`, parseEcho(run.echo), peerWord(file, file.n))) {
+        pass(`notation: ${c.name}: the peer's word`);
+      }
+    });
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
   }
 }
 
@@ -341,6 +383,7 @@ if (args.length !== (peerOnly ? 0 : 1)) {
 checkPeer();
 if (!peerOnly) {
   const program = path.resolve(args[0]);
+  checkNotation(program);
   checkDeterministic(program);
   checkStochastic(program);
 }
