@@ -38,6 +38,8 @@ bool PrepareProcess() { return true; }
 
 bool StandardOutputWasClosed() { return false; }
 
+bool StandardOutputIsStandardError() { return false; }
+
 bool StopRequested() { return false; }
 
 void EndByStopSignal() {}

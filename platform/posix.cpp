@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/bytes.h"
 #include "platform/descriptor.h"
@@ -306,6 +307,13 @@ bool PrepareProcess() {
 }
 
 bool StandardOutputWasClosed() { return stdout_was_closed; }
+
+bool StandardOutputIsStandardError() {
+  struct stat out {}, err {};
+  if (fstat(1, &out) != 0 || fstat(2, &err) != 0) return false;
+  const bool mixes = S_ISREG(out.st_mode) || S_ISFIFO(out.st_mode) || S_ISSOCK(out.st_mode);
+  return mixes && out.st_dev == err.st_dev && out.st_ino == err.st_ino;
+}
 
 bool StopRequested() { return stop_signal != 0; }
 

@@ -27,6 +27,12 @@ bool PrepareProcess();
 // version, reached nobody.
 bool StandardOutputWasClosed();
 
+// True when standard output and standard error write the same file, pipe
+// or socket (a shell's 2>&1 into a file or a pipe): the program's messages
+// would then fall into what it writes there. A terminal or another device
+// as both is false: it mixes nothing that was not meant to be seen.
+bool StandardOutputIsStandardError();
+
 // True once a stop signal has arrived. The program then finishes the scene
 // file at a record boundary and ends.
 bool StopRequested();

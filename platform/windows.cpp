@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/descriptor.h"
 #include "platform/system.h"
@@ -71,6 +72,18 @@ bool PrepareProcess() {
 }
 
 bool StandardOutputWasClosed() { return stdout_was_closed; }
+
+bool StandardOutputIsStandardError() {
+  const HANDLE out = reinterpret_cast<HANDLE>(_get_osfhandle(1));
+  const HANDLE err = reinterpret_cast<HANDLE>(_get_osfhandle(2));
+  if (out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE) return false;
+  if (GetFileType(out) != FILE_TYPE_DISK || GetFileType(err) != FILE_TYPE_DISK) return false;
+  BY_HANDLE_FILE_INFORMATION a{};
+  BY_HANDLE_FILE_INFORMATION b{};
+  return GetFileInformationByHandle(out, &a) != 0 && GetFileInformationByHandle(err, &b) != 0 &&
+         a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+}
 
 bool StopRequested() { return stop_signal != 0; }
 

@@ -16,7 +16,7 @@ const char kUsageLine[] =
 
 // What --help prints after the usage line. The seed language is the
 // README's table in five lines; the rest is in the manual page.
-const char kHelp[] =
+const char kHelpText[] =
     "Grows a 3-D plant from an L-system seed and writes it to Plant.inc in the\n"
     "current folder, a POV-Ray include file that declares the object Plant.\n"
     "Without -s and -d it asks for the seed and the depth, echoes every command\n"
@@ -40,21 +40,24 @@ const char kHelp[] =
     "/usr/share/arbolith/arbolith.html (Debian; arbolith.html in the zip).\n"
     "More in arbolith(1) and the README.\n";
 
-// The options, one a row. A new option is a row here and a case in
-// Take(); the reading of the command line, the prefixes of the long names
-// and the refusal of an option given twice are the same for every row.
+// The options, one a row. A new option is a Key, a row here and a case in
+// Take() (and its place in the usage and the manual page); the reading of
+// the command line, the prefixes of the long names, the refusal of an
+// option given twice and the refusal of a whole number that is not digits
+// alone (NumberRefusal) are the same for every row.
+enum class Key { kSeed, kDepth, kOutput, kQuiet, kHelp, kVersion, kLSystem, kRandomSeed };
 struct Option {
-  char letter;      // its short name; kNoShortName for none
+  Key key;
+  char letter;       // its short name, or 0 for a long name alone
   const char* name;  // its long name
   bool valued;       // takes a value
   bool repeatable;   // may be given more than once; any other is refused the second time
 };
-constexpr char kNoShortName = '\x01';  // never a letter of an argument's bundle
-constexpr char kRandomSeed = kNoShortName;
 constexpr Option kOptions[] = {
-    {'s', "seed", true, false},   {'d', "depth", true, false}, {'o', "output", true, true},
-    {'q', "quiet", false, false}, {'h', "help", false, false},  {'V', "version", false, false},
-    {'l', "lsystem", true, false}, {kRandomSeed, "random-seed", true, false},
+    {Key::kSeed, 's', "seed", true, false},    {Key::kDepth, 'd', "depth", true, false},
+    {Key::kOutput, 'o', "output", true, true}, {Key::kQuiet, 'q', "quiet", false, false},
+    {Key::kHelp, 'h', "help", false, false},   {Key::kVersion, 'V', "version", false, false},
+    {Key::kLSystem, 'l', "lsystem", true, false}, {Key::kRandomSeed, 0, "random-seed", true, false},
 };
 constexpr std::size_t kOptionCount = sizeof kOptions / sizeof kOptions[0];
 
@@ -100,8 +103,7 @@ std::string Quoted(const char* text) {
 }
 
 std::string Spelled(const Option& o) {
-  if (o.letter == kNoShortName) return std::string("--") + o.name;
-  return std::string("-") + o.letter + ", --" + o.name;
+  return (o.letter != 0 ? std::string("-") + o.letter + ", --" : std::string("--")) + o.name;
 }
 
 // The seed as the prompt would read it whole, or why not: the prompt takes
@@ -122,21 +124,27 @@ std::string SeedRefusal(const char* seed) {
   return "";
 }
 
-// The depth as digits alone, read in decimal whatever its leading zeros,
-// from 0 to 32767; or why not. The prompt's own reading (a C integer whose
-// base follows its prefix, clamped) stays the dialogue's: a script says
-// what it means.
-std::string DepthRefusal(const char* text, std::int16_t* depth) {
-  const char* const kRange = ": give a whole number from 0 to 32767";
-  if (*text == '\0') return "the depth is empty" + std::string(kRange);
-  long value = 0;  // capped just past the range, so that no count of digits overflows it
+// A whole number given as digits alone, read in decimal whatever its
+// leading zeros, from 0 to most (at most 2^31 - 2); or why not, naming it
+// by what. For the depth, the prompt's own reading (a C integer whose base
+// follows its prefix, clamped) stays the dialogue's: a script says what it
+// means.
+// Nothing is allocated unless it is refused: the command line is read
+// before anything else, where memory may be too short for an exception.
+std::string NumberRefusal(const char* what, const char* text, long most, long* value) {
+  const auto refused = [&](const std::string& fault) {
+    return std::string("the ") + what + fault + ": give a whole number from 0 to " +
+           std::to_string(most);
+  };
+  if (*text == '\0') return refused(" is empty");
+  long read = 0;  // capped just past most, so that no count of digits overflows it
   for (const char* c = text; *c != '\0'; ++c) {
-    if (*c < '0' || *c > '9') return "the depth " + Quoted(text) + " is not digits alone" + kRange;
-    value = value * 10 + (*c - '0');
-    if (value > 32768) value = 32768;
+    if (*c < '0' || *c > '9') return refused(" " + Quoted(text) + " is not digits alone");
+    read = read * 10 + (*c - '0');
+    if (read > most) read = most + 1;
   }
-  if (value > 32767) return "the depth " + Quoted(text) + " is past 32767" + kRange;
-  *depth = static_cast<std::int16_t>(value);
+  if (read > most) return refused(" " + Quoted(text) + " is past " + std::to_string(most));
+  *value = read;
   return "";
 }
 
@@ -150,30 +158,36 @@ CommandLine Refused(std::string why) {
 // Takes in one option given with its value (null for one that takes
 // none); the refusal, or empty.
 std::string Take(CommandLine& line, const Option& o, const char* value) {
-  switch (o.letter) {
-    case 's':
+  switch (o.key) {
+    case Key::kSeed:
       line.seed = value;
       return SeedRefusal(value);
-    case 'd':
+    case Key::kDepth: {
       line.depth = value;
-      return DepthRefusal(value, &line.depth_value);
-    case 'l':
+      long depth = 0;
+      const std::string why = NumberRefusal("depth", value, 32767, &depth);
+      line.depth_value = static_cast<std::int16_t>(depth);
+      return why;
+    }
+    case Key::kLSystem:
       line.lsystem = value;
       return "";
-    case kRandomSeed:
+    case Key::kRandomSeed:
       line.random_seed = value;
       return "";
-    case 'o':
-      if (line.count == kMostOutputs) return "more than " + std::to_string(kMostOutputs) + " outputs";
+    case Key::kOutput:
+      if (line.count == kMostOutputs) {
+        return "more than " + std::to_string(kMostOutputs) + " outputs";
+      }
       line.outputs[line.count++] = Output{value, Format::kScene};
       return "";
-    case 'q':
+    case Key::kQuiet:
       line.quiet = true;
       return "";
-    case 'h':
+    case Key::kHelp:
       line.request = Request::kHelp;
       return "";
-    case 'V':
+    case Key::kVersion:
       line.request = Request::kVersion;
       return "";
   }
@@ -186,25 +200,30 @@ std::string Take(CommandLine& line, const Option& o, const char* value) {
 const Option* LongOption(const char* name, std::size_t n, const char* argument, std::string* why) {
   const Option* found = nullptr;
   std::size_t matches = 0;
-  std::string names;  // of those it begins
+  const auto begins = [&](const Option& o) {
+    return n > 0 && n <= std::strlen(o.name) && std::strncmp(name, o.name, n) == 0;
+  };
   for (const Option& o : kOptions) {
-    const std::size_t length = std::strlen(o.name);
-    if (n == 0 || n > length || std::strncmp(name, o.name, n) != 0) continue;
-    if (n == length) return &o;  // spelled whole: never ambiguous
+    if (!begins(o)) continue;
+    if (n == std::strlen(o.name)) return &o;  // spelled whole: never ambiguous
     found = &o;
     ++matches;
-    names += std::string(names.empty() ? "--" : ", --") + o.name;
   }
   if (matches == 1) return found;
-  *why = matches == 0 ? "unknown argument " + Quoted(argument)
-                      : "option " + Quoted(argument) + " is ambiguous: " + names;
+  if (matches == 0) {
+    *why = "unknown argument " + Quoted(argument);
+    return nullptr;
+  }
+  *why = "option " + Quoted(argument) + " is ambiguous:";
+  for (const Option& o : kOptions) {
+    if (begins(o)) *why += std::string(" --") + o.name;
+  }
   return nullptr;
 }
 
 const Option* ShortOption(char letter) {
-  if (letter == kNoShortName) return nullptr;
   for (const Option& o : kOptions) {
-    if (o.letter == letter) return &o;
+    if (o.letter != 0 && o.letter == letter) return &o;
   }
   return nullptr;
 }
@@ -267,8 +286,8 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
   const char* operand = nullptr;  // the first operand met: refused
   bool options = true;            // no "--" met yet
   std::size_t given[kOptionCount] = {};
-  std::size_t items = 0;           // options, operands and "--", as given
-  const char* alone = nullptr;     // the first of --help and --version given
+  std::size_t items = 0;        // options, operands and "--", as given
+  const char* alone = nullptr;  // the first of --help and --version given
   std::string why;
   // One option met, with its value: false, with why, when refused.
   const auto met = [&](const Option& o, const char* value) {
@@ -278,13 +297,15 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
       why = Spelled(o) + " is given twice: give it once";
       return false;
     }
-    if (alone == nullptr && (o.letter == 'h' || o.letter == 'V')) {
-      alone = o.letter == 'h' ? "--help" : "--version";
+    if (alone == nullptr && (o.key == Key::kHelp || o.key == Key::kVersion)) {
+      alone = o.key == Key::kHelp ? "--help" : "--version";
     }
     why = Take(line, o, value);
     return why.empty();
   };
-  const auto missing = [](const char* a) { return Refused("option " + Quoted(a) + " needs a value"); };
+  const auto missing = [](const char* a) {
+    return Refused("option " + Quoted(a) + " needs a value");
+  };
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     if (options && std::strcmp(a, "--") == 0) {
@@ -325,7 +346,9 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
   }
   if (operand != nullptr) return Refused("unknown argument " + Quoted(operand));
   if (alone != nullptr) {
-    if (items > 1) return Refused(std::string(alone) + " goes alone: give it without other arguments");
+    if (items > 1) {
+      return Refused(std::string(alone) + " goes alone: give it without other arguments");
+    }
     return line;
   }
   return Checked(std::move(line));
@@ -346,7 +369,7 @@ int Refuse(const std::string& text, ByteSink& err) {
 int AnswerCommandLine(const CommandLine& line, ByteSink& out, ByteSink& err) {
   switch (line.request) {
     case Request::kHelp:
-      return PutText(out, std::string(kUsageLine) + kHelp) ? 0 : 1;
+      return PutText(out, std::string(kUsageLine) + kHelpText) ? 0 : 1;
     case Request::kVersion:
       return PutText(out, std::string("arbolith ") + kVersion + "\n") ? 0 : 1;
     case Request::kRefused:

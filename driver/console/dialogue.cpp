@@ -133,15 +133,11 @@ int Run(Console& console, TextStream& stream, Memory& memory, Parts& parts,
     if (!StopRequested() && received) {
       // Nor one whose every receiver failed while it grew: a file past a
       // size limit, a standard output whose reader left.
+      // The dialogue's own user watches it: only a script's run is ended so.
       const SceneWriter* const taking = scenes ? &scene : nullptr;
-      if (answers != nullptr && files != nullptr) {
-        const ScriptReceivers receivers(console, echoed, taking, *files);
-        whole = GrowWatched(console, taking, seed, turtle, depth, forecast.segments, memory,
-                            &receivers);
-      } else {
-        whole = GrowWatched(console, taking, seed, turtle, depth, forecast.segments, memory,
-                            nullptr);
-      }
+      const ScriptReceivers receivers(console, echoed, taking, files);
+      whole = GrowWatched(console, taking, seed, turtle, depth, forecast.segments, memory,
+                          answers != nullptr ? &receivers : nullptr);
     }
   }
   if (answers != nullptr) {

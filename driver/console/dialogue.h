@@ -33,9 +33,11 @@ int RunDialogue(Console& console, const char* filename = kSceneFileName,
 // once the depth is known. With answers the run asks nothing: the echo of
 // the growth and a line end are all it writes on the console, and "ERROR:
 // could not open file." is left to standard error's own line.
-// echoed: the echo reaches standard output; when it does not and no file
-// takes the plant (every open failed), the run ends without growing it,
-// with status 1.
+// echoed: the echo reaches standard output; when it does not (or its
+// reader has gone) and no file takes the plant, every open failed or every
+// file failed while it grew, the run ends there, with status 1. A .glb of a
+// plant that did not grow whole (memory ran short) is left without its
+// head, and said so.
 int RunDialogue(Console& console, const Output* outputs, std::size_t count, const Answers* answers,
                 bool echoed = true, Memory& memory = HeapMemory());
 

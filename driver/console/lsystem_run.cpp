@@ -223,7 +223,7 @@ int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink&
   if (echoed || files.AnyTaking()) {
     // Nor one whose every receiver failed while it grew.
     const SceneWriter* const taking = scenes ? &scene : nullptr;
-    const ScriptReceivers receivers(console, echoed, taking, files);
+    const ScriptReceivers receivers(console, echoed, taking, &files);
     Progress progress(taking, static_cast<double>(forecast.segments), ProgressFits(), &receivers);
     Watch watch(progress, turtle);
     LSystemWalk walk(*system, steps, random_seed, sinks, memory, &watch);

@@ -118,6 +118,9 @@ bool RunFiles::OpenScenes() {
       // written.
       if (StandardOutputWasClosed()) {
         Complain("standard output is closed");
+      } else if (StandardOutputIsStandardError()) {
+        // As a named file that is standard error is refused.
+        Complain("standard output is also standard error");
       } else {
         sink = &standard_output_;
       }

@@ -15,18 +15,18 @@ namespace arbolith {
 class ScriptReceivers final : public Receivers {
  public:
   ScriptReceivers(const Console& console, bool echoed, const SceneWriter* scene,
-                  const RunFiles& files)
+                  const RunFiles* files)
       : console_(console), echoed_(echoed), scene_(scene), files_(files) {}
   bool Any() const override {
     return (echoed_ && !console_.Gone()) || (scene_ != nullptr && scene_->Writing()) ||
-           files_.MeshTaking();
+           (files_ != nullptr && files_->MeshTaking());
   }
 
  private:
   const Console& console_;
   bool echoed_;               // the echo goes to standard output
   const SceneWriter* scene_;  // or null: no scene file named
-  const RunFiles& files_;
+  const RunFiles* files_;     // or null: Plant.inc alone
 };
 
 }  // namespace arbolith

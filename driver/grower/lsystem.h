@@ -22,8 +22,10 @@ constexpr int kMostSteps = 10000;
 // parameters, over the predecessor's parameters and the constants.
 struct ModuleTemplate {
   char letter = 0;
-  std::uint8_t count = 0;
-  Expression parameters[kMostParameters];
+  std::uint8_t count = 0;  // of parameters, at most kMostParameters
+  // Only as many as it has: a file of a million modules without
+  // parameters takes some 32 MB, not 200.
+  std::vector<Expression> parameters;
 };
 
 struct Production {

@@ -351,7 +351,8 @@ bool Reader::Word(const SourceLine& line, std::size_t begin, std::size_t end,
           return Fail(line, from, "a module carries at most " + std::to_string(kMostParameters) +
                                       " parameters");
         }
-        if (!ReadExpression(line, from, comma, *this, &m.parameters[m.count], error_)) return false;
+        m.parameters.emplace_back();
+        if (!ReadExpression(line, from, comma, *this, &m.parameters.back(), error_)) return false;
         ++m.count;
         if (comma == close) break;
         from = comma + 1;

@@ -332,38 +332,47 @@ TEST(ScriptedRun, AStandardOutputThatTakesNothingIsTold) {
 // last whole record and the brace, as a named scene file is, from where
 // this run's text began: after what the file held, when appended to.
 TEST(ScriptedRun, AStandardOutputThatIsAFileIsCutBackAsANamedFileIs) {
-  const long long limit = 100 * 1024;
-  TempFolder named;
-  Options to_named = WithArguments({"-q", "-s", "d[ld][rd]d", "-d", "8", "-o", "b.inc"});
-  to_named.file_size_limit = limit;
-  const Outcome n = RunWith(named.Path(), "", 20000, to_named);
-  ASSERT_EQ(n.status, 1);
-  const std::string cut = ReadFile(named.File("b.inc"));
-  ASSERT_EQ(arbolith_test::SceneFault(cut), "");
-  ASSERT_GT(static_cast<long long>(cut.size()), limit - 200);
-  for (const std::string old : {"", "an earlier line\n"}) {
-    SCOPED_TRACE(old);
-    TempFolder folder;
-    const std::string path = folder.File("out.inc");
-    std::ofstream(path, std::ios::binary) << old;
-    Options options = WithArguments({"-s", "d[ld][rd]d", "-d", "8", "-o", "-"});
-    options.out = arbolith_test::Stdout::kFile;  // appended to, as >> does
-    options.out_file = path;
-    options.file_size_limit = limit;
-    const Outcome o = RunWith(folder.Path(), "", 20000, options);
-    EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.signal, 0);
-    EXPECT_EQ(o.errors, "arbolith: standard output: File too large\n");
-    const std::string file = ReadFile(path);
-    ASSERT_EQ(file.compare(0, old.size(), old), 0);
-    const std::string scene = file.substr(old.size());
-    EXPECT_EQ(arbolith_test::SceneFault(scene), "");
-    EXPECT_LE(static_cast<long long>(file.size()), limit);
-    EXPECT_GT(static_cast<long long>(file.size()), limit - 200);
-    // The records are the plant's: those of the named file, as far as it goes.
-    const std::size_t records = scene.size() - 1;
-    EXPECT_EQ(scene.substr(0, records), cut.substr(0, records));
-    if (old.empty()) EXPECT_EQ(scene, cut);
+  // Limits on and beside a line's end, in either batch of the file.
+  for (const long long limit : {100 * 1024LL, 100 * 1024LL + 1, 100 * 1024LL + 57,
+                                100 * 1024LL + 119, 300 * 1024LL + 3}) {
+    TempFolder named;
+    Options to_named = WithArguments({"-q", "-s", "d[ld][rd]d", "-d", "8", "-o", "b.inc"});
+    to_named.file_size_limit = limit;
+    const Outcome n = RunWith(named.Path(), "", 20000, to_named);
+    ASSERT_EQ(n.status, 1);
+    const std::string cut = ReadFile(named.File("b.inc"));
+    ASSERT_EQ(arbolith_test::SceneFault(cut), "");
+    ASSERT_GT(static_cast<long long>(cut.size()), limit - 200);
+    for (const bool one_processor : {false, true}) {
+      for (const std::string old : {"", "an earlier line\n"}) {
+        SCOPED_TRACE(std::to_string(limit) + " bytes, " + (one_processor ? "in place" : "alongside") +
+                     ", after '" + old + "'");
+        TempFolder folder;
+        const std::string path = folder.File("out.inc");
+        std::ofstream(path, std::ios::binary) << old;
+        Options options = WithArguments({"-s", "d[ld][rd]d", "-d", "8", "-o", "-"});
+        options.out = arbolith_test::Stdout::kFile;  // appended to, as >> does
+        options.out_file = path;
+        options.file_size_limit = limit;
+        options.one_processor = one_processor;
+        const Outcome o = RunWith(folder.Path(), "", 20000, options);
+        EXPECT_EQ(o.status, 1);
+        EXPECT_EQ(o.signal, 0);
+        EXPECT_EQ(o.errors, "arbolith: standard output: File too large\n");
+        const std::string file = ReadFile(path);
+        ASSERT_EQ(file.compare(0, old.size(), old), 0);
+        const std::string scene = file.substr(old.size());
+        EXPECT_EQ(arbolith_test::SceneFault(scene), "");
+        EXPECT_LE(static_cast<long long>(file.size()), limit);
+        EXPECT_GT(static_cast<long long>(file.size()), limit - 200);
+        // The records are the plant's: those of the named file, as far as it goes.
+        const std::size_t records = scene.size() - 1;
+        EXPECT_EQ(scene.substr(0, records), cut.substr(0, records));
+        if (old.empty()) {
+          EXPECT_EQ(scene, cut);
+        }
+      }
+    }
   }
 }
 
@@ -428,16 +437,26 @@ TEST(ScriptedRun, ARunWhoseEveryOutputFailedEndsAtOnce) {
     arbolith_test::Stdout out;
     std::string err;
   } const cases[] = {
-      {"quiet, a scene file", {"-q", "-s", "dd", "-d", "40", "-o", "big.inc"}, arbolith_test::Stdout::kPipe,
-       size + ": about 106 TB in big.inc\narbolith: big.inc: File too large\n"},
-      {"quiet, a mesh file", {"-q", "-s", "dd", "-d", "40", "-o", "big.obj"}, arbolith_test::Stdout::kPipe,
-       size + "\narbolith: big.obj: File too large\n"},
-      {"quiet, both", {"-q", "-s", "dd", "-d", "40", "-o", "a.inc", "-o", "big.obj"},
+      {"quiet, a scene file",
+       {"-q", "-s", "dd", "-d", "40", "-o", "big.inc"},
        arbolith_test::Stdout::kPipe,
-       size + ": about 106 TB in a.inc\narbolith: big.obj: File too large\narbolith: a.inc: File too large\n"},
-      {"an echo whose reader left", {"-s", "dd", "-d", "40", "-o", "a.inc"}, arbolith_test::Stdout::kClosedPipe,
+       size + ": about 106 TB in big.inc\narbolith: big.inc: File too large\n"},
+      {"quiet, a mesh file",
+       {"-q", "-s", "dd", "-d", "40", "-o", "big.obj"},
+       arbolith_test::Stdout::kPipe,
+       size + "\narbolith: big.obj: File too large\n"},
+      {"quiet, both",
+       {"-q", "-s", "dd", "-d", "40", "-o", "a.inc", "-o", "big.obj"},
+       arbolith_test::Stdout::kPipe,
+       size + ": about 106 TB in a.inc\narbolith: big.obj: File too large\narbolith: a.inc: File "
+              "too large\n"},
+      {"an echo whose reader left",
+       {"-s", "dd", "-d", "40", "-o", "a.inc"},
+       arbolith_test::Stdout::kClosedPipe,
        size + ": about 106 TB in a.inc\narbolith: a.inc: File too large\n"},
-      {"standard output, a file", {"-s", "dd", "-d", "40", "-o", "-"}, arbolith_test::Stdout::kFile,
+      {"standard output, a file",
+       {"-s", "dd", "-d", "40", "-o", "-"},
+       arbolith_test::Stdout::kFile,
        size + ": about 106 TB on standard output\narbolith: standard output: File too large\n"},
   };
   for (const Case& c : cases) {
@@ -458,8 +477,9 @@ TEST(ScriptedRun, ARunWhoseEveryOutputFailedEndsAtOnce) {
   // A full disk for the scene file, and an .obj that takes the plant whole.
   TempFolder folder;
   ASSERT_EQ(symlink("/dev/full", folder.File("full.inc").c_str()), 0);
-  const Outcome o = RunWith(folder.Path(), "", 20000,
-                            WithArguments({"-q", "-s", "dd", "-d", "10", "-o", "full.inc", "-o", "ok.obj"}));
+  const Outcome o =
+      RunWith(folder.Path(), "", 20000,
+              WithArguments({"-q", "-s", "dd", "-d", "10", "-o", "full.inc", "-o", "ok.obj"}));
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.errors, "arbolith: full.inc: No space left on device\n");
   const auto [vertices, faces] = CountObjLines(ReadFile(folder.File("ok.obj")));
@@ -717,7 +737,8 @@ TEST(ScriptedRun, ShortMemoryIsToldAndNeverLeavesAHalfGlb) {
 // plant, as a failed write's does. The walk goes every 256 KiB from below
 // the loader's need to the first limit under which the plant grows whole.
 TEST(ScriptedRun, AGrowthShortOfMemoryLeavesNoGlbOfAPartOfThePlant) {
-  if (!arbolith_test::LimitsBindTheProgramAlone()) GTEST_SKIP() << "the limit would bind more than the program";
+  if (!arbolith_test::LimitsBindTheProgramAlone())
+    GTEST_SKIP() << "the limit would bind more than the program";
   struct Limited {
     Outcome o;
     std::string file;  // m.glb's bytes

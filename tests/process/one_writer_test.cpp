@@ -90,8 +90,8 @@ TEST(OneWriter, StandardOutputThatIsTheFileIsRefused) {
 }
 
 // Standard error that is the file would write the program's messages into
-// the plant: refused as standard output is, for the dialogue's Plant.inc and
-// for a file a script names.
+// the plant: refused as standard output is, for the dialogue's Plant.inc, for
+// a file a script names, and for standard output itself.
 TEST(OneWriter, StandardErrorThatIsTheFileIsRefused) {
   struct {
     std::vector<std::string> arguments;
@@ -115,6 +115,19 @@ TEST(OneWriter, StandardErrorThatIsTheFileIsRefused) {
     EXPECT_EQ(o.console, c.console);
     EXPECT_EQ(ReadFile(path), "kept\narbolith: " + std::string(c.name) + " is also standard error\n");
   }
+  // "-o -" where standard error is standard output (2>&1 into a file):
+  // the size of a large plant, or a failure, would fall into the plant.
+  TempFolder folder;
+  const std::string path = folder.File("both.inc");
+  { std::ofstream(path, std::ios::binary) << "kept\n"; }
+  Options options;
+  options.arguments = {"-s", "d[ld][rd]d", "-d", "3", "-o", "-"};
+  options.out = arbolith_test::Stdout::kFile;
+  options.out_file = path;
+  options.err_file = path;
+  const Outcome o = RunWith(folder.Path(), "", 10000, options);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(ReadFile(path), "kept\narbolith: standard output is also standard error\n");
 }
 
 TEST(OneWriter, ALinkToStandardOutputIsRefusedUnlessItIsADevice) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -251,6 +252,63 @@ TEST(CommandLine, TheAnswersAreTheSeedWholeAndTheDepthInDecimal) {
     const arbolith::Answers answers = arbolith::ScriptedAnswers(line);
     EXPECT_EQ(answers.seed.Text(), c.seed);
     EXPECT_EQ(answers.depth, c.depth);
+  }
+}
+
+// The seed a command line takes is exactly one the prompt would read
+// whole: for random texts of the prompt's blanks and other bytes, around
+// its 100 characters, the command line refuses a seed precisely when the
+// prompt's reading (driver/grower/answers.h) would give another.
+TEST(CommandLine, ASeedIsTakenExactlyWhenThePromptWouldReadItWhole) {
+  std::mt19937 rng(20270103);
+  const std::string bytes = std::string(" \t\n\v\f\r") + "dlrio[]LRXY5~\x01\x7f\xc3\xa9";
+  int taken = 0, refused = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const std::size_t n = rng() % 2 == 0 ? rng() % 8 : 90 + rng() % 20;
+    std::string seed;
+    // Mostly without blanks, so that long seeds without one come up too.
+    const std::size_t alphabet = rng() % 4 == 0 ? bytes.size() : bytes.size() - 6;
+    for (std::size_t k = 0; k < n; ++k) seed += bytes[bytes.size() - alphabet + rng() % alphabet];
+    SCOPED_TRACE(seed);
+    const CommandLine line = Read({"-s", seed, "-d", "1"});
+    const arbolith::Answers prompt = arbolith::ReadAnswers(seed.data(), seed.size(), "1", 1);
+    const bool whole = !seed.empty() && prompt.seed.Text() == seed;
+    ASSERT_EQ(line.request == Request::kScripted, whole) << line.refusal;
+    if (whole) {
+      EXPECT_EQ(arbolith::ScriptedAnswers(line).seed.Text(), seed);
+      ++taken;
+    } else {
+      ++refused;
+    }
+  }
+  EXPECT_GT(taken, 1000);
+  EXPECT_GT(refused, 1000);
+}
+
+// A depth of digits alone is its decimal value, leading zeros or not, up
+// to 32767; where the prompt reads decimal too (no leading zero), the two
+// agree; anything else is refused.
+TEST(CommandLine, ADepthOfDigitsIsItsDecimalValueAsThePromptsWhereItReadsDecimal) {
+  std::mt19937 rng(20270104);
+  const std::string others = "+-x xX.e\t";
+  for (int i = 0; i < 20000; ++i) {
+    const std::size_t n = 1 + rng() % 7;
+    std::string depth;
+    for (std::size_t k = 0; k < n; ++k) depth += static_cast<char>('0' + rng() % 10);
+    if (rng() % 4 == 0) depth.insert(rng() % (depth.size() + 1), 1, others[rng() % others.size()]);
+    SCOPED_TRACE(depth);
+    const CommandLine line = Read({"-s", "d", "-d", depth});
+    const bool digits = depth.find_first_not_of("0123456789") == std::string::npos;
+    const long value = digits ? std::stol(depth) : -1;
+    if (!digits || value > 32767) {
+      ASSERT_EQ(line.request, Request::kRefused);
+      continue;
+    }
+    ASSERT_EQ(line.request, Request::kScripted) << line.refusal;
+    EXPECT_EQ(arbolith::ScriptedAnswers(line).depth, value);
+    if (depth[0] != '0') {
+      EXPECT_EQ(arbolith::ReadAnswers("d", 1, depth.data(), depth.size()).depth, value);
+    }
   }
 }
 
