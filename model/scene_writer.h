@@ -67,6 +67,12 @@ class SceneWriter final : public SegmentSink, public ShapeSink {
       "       finish { diffuse 0.8 ambient 0.08 } }\n"
       "   #end #end\n";
 
+  // The palette's bytes in the file, its line feeds stored as CR LF: a
+  // file cut back on a refused write keeps the header and the palette
+  // whole (OutputFile::EndOnRefusal's keep), as POV-Ray cannot read a
+  // palette cut short.
+  static constexpr std::size_t kPaletteBytes = 573;
+
   // The header; once, before any record. With the palette, for a plant
   // whose records may have colours.
   void Begin(bool palette = false);
