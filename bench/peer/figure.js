@@ -3,13 +3,13 @@
 // lindenmayer, echoed on standard output, and walked by lindenmayer's
 // finals with a book turtle of its own into Plant.inc in the current
 // folder, one cylinder line per F. The file is read by the tests' reader
-// (tests/abop/reader.mjs). Deterministic files only: stochastic ones would
+// and walked by the tests' turtle (tests/abop/reader.mjs, turtle.mjs). Deterministic files only: stochastic ones would
 // draw from Math.random, not from the program's seed.
 //   node bench/peer/figure.js FILE [N]
 import fs from 'node:fs';
 import LSystem from 'lindenmayer';
 import { read } from '../../tests/abop/reader.mjs';
-import { BookTurtle } from './book_turtle.js';
+import { BookTurtle, cylinderLine } from '../../tests/abop/turtle.mjs';
 import { Sink } from './sink.js';
 
 const HEADER = "// created by Tollmer's POV Arbolith\r\n\r\n\r\n\r\n"
@@ -54,7 +54,8 @@ if (parametric) {
 const scene = new Sink(fs, fs.openSync('Plant.inc', 'w'));
 const echo = new Sink(fs, 1);
 scene.write(HEADER);
-const turtle = new BookTurtle({ delta: file.delta, tropism: file.tropism }, (line) => scene.write(line));
+const turtle = new BookTurtle({ delta: file.delta, tropism: file.tropism },
+  (from, to, radius, colour) => scene.write(cylinderLine(from, to, radius, colour)));
 const system = new LSystem({ axiom, productions, finals: turtle.finals() });
 system.iterate(n);
 if (parametric) {

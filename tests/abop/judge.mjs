@@ -3,7 +3,10 @@
 // For each deterministic figure of chapter 1 and each parametric one of
 // chapter 2, the program's echo of the file (`-l FILE`, at the file's n) is
 // the peer's word: the same modules and, for parametric words, the same
-// values bit for bit, each value of the echo read back to a double. For the
+// values bit for bit, each value of the echo read back to a double; and
+// its Plant.inc's cylinders are those of the tests' own turtle (turtle.mjs)
+// walking the peer's word, in order, within the rounding of the program's
+// floats and of six decimals, with the same colour. For the
 // stochastic figures (1.27, 1.28), grown at every step 0..n under a table of
 // seeds: each step's word is the last one with every module rewritten by
 // one of its productions (so the word of step k is the same whatever n the
@@ -30,6 +33,7 @@ import {
 import {
   choiceCounts, choices, derivable, withinBinomial,
 } from './stochastic.mjs';
+import { BookTurtle } from './turtle.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const examples = path.resolve(here, '../../examples/abop');
@@ -235,7 +239,50 @@ function checkDeterministic(program) {
     }
     const peer = peerWord(file, file.n);
     if (compareWords(name, echo, peer)) pass(`${name}: the peer's word, ${peer.length} modules`);
+    compareCylinders(name, file, peer, run.scene);
   }
+}
+
+// The program's cylinders against the tests' turtle walking the peer's
+// word: as many, in the same order, each end and radius within the
+// rounding of the program's floats (2^-24 of the value) and of the two
+// six-decimal texts, the same colour.
+const CYLINDER = /^ {3}cylinder \{ <([^>]*)>,<([^>]*)>, ([^ }]+)(?: texture \{ Arbolith_Colour\[(\d+)\] \})?\}$/u;
+function compareCylinders(name, file, word, scene) {
+  const got = [];
+  for (const line of scene.split('\r\n')) {
+    if (!line.startsWith('   cylinder')) continue;
+    const m = line.match(CYLINDER);
+    if (!m) {
+      fail(`${name}: a cylinder record of another form: ${line}`);
+      return;
+    }
+    got.push({ values: [...m[1].split(','), ...m[2].split(','), m[3]].map(Number), colour: Number(m[4] ?? 0) });
+  }
+  const want = [];
+  const turtle = new BookTurtle({ delta: file.delta, tropism: file.tropism },
+    (from, to, radius, colour) => want.push({ values: [...from, ...to, radius], colour }));
+  turtle.walk(word);
+  if (got.length !== want.length) {
+    fail(`${name}: ${got.length} cylinders, the tests' turtle draws ${want.length}`);
+    return;
+  }
+  let worst = 0;
+  for (let i = 0; i < want.length; i += 1) {
+    const off = want[i].values.findIndex((w, k) => {
+      const g = got[i].values[k];
+      const slack = 1e-6 + 1.2e-7 * Math.abs(w);
+      worst = Math.max(worst, Math.abs(g - w) / slack);
+      return !(Math.abs(g - w) <= slack);
+    });
+    if (off >= 0 || got[i].colour !== want[i].colour) {
+      fail(`${name}: cylinder ${i + 1} of ${want.length}: the program's ${got[i].values.join(' ')}`
+        + ` colour ${got[i].colour}, the tests' turtle's ${want[i].values.map((v) => v.toFixed(6)).join(' ')}`
+        + ` colour ${want[i].colour}`);
+      return;
+    }
+  }
+  pass(`${name}: ${want.length} cylinders as the tests' turtle draws them (at most ${worst.toFixed(2)} of the rounding's slack)`);
 }
 
 function checkNotation(program) {

@@ -1,7 +1,10 @@
-// The peer's book turtle: the frame of The Algorithmic Beauty of Plants in
-// plain doubles and the JavaScript sine and cosine, one cylinder line of six
-// decimals for every F, with the program's default width and its scale. It
-// is a peer for speed: its last decimals may differ from the program's.
+// The tests' book turtle, written apart from the program's: the frame of
+// The Algorithmic Beauty of Plants in plain doubles with JavaScript's sine
+// and cosine, one cylinder for every F, with the program's first width,
+// its step of "!", its radius scale and its colour index, as the manual page
+// gives them. Polygons are not drawn. The judge (judge.mjs) holds the
+// program's cylinders to its; bench/peer/figure.js writes its cylinders as
+// Plant.inc lines of six decimals.
 
 const RADIANS = Math.PI / 180;
 const WIDTH = 10; // before the first "!"
@@ -15,16 +18,18 @@ const mix = (a, b, c, s) => [a[0] * c + b[0] * s, a[1] * c + b[1] * s, a[2] * c 
 
 export class BookTurtle {
   // settings: { delta (degrees), tropism: [Tx, Ty, Tz, e] or null };
-  // line(text): called with each cylinder line, CR LF included.
-  constructor(settings, line) {
+  // cylinder(from, to, radius, colour): called for each F, the ends as
+  // [x, y, z].
+  constructor(settings, cylinder) {
     this.delta = settings.delta ?? 0;
     this.tropism = settings.tropism ?? null;
-    this.line = line;
+    this.cylinder = cylinder;
     this.p = [0, 0, 0];
     this.h = [0, 1, 0];
     this.l = [-1, 0, 0];
     this.u = [0, 0, 1];
     this.width = WIDTH;
+    this.colour = 0;
     this.saved = [];
   }
 
@@ -60,11 +65,7 @@ export class BookTurtle {
 
   forward(step, draw) {
     const q = [this.p[0] + this.h[0] * step, this.p[1] + this.h[1] * step, this.p[2] + this.h[2] * step];
-    if (draw) {
-      const r = (this.width / 2) * WIDTH_SCALE;
-      this.line(`   cylinder { <${this.p[0].toFixed(6)},${this.p[1].toFixed(6)},${this.p[2].toFixed(6)}>,`
-        + `<${q[0].toFixed(6)},${q[1].toFixed(6)},${q[2].toFixed(6)}>, ${r.toFixed(6)}}\r\n`);
-    }
+    if (draw) this.cylinder(this.p, q, (this.width / 2) * WIDTH_SCALE, this.colour);
     this.p = q;
     if (draw && this.tropism) this.bend();
   }
@@ -90,10 +91,23 @@ export class BookTurtle {
     this.u = rotate(this.u);
   }
 
-  push() { this.saved.push([this.p, this.h, this.l, this.u, this.width]); }
+  push() { this.saved.push([this.p, this.h, this.l, this.u, this.width, this.colour]); }
 
   pop() {
-    if (this.saved.length > 0) [this.p, this.h, this.l, this.u, this.width] = this.saved.pop();
+    if (this.saved.length > 0) [this.p, this.h, this.l, this.u, this.width, this.colour] = this.saved.pop();
+  }
+
+  // "'" alone raises the index by one, "'(n)" sets it to n's whole part;
+  // within 0 to 255, a NaN 0.
+  paint(n) {
+    const c = n === undefined ? this.colour + 1 : Math.trunc(n);
+    this.colour = Number.isNaN(c) ? 0 : Math.min(255, Math.max(0, c));
+  }
+
+  // "|": H and L change sign, exactly.
+  reverse() {
+    this.h = this.h.map((v) => -v);
+    this.l = this.l.map((v) => -v);
   }
 
   // "!" alone takes the step off, never below zero; "!(w)" sets it.
@@ -113,11 +127,28 @@ export class BookTurtle {
       '^': ({ part } = {}) => this.pitch(-angle(part)),
       '\\': ({ part } = {}) => this.roll(angle(part)),
       '/': ({ part } = {}) => this.roll(-angle(part)),
-      '|': () => this.turn(180),
+      '|': () => this.reverse(),
       $: () => this.level(),
       '[': () => this.push(),
       ']': () => this.pop(),
       '!': ({ part } = {}) => this.thin(part?.params?.[0]),
+      "'": ({ part } = {}) => this.paint(part?.params?.[0]),
     };
   }
+
+  // Carries out a word of modules { letter, values } (peer.mjs's words).
+  walk(word) {
+    const finals = this.finals();
+    for (const m of word) {
+      const final = finals[m.letter];
+      if (final) final({ part: { params: m.values.length > 0 ? m.values : undefined } });
+    }
+  }
+}
+
+// A cylinder as Plant.inc writes it, in the tests' six decimals.
+export function cylinderLine(from, to, radius, colour) {
+  const v = (p) => `<${p[0].toFixed(6)},${p[1].toFixed(6)},${p[2].toFixed(6)}>`;
+  const texture = colour === 0 ? '' : ` texture { Arbolith_Colour[${colour}] }`;
+  return `   cylinder { ${v(from)},${v(to)}, ${radius.toFixed(6)}${texture}}\r\n`;
 }
