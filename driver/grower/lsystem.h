@@ -23,8 +23,8 @@ constexpr int kMostSteps = 10000;
 struct ModuleTemplate {
   char letter = 0;
   std::uint8_t count = 0;  // of parameters, at most kMostParameters
-  // Only as many as it has: a file of a million modules without
-  // parameters takes some 32 MB, not 200.
+  // Only as many as it has: most modules of a file have none, and a
+  // largest file holds a great many of them.
   std::vector<Expression> parameters;
 };
 

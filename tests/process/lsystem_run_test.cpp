@@ -115,6 +115,10 @@ TEST(LSystemRun, ARefusedFileOpensNothingAndTellsItsLineAndColumn) {
       {{"-l", folder.File("f.txt"), "-d", "10001"},
        "arbolith: -d with -l takes a whole number of steps from 0 to 10000\n" +
            std::string(arbolith_test::kUsageLine)},
+      {{"-l", folder.File("f.txt"), "-d", "16", "-o", folder.File("p.glb")},
+       "arbolith: '" + folder.File("p.glb") +
+           "': the plant's 43,046,721 segments do not fit a .glb (4 GiB at most)\n" +
+           std::string(arbolith_test::kUsageLine)},
       {{"-l", folder.File("f.txt"), "--random-seed", "18446744073709551616"},
        "arbolith: --random-seed takes a whole number from 0 to 18446744073709551615\n" +
            std::string(arbolith_test::kUsageLine)},
@@ -125,6 +129,7 @@ TEST(LSystemRun, ARefusedFileOpensNothingAndTellsItsLineAndColumn) {
     EXPECT_EQ(o.status, 2);
     EXPECT_EQ(o.errors, l.told);
     EXPECT_FALSE(std::filesystem::exists(folder.File("Plant.inc")));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("p.glb")));
   }
 }
 
