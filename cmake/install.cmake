@@ -86,7 +86,12 @@ if(ARBOLITH_TESTS AND ARBOLITH_PROCESS_TESTS AND NOT CMAKE_CROSSCOMPILING)
   add_test(NAME Install.ExactlyTheUsersFiles
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/install_test.sh ${PROJECT_BINARY_DIR}
                    $<TARGET_FILE:arbolith> ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_DATADIR} ${CMAKE_INSTALL_MANDIR}
-                   ${CMAKE_INSTALL_DOCDIR})
+                   ${CMAKE_INSTALL_DOCDIR} "${ARBOLITH_PAGE}")
+  add_test(NAME Install.TheReadmeAgreesWithTheProgramAndItsManualPage
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/readme_test.sh ${PROJECT_SOURCE_DIR}
+                   $<TARGET_FILE:arbolith>)
+  add_test(NAME Install.NoPackageWithoutThePage
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/package_page_test.sh ${PROJECT_BINARY_DIR})
   add_test(NAME Install.RenderInAnyFolderAndFromAnyPrefix
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/render_folders_test.sh
                    ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR} $<TARGET_FILE:arbolith>)

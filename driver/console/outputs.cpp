@@ -45,8 +45,8 @@ MeshThreads ThreadsFor(Format format, std::size_t outputs) {
   MeshThreads threads;
   // Beside other outputs each mesh file writes in smaller batches: the
   // scene file's threads and buffers, and the other mesh files', share the
-  // run's 8 MiB with it, and a write of 64 KiB costs the kernel about what
-  // one of 512 KiB does a byte.
+  // run's 8 MiB with it, and a smaller write costs the kernel little more
+  // a byte (docs/performance.md).
   if (outputs > 1) threads.batch = outputs < 8 ? 128 * 1024 : 64 * 1024;
   const unsigned n = UsableProcessors();
   if (outputs != 1 || n < 2) return threads;

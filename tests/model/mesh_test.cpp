@@ -12,7 +12,9 @@
 #include <memory>
 #include <limits>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/cylinder.h"
@@ -281,6 +283,184 @@ TEST(GlbWriter, OneSegmentIsOnePrimitiveOfTwelveSidesWithItsExactBounds) {
       "5123,\"count\":132,\"type\":\"SCALAR\"},{\"bufferView\":0,\"byteOffset\":0,"
       "\"componentType\":5126,\"count\":24,\"type\":\"VEC3\",\"min\":[-2,0,-2],\"max\":[2,10,2]}]}";
   EXPECT_EQ(g.json, expected);
+}
+
+// The JSON chunk as a tree, for the fields a tool reads by their names
+// and indices; throws on anything it cannot read.
+struct Json {
+  enum class Kind { kNull, kBool, kNumber, kString, kArray, kObject } kind = Kind::kNull;
+  double number = 0;
+  std::string text;
+  std::vector<Json> items;                            // an array's
+  std::vector<std::pair<std::string, Json>> members;  // an object's
+  const Json& operator[](std::size_t i) const {
+    if (kind != Kind::kArray || i >= items.size()) throw std::runtime_error("no item " + std::to_string(i));
+    return items[i];
+  }
+  const Json* Find(const std::string& name) const {
+    for (const auto& m : members) {
+      if (m.first == name) return &m.second;
+    }
+    return nullptr;
+  }
+  const Json& operator[](const std::string& name) const {
+    const Json* j = Find(name);
+    if (j == nullptr) throw std::runtime_error("no member " + name);
+    return *j;
+  }
+  // A whole number; `fallback` for a member left out, where glTF has a default.
+  std::uint64_t Whole(const std::string& name, std::int64_t fallback = -1) const {
+    const Json* j = Find(name);
+    if (j == nullptr && fallback >= 0) return static_cast<std::uint64_t>(fallback);
+    if (j == nullptr || j->kind != Kind::kNumber || j->number < 0 || j->number != std::floor(j->number)) {
+      throw std::runtime_error("no whole number " + name);
+    }
+    return static_cast<std::uint64_t>(j->number);
+  }
+};
+
+Json ParseJson(const std::string& s, std::size_t& at) {
+  auto skip = [&] {
+    while (at < s.size() && std::strchr(" \t\r\n", s[at]) != nullptr) ++at;
+  };
+  auto expect = [&](char c) {
+    skip();
+    if (at >= s.size() || s[at] != c) throw std::runtime_error(std::string("wanted ") + c + " at " + std::to_string(at));
+    ++at;
+  };
+  skip();
+  if (at >= s.size()) throw std::runtime_error("the JSON ends early");
+  Json j;
+  const char c = s[at];
+  if (c == '{' || c == '[') {
+    j.kind = c == '{' ? Json::Kind::kObject : Json::Kind::kArray;
+    ++at;
+    skip();
+    const char close = c == '{' ? '}' : ']';
+    if (at < s.size() && s[at] == close) {
+      ++at;
+      return j;
+    }
+    for (;;) {
+      if (c == '{') {
+        const Json name = ParseJson(s, at);
+        if (name.kind != Json::Kind::kString) throw std::runtime_error("a member without a name");
+        expect(':');
+        j.members.emplace_back(name.text, ParseJson(s, at));
+      } else {
+        j.items.push_back(ParseJson(s, at));
+      }
+      skip();
+      if (at < s.size() && s[at] == ',') {
+        ++at;
+        continue;
+      }
+      expect(close);
+      return j;
+    }
+  }
+  if (c == '"') {
+    j.kind = Json::Kind::kString;
+    for (++at; at < s.size() && s[at] != '"'; ++at) {
+      if (s[at] == '\\') throw std::runtime_error("an escape, which the writer never makes");
+      j.text += s[at];
+    }
+    expect('"');
+    return j;
+  }
+  for (const char* word : {"true", "false", "null"}) {
+    if (s.compare(at, std::strlen(word), word) == 0) {
+      at += std::strlen(word);
+      j.kind = word[0] == 'n' ? Json::Kind::kNull : Json::Kind::kBool;
+      j.number = word[0] == 't';
+      return j;
+    }
+  }
+  char* end = nullptr;
+  j.kind = Json::Kind::kNumber;
+  j.number = std::strtod(s.c_str() + at, &end);
+  if (end == s.c_str() + at) throw std::runtime_error("not JSON at " + std::to_string(at));
+  at = static_cast<std::size_t>(end - s.c_str());
+  return j;
+}
+
+Json ParseJson(const std::string& s) {
+  std::size_t at = 0;
+  Json j = ParseJson(s, at);
+  while (at < s.size() && s[at] == ' ') ++at;
+  if (at != s.size()) throw std::runtime_error("more after the JSON at " + std::to_string(at));
+  return j;
+}
+
+// Each block's primitive as a tool reads it, field by field: its POSITION
+// accessor starts at its block's first vertex and counts its vertices, its
+// indices count its triangles' corners, and both lie within their views
+// and the binary chunk. Plants of one block, two full ones, and three with
+// a short last one.
+TEST(GlbWriter, EachBlocksAccessorsStartAtItsVerticesAndCountThem) {
+  const unsigned block = 65535 / 12;  // segments a block, at six sides
+  for (std::uint64_t n : {std::uint64_t{7}, std::uint64_t{2 * block}, std::uint64_t{2 * block + 7}}) {
+    SCOPED_TRACE(n);
+    SeekableSink disk;
+    GlbWriter glb(disk, 70000);  // six sides
+    ASSERT_TRUE(glb.Begin());
+    ASSERT_EQ(glb.Sides(), 6u);
+    // Each segment a place of its own, so that a block's first vertex is
+    // found only where it was written.
+    auto start = [](std::uint64_t i) { return Point{static_cast<float>(i % 97), static_cast<float>(i), 0}; };
+    for (std::uint64_t i = 0; i < n; ++i) {
+      const Point a = start(i);
+      glb.PutSegment(a, {a.x, a.y + 1, 0.5f}, 0.25f);
+    }
+    ASSERT_TRUE(glb.Finish());
+    const Glb g = ReadGlb(disk.text);
+    Json json;
+    try {
+      json = ParseJson(g.json);
+    } catch (const std::exception& e) {
+      FAIL() << e.what() << ": " << g.json.substr(0, 400);
+    }
+    try {
+      const std::uint64_t blocks = (n + block - 1) / block;
+      const Json& primitives = json["meshes"][0]["primitives"];
+      ASSERT_EQ(primitives.items.size(), blocks);
+      EXPECT_EQ(json["buffers"][0].Whole("byteLength"), g.bin.size());
+      for (std::uint64_t b = 0; b < blocks; ++b) {
+        SCOPED_TRACE("block " + std::to_string(b));
+        const std::uint64_t segments = b + 1 < blocks ? block : n - b * block;
+        const Json& p = primitives[b];
+        const Json& position = json["accessors"][p["attributes"].Whole("POSITION")];
+        EXPECT_EQ(position.Whole("count"), segments * 12);
+        EXPECT_EQ(position.Whole("componentType"), 5126u);
+        EXPECT_EQ(position["type"].text, "VEC3");
+        const Json& view = json["bufferViews"][position.Whole("bufferView")];
+        const std::uint64_t stride = view.Whole("byteStride", 12);
+        const std::uint64_t at = view.Whole("byteOffset", 0) + position.Whole("byteOffset", 0);
+        EXPECT_EQ(position.Whole("byteOffset", 0), b * block * 12 * 12);
+        EXPECT_LE(position.Whole("byteOffset", 0) + (segments * 12 - 1) * stride + 12, view.Whole("byteLength"));
+        ASSERT_LE(at + segments * 12 * stride, g.bin.size());
+        // Its first and last vertex are its first and last segment's.
+        Point want[12];
+        const std::uint64_t first = b * block, last = first + segments - 1;
+        for (const std::uint64_t i : {first, last}) {
+          const Point a = start(i);
+          ASSERT_TRUE(CylinderVertices(a, {a.x, a.y + 1, 0.5f}, 0.25f, 6, want));
+          const std::uint64_t k = i == first ? 0 : 12 * segments - 12;
+          EXPECT_EQ(std::memcmp(g.bin.data() + at + k * stride, &want[0], sizeof(Point)), 0) << i;
+          EXPECT_EQ(std::memcmp(g.bin.data() + at + (k + 11) * stride, &want[11], sizeof(Point)), 0) << i;
+        }
+        const Json& indices = json["accessors"][p.Whole("indices")];
+        EXPECT_EQ(indices.Whole("count"), segments * arbolith::TrianglesOf(6) * 3);
+        EXPECT_EQ(indices.Whole("componentType"), 5123u);
+        const Json& index_view = json["bufferViews"][indices.Whole("bufferView")];
+        EXPECT_LE(indices.Whole("byteOffset", 0) + indices.Whole("count") * 2,
+                  index_view.Whole("byteLength"));
+        EXPECT_LE(index_view.Whole("byteOffset", 0) + index_view.Whole("byteLength"), g.bin.size());
+      }
+    } catch (const std::exception& e) {
+      FAIL() << e.what();
+    }
+  }
 }
 
 // Segments in blocks: every full block shares the first index accessor; a

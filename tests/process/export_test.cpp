@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -300,6 +301,105 @@ TEST(ScriptedRun, RefusalsComeBeforeAnythingIsOpened) {
   }
 }
 
+// Whatever its place among the outputs, "-o -" takes standard output for
+// the scene file alone: no echo mixed into it.
+TEST(ScriptedRun, StandardOutputAnywhereAmongTheOutputsHoldsTheSceneAlone) {
+  const std::vector<std::vector<std::string>> lists = {
+      {"-"},
+      {"-", "a.inc"},
+      {"a.inc", "-"},
+      {"a.glb", "b.obj", "-"},
+      {"a.inc", "-", "b.obj"},
+  };
+  for (const auto& list : lists) {
+    std::vector<std::string> arguments = {"-s", "d", "-d", "1"};
+    std::string name;
+    for (const std::string& o : list) {
+      arguments.push_back("-o");
+      arguments.push_back(o);
+      name += o + " ";
+    }
+    SCOPED_TRACE(name);
+    TempFolder folder;
+    const Outcome o = RunWith(folder.Path(), "", 20000, WithArguments(arguments));
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.errors, "");
+    EXPECT_EQ(o.console, SceneOf(kTrunk));
+    for (const std::string& f : list) {
+      if (f == "a.inc") {
+        EXPECT_EQ(ReadFile(folder.File(f)), SceneOf(kTrunk));
+      }
+      if (f == "b.obj") {
+        EXPECT_EQ(ReadFile(folder.File(f)), kTrunkObj);
+      }
+      if (f == "a.glb") {
+        EXPECT_EQ(ReadFile(folder.File(f)).size(), 2684u);
+      }
+    }
+  }
+}
+
+// Every output is checked before any is opened, wherever it is named: a
+// .glb the plant cannot fit or that is no regular file, or a name given
+// twice, refuses the run at the first, the middle or the last place, and
+// an existing Plant.inc beside it keeps its bytes.
+TEST(ScriptedRun, EveryOutputIsCheckedBeforeAnyIsOpenedWhereverItIsNamed) {
+  TempFolder fifo_folder;
+  const std::string fifo = fifo_folder.File("pipe.glb");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  struct Bad {
+    const char* why;
+    std::string name;
+    const char* depth;
+    std::string err;
+  } const bads[] = {
+      {"too large", "big.glb", "25", "'big.glb': the plant's 33554432 segments do not fit a .glb (4 GiB at most)"},
+      {"a FIFO", fifo, "1",
+       "'" + fifo + "': a .glb is finished by writing its start again: name a regular file, not a pipe or a device"},
+  };
+  const std::string old_plant = "// an earlier plant\r\n";
+  auto run = [&](const std::vector<std::string>& outputs, const char* depth, const std::string& err) {
+    std::vector<std::string> arguments = {"-q", "-s", "dd", "-d", depth};
+    std::string name;
+    for (const std::string& o : outputs) {
+      arguments.push_back("-o");
+      arguments.push_back(o);
+      name += o + " ";
+    }
+    SCOPED_TRACE(name);
+    TempFolder folder;
+    std::ofstream(folder.File("Plant.inc"), std::ios::binary) << old_plant;
+    // Refused at once, so nothing is written: a run that grew the large
+    // plant instead is cut short.
+    Options options = WithArguments(arguments);
+    options.file_size_limit = 1 << 20;
+    options.wall_limit_ms = 10000;
+    const Outcome o = RunWith(folder.Path(), "", 10000, options);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.console, "");
+    EXPECT_EQ(o.errors, "arbolith: " + err + "\n" + kUsageLine);
+    EXPECT_EQ(ReadFile(folder.File("Plant.inc")), old_plant);
+    EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"Plant.inc"});
+  };
+  for (const Bad& bad : bads) {
+    SCOPED_TRACE(bad.why);
+    for (std::size_t at = 0; at < 3; ++at) {
+      std::vector<std::string> outputs = {"Plant.inc", "t.obj"};
+      outputs.insert(outputs.begin() + static_cast<std::ptrdiff_t>(at), bad.name);
+      run(outputs, bad.depth, bad.err);
+    }
+  }
+  // A name twice, at each pair of places among four.
+  const std::vector<std::string> four = {"Plant.inc", "t.obj", "u.glb", "v.inc"};
+  for (std::size_t i = 0; i < four.size(); ++i) {
+    for (std::size_t j = i + 1; j < four.size(); ++j) {
+      std::vector<std::string> outputs = four;
+      outputs[j] = outputs[i];
+      run(outputs, "1", "'" + outputs[i] + "' is named twice");
+    }
+  }
+}
+
 // "-o -" on a standard output that takes nothing: the reason on standard
 // error and status 1, never a run that says the text was written.
 TEST(ScriptedRun, AStandardOutputThatTakesNothingIsTold) {
@@ -400,6 +500,35 @@ TEST(ScriptedRun, OneFileUnderTwoNamesIsWrittenOnceAndTold) {
     EXPECT_EQ(o.errors, "arbolith: " + std::string(c.second) + ": the same file as another output of this run\n");
     std::string why;
     EXPECT_EQ(WholeGlb(ReadFile(folder.File("t.glb")), &why), 27) << why;
+  }
+}
+
+// A .glb that is another output's file under a name of its own (a hard
+// link), wherever it is named: the other output keeps the plant, and the
+// .glb is told and never written over it.
+TEST(ScriptedRun, AGlbThatIsAnotherOutputsFileIsToldWhereverItIsNamed) {
+  const std::vector<std::vector<std::string>> lists = {
+      {"Plant.inc", "u.glb"},
+      {"u.glb", "Plant.inc"},
+      {"u.glb", "t.obj", "Plant.inc"},
+      {"Plant.inc", "t.obj", "u.glb"},
+  };
+  for (const auto& list : lists) {
+    std::vector<std::string> arguments = {"-q", "-s", "d", "-d", "1"};
+    std::string name;
+    for (const std::string& o : list) {
+      arguments.push_back("-o");
+      arguments.push_back(o);
+      name += o + " ";
+    }
+    SCOPED_TRACE(name);
+    TempFolder folder;
+    std::ofstream(folder.File("Plant.inc"), std::ios::binary) << "// an earlier plant\r\n";
+    ASSERT_EQ(link(folder.File("Plant.inc").c_str(), folder.File("u.glb").c_str()), 0);
+    const Outcome o = RunWith(folder.Path(), "", 20000, WithArguments(arguments));
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.errors, "arbolith: u.glb: the same file as another output of this run\n");
+    EXPECT_EQ(ReadFile(folder.File("Plant.inc")), SceneOf(kTrunk));
   }
 }
 
