@@ -50,12 +50,17 @@ options=$(grep -oE '(^|[^-])arbolith( +(-[a-zA-Z-]+|[^-|#`)][^ |#`)]*))*' "$read
 for option in $options; do
   grep -qE -- "(^|[ ,])$option([ ,=]|$)" <<<"$help" || fail "the README names $option, which --help does not"
 done
+# Each section taken once, not piped into grep -q: under pipefail, the
+# writer of a pipe that grep -q leaves early dies of SIGPIPE and fails a
+# check that held.
+options_section=$(sed -n '/^\.SH OPTIONS/,/^\.SH [A-Z]/p' <<<"$manual")
+signals_section=$(sed -n '/^\.SH SIGNALS/,/^\.SH [A-Z]/p' <<<"$manual")
 for option in $(grep -oE -- '--[a-z][a-z-]*' <<<"$help" | sort -u); do
-  sed -n '/^\.SH OPTIONS/,/^\.SH [A-Z]/p' <<<"$manual" | grep -qE -- "^\.[A-Z]{1,2} .*$option( |\"|\$)" \
+  grep -qE -- "^\.[A-Z]{1,2} .*$option( |\"|\$)" <<<"$options_section" \
     || fail "--help names $option, which the manual page's OPTIONS does not"
 done
 for signal in $(grep -oE 'SIG[A-Z]+' "$readme" | sort -u); do
-  sed -n '/^\.SH SIGNALS/,/^\.SH [A-Z]/p' <<<"$manual" | grep -qw "$signal" || fail "the README names $signal, which the manual page's SIGNALS does not"
+  grep -qw "$signal" <<<"$signals_section" || fail "the README names $signal, which the manual page's SIGNALS does not"
 done
 
 # Every link of the README leads to a file of the tree, and to a heading
@@ -67,7 +72,8 @@ for link in $(grep -oE '\]\([^)#]*(#[^)]*)?\)' "$readme" | sed 's/^](//; s/)$//'
   [ "$file" != "$link" ] && anchor=${link#*#}
   [ -e "$source_tree/$file" ] || { fail "the README links to $file, which is not there"; continue; }
   if [ -n "$anchor" ]; then
-    sed -n 's/^#\{1,6\} //p' "$source_tree/$file" | slug | grep -qxF -- "$anchor" \
+    headings=$(sed -n 's/^#\{1,6\} //p' "$source_tree/$file" | slug)
+    grep -qxF -- "$anchor" <<<"$headings" \
       || fail "the README links to $file#$anchor, a heading $file does not have"
   fi
 done
