@@ -172,7 +172,8 @@ bool RunFiles::OpenMeshes(const Forecast& forecast, SegmentFanOut& fan) {
   return OpenMeshes(MostSegments(forecast.segments), count, fan);
 }
 
-bool RunFiles::OpenMeshes(std::uint64_t most, const char* count, SegmentFanOut& fan) {
+bool RunFiles::OpenMeshes(std::uint64_t most, const char* count, SegmentFanOut& fan,
+                          ShapeFanOut* shapes) {
   for (std::size_t i = 0; i < count_; ++i) {
     const Output& o = outputs_[i];
     if (o.format == Format::kScene) continue;
@@ -216,10 +217,13 @@ bool RunFiles::OpenMeshes(std::uint64_t most, const char* count, SegmentFanOut& 
       options.materials = FileNameOf(m->materials_name);
     }
     const MeshThreads threads = ThreadsFor(o.format, count_);
+    ObjWriter* obj = nullptr;
     if (o.format == Format::kGlb) {
       m->writer = Make<GlbWriter>(m->file, most, options, memory_, threads.writer, threads.batch);
     } else {
-      m->writer = Make<ObjWriter>(m->file, most, options, memory_, threads);
+      auto made = Make<ObjWriter>(m->file, most, options, memory_, threads);
+      obj = made.get();
+      m->writer = std::move(made);
     }
     if (m->writer == nullptr || !m->writer->Ready()) {
       Tell(o.name, ": not enough memory", 0);
@@ -232,6 +236,7 @@ bool RunFiles::OpenMeshes(std::uint64_t most, const char* count, SegmentFanOut& 
       continue;
     }
     fan.Add(*m->writer);
+    if (obj != nullptr && shapes != nullptr) shapes->Add(*obj);
     m->begun = true;
     ++begun_;
   }

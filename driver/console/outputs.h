@@ -99,8 +99,10 @@ class RunFiles {
   // when one did not open or begin.
   bool OpenMeshes(const Forecast& forecast, SegmentFanOut& fan);
   // The same for a plant of at most most segments, count their text for
-  // the refusal of a .glb they do not fit.
-  bool OpenMeshes(std::uint64_t most, const char* count, SegmentFanOut& fan);
+  // the refusal of a .glb they do not fit; each .obj begun is also added
+  // to shapes, when given, for the book turtle's polygons and colours.
+  bool OpenMeshes(std::uint64_t most, const char* count, SegmentFanOut& fan,
+                  ShapeFanOut* shapes = nullptr);
   // Ends every mesh file begun, each count of segments left out told, and
   // each that outgrew the segments it was opened for; grown: the plant
   // grew whole (or a stop ended it), else each is abandoned
