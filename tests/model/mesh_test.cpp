@@ -1284,6 +1284,26 @@ TEST(MeshWriters, ACrewFormsTheVeryBytesOfTheWriterAlone) {
       }
     }
   }
+  // The .obj of other sides and scales alike: the most sides at a scale
+  // that makes the longest numbers (a cylinder's text then fills more than
+  // a batch's room), and five, which no loop is unrolled for.
+  for (const arbolith::MeshOptions options : {Options(arbolith::kMostSides, 1e6), Options(5, 0.5)}) {
+    SCOPED_TRACE(std::to_string(options.sides) + " sides");
+    std::string alone;
+    for (unsigned formers : {0u, 3u}) {
+      SeekableSink disk;
+      ObjWriter w(disk, 30000, options, arbolith::HeapMemory(), {formers, false});
+      ASSERT_TRUE(w.Begin());
+      for (const auto& s : segments) w.PutSegment({s[0], s[1], s[2]}, {s[3], s[4], s[5]}, s[6]);
+      ASSERT_TRUE(w.Finish());
+      if (formers == 0) {
+        alone = disk.text;
+        continue;
+      }
+      EXPECT_EQ(disk.text.size(), alone.size());
+      EXPECT_TRUE(disk.text == alone);
+    }
+  }
 }
 
 // Refuses its n-th allocation (from 1), and only that one.
