@@ -54,7 +54,7 @@ if (parametric) {
 const scene = new Sink(fs, fs.openSync('Plant.inc', 'w'));
 const echo = new Sink(fs, 1);
 scene.write(HEADER);
-const turtle = new BookTurtle({ delta: file.delta, tropism: file.tropism },
+const turtle = new BookTurtle({ delta: file.delta, tropism: file.tropism, widthScale: file.widthScale },
   (from, to, radius, colour) => scene.write(cylinderLine(from, to, radius, colour)));
 const system = new LSystem({ axiom, productions, finals: turtle.finals() });
 system.iterate(n);

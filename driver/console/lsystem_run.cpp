@@ -108,6 +108,7 @@ BookTurtleSettings SettingsOf(const LSystem& system) {
   s.has_tropism = system.has_tropism;
   for (int k = 0; k < 3; ++k) s.tropism[k] = system.tropism[k];
   s.elasticity = system.elasticity;
+  if (system.has_width_scale) s.width_scale = system.width_scale;
   return s;
 }
 

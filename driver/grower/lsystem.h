@@ -56,6 +56,10 @@ struct LSystem {
   bool has_tropism = false;
   double tropism[3] = {};  // T as written
   double elasticity = 0;   // e
+  // "width scale:": a segment's radius is half its width times this; without
+  // it, the book turtle's own (BookTurtleSettings::kBookWidthScale).
+  bool has_width_scale = false;
+  double width_scale = 0;
   std::vector<Module> axiom;
   std::vector<Rule> rules;
   bool stochastic = false;   // some rule chooses among several productions

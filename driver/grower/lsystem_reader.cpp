@@ -258,8 +258,8 @@ bool Reader::Directive(const SourceLine& line, std::size_t begin, std::size_t en
     const char* is;  // the directive it names
   } kNames[] = {{"n", "n"},           {"derivation length", "n"}, {"delta", "delta"},
                 {"angle", "delta"},   {"axiom", "axiom"},         {"w", "axiom"},
-                {"omega", "axiom"},   {"tropism", "tropism"},     {"ignore", "later"},
-                {"consider", "later"}, {"homomorphism", "later"}};
+                {"omega", "axiom"},   {"tropism", "tropism"},     {"width scale", "width scale"},
+                {"ignore", "later"},  {"consider", "later"},      {"homomorphism", "later"}};
   const char* is = nullptr;
   for (const auto& k : kNames) {
     if (name == k.name) is = k.is;
@@ -308,6 +308,16 @@ bool Reader::Directive(const SourceLine& line, std::size_t begin, std::size_t en
     out_.has_tropism = true;
     out_.tropism[0] = v[0], out_.tropism[1] = v[1], out_.tropism[2] = v[2];
     out_.elasticity = v[3];
+  } else if (directive == "width scale") {
+    double scale;
+    if (!ConstantValue(line, value, end, &scale)) return false;
+    // Above 0 and finite: a radius of 0 or beyond any float draws nothing a
+    // mesh holds, which no figure means.
+    if (!(scale > 0 && scale - scale == 0)) {
+      return Fail(line, value, "width scale must be a finite number above 0");
+    }
+    out_.has_width_scale = true;
+    out_.width_scale = scale;
   } else {  // the axiom
     std::vector<ModuleTemplate> word;
     if (!Word(line, value, end, &word)) return false;

@@ -3,13 +3,15 @@
 # chapter 2. Every turn carries its angle, so the file needs no delta; the
 # tropism line gives T and e, the turn after each F towards T.
 # Some transcriptions give T as (0, 0, -1) for a frame whose up is +z;
-# this file keeps the book's frame, up +y, and its T.
+# this file keeps the book's frame, up +y, and its T. Its widths are in the
+# turtle's units, as the book's drawing shows them: a width scale of 1.
 n = 8
 #define d1 137.5
 #define d2 137.5
 #define a 18.95
 #define lr 1.109
 #define vr 1.732
+width scale: 1
 tropism: 0, -1, 0, 0.14
 axiom: !(1)F(200)/(45)A
 p1: A : * -> !(vr)F(50)[&(a)F(50)A]/(d1)[&(a)F(50)A]/(d2)[&(a)F(50)A]

@@ -260,7 +260,7 @@ function compareCylinders(name, file, word, scene) {
     got.push({ values: [...m[1].split(','), ...m[2].split(','), m[3]].map(Number), colour: Number(m[4] ?? 0) });
   }
   const want = [];
-  const turtle = new BookTurtle({ delta: file.delta, tropism: file.tropism },
+  const turtle = new BookTurtle({ delta: file.delta, tropism: file.tropism, widthScale: file.widthScale },
     (from, to, radius, colour) => want.push({ values: [...from, ...to, radius], colour }));
   turtle.walk(word);
   if (got.length !== want.length) {

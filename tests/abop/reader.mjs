@@ -6,7 +6,7 @@
 // modules; anything else it does not know throws, naming the line.
 //
 // read(text) returns
-//   { n, delta, tropism, axiom, productions, constants }
+//   { n, delta, tropism, widthScale, axiom, productions, constants }
 // where axiom is a list of modules { letter, args: [expression] } and
 // productions maps a letter to its productions, in the file's order:
 //   { formals: [name], condition: expression | null,
@@ -26,7 +26,7 @@ export function read(text) {
   let source = text.replace(/^\uFEFF/u, '');
   for (const [from, to] of TYPOGRAPHY) source = source.split(from).join(to);
   const constants = new Map();
-  const file = { n: null, delta: null, tropism: null, axiom: null, productions: new Map() };
+  const file = { n: null, delta: null, tropism: null, widthScale: null, axiom: null, productions: new Map() };
   source.split(/\r?\n/u).forEach((raw, index) => {
     const where = `line ${index + 1}`;
     const define = raw.match(/^\s*#define\s+([A-Za-z_][A-Za-z_0-9]*)\s+(.+)$/u);
@@ -45,6 +45,8 @@ export function read(text) {
       file.delta = expression(m[1], where)(constants);
     } else if ((m = line.match(/^tropism\s*:\s*(.+)$/iu))) {
       file.tropism = splitTopLevel(m[1], ',').map((e) => expression(e, where)(constants));
+    } else if ((m = line.match(/^width\s+scale\s*[:=]\s*(.+)$/iu))) {
+      file.widthScale = expression(m[1], where)(constants);
     } else if ((m = line.match(/^(?:axiom|w|\u03C9|omega)\s*:\s*(.*)$/iu))) {
       file.axiom = modules(m[1], where);
     } else {

@@ -1,15 +1,15 @@
 // The tests' book turtle, written apart from the program's: the frame of
 // The Algorithmic Beauty of Plants in plain doubles with JavaScript's sine
 // and cosine, one cylinder for every F, with the program's first width,
-// its step of "!", its radius scale and its colour index, as the manual page
-// gives them. Polygons are not drawn. The judge (judge.mjs) holds the
+// its step of "!", its radius scale (or the file's "width scale") and its
+// colour index, as the manual page gives them. Polygons are not drawn. The judge (judge.mjs) holds the
 // program's cylinders to its; bench/peer/figure.js writes its cylinders as
 // Plant.inc lines of six decimals.
 
 const RADIANS = Math.PI / 180;
 const WIDTH = 10; // before the first "!"
 const WIDTH_STEP = 1; // what "!" alone takes off
-const WIDTH_SCALE = 0.02; // a radius is half the width times this
+const WIDTH_SCALE = 0.02; // a radius is half the width times this, unless the file says
 
 const cross = (a, b) => [a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]];
 const length = (a) => Math.sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
@@ -17,12 +17,14 @@ const length = (a) => Math.sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
 const mix = (a, b, c, s) => [a[0] * c + b[0] * s, a[1] * c + b[1] * s, a[2] * c + b[2] * s];
 
 export class BookTurtle {
-  // settings: { delta (degrees), tropism: [Tx, Ty, Tz, e] or null };
+  // settings: { delta (degrees), tropism: [Tx, Ty, Tz, e] or null,
+  // widthScale: the file's "width scale" or null };
   // cylinder(from, to, radius, colour): called for each F, the ends as
   // [x, y, z].
   constructor(settings, cylinder) {
     this.delta = settings.delta ?? 0;
     this.tropism = settings.tropism ?? null;
+    this.widthScale = settings.widthScale ?? WIDTH_SCALE;
     this.cylinder = cylinder;
     this.p = [0, 0, 0];
     this.h = [0, 1, 0];
@@ -65,7 +67,7 @@ export class BookTurtle {
 
   forward(step, draw) {
     const q = [this.p[0] + this.h[0] * step, this.p[1] + this.h[1] * step, this.p[2] + this.h[2] * step];
-    if (draw) this.cylinder(this.p, q, (this.width / 2) * WIDTH_SCALE, this.colour);
+    if (draw) this.cylinder(this.p, q, (this.width / 2) * this.widthScale, this.colour);
     this.p = q;
     if (draw && this.tropism) this.bend();
   }

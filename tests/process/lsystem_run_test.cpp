@@ -66,6 +66,23 @@ TEST(LSystemRun, EchoesTheWordAndWritesItsPlant) {
   }
 }
 
+// "width scale" sets the radii: the records of a file that gives it,
+// worked out by hand.
+TEST(LSystemRun, TheFilesWidthScaleSetsTheRadii) {
+  const std::string file = Expected("width_scale.txt");
+  const std::string plant = Expected("width_scale.inc");
+  ASSERT_FALSE(file.empty());
+  ASSERT_FALSE(plant.empty());
+  TempFolder folder;
+  Write(folder.File("w.txt"), file);
+  const Outcome o =
+      RunWith(folder.Path(), "", 20000, arbolith_test::WithArguments({"-l", folder.File("w.txt")}));
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.console, "!(4)F[+!(1)F]F\n");
+  EXPECT_EQ(o.errors, "");
+  EXPECT_EQ(ReadFile(folder.File("Plant.inc")), plant);
+}
+
 // The polygons and colours of the book's turtle reach the .obj beside
 // Plant.inc: a face of three corners for every triangle record, in the
 // same order of colours, with or without the scene file beside it.

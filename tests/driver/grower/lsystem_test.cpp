@@ -173,6 +173,14 @@ TEST(LSystem, RefusesBadFilesAtTheirLineAndColumn) {
       {"axiom: F\nA(x,x) -> B\n", "refused 2:5: the parameter 'x' is named twice"},
       {"axiom: F\nA(x) : -> B\n", "refused 2:6: a condition is missing after ':' (\"*\" means always)"},
       {"tropism: 0, -1, 0\naxiom: F\n", "refused 1:16: tropism takes four values: Tx, Ty, Tz, e"},
+      {"width scale: 0\naxiom: F\n", "refused 1:13: width scale must be a finite number above 0"},
+      {"width scale = -1\naxiom: F\n", "refused 1:14: width scale must be a finite number above 0"},
+      {"#define big 1e308\nwidth scale: big * 10\naxiom: F\n",
+       "refused 2:13: width scale must be a finite number above 0"},
+      {"width scale: 1\nWIDTH  SCALE: 2\naxiom: F\n",
+       "refused 2:1: 'width scale' is given twice (first on line 1)"},
+      {"width scale: w\naxiom: F\n", "refused 1:14: undefined name 'w'"},
+      {"widthscale: 1\naxiom: F\n", "refused 1:1: unknown directive 'widthscale'"},
       {"axiom: F(((((((((((((((((((((((((((((((((((((((((((((((((((1)))))))))))))))))))))))))))))))))))))))))))))))))))\n",
        "refused 1:58: the expression nests too deeply"},
   };
@@ -195,6 +203,17 @@ TEST(LSystem, ReadsTheTurtlesSettings) {
   EXPECT_EQ(s.tropism[2], 0);
   EXPECT_EQ(s.elasticity, 0.22);
   EXPECT_EQ(s.steps, 7);
+  EXPECT_FALSE(s.has_width_scale);
+  // "width scale", in any case, with ":" or "=", its value an expression.
+  for (const char* line : {"width scale: 1.5", "Width Scale = 1.5", "WIDTH   scale:3/2",
+                           "width scale : 0.5 * 3 # a comment"}) {
+    SCOPED_TRACE(line);
+    const std::string scaled = std::string(line) + "\naxiom: F\n";
+    arbolith::LSystem w;
+    ASSERT_TRUE(arbolith::ReadLSystem(scaled.data(), scaled.size(), &w, &error)) << error.message;
+    EXPECT_TRUE(w.has_width_scale);
+    EXPECT_EQ(w.width_scale, 1.5);
+  }
 }
 
 // The whole word of each step rewritten from the last, as every other
