@@ -166,11 +166,15 @@ int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink&
   const std::size_t count = line.count > 0 ? line.count : 1;
   bool to_standard_output = false;
   bool glb = false;
+  // The book turtle's shapes may come: each .glb takes the layout of them.
+  const bool shaped = forecast.colours || forecast.polygons;
   for (std::size_t i = 0; i < count; ++i) {
     if (std::strcmp(outputs[i].name, "-") == 0) to_standard_output = true;
     if (outputs[i].format != Format::kGlb) continue;
     glb = true;
-    if (forecast.exact && !GlbWriter::Fits(forecast.segments, line.mesh)) {
+    const bool fits = shaped ? GlbWriter::FitsShapes(forecast.segments, 0, line.mesh)
+                             : GlbWriter::Fits(forecast.segments, line.mesh);
+    if (forecast.exact && !fits) {
       return Refuse(std::string("'") + outputs[i].name + "': the plant's " +
                         SegmentsText(forecast) + " do not fit a .glb (4 GiB at most)",
                     err);
@@ -198,7 +202,7 @@ int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink&
   SceneWriter scene(stream, FormsHere(), memory, FormersHere(meshes));
   SegmentFanOut fan;
   if (meshes && scenes) fan.Add(scene);
-  // The polygons and colours: the scene file and each .obj.
+  // The polygons and colours: the scene file and each mesh file.
   ShapeFanOut shapes;
   if (scenes) shapes.Add(scene);
   bool opened = files.OpenScenes();
@@ -206,7 +210,9 @@ int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink&
   scene.Begin(true);
   if (meshes) {
     const std::string told = SegmentsText(forecast);
-    if (!files.OpenMeshes(MostForMeshes(forecast, glb, line.mesh), told.c_str(), fan, &shapes)) {
+    // A .glb of shapes checks its size as it grows: it is told the bound.
+    const std::uint64_t most = shaped ? forecast.segments : MostForMeshes(forecast, glb, line.mesh);
+    if (!files.OpenMeshes(most, told.c_str(), fan, &shapes, shaped, forecast.triangles)) {
       opened = false;
     }
   }

@@ -173,11 +173,12 @@ bool RunFiles::OpenMeshes(const Forecast& forecast, SegmentFanOut& fan) {
 }
 
 bool RunFiles::OpenMeshes(std::uint64_t most, const char* count, SegmentFanOut& fan,
-                          ShapeFanOut* shapes) {
+                          ShapeFanOut* shapes, bool shaped, std::uint64_t triangles) {
+  shaped = shaped && shapes != nullptr;
   for (std::size_t i = 0; i < count_; ++i) {
     const Output& o = outputs_[i];
     if (o.format == Format::kScene) continue;
-    if (o.format == Format::kGlb && !GlbWriter::Fits(most, mesh_)) {
+    if (o.format == Format::kGlb && !shaped && !GlbWriter::Fits(most, mesh_)) {
       char line[512];
       std::snprintf(line, sizeof line, "%.300s: the plant's %s segments do not fit a .glb (4 GiB at most)",
                     o.name, count);
@@ -217,12 +218,17 @@ bool RunFiles::OpenMeshes(std::uint64_t most, const char* count, SegmentFanOut& 
       options.materials = FileNameOf(m->materials_name);
     }
     const MeshThreads threads = ThreadsFor(o.format, count_);
-    ObjWriter* obj = nullptr;
+    ShapeSink* shape_sink = nullptr;
     if (o.format == Format::kGlb) {
-      m->writer = Make<GlbWriter>(m->file, most, options, memory_, threads.writer, threads.batch);
+      auto made = Make<GlbWriter>(m->file, most, options, memory_, threads.writer, threads.batch);
+      if (made != nullptr && shaped && made->Ready() && !made->ExpectShapes(triangles)) {
+        made.reset();
+      }
+      if (shaped) shape_sink = made.get();
+      m->writer = std::move(made);
     } else {
       auto made = Make<ObjWriter>(m->file, most, options, memory_, threads);
-      obj = made.get();
+      shape_sink = made.get();
       m->writer = std::move(made);
     }
     if (m->writer == nullptr || !m->writer->Ready()) {
@@ -236,7 +242,7 @@ bool RunFiles::OpenMeshes(std::uint64_t most, const char* count, SegmentFanOut& 
       continue;
     }
     fan.Add(*m->writer);
-    if (obj != nullptr && shapes != nullptr) shapes->Add(*obj);
+    if (shape_sink != nullptr && shapes != nullptr) shapes->Add(*shape_sink);
     m->begun = true;
     ++begun_;
   }

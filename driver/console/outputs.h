@@ -100,9 +100,13 @@ class RunFiles {
   bool OpenMeshes(const Forecast& forecast, SegmentFanOut& fan);
   // The same for a plant of at most most segments, count their text for
   // the refusal of a .glb they do not fit; each .obj begun is also added
-  // to shapes, when given, for the book turtle's polygons and colours.
+  // to shapes, when given, for the book turtle's polygons and colours, and
+  // each .glb where the plant may have them (shaped: at most triangles;
+  // the .glb then checks its size as it grows, the caller having refused
+  // a plant too large for it).
   bool OpenMeshes(std::uint64_t most, const char* count, SegmentFanOut& fan,
-                  ShapeFanOut* shapes = nullptr);
+                  ShapeFanOut* shapes = nullptr, bool shaped = false,
+                  std::uint64_t triangles = 0);
   // Ends every mesh file begun, each count of segments left out told, and
   // each that outgrew the segments it was opened for; grown: the plant
   // grew whole (or a stop ended it), else each is abandoned

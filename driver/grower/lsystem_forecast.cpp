@@ -22,13 +22,15 @@ std::string Grouped(std::uint64_t v) {
   return out;
 }
 
-}  // namespace
-
-WordForecast ForeseeWord(const LSystem& system, int steps) {
+// The most modules of the letters a word of the system's grows to after
+// the steps.
+std::uint64_t Foresee(const LSystem& system, int steps, const char* letters) {
   const std::size_t kinds = 256 * (kMostParameters + 1);
-  // yields[kind]: the "F" a module of that kind gives after the steps so far.
+  // yields[kind]: the letters a module of that kind gives after the steps so far.
   std::vector<std::uint64_t> yields(kinds, 0), next(kinds, 0);
-  for (unsigned k = 0; k <= kMostParameters; ++k) yields[KindOf('F', k)] = 1;
+  for (const char* l = letters; *l != '\0'; ++l) {
+    for (unsigned k = 0; k <= kMostParameters; ++k) yields[KindOf(*l, k)] = 1;
+  }
   // The kinds that have productions: the others yield as they are.
   std::vector<std::size_t> growing;
   for (std::size_t kind = 0; kind < kinds; ++kind) {
@@ -57,10 +59,34 @@ WordForecast ForeseeWord(const LSystem& system, int steps) {
     }
     yields.swap(next);
   }
+  std::uint64_t total = 0;
+  for (const Module& m : system.axiom) total = Sum(total, yields[KindOf(m.letter, m.count)]);
+  return total;
+}
+
+}  // namespace
+
+WordForecast ForeseeWord(const LSystem& system, int steps) {
   WordForecast f;
   f.exact = !system.stochastic && !system.conditional;
-  for (const Module& m : system.axiom) f.segments = Sum(f.segments, yields[KindOf(m.letter, m.count)]);
+  f.segments = Foresee(system, steps, "F");
   f.beyond = f.segments == kMost;
+  auto stands = [&system](char letter) {
+    for (const Module& m : system.axiom) {
+      if (m.letter == letter) return true;
+    }
+    for (const Rule& rule : system.rules) {
+      for (const Production& p : rule.choices) {
+        for (const ModuleTemplate& m : p.successor) {
+          if (m.letter == letter) return true;
+        }
+      }
+    }
+    return false;
+  };
+  f.colours = stands('\'');
+  f.polygons = stands('{');
+  if (f.polygons) f.triangles = Foresee(system, steps, "Ff.");
   return f;
 }
 

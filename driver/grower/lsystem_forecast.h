@@ -16,6 +16,13 @@ struct WordForecast {
   bool exact = true;          // false: segments is a bound, the most there can be
   bool beyond = false;        // more than 2^64 - 1: segments holds that
   std::uint64_t segments = 0;
+  // The book turtle's shapes: whether a colour module "'" or a polygon
+  // "{" stands anywhere in the system, and a bound on the triangles of its
+  // polygons (each is drawn at an "F", "f" or "." inside one, so the
+  // count of those in the word, saturating; 0 without a "{").
+  bool colours = false;
+  bool polygons = false;
+  std::uint64_t triangles = 0;
 };
 
 // Worked out step by step over the system's kinds of module: the count of
