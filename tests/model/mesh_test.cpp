@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -792,6 +793,191 @@ TEST(GlbWriter, FitsUpToFourGibibytes) {
   EXPECT_FALSE(GlbWriter::Fits(15000000, Options(3)));
   EXPECT_FALSE(GlbWriter::Fits(16777216));  // depth 12 of a seed with four "d"
   EXPECT_FALSE(GlbWriter::Fits(~std::uint64_t{0}));
+}
+
+// The book turtle's shapes: a plant of two segments of three sides, of
+// the bark and of the palette's second step, with a leaf of its first step
+// between them, written down whole: one block of the 27 vertices in the
+// word's order (the leaf's three corners, z mirrored, each with the face's
+// normal +y), then its indices material by material (the first cylinder's
+// from 0, the leaf's 12 to 14, the second cylinder's from 15), padded; one
+// primitive a material, each sharing the block's accessors; the leaf's
+// material double-sided.
+TEST(GlbWriter, TheWholeFileOfTwoColoursAndALeaf) {
+  SeekableSink disk;
+  GlbWriter glb(disk, 2, Options(3));
+  ASSERT_TRUE(glb.ExpectShapes(1));
+  ASSERT_TRUE(glb.Begin());
+  glb.PutSegment({0, 0, 0}, {0, 10, 0}, 2);
+  glb.PutColour(1);
+  glb.PutTriangle({0, 10, 0}, {1, 10, 0}, {0, 10, 1});
+  glb.PutColour(2);
+  glb.PutSegment({0, 10, 0}, {0, 20, 0}, 2);
+  ASSERT_TRUE(glb.Finish());
+  EXPECT_EQ(glb.Kept(), 2u);
+  EXPECT_EQ(glb.Triangles(), 1u);
+  const std::string json =
+      "{\"asset\":{\"version\":\"2.0\",\"generator\":\"arbolith\",\"extras\":{\"sides\":3,"
+      "\"segments\":2,\"leftOut\":0,\"triangles\":1,\"trianglesLeftOut\":0}},\"scene\":0,"
+      "\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{\"name\":\"Plant\",\"mesh\":0}],\"meshes\":[{"
+      "\"name\":\"Plant\",\"primitives\":["
+      "{\"attributes\":{\"POSITION\":0,\"NORMAL\":1},\"indices\":2,\"material\":0},"
+      "{\"attributes\":{\"POSITION\":0,\"NORMAL\":1},\"indices\":3,\"material\":1},"
+      "{\"attributes\":{\"POSITION\":0,\"NORMAL\":1},\"indices\":4,\"material\":2}]}],"
+      "\"materials\":["
+      "{\"name\":\"Bark\",\"pbrMetallicRoughness\":{\"baseColorFactor\":[0.3,0.19,0.1,1],"
+      "\"metallicFactor\":0,\"roughnessFactor\":0.9}},"
+      "{\"name\":\"Colour1\",\"pbrMetallicRoughness\":{\"baseColorFactor\":[0.14,0.42,0.1,1],"
+      "\"metallicFactor\":0,\"roughnessFactor\":0.9},\"doubleSided\":true},"
+      "{\"name\":\"Colour2\",\"pbrMetallicRoughness\":{\"baseColorFactor\":[0.166667,0.441333,"
+      "0.102667,1],\"metallicFactor\":0,\"roughnessFactor\":0.9}}],"
+      "\"buffers\":[{\"byteLength\":752}],\"bufferViews\":["
+      "{\"buffer\":0,\"byteOffset\":0,\"byteLength\":648,\"byteStride\":24,\"target\":34962},"
+      "{\"buffer\":0,\"byteOffset\":648,\"byteLength\":102,\"target\":34963}],\"accessors\":["
+      "{\"bufferView\":0,\"byteOffset\":0,\"componentType\":5126,\"count\":27,\"type\":\"VEC3\","
+      "\"min\":[-1.73205077648162841796875,0,-2],\"max\":[1.73205077648162841796875,20,1]},"
+      "{\"bufferView\":0,\"byteOffset\":12,\"componentType\":5126,\"count\":27,\"type\":\"VEC3\"},"
+      "{\"bufferView\":1,\"byteOffset\":0,\"componentType\":5123,\"count\":24,\"type\":\"SCALAR\"},"
+      "{\"bufferView\":1,\"byteOffset\":48,\"componentType\":5123,\"count\":3,\"type\":\"SCALAR\"},"
+      "{\"bufferView\":1,\"byteOffset\":54,\"componentType\":5123,\"count\":24,\"type\":"
+      "\"SCALAR\"}]}";
+  // The room of one block of the shapes: the fixed part's 1024 bytes, the
+  // materials' 3400, and the block's 1238 + 220 + 5100.
+  const std::uint32_t room = 10984;
+  const float h = arbolith::FloatFromBits(0x3f5db3d7);   // cos 30 degrees
+  const float h2 = arbolith::FloatFromBits(0x3fddb3d7);  // 2 cos 30 degrees
+  float vertices[27][6] = {
+      {0, 0, -2, 0, 0, -1},  {-h2, 0, 1, -h, 0, 0.5f},  {h2, 0, 1, h, 0, 0.5f},
+      {0, 10, -2, 0, 0, -1}, {-h2, 10, 1, -h, 0, 0.5f}, {h2, 10, 1, h, 0, 0.5f},
+      {0, 0, -2, 0, -1, 0},  {-h2, 0, 1, 0, -1, 0},     {h2, 0, 1, 0, -1, 0},
+      {0, 10, -2, 0, 1, 0},  {-h2, 10, 1, 0, 1, 0},     {h2, 10, 1, 0, 1, 0},
+      {0, 10, 0, 0, 1, 0},   {1, 10, 0, 0, 1, 0},       {0, 10, -1, 0, 1, 0},
+  };
+  for (int v = 0; v < 12; ++v) {  // the second cylinder: the first's, 10 higher
+    for (int k = 0; k < 6; ++k) vertices[15 + v][k] = vertices[v][k];
+    vertices[15 + v][1] += 10;
+  }
+  const std::uint16_t cylinder[24] = {0, 1, 4, 0, 4, 3, 1, 2,  5,  1, 5, 4,
+                                      2, 0, 3, 2, 3, 5, 9, 10, 11, 6, 8, 7};
+  std::vector<std::uint16_t> indices(cylinder, cylinder + 24);
+  indices.insert(indices.end(), {12, 13, 14});
+  for (std::uint16_t i : cylinder) indices.push_back(static_cast<std::uint16_t>(i + 15));
+  indices.push_back(0);  // the padding to 4 bytes
+  std::string expected =
+      "glTF" + Bytes32(2) + Bytes32(20 + room + 8 + 752) + Bytes32(room) + "JSON";
+  expected += json + std::string(room - json.size(), ' ');
+  expected += Bytes32(752) + std::string("BIN\0", 4);
+  expected += std::string(reinterpret_cast<const char*>(vertices), sizeof vertices);
+  expected += std::string(reinterpret_cast<const char*>(indices.data()), 2 * indices.size());
+  EXPECT_EQ(disk.text.size(), expected.size());
+  EXPECT_TRUE(disk.text == expected);
+  EXPECT_EQ(ReadGlb(disk.text).json, json);
+  EXPECT_EQ(disk.closes, 1);
+}
+
+// Each block closes before a shape that would take it past 65,535
+// vertices, and holds its own indices, each from the block's first
+// vertex; colours of 16 and above are the palette's last step; triangles
+// no mesh holds are left out and counted.
+TEST(GlbWriter, ShapesBlocksCloseBeforeTheirVerticesPassTheIndices) {
+  SeekableSink disk;
+  GlbWriter glb(disk, 2000, Options(6, 1));
+  ASSERT_TRUE(glb.ExpectShapes(20000));
+  ASSERT_TRUE(glb.Begin());
+  // 24 vertices a cylinder: 2730 of them take 65,520; then the triangles'.
+  for (int i = 0; i < 2000; ++i) glb.PutSegment({0, 0, 0}, {0, 1, 0}, 0.1f);
+  glb.PutColour(40);
+  for (int i = 0; i < 6000; ++i) glb.PutTriangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+  glb.PutTriangle({0, 0, 0}, {1, 1, 1}, {2, 2, 2});  // no area
+  ASSERT_TRUE(glb.Finish());
+  EXPECT_EQ(glb.TrianglesLeftOut(), 1u);
+  const Glb g = ReadGlb(disk.text);
+  // 48,000 + 18,000 vertices: the first block closes at 48,000 + 3 * 5845.
+  const std::size_t first = 48000 + 3 * 5845;
+  EXPECT_NE(g.json.find("{\"buffer\":0,\"byteOffset\":0,\"byteLength\":" +
+                        std::to_string(first * 24) + ",\"byteStride\":24"),
+            std::string::npos)
+      << g.json;
+  EXPECT_NE(g.json.find("\"name\":\"Colour16\""), std::string::npos);
+  EXPECT_EQ(g.json.find("\"name\":\"Colour15\""), std::string::npos);
+  // The second block: 155 triangles, indices 0 to 464 of its own.
+  const std::size_t second = first * 24 + 2 * (2000 * 60 + 3 * 5845);
+  const std::size_t padded = (second + 3) / 4 * 4;
+  ASSERT_EQ(g.bin.size(), padded + 155 * 3 * 24 + (155 * 3 * 2 + 3) / 4 * 4);
+  std::vector<std::uint16_t> own(155 * 3);
+  std::memcpy(own.data(), g.bin.data() + padded + 155 * 3 * 24, 2 * own.size());
+  for (std::size_t i = 0; i < own.size(); ++i) ASSERT_EQ(own[i], i);
+  EXPECT_NE(g.json.find("{\"bufferView\":2,\"byteOffset\":0,\"componentType\":5126,\"count\":465,"),
+            std::string::npos);
+}
+
+// More vertices than announced, or a triangle to a .glb not told of
+// shapes, fail the file: it is never glTF.
+TEST(GlbWriter, MoreShapesThanAnnouncedFail) {
+  {
+    SeekableSink disk;
+    GlbWriter glb(disk, 1, Options(3));
+    ASSERT_TRUE(glb.ExpectShapes(0));  // room for 12 vertices: one block
+    ASSERT_TRUE(glb.Begin());
+    for (int i = 0; i < 22000; ++i) glb.PutTriangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+    EXPECT_TRUE(glb.Outgrown());
+    EXPECT_FALSE(glb.Finish());
+    EXPECT_NE(disk.text.substr(0, 4), "glTF");
+  }
+  SeekableSink disk;
+  GlbWriter glb(disk, 1);
+  ASSERT_TRUE(glb.Begin());
+  glb.PutTriangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+  EXPECT_TRUE(glb.Outgrown());
+  EXPECT_FALSE(glb.Finish());
+  EXPECT_NE(disk.text.substr(0, 4), "glTF");
+}
+
+// With shapes, each segment's indices are its own: 696 bytes a segment of
+// six sides, some 6.1 million; 78 bytes a triangle, some 54.8 million.
+TEST(GlbWriter, ShapesFitUpToFourGibibytes) {
+  EXPECT_TRUE(GlbWriter::FitsShapes(0, 0));
+  EXPECT_TRUE(GlbWriter::FitsShapes(6100000, 0));
+  EXPECT_FALSE(GlbWriter::FitsShapes(6200000, 0));
+  EXPECT_TRUE(GlbWriter::FitsShapes(0, 54800000));
+  EXPECT_FALSE(GlbWriter::FitsShapes(0, 55000000));
+  EXPECT_TRUE(GlbWriter::FitsShapes(3000000, 27000000, Options(6)));
+  EXPECT_FALSE(GlbWriter::FitsShapes(3000000, 28500000, Options(6)));
+  EXPECT_FALSE(GlbWriter::FitsShapes(~std::uint64_t{0}, 0));
+  EXPECT_FALSE(GlbWriter::FitsShapes(0, ~std::uint64_t{0}));
+}
+
+// The .glb's materials are the .obj's library's, colour for colour.
+TEST(GlbWriter, TheMaterialsAreTheObjsLibrarys) {
+  SeekableSink disk;
+  GlbWriter glb(disk, 0, Options(3));
+  ASSERT_TRUE(glb.ExpectShapes(17));
+  ASSERT_TRUE(glb.Begin());
+  for (unsigned c = 0; c < 17; ++c) {
+    glb.PutColour(c);
+    glb.PutTriangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+  }
+  ASSERT_TRUE(glb.Finish());
+  const std::string json = ReadGlb(disk.text).json;
+  const std::string library = arbolith::kMaterials;
+  int seen = 0;
+  for (std::size_t at = 0; (at = library.find("newmtl ", at)) != std::string::npos; ++at) {
+    const std::size_t end = library.find('\n', at);
+    const std::string name = library.substr(at + 7, end - at - 7);
+    double kd[3];
+    ASSERT_EQ(std::sscanf(library.c_str() + end + 1, "Kd %lf %lf %lf", &kd[0], &kd[1], &kd[2]), 3);
+    const std::size_t m = json.find("{\"name\":\"" + name + "\"");
+    ASSERT_NE(m, std::string::npos) << name;
+    const std::size_t colour = json.find("\"baseColorFactor\":[", m);
+    double base[4];
+    ASSERT_EQ(std::sscanf(json.c_str() + colour + 19, "%lf,%lf,%lf,%lf", &base[0], &base[1],
+                          &base[2], &base[3]),
+              4);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(base[k], kd[k]) << name;
+    EXPECT_EQ(base[3], 1);
+    ++seen;
+  }
+  EXPECT_EQ(seen, 17);
 }
 
 class RefusingMemory final : public arbolith::Memory {

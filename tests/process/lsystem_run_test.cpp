@@ -135,6 +135,54 @@ TEST(LSystemRun, TheObjTakesThePolygonsAndColoursOfThePlant) {
   EXPECT_TRUE(ReadFile(folder.File("p.obj")) == obj);
 }
 
+// The .glb takes them too: a triangle for every triangle record, a
+// segment for every cylinder, and the materials of the records' colours
+// (16 and above as 16), with or without the scene file beside it; a
+// system with neither colours nor polygons keeps the layout of segments.
+TEST(LSystemRun, TheGlbTakesThePolygonsAndColoursOfThePlant) {
+  const std::string leaves = Expected("leaves.txt");
+  ASSERT_FALSE(leaves.empty());
+  TempFolder folder;
+  Write(folder.File("leaves.txt"), leaves);
+  Outcome o = RunWith(folder.Path(), "", 20000,
+                      arbolith_test::WithArguments({"-ql", folder.File("leaves.txt"), "-o",
+                                                    folder.File("p.inc"), "-o",
+                                                    folder.File("p.glb")}));
+  ASSERT_EQ(o.status, 0) << o.errors;
+  const std::string inc = ReadFile(folder.File("p.inc"));
+  const std::string glb = ReadFile(folder.File("p.glb"));
+  auto count = [](const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size()) ++n;
+    return n;
+  };
+  const std::size_t triangles = count(inc, "   triangle {");
+  ASSERT_GT(triangles, 100u);
+  EXPECT_NE(glb.find("\"segments\":" + std::to_string(count(inc, "   cylinder {")) +
+                     ",\"leftOut\":0,\"triangles\":" + std::to_string(triangles) +
+                     ",\"trianglesLeftOut\":0}"),
+            std::string::npos);
+  for (int c = 1; c < 16; ++c) {
+    const bool used = inc.find("Arbolith_Colour[" + std::to_string(c) + "]") != std::string::npos;
+    EXPECT_EQ(glb.find("\"name\":\"Colour" + std::to_string(c) + "\"") != std::string::npos, used)
+        << c;
+  }
+  o = RunWith(folder.Path(), "", 20000,
+              arbolith_test::WithArguments({"-ql", folder.File("leaves.txt"), "-o",
+                                            folder.File("alone.glb")}));
+  ASSERT_EQ(o.status, 0) << o.errors;
+  EXPECT_TRUE(ReadFile(folder.File("alone.glb")) == glb);
+  // Neither: the segments' layout, its one shared index list.
+  Write(folder.File("plain.txt"), kRightAngles);
+  o = RunWith(folder.Path(), "", 20000,
+              arbolith_test::WithArguments({"-ql", folder.File("plain.txt"), "-o",
+                                            folder.File("plain.glb")}));
+  ASSERT_EQ(o.status, 0) << o.errors;
+  const std::string plain = ReadFile(folder.File("plain.glb"));
+  EXPECT_EQ(plain.find("\"triangles\""), std::string::npos);
+  EXPECT_NE(plain.find("\"segments\":9,\"leftOut\":0}"), std::string::npos);
+}
+
 TEST(LSystemRun, ARefusedFileOpensNothingAndTellsItsLineAndColumn) {
   struct {
     std::string file;

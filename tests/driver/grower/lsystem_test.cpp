@@ -302,4 +302,37 @@ TEST(LSystem, ForeseesTheSegmentsOfTheWord) {
   }
 }
 
+// The book turtle's shapes foreseen: whether a colour or a polygon stands
+// anywhere, and the triangles' bound, the F, f and . of a word with a
+// polygon (each can close one triangle), none without one.
+TEST(LSystem, ForeseesWhetherShapesComeAndTheirTrianglesAtMost) {
+  struct {
+    const char* file;
+    int steps;
+    bool colours;
+    bool polygons;
+    std::uint64_t triangles;
+  } const cases[] = {
+      {"delta=20\naxiom: X\nX -> F[+X]F[-X]+X\nF -> FF\n", 2, false, false, 0},
+      {"delta=20\naxiom: F\nF -> F'F\n", 3, true, false, 0},
+      // L draws a leaf of four f: 2 F and an L a step, from F L.
+      {"delta=20\naxiom: FL\nF -> FF\nL -> [{.f+f+f+f}]\n", 0, false, true, 1},
+      {"delta=20\naxiom: FL\nF -> FF\nL -> [{.f+f+f+f}]\n", 1, false, true, 2 + 5},
+      {"delta=20\naxiom: FL\nF -> FF\nL -> [{.f+f+f+f}]\n", 3, false, true, 8 + 5},
+      {"n=1\naxiom: A\nA -> B\nB -> '{fff}\n", 1, true, true, 0},
+      {"n=1\naxiom: A\nA -> B\nB -> '{fff}\n", 2, true, true, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " at " + std::to_string(c.steps));
+    arbolith::LSystem s;
+    arbolith::ReadError error;
+    const std::string file = c.file;
+    ASSERT_TRUE(arbolith::ReadLSystem(file.data(), file.size(), &s, &error)) << error.message;
+    const arbolith::WordForecast f = arbolith::ForeseeWord(s, c.steps);
+    EXPECT_EQ(f.colours, c.colours);
+    EXPECT_EQ(f.polygons, c.polygons);
+    EXPECT_EQ(f.triangles, c.triangles);
+  }
+}
+
 }  // namespace
