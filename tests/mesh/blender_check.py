@@ -1,10 +1,12 @@
 # Blender's own importers on the mesh files of scripts/mesh-test, each
 # checked against its Plant.inc: every segment a mesh can hold is brought in
-# (vertex and face counts by the cylinder rule of model/cylinder.h; a plant
-# of none is one vertex), with the file's own normals and the bark's
-# colour, and the box around the imported vertices, in metres of the
-# file's scale, holds every end of those segments and lies within the
-# largest radius of them. Imported into the default scene, the plants of
+# (vertex and face counts by the cylinder rule of model/cylinder.h, and
+# three vertices and a face for each of the book turtle's triangles; a
+# plant of none is one vertex), with the file's own normals and the
+# colours of its records (the bark's, and the palette's steps), and the
+# box around the imported vertices, in metres of the file's scale, holds
+# every end of those segments and every corner of the triangles and lies
+# within the largest radius of them. Imported into the default scene, the plants of
 # the default scale are in view of its camera.
 #   blender -b --factory-startup --python blender_check.py -- FOLDER NAME=SCALE...
 # FOLDER holds NAME.inc, NAME.glb and NAME.obj for each plant, its meshes
@@ -18,7 +20,17 @@ import numpy
 numpy.bool = bool  # Blender 3.4's glTF importer still calls it; Debian 12's numpy has it no more
 import bpy
 
-RECORD = re.compile(r'^   cylinder \{ <([^>]*)>,<([^>]*)>, ([^}]*)\}\r$')
+RECORD = re.compile(r'^   cylinder \{ <([^>]*)>,<([^>]*)>, ([^ }]*)(?: texture \{ Arbolith_Colour\[(\d+)\] \})?\}\r$')
+TRIANGLE = re.compile(r'^   triangle \{ <([^>]*)>,<([^>]*)>,<([^>]*)>(?: texture \{ Arbolith_Colour\[(\d+)\] \})?\}\r$')
+
+
+def palette(c):
+    """The colour of the .glb's and the .mtl's material of colour index c,
+    to three decimals: the bark for 0, the palette's steps up to 16."""
+    if c == 0:
+        return (0.3, 0.19, 0.1)
+    t = (min(c, 16) - 1) / 15
+    return tuple(round(v, 3) for v in (0.14 + 0.40 * t, 0.42 + 0.32 * t, 0.10 + 0.04 * t))
 
 
 def number(text):
@@ -26,7 +38,8 @@ def number(text):
 
 
 def segments(inc):
-    """Every record as (start, end, radius), in the scene file's frame."""
+    """Every cylinder record as (start, end, radius, colour), in the scene
+    file's frame."""
     out = []
     with open(inc, 'rb') as f:
         for line in f.read().decode('ascii').split('\n'):
@@ -34,7 +47,19 @@ def segments(inc):
             if m:
                 start = tuple(number(v) for v in m.group(1).split(','))
                 end = tuple(number(v) for v in m.group(2).split(','))
-                out.append((start, end, number(m.group(3))))
+                out.append((start, end, number(m.group(3)), int(m.group(4) or 0)))
+    return out
+
+
+def triangles(inc):
+    """Every triangle record as (corners, colour), in the scene file's frame."""
+    out = []
+    with open(inc, 'rb') as f:
+        for line in f.read().decode('ascii').split('\n'):
+            m = TRIANGLE.match(line)
+            if m:
+                out.append((tuple(tuple(number(v) for v in m.group(k).split(',')) for k in (1, 2, 3)),
+                            int(m.group(4) or 0)))
     return out
 
 
@@ -47,10 +72,18 @@ def expected(inc, glb):
     drawn = segments(inc)
     kept = [s for s in drawn
             if all(math.isfinite(v) for v in s[0] + s[1] + (s[2],)) and s[0] != s[1] and s[2] != 0]
-    return sides, kept
+    # The book turtle's triangles: as many as the .glb says it holds, its
+    # left out ones those of the records that no mesh holds.
+    records = triangles(inc)
+    held = re.search(r'"triangles":(\d+),"trianglesLeftOut":(\d+)', head)
+    count, left = (int(held.group(1)), int(held.group(2))) if held else (0, 0)
+    if count + left != len(records):
+        raise SystemExit(f'{glb}: {count} triangles and {left} left out, for {len(records)} records')
+    colours = {palette(s[3]) for s in kept} | {palette(t[1]) for t in records}
+    return sides, kept, count, [t[0] for t in records], colours
 
 
-def imported():
+def imported(want_colours):
     """Vertex and face counts, the box of the world vertices in the scene
     file's frame (Blender's (x, y, z) is that frame's (x, z, y)), and what
     is wrong with the meshes' normals and materials."""
@@ -76,9 +109,9 @@ def imported():
         hi = numpy.maximum(hi, pov.max(axis=0))
         if mesh.polygons and not mesh.has_custom_normals:
             problems.append(f'{o.name} has no normals of its own')
-        colours = [tuple(round(c, 3) for c in m.diffuse_color[:3]) for m in mesh.materials if m]
-        if colours != [(0.3, 0.19, 0.1)]:
-            problems.append(f'{o.name}\'s materials have the colours {colours}, not the bark\'s')
+        colours = {tuple(round(c, 3) for c in m.diffuse_color[:3]) for m in mesh.materials if m}
+        if colours != want_colours:
+            problems.append(f'{o.name}\'s materials have the colours {colours}, not {want_colours}')
     return verts, faces, lo, hi, problems
 
 
@@ -94,7 +127,7 @@ def in_view(lo, hi):
     return 0 <= x <= 1 and 0 <= y <= 1 and camera.data.clip_start < depth < camera.data.clip_end
 
 
-def check(name, path, kind, sides, kept, scale):
+def check(name, path, kind, sides, kept, shapes, corners, colours, scale):
     # The default scene (a camera, a light, a cube), for the camera's view.
     bpy.ops.wm.read_factory_settings(use_empty=False)
     for o in list(bpy.data.objects):
@@ -108,13 +141,17 @@ def check(name, path, kind, sides, kept, scale):
         bpy.ops.wm.obj_import(filepath=path)
         want_faces = len(kept) * (sides + 2)
         want_verts = len(kept) * 2 * sides  # the caps share the rings' positions
-    if not kept:
+    # Each triangle its three corners and one face.
+    want_verts += 3 * shapes
+    want_faces += shapes
+    if not kept and not shapes:
         want_verts, want_faces = 1, 0  # the point at the origin
-    verts, faces, lo, hi, problems = imported()
+    verts, faces, lo, hi, problems = imported(colours if kept or shapes else {palette(0)})
     if (verts, faces) != (want_verts, want_faces):
         problems.append(f'{verts} vertices and {faces} faces, not {want_verts} and {want_faces}')
     if kept:
-        ends = numpy.array([p for s in kept for p in (s[0], s[1])]) * scale
+        # The polygons' corners too: a leaf reaches past the segments.
+        ends = numpy.array([p for s in kept for p in (s[0], s[1])] + [p for c in corners for p in c]) * scale
         radius = max(abs(s[2]) for s in kept) * scale
         far = numpy.abs(ends).max()
         tol = 1e-6 * scale + 2e-6 * far  # six decimals in Plant.inc (and the .obj), floats in the .glb
@@ -134,9 +171,11 @@ def main():
     good = True
     for plant in plants:
         name, scale = plant.split('=')
-        sides, kept = expected(os.path.join(folder, name + '.inc'), os.path.join(folder, name + '.glb'))
+        sides, kept, shapes, corners, colours = expected(os.path.join(folder, name + '.inc'),
+                                                         os.path.join(folder, name + '.glb'))
         for kind in ('glb', 'obj'):
-            good = check(name, os.path.join(folder, f'{name}.{kind}'), kind, sides, kept, float(scale)) and good
+            good = check(name, os.path.join(folder, f'{name}.{kind}'), kind, sides, kept, shapes, corners,
+                         colours, float(scale)) and good
     print('BLENDER CHECK ' + ('PASSED' if good else 'FAILED'))
     sys.exit(0 if good else 1)
 
