@@ -3,8 +3,11 @@
 # The Algorithmic Beauty of Plants (Prusinkiewicz and Lindenmayer, 1990), p. 28.
 # The book prints no angle with this figure: 22.5 degrees is this file's
 # choice, the angle of Fig. 1.24c whose branching it resembles.
+# The book draws it in thin lines of one width: a width scale of 0.12 draws them
+# so at this n.
 n = 5
 delta = 22.5
+width scale: 0.12
 axiom: F
 p1: F (0.33) -> F[+F]F[-F]F
 p2: F (0.33) -> F[+F]F
