@@ -37,30 +37,31 @@ constexpr unsigned long long kShapesBlockRoom = kBlockRoom + 2 * 110 + 17 * 300;
 // The base colours of the materials, in linear light: the bark, then the
 // palette's steps, the very numbers of the .obj's material library
 // (kMaterials of model/obj_writer.h) and of Plant.inc's Arbolith_Colour.
-const char* const kMaterialNames[] = {
-    "Bark",     "Colour1",  "Colour2",  "Colour3",  "Colour4",  "Colour5",
-    "Colour6",  "Colour7",  "Colour8",  "Colour9",  "Colour10", "Colour11",
-    "Colour12", "Colour13", "Colour14", "Colour15", "Colour16"};
-const char* const kMaterialColours[] = {
-    "0.3,0.19,0.1",
-    "0.14,0.42,0.1",
-    "0.166667,0.441333,0.102667",
-    "0.193333,0.462667,0.105333",
-    "0.22,0.484,0.108",
-    "0.246667,0.505333,0.110667",
-    "0.273333,0.526667,0.113333",
-    "0.3,0.548,0.116",
-    "0.326667,0.569333,0.118667",
-    "0.353333,0.590667,0.121333",
-    "0.38,0.612,0.124",
-    "0.406667,0.633333,0.126667",
-    "0.433333,0.654667,0.129333",
-    "0.46,0.676,0.132",
-    "0.486667,0.697333,0.134667",
-    "0.513333,0.718667,0.137333",
-    "0.54,0.74,0.14"};
+const char* const kMaterialNames[] = {"Bark",     "Colour1",  "Colour2",  "Colour3",  "Colour4",
+                                      "Colour5",  "Colour6",  "Colour7",  "Colour8",  "Colour9",
+                                      "Colour10", "Colour11", "Colour12", "Colour13", "Colour14",
+                                      "Colour15", "Colour16"};
+const char* const kMaterialColours[] = {"0.3,0.19,0.1",
+                                        "0.14,0.42,0.1",
+                                        "0.166667,0.441333,0.102667",
+                                        "0.193333,0.462667,0.105333",
+                                        "0.22,0.484,0.108",
+                                        "0.246667,0.505333,0.110667",
+                                        "0.273333,0.526667,0.113333",
+                                        "0.3,0.548,0.116",
+                                        "0.326667,0.569333,0.118667",
+                                        "0.353333,0.590667,0.121333",
+                                        "0.38,0.612,0.124",
+                                        "0.406667,0.633333,0.126667",
+                                        "0.433333,0.654667,0.129333",
+                                        "0.46,0.676,0.132",
+                                        "0.486667,0.697333,0.134667",
+                                        "0.513333,0.718667,0.137333",
+                                        "0.54,0.74,0.14"};
 
-std::uint64_t Saturated(std::uint64_t a, std::uint64_t b) { return a > ~b ? ~std::uint64_t{0} : a + b; }
+std::uint64_t Saturated(std::uint64_t a, std::uint64_t b) {
+  return a > ~b ? ~std::uint64_t{0} : a + b;
+}
 std::uint64_t Times(std::uint64_t a, std::uint64_t b) {
   return b != 0 && a > ~std::uint64_t{0} / b ? ~std::uint64_t{0} : a * b;
 }
@@ -281,7 +282,9 @@ void GlbWriter::PutInPlace(const Point& start, const Point& end, float radius) {
   if (++inblock_ == block_) EndBlock();
 }
 
-void GlbWriter::PutColour(unsigned colour) { material_ = colour < kMaterials ? colour : kMaterials - 1; }
+void GlbWriter::PutColour(unsigned colour) {
+  material_ = colour < kMaterials ? colour : kMaterials - 1;
+}
 
 void GlbWriter::PutTriangle(const Point& a, const Point& b, const Point& c) {
   if (!shapes_) {  // the file has no room for shapes

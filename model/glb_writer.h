@@ -114,20 +114,19 @@ class GlbWriter final : public MeshWriter, public ShapeSink {
   // has no room for it.
   bool Open(unsigned vertices, unsigned indices);
   // The shape's vertices into the file and its record into the block's.
-  void Take(const MeshVertex* vertices, unsigned n, unsigned indices, const Box& b,
-            bool triangle);
+  void Take(const MeshVertex* vertices, unsigned n, unsigned indices, const Box& b, bool triangle);
   void EndShapesBlock();
   bool DescribeShapes();
 
-  bool shapes_ = false;                // the layout of blocks of their own indices
-  std::uint8_t* items_ = nullptr;      // the block's shapes: material, 0x80 for a triangle
-  ShapesBlock* shaped_ = nullptr;      // every block's, blocks_most_ of them
+  bool shapes_ = false;            // the layout of blocks of their own indices
+  std::uint8_t* items_ = nullptr;  // the block's shapes: material, 0x80 for a triangle
+  ShapesBlock* shaped_ = nullptr;  // every block's, blocks_most_ of them
   unsigned items_in_block_ = 0;
-  unsigned material_ = 0;              // of the shapes from here on
-  std::uint32_t used_ = 0;             // materials any block uses, a bit each
-  std::uint32_t two_sided_ = 0;        // materials a triangle uses
-  unsigned long long bytes_ = 0;       // of the binary chunk so far, the blocks' indices counted
-  unsigned long long pending_ = 0;     // index bytes of the block being filled
+  unsigned material_ = 0;           // of the shapes from here on
+  std::uint32_t used_ = 0;          // materials any block uses, a bit each
+  std::uint32_t two_sided_ = 0;     // materials a triangle uses
+  unsigned long long bytes_ = 0;    // of the binary chunk so far, the blocks' indices counted
+  unsigned long long pending_ = 0;  // index bytes of the block being filled
   std::uint64_t triangles_ = 0;
   std::uint64_t triangles_left_out_ = 0;
 

@@ -289,8 +289,8 @@ bool RunFiles::FinishMeshes(bool grown) {
     all = all && whole;
     if (m->writer->Outgrown()) {
       Tell(outputs_[i].name,
-           ": the plant outgrew the segments the file was opened for (its size allows no "
-           "more): it is not finished as glTF",
+           ": the plant outgrew the segments and shapes the file was opened for, or a .glb's "
+           "4 GiB (its size allows no more): it is not finished as glTF",
            0);
     }
     const std::uint64_t left = m->writer->LeftOut();

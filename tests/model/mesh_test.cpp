@@ -933,6 +933,48 @@ TEST(GlbWriter, MoreShapesThanAnnouncedFail) {
   EXPECT_NE(disk.text.substr(0, 4), "glTF");
 }
 
+// A file of discarded bytes that keeps its first ones, for a .glb of
+// gigabytes.
+class HeadSink final : public arbolith::ByteSink {
+ public:
+  bool Put(const char* bytes, std::size_t n) override {
+    for (std::size_t i = 0; i < n && size + i < sizeof head; ++i) head[size + i] = bytes[i];
+    size += n;
+    return true;
+  }
+  bool Rewrite(unsigned long long offset, const char* bytes, std::size_t n) override {
+    if (offset + n > size) return false;
+    for (std::size_t i = 0; i < n && offset + i < sizeof head; ++i) head[offset + i] = bytes[i];
+    return true;
+  }
+  bool Seekable() const override { return true; }
+  bool Close() override { return true; }
+  char head[8] = {};
+  unsigned long long size = 0;
+};
+
+// A plant of shapes whose bound is far above what 4 GiB hold: the file
+// stops taking shapes before its length would pass 32 bits, and ends
+// outgrown, never as glTF. 2,856 bytes a segment of 24 sides: some 1.5
+// million of them fill it.
+TEST(GlbWriter, ShapesBeyondFourGibibytesEndOutgrown) {
+  HeadSink sink;
+  GlbWriter glb(sink, 3000000, Options(24));
+  ASSERT_TRUE(glb.ExpectShapes(3000000));
+  ASSERT_TRUE(glb.Begin());
+  std::uint64_t put = 0;
+  for (; put < 3000000 && !glb.Outgrown(); ++put) {
+    const float y = static_cast<float>(put % 1000);
+    glb.PutSegment({0, y, 0}, {0, y + 1, 0}, 0.5f);
+  }
+  EXPECT_TRUE(glb.Outgrown());
+  EXPECT_GT(glb.Kept(), 1490000u);
+  EXPECT_LT(glb.Kept(), 1510000u);
+  EXPECT_LE(sink.size, 0xFFFFFFFFull);
+  EXPECT_FALSE(glb.Finish());
+  EXPECT_NE(std::string(sink.head, 4), "glTF");
+}
+
 // With shapes, each segment's indices are its own: 696 bytes a segment of
 // six sides, some 6.1 million; 78 bytes a triangle, some 54.8 million.
 TEST(GlbWriter, ShapesFitUpToFourGibibytes) {
