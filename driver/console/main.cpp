@@ -85,7 +85,11 @@ int main(int argc, char** argv) try {
   if (const int refused = CheckOutputs(line, answers, err)) return refused;
 
   Dropped dropped;
-  const bool echo = !line.quiet && !ToStandardOutput(line);
+  // A standard output that was closed has the null device in its place:
+  // an echo there reaches nobody, and a run whose files all failed must not
+  // grow its plant for it.
+  const bool echo =
+      !line.quiet && !ToStandardOutput(line) && !arbolith::StandardOutputWasClosed();
   arbolith::Console console(&in, echo ? static_cast<arbolith::ByteSink*>(&out) : &dropped);
   if (!console.Ready()) {
     arbolith::Complain("not enough memory");
