@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -58,6 +59,17 @@ bool ToStandardOutput(const arbolith::CommandLine& line) {
 
 int main(int argc, char** argv) try {
   if (!arbolith::PrepareProcess()) return 1;
+  // Under a tight address-space limit the heap may have no room at all:
+  // then neither a refusal's text nor the exception that would tell of it
+  // can be made, and the C++ runtime would abort. Said in words instead,
+  // as a run says it. Once the heap has given one block it has taken room
+  // from the system for far more than the command line's texts.
+  if (void* room = std::malloc(1)) {
+    std::free(room);
+  } else {
+    arbolith::Complain("not enough memory");
+    return 1;
+  }
   arbolith::DescriptorSource in(0);
   arbolith::DescriptorSink out(1);
   arbolith::DescriptorSink err(2);
