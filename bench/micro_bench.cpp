@@ -17,6 +17,7 @@
 #include "driver/console/dialogue.h"
 #include "driver/grower/growth.h"
 #include "driver/grower/seed.h"
+#include "model/book_turtle.h"
 #include "model/direction_cache.h"
 #include "model/heading.h"
 #include "model/number_text.h"
@@ -177,6 +178,42 @@ void BM_Draw(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Draw);
+
+// The book's turtle on modules as Fig. 1.24d's word has them,
+// F[+F]F[-F]+: per iteration four segments, three turns, two saves and
+// restores, the records formed. Arg 0 turns by delta, whose sine and cosine the turtle
+// keeps; arg 1 by a new angle each turn, which it cannot.
+void BM_BookTurtle(benchmark::State& state) {
+  Discard disk;
+  arbolith::TextStream stream(&disk);
+  arbolith::SceneWriter file(stream);
+  arbolith::BookTurtleSettings settings;
+  settings.has_delta = true;
+  settings.delta = 20;
+  arbolith::BookTurtle turtle(settings, file, &file);
+  const bool varied = state.range(0) != 0;
+  auto module = [](char letter) {
+    arbolith::Module m;
+    m.letter = letter;
+    return m;
+  };
+  const arbolith::Module word[] = {module('F'), module('['), module('+'), module('F'),
+                                   module(']'), module('F'), module('['), module('-'),
+                                   module('F'), module(']'), module('+')};
+  double angle = 20;
+  for (auto _ : state) {
+    for (arbolith::Module m : word) {
+      if (varied && (m.letter == '+' || m.letter == '-')) {
+        angle = angle * 1.0000001 + 1e-7;
+        m.count = 1;
+        m.parameters[0] = angle;
+      }
+      turtle.PutModule(m);
+    }
+  }
+  state.SetItemsProcessed(4 * state.iterations());
+}
+BENCHMARK(BM_BookTurtle)->Arg(0)->Arg(1);
 
 // The whole growth of a family's plant in this process, the file and the
 // console discarded: what a run costs beyond its writes and its start, per

@@ -76,7 +76,7 @@ double Floor(const std::string& folder, std::size_t bytes, std::size_t call) {
 
 // Both sides of a pair start alike: the other side's file deleted and
 // everything written back. Otherwise the run after a large delete pays for
-// freeing its blocks (about 0.8 ms after 50 MB here) and for the writeback
+// freeing its blocks (docs/performance.md has the cost) and for the writeback
 // still under way, which the floor, started right after the program's
 // run, did not.
 void Settle(const std::string& other) {

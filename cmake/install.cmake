@@ -1,12 +1,19 @@
 # What `cmake --install` puts where, following GNUInstallDirs: the program
 # and the render command in bin, the viewing scene (and the page, when
-# named) in share/arbolith, the manual pages and the README. Nothing else: the tests, benchmarks and
-# tools are for building the program, not for its users.
+# named) in share/arbolith, the book's figures as L-system files in
+# share/arbolith/examples/abop, the manual pages and the README. Nothing
+# else: the tests, benchmarks and tools are for building the program, not
+# for its users.
 #
 # A Windows build installs the same things flat, as the zip holds them:
 # arbolith.exe, view.pov, render.cmd, README.md, LICENSE and the page side by side
-# (the Debian package carries the licence in its copyright file instead).
+# (the Debian package carries the licence in its copyright file instead),
+# and the figures in examples/abop.
 include(GNUInstallDirs)
+
+# The figures, one file each; a file added to the folder is installed
+# once the build is configured again, which the glob asks for.
+file(GLOB ARBOLITH_FIGURES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/abop/*.ls)
 
 # The page (one file, made by scripts/web with Emscripten, which this build
 # does not need) is installed when it is named: the packages name it.
@@ -20,6 +27,7 @@ if(WIN32)
   install(TARGETS arbolith RUNTIME DESTINATION .)
   install(FILES scene/view.pov README.md LICENSE DESTINATION .)
   install(PROGRAMS scripts/render.cmd DESTINATION .)
+  install(FILES ${ARBOLITH_FIGURES} DESTINATION examples/abop)
   if(ARBOLITH_PAGE)
     install(FILES ${ARBOLITH_PAGE} DESTINATION . RENAME arbolith.html)
   endif()
@@ -28,6 +36,7 @@ endif()
 
 install(TARGETS arbolith RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES scene/view.pov DESTINATION ${CMAKE_INSTALL_DATADIR}/arbolith)
+install(FILES ${ARBOLITH_FIGURES} DESTINATION ${CMAKE_INSTALL_DATADIR}/arbolith/examples/abop)
 if(ARBOLITH_PAGE)
   install(FILES ${ARBOLITH_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/arbolith RENAME arbolith.html)
 endif()
@@ -77,7 +86,12 @@ if(ARBOLITH_TESTS AND ARBOLITH_PROCESS_TESTS AND NOT CMAKE_CROSSCOMPILING)
   add_test(NAME Install.ExactlyTheUsersFiles
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/install_test.sh ${PROJECT_BINARY_DIR}
                    $<TARGET_FILE:arbolith> ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_DATADIR} ${CMAKE_INSTALL_MANDIR}
-                   ${CMAKE_INSTALL_DOCDIR})
+                   ${CMAKE_INSTALL_DOCDIR} "${ARBOLITH_PAGE}")
+  add_test(NAME Install.TheReadmeAgreesWithTheProgramAndItsManualPage
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/readme_test.sh ${PROJECT_SOURCE_DIR}
+                   $<TARGET_FILE:arbolith>)
+  add_test(NAME Install.NoPackageWithoutThePage
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/package_page_test.sh ${PROJECT_BINARY_DIR})
   add_test(NAME Install.RenderInAnyFolderAndFromAnyPrefix
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/render_folders_test.sh
                    ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR} $<TARGET_FILE:arbolith>)

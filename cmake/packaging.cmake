@@ -67,5 +67,10 @@ else()
   set(CPACK_COMPONENTS_ALL Unspecified debian)
 endif()
 
+# Both packages hold the page, which --help and the manual page point to:
+# cmake/cpack_options.cmake refuses to make one from a build that names
+# none, rather than leave a package whose help names a missing file.
+set(CPACK_ARBOLITH_PAGE "${ARBOLITH_PAGE}")
+set(CPACK_ARBOLITH_FOLDERS "${PROJECT_SOURCE_DIR}" "${PROJECT_BINARY_DIR}")
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_options.cmake)
 include(CPack)

@@ -55,6 +55,17 @@ class DirectionFeed {
   // while the ring holds kRoom entries not yet taken: false once the
   // drawing has passed it (computed there), or the walk is to stop.
   bool Wanted();
+  // What Wanted() would find now, without waiting: the drawing's count
+  // read anew.
+  enum class Turn {
+    kWanted,     // room for the entry: put it
+    kNotWanted,  // passed by the drawing, or the walk is to stop
+    kFull,       // kRoom entries not yet taken: wait
+  };
+  Turn Look() {
+    taken_seen_ = taken_public_.load(std::memory_order_acquire);
+    return Now();
+  }
   // The next miss's entry, once Wanted() said so.
   void Put(std::uint32_t xz, std::uint32_t yz, const Direction& d) {
     ring_[made_ % kRoom] = Entry{xz, yz, d};
@@ -73,6 +84,11 @@ class DirectionFeed {
   bool Stopping() const { return stopping_.load(std::memory_order_relaxed); }
 
  private:
+  // From the drawing's count as last read.
+  Turn Now() const {
+    if (Stopping() || made_ < taken_seen_) return Turn::kNotWanted;
+    return made_ - taken_seen_ < kRoom ? Turn::kWanted : Turn::kFull;
+  }
   struct Entry {
     std::uint32_t xz;
     std::uint32_t yz;

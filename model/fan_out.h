@@ -7,6 +7,7 @@
 
 #include <cstddef>
 
+#include "model/shape_sink.h"
 #include "model/turtle.h"
 #include "platform/bytes.h"
 
@@ -30,6 +31,29 @@ class SegmentFanOut final : public SegmentSink {
 
  private:
   SegmentSink* sinks_[kMostOutputs] = {};
+  std::size_t count_ = 0;
+};
+
+// The colours and triangles of the book's turtle to each of its outputs
+// that takes them, beside its SegmentFanOut.
+class ShapeFanOut final : public ShapeSink {
+ public:
+  // False, adding nothing, when kMostOutputs are there.
+  bool Add(ShapeSink& sink) {
+    if (count_ == kMostOutputs) return false;
+    sinks_[count_++] = &sink;
+    return true;
+  }
+  std::size_t Size() const { return count_; }
+  void PutColour(unsigned colour) override {
+    for (std::size_t i = 0; i < count_; ++i) sinks_[i]->PutColour(colour);
+  }
+  void PutTriangle(const Point& a, const Point& b, const Point& c) override {
+    for (std::size_t i = 0; i < count_; ++i) sinks_[i]->PutTriangle(a, b, c);
+  }
+
+ private:
+  ShapeSink* sinks_[kMostOutputs] = {};
   std::size_t count_ = 0;
 };
 

@@ -13,6 +13,8 @@ constexpr std::size_t FileBytes(const char* text) {
 }
 static_assert(FileBytes(SceneWriter::kHeader) == SceneWriter::kHeaderBytes,
               "the header's length in the file, CRs counted");
+static_assert(FileBytes(SceneWriter::kPalette) == SceneWriter::kPaletteBytes,
+              "the palette's length in the file, CRs counted");
 
 template <std::size_t N>
 char* Put(char* out, const char (&text)[N]) {
@@ -22,7 +24,10 @@ char* Put(char* out, const char (&text)[N]) {
 
 }  // namespace
 
-void SceneWriter::Begin() { stream_.Write(kHeader); }
+void SceneWriter::Begin(bool palette) {
+  stream_.Write(kHeader);
+  if (palette) stream_.Write(kPalette);
+}
 
 inline char* SceneWriter::PutPoint(NumberTextMemo& memo, char* out, const Point& point) {
   out = memo.Write(out, point.x);
@@ -32,14 +37,31 @@ inline char* SceneWriter::PutPoint(NumberTextMemo& memo, char* out, const Point&
   return memo.Write(out, point.z);
 }
 
-inline char* SceneWriter::FormText(NumberTextMemo& memo, char* out, const Waiting& w) {
-  char* p = Put(out, kOpen);
-  p = PutPoint(memo, p, w.start);
-  p = Put(p, kToEnd);
-  p = PutPoint(memo, p, w.end);
-  p = Put(p, kToRadius);
-  p = memo.Write(p, w.radius);
-  return Put(p, kClose);
+inline char* SceneWriter::FormText(NumberTextMemo& memo, char* out, const Waiting* w) {
+  char* p;
+  if (w->kind == kTriangle) {
+    p = Put(out, kOpenTriangle);
+    p = PutPoint(memo, p, w->start);
+    p = Put(p, kToCorner);
+    p = PutPoint(memo, p, w->end);
+    p = Put(p, kToCorner);
+    p = PutPoint(memo, p, w[1].start);
+    p = Put(p, kEndCorners);
+  } else {
+    p = Put(out, kOpen);
+    p = PutPoint(memo, p, w->start);
+    p = Put(p, kToEnd);
+    p = PutPoint(memo, p, w->end);
+    p = Put(p, kToRadius);
+    p = memo.Write(p, w->radius);
+  }
+  if (w->colour == 0) return Put(p, kClose);
+  p = Put(p, kTexture);
+  unsigned c = w->colour;
+  if (c >= 100) *p++ = static_cast<char>('0' + c / 100);
+  if (c >= 10) *p++ = static_cast<char>('0' + c / 10 % 10);
+  *p++ = static_cast<char>('0' + c % 10);
+  return Put(p, kEndTexture);
 }
 
 SceneWriter::~SceneWriter() {
@@ -58,7 +80,16 @@ bool SceneWriter::Writing() const {
 }
 
 void SceneWriter::PutSegment(const Point& start, const Point& end, float radius) {
-  waiting_[count_++] = Waiting{start, end, radius};
+  waiting_[count_++] = Waiting{start, end, radius, kCylinder, static_cast<std::uint16_t>(colour_)};
+  if (count_ == limit_) Flush();
+}
+
+void SceneWriter::PutTriangle(const Point& a, const Point& b, const Point& c) {
+  // Its two places go out together.
+  if (count_ + 2 > limit_) Flush();
+  const std::uint16_t colour = static_cast<std::uint16_t>(colour_);
+  waiting_[count_++] = Waiting{a, b, 0, kTriangle, colour};
+  waiting_[count_++] = Waiting{c, c, 0, kThirdCorner, colour};
   if (count_ == limit_) Flush();
 }
 
@@ -94,7 +125,7 @@ void SceneWriter::StartRecords() {
 void SceneWriter::FormChunk(void* writer, char* segments, std::size_t bytes) {
   SceneWriter* const w = static_cast<SceneWriter*>(writer);
   const Waiting* const chunk = reinterpret_cast<const Waiting*>(segments);
-  for (std::size_t i = 0; i < bytes / sizeof(Waiting); ++i) w->Form(w->memo_, chunk[i]);
+  for (std::size_t i = 0; i < bytes / sizeof(Waiting); ++i) w->Form(w->memo_, chunk + i);
   w->sent_.store(w->stream_.Sent(), std::memory_order_relaxed);
   w->writing_.store(w->stream_.Writing(), std::memory_order_relaxed);
 }
@@ -150,7 +181,11 @@ void SceneWriter::FormCrewChunk(void* writer, unsigned worker, char* segments, s
   if (!w->stopped_.load(std::memory_order_relaxed)) {
     char* const last = f.text + kTextRoom;
     for (; formed < count && p <= last; ++formed) {
-      char* const end = FormText(f.memo, p, chunk[formed]);
+      if (chunk[formed].kind == kThirdCorner) {
+        f.lengths[formed] = kNoRecord;
+        continue;
+      }
+      char* const end = FormText(f.memo, p, chunk + formed);
       f.lengths[formed] = static_cast<std::uint16_t>(end - p);
       p = end;
     }
@@ -160,12 +195,13 @@ void SceneWriter::FormCrewChunk(void* writer, unsigned worker, char* segments, s
   turn.Await();
   const char* text = f.text;
   for (std::size_t i = 0; i < formed && w->stream_.Writing(); ++i) {
+    if (f.lengths[i] == kNoRecord) continue;
     char* const line = w->stream_.LineStart();
     std::memcpy(line, text, f.lengths[i]);
     text += f.lengths[i];
     w->stream_.EndLine(line + f.lengths[i]);
   }
-  for (std::size_t i = formed; i < count; ++i) w->Form(f.memo, chunk[i]);
+  for (std::size_t i = formed; i < count; ++i) w->Form(f.memo, chunk + i);
   if (!w->stream_.Writing()) w->stopped_.store(true, std::memory_order_relaxed);
   w->sent_.store(w->stream_.Sent(), std::memory_order_relaxed);
   w->writing_.store(w->stream_.Writing(), std::memory_order_relaxed);
@@ -173,15 +209,15 @@ void SceneWriter::FormCrewChunk(void* writer, unsigned worker, char* segments, s
 
 void SceneWriter::FormWaiting() {
   for (unsigned i = 0; i < count_; ++i) {
-    Form(memo_, waiting_[i]);
+    Form(memo_, waiting_ + i);
   }
   count_ = 0;
 }
 
-inline void SceneWriter::Form(NumberTextMemo& memo, const Waiting& w) {
+inline void SceneWriter::Form(NumberTextMemo& memo, const Waiting* w) {
   // A file that did not open, or refused a block, takes no more text: its
   // records need not be formed.
-  if (!stream_.Writing()) return;
+  if (!stream_.Writing() || w->kind == kThirdCorner) return;
   stream_.EndLine(FormText(memo, stream_.LineStart(), w));
 }
 

@@ -1,5 +1,6 @@
 // The plant's format: "Plant.inc", a POV-Ray include that declares the
-// union `Plant`, one cylinder per drawn segment.
+// union `Plant`, one cylinder per drawn segment, and, from the book's
+// turtle, one triangle per triangle of its polygons, each with its colour.
 #ifndef ARBOLITH_MODEL_SCENE_WRITER_H
 #define ARBOLITH_MODEL_SCENE_WRITER_H
 
@@ -9,6 +10,7 @@
 
 #include "model/number_text.h"
 #include "model/number_text_memo.h"
+#include "model/shape_sink.h"
 #include "model/text_stream.h"
 #include "model/turtle.h"
 #include "platform/crew.h"
@@ -19,7 +21,7 @@ namespace arbolith {
 
 constexpr const char* kSceneFileName = "Plant.inc";
 
-class SceneWriter final : public SegmentSink {
+class SceneWriter final : public SegmentSink, public ShapeSink {
  public:
   // Who forms the records.
   enum class Forms {
@@ -50,10 +52,38 @@ class SceneWriter final : public SegmentSink {
   static constexpr std::size_t kHeaderBytes = 104;
   static constexpr char kEnding[] = "}";
 
-  // The header; once, before any segment.
-  void Begin();
-  // One cylinder record. Records are formed in groups: see kGroup.
+  // The palette of the book's turtle, inside the union after the header:
+  // Arbolith_Colour[1] to [255], each a texture, kept where the scene that
+  // includes the file has declared it already. Colour 0 is the plant's own
+  // texture: its records name none.
+  static constexpr char kPalette[] =
+      "   // The colours of records 1 to 255, from a leaf's green to a yellow green at 16\n"
+      "   // and on: declare Arbolith_Colour (an array[256] of textures, any of them left\n"
+      "   // out) before this file to choose others.\n"
+      "   #ifndef (Arbolith_Colour) #declare Arbolith_Colour = array[256]; #end\n"
+      "   #for (Arbolith_I, 1, 255) #ifndef (Arbolith_Colour[Arbolith_I])\n"
+      "     #declare Arbolith_Colour[Arbolith_I] = texture {\n"
+      "       pigment { color rgb <0.14, 0.42, 0.10> + min(Arbolith_I - 1, 15) / 15 * <0.40, 0.32, 0.04> }\n"
+      "       finish { diffuse 0.8 ambient 0.08 } }\n"
+      "   #end #end\n";
+
+  // The palette's bytes in the file, its line feeds stored as CR LF: the
+  // records of a file with the palette start kHeaderBytes + kPaletteBytes
+  // in. A file cut back on a refused write to less than that is no plant
+  // POV-Ray reads, palette or not.
+  static constexpr std::size_t kPaletteBytes = 573;
+
+  // The header; once, before any record. With the palette, for a plant
+  // whose records may have colours.
+  void Begin(bool palette = false);
+  // One cylinder record, of the colour last put. Records are formed in
+  // groups: see kGroup.
   void PutSegment(const Point& start, const Point& end, float radius) override;
+  // The colour (below kColours) of the records that follow; 0 until then.
+  // A colour other than 0 needs the palette.
+  void PutColour(unsigned colour) override { colour_ = colour < kColours ? colour : kColours - 1; }
+  // One triangle record, of the colour last put.
+  void PutTriangle(const Point& a, const Point& b, const Point& c) override;
   // The records still waiting, then the union's closing brace, then the
   // stream is closed.
   void Finish();
@@ -76,20 +106,39 @@ class SceneWriter final : public SegmentSink {
   static constexpr std::size_t kFixed = (sizeof kOpen - 1) + 4 * (sizeof kComma - 1) +
                                         (sizeof kToEnd - 1) + (sizeof kToRadius - 1) +
                                         (sizeof kClose - 1);
+  // A triangle's record: "   triangle { <a>,<b>,<c>}". A record of a
+  // colour c other than 0 ends " texture { Arbolith_Colour[c] }}".
+  static constexpr char kOpenTriangle[] = "   triangle { <";
+  static constexpr char kToCorner[] = ">,<";
+  static constexpr char kEndCorners[] = ">";
+  static constexpr char kTexture[] = " texture { Arbolith_Colour[";
+  static constexpr char kEndTexture[] = "] }}";
+  static constexpr std::size_t kColourFixed = (sizeof kTexture - 1) + 3 + (sizeof kEndTexture - 1);
+  static constexpr std::size_t kTriangleFixed = (sizeof kOpenTriangle - 1) + 6 * (sizeof kComma - 1) +
+                                                2 * (sizeof kToCorner - 1) +
+                                                (sizeof kEndCorners - 1) + kColourFixed;
 
-  // A record of seven longest texts, and the memo's fixed-size copy past
-  // the last one, is formed in the stream's line room.
-  static_assert(kFixed + 7 * kMaxNumberText + NumberTextMemo::kText <= TextStream::kLineRoom,
+  // A record of seven (a triangle's of nine) longest texts and its colour,
+  // and the memo's fixed-size copy past the last one, is formed in the
+  // stream's line room.
+  static_assert(kFixed + kColourFixed + 7 * kMaxNumberText + NumberTextMemo::kText <=
+                    TextStream::kLineRoom,
                 "a record fits the stream's line room");
+  static_assert(kTriangleFixed + 9 * kMaxNumberText + NumberTextMemo::kText <=
+                    TextStream::kLineRoom,
+                "a triangle's record fits the stream's line room");
 
   struct Waiting;
   // x, y and z with their commas.
   static char* PutPoint(NumberTextMemo& memo, char* out, const Point& point);
-  // The record's text without its line end, from out, which has
-  // TextStream::kLineRoom bytes of room; returns its end. Past the end it
-  // may leave bytes of its fixed-size copies, which nothing reads.
-  static char* FormText(NumberTextMemo& memo, char* out, const Waiting& w);
-  void Form(NumberTextMemo& memo, const Waiting& w);
+  // The text of the record that starts at w (a triangle's takes w[1]
+  // too) without its line end, from out, which has TextStream::kLineRoom
+  // bytes of room; returns its end. Past the end it may leave bytes of its
+  // fixed-size copies, which nothing reads. Not for a kThirdCorner.
+  static char* FormText(NumberTextMemo& memo, char* out, const Waiting* w);
+  // Its line in the stream; nothing for a kThirdCorner, whose record was
+  // its triangle's.
+  void Form(NumberTextMemo& memo, const Waiting* w);
   // The records of the segments waiting: formed here, or handed to the
   // record thread.
   void Flush();
@@ -102,10 +151,19 @@ class SceneWriter final : public SegmentSink {
   // turn, has no chain between them. The text is the same, record by
   // record, and nothing else writes to the stream until Finish().
   static constexpr unsigned kGroup = 16;
+  // A cylinder, or a triangle in two places, the second right after the
+  // first in the same group or chunk.
+  enum Kind : std::uint16_t {
+    kCylinder,     // start, end, radius
+    kTriangle,     // corners a and b as start and end
+    kThirdCorner,  // corner c as start: the rest of the triangle before it
+  };
   struct Waiting {
     Point start;
     Point end;
     float radius;
+    Kind kind;
+    std::uint16_t colour;  // below kColours
   };
 
   // Where two processors are free, drawing and forming each get a thread
@@ -114,7 +172,7 @@ class SceneWriter final : public SegmentSink {
   // plant too small to gain has ended by then), the records are formed on
   // a thread of their own, kChunk segments at a time, in the order drawn. From then on only that thread
   // touches the stream and the memo, until Finish() has waited for it.
-  static constexpr unsigned kChunk = 2048;  // segments, 56 KiB
+  static constexpr unsigned kChunk = 2048;  // segments, 64 KiB
   void StartRecords();
   static void FormChunk(void* writer, char* segments, std::size_t bytes);
 
@@ -125,12 +183,13 @@ class SceneWriter final : public SegmentSink {
   // thread. The text room holds a chunk of records of some 120 characters;
   // a chunk of longer ones forms the rest in the stream, in turn. Only
   // the room a chunk's text uses is ever touched.
-  static constexpr unsigned kCrewChunk = 2048;          // segments, 56 KiB
+  static constexpr unsigned kCrewChunk = 2048;          // segments, 64 KiB
   static constexpr std::size_t kTextRoom = 256 * 1024;  // a chunk's text, and more
+  static constexpr std::uint16_t kNoRecord = 0xffff;  // a kThirdCorner's length
   struct Former {
     NumberTextMemo memo;                // texts of this former's recent values
     char* text;                         // kTextRoom + TextStream::kLineRoom bytes
-    std::uint16_t lengths[kCrewChunk];  // of each record's text, in order
+    std::uint16_t lengths[kCrewChunk];  // of each record's text, in order; kNoRecord
   };
   bool StartCrew();
   void EndCrew();
@@ -139,6 +198,7 @@ class SceneWriter final : public SegmentSink {
 
   TextStream& stream_;
   NumberTextMemo memo_;  // texts of recent values
+  unsigned colour_ = 0;  // of the records to come
   Waiting group_[kGroup];
   Waiting* waiting_ = group_;  // group_, or a chunk the record thread gave
   unsigned limit_ = kGroup;    // segments waiting_ holds

@@ -52,6 +52,8 @@ class Stack {
   // The same into a place of the caller's: the value is copied once, not
   // through a temporary whose halves a wider load would straddle.
   void Pop(T& into) { into = data_[--size_]; }
+  // The value pushed last; the caller guarantees the stack is not empty.
+  T& Top() { return data_[size_ - 1]; }
 
   std::size_t Size() const { return size_; }
   std::size_t Room() const { return room_; }  // values it holds without allocating

@@ -94,7 +94,7 @@ class TextStream {
   // first batch, with the header, waits in the stream's own buffer, so that a
   // small plant needs no more; the later ones are larger, in the writer
   // thread's buffers or one of the stream's own, since a larger write costs
-  // the kernel less a byte (512 KiB served best: see docs/performance.md;
+  // the kernel less a byte (this size served best: see docs/performance.md;
   // -DARBOLITH_BATCH_KIB=N in the compiler flags builds another size, to
   // measure it again).
   static constexpr std::size_t kFirstBatch = 64 * 1024;

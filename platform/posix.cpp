@@ -38,7 +38,7 @@ bool stdout_was_closed = false;  // descriptor 1 was missing at the start
 
 // One event may send its stop twice: GNU timeout signals the program and
 // then its own process group, and a terminal that closes under a shell
-// brings one hang-up from the shell and one from the kernel, 0.4 ms apart.
+// brings one hang-up from the shell and one from the kernel, well within it.
 // A copy within this grace is the same event; a signal after it is a
 // deliberate second request, for a run whose close is stuck, and ends the
 // program at once.

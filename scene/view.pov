@@ -41,6 +41,13 @@ global_settings { assumed_gamma 1.0 }
   }
 #end
 
+// The colours of an L-system's plant: its records of colour index 1 to 255
+// take Arbolith_Colour[index], which Plant.inc declares (from a leaf's green
+// at 1 to a yellow green at 16 and on) for every entry not declared before
+// it; those of colour 0, and every seed's, take Arbolith_Bark. To choose
+// some, declare them in a scene of your own before view.pov:
+//   #declare Arbolith_Colour = array[256];
+//   #declare Arbolith_Colour[2] = texture { pigment { rgb <0.9, 0.9, 0.8> } };
 #include "Plant.inc"
 
 // An empty union, or values so large that POV-Ray gives up on bounding

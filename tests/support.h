@@ -34,6 +34,9 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <sys/syscall.h>
 #include <sys/time.h>
 #include <sys/types.h>
@@ -499,10 +502,14 @@ constexpr const char* kProgram = nullptr;  // a target that spawns must define A
 
 // The caps on every spawned run. The largest file a test expects is the
 // bush at depth 10, 80 MB; the slowest run, that bush under an emulator,
-// takes well under a minute.
+// ends far inside the caps.
 constexpr long long kFileCap = 1LL << 30;  // bytes
 constexpr long long kCpuCap = 180;         // seconds of processor time
 constexpr int kWallCapMs = 240000;         // milliseconds of waiting
+
+// The user and group a run with a process limit takes when the tests run
+// as root (Options::process_limit): nobody.
+constexpr unsigned kLimitedUser = 65534;
 
 // Where the program's standard output goes.
 enum class Stdout {
@@ -534,8 +541,9 @@ struct Options {
   long long stack_limit = -1;            // RLIMIT_STACK, bytes
   long long open_files_limit = -1;       // RLIMIT_NOFILE, descriptors
   // RLIMIT_NPROC, processes and threads of the user. Root passes it, so a
-  // run started as root takes the user and group 65534 (nobody) first:
-  // its folder must be open to them.
+  // run started as root takes the user and group kLimitedUser first: its
+  // folder must be open to them, and its program one they may reach
+  // (ProgramForLimitedRuns).
   long long process_limit = -1;
   long long cpu_limit = kCpuCap;  // RLIMIT_CPU, seconds: soft; the hard one 10 s later
   // No wait on the program (typing, reading, its end) lasts longer, whatever
@@ -614,11 +622,16 @@ class Program {
     // of copying our page tables, which for a test holding the megabytes of
     // a stopped run's file, on many threads at once, cost more than the
     // run itself.
+#ifdef __linux__
+    const pid_t parent = getpid();
+#endif
     pid_ = vfork();
     if (pid_ < 0) std::abort();
     if (pid_ == 0) {
       // Only system calls until the exec: the child shares our memory, so
       // it changes nothing of ours and returns from nothing.
+      // A group of its own, which Finish kills whole.
+      if (setpgid(0, 0) != 0) _exit(126);
       if (chdir(folder.c_str()) != 0) _exit(126);
       if (!Limit(RLIMIT_FSIZE, options.file_size_limit) ||
           !Limit(RLIMIT_AS, options.address_space_limit) ||
@@ -631,16 +644,23 @@ class Program {
       // The raw calls, not setuid(): in a vfork child the library's would
       // change the credentials of every thread of the parent it borrows.
       // A system without them (WebAssembly's) cannot run a limited child.
-#if defined(SYS_setresgid) && defined(SYS_setresuid)
+#if defined(SYS_setresgid) && defined(SYS_setresuid) && defined(SYS_setgroups)
+      // Without root's supplementary groups too: the run is the user's alone.
       if (options.process_limit >= 0 && getuid() == 0 &&
-          (syscall(SYS_setresgid, 65534, 65534, 65534) != 0 ||
-           syscall(SYS_setresuid, 65534, 65534, 65534) != 0)) {
+          (syscall(SYS_setgroups, 0, nullptr) != 0 ||
+           syscall(SYS_setresgid, kLimitedUser, kLimitedUser, kLimitedUser) != 0 ||
+           syscall(SYS_setresuid, kLimitedUser, kLimitedUser, kLimitedUser) != 0)) {
         _exit(126);
       }
 #else
       if (options.process_limit >= 0 && getuid() == 0) _exit(126);
 #endif
       if (options.one_processor && sched_setaffinity(0, sizeof one, &one) != 0) _exit(126);
+#ifdef __linux__
+      // Killed when the test dies first, so that no run outlives the suite.
+      // Set once the credentials are the run's: a change of them clears it.
+      if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(126);
+#endif
       dup2(in[0], 0);  // dup2 clears close-on-exec on the copy
       if (options.out == Stdout::kClosedDescriptor) {
         close(1);
@@ -758,23 +778,27 @@ class Program {
       const int left = Left(deadline);
       if (left == 0 || !Pump(left, false)) break;
     }
-    int wstatus = 0;
-    rusage usage{};
-    if (ms < 0) {
-      while (wait4(pid_, &wstatus, 0, &usage) < 0 && errno == EINTR) {
-      }
-    } else {
-      for (;;) {
-        const pid_t done = wait4(pid_, &wstatus, WNOHANG, &usage);
-        if (done == pid_ || (done < 0 && errno != EINTR)) break;
-        if (Clock::now() >= deadline) {
-          kill(pid_, SIGKILL);
-          wait4(pid_, &wstatus, 0, &usage);
-          o.timed_out = true;
-          break;
-        }
+    // Ended or killed, it stays unreaped until the group it leads is killed:
+    // whatever it started (GNU timeout's program, a child a fault left
+    // waiting) goes with it, and its number cannot meanwhile be another's.
+    for (;;) {
+      const bool block = ms < 0 || o.timed_out;
+      siginfo_t info{};
+      const int got = waitid(P_PID, static_cast<id_t>(pid_), &info,
+                             WEXITED | WNOWAIT | (block ? 0 : WNOHANG));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0 || info.si_pid == pid_) break;
+      if (Clock::now() >= deadline) {
+        kill(pid_, SIGKILL);
+        o.timed_out = true;
+      } else {
         usleep(1000);
       }
+    }
+    kill(-pid_, SIGKILL);
+    int wstatus = 0;
+    rusage usage{};
+    while (wait4(pid_, &wstatus, 0, &usage) < 0 && errno == EINTR) {
     }
     pid_ = -1;
     EndInput();
@@ -896,9 +920,57 @@ inline Outcome RunWith(const std::string& folder, const std::string& input, int 
   return p.Finish(ms);
 }
 
+// The program as a run with a process limit can start it: as root that run
+// is the user kLimitedUser's, who may not reach the built program (a
+// checkout in a home, or in a folder only its owner may enter), so it is a
+// copy in `folder`, which is opened to every user. Empty when the user
+// cannot run even the copy, with the reason in *why.
+inline std::string ProgramForLimitedRuns(const TempFolder& folder, std::string* why) {
+  if (getuid() != 0) return kProgram;
+  namespace fs = std::filesystem;
+  const std::string copy = folder.File("arbolith");
+  std::error_code error;
+  fs::copy_file(kProgram, copy, fs::copy_options::overwrite_existing, error);
+  if (error || chmod(copy.c_str(), 0755) != 0 || chmod(folder.Path().c_str(), 0777) != 0) {
+    *why = "cannot copy " + std::string(kProgram) + " to " + copy + ": " + error.message();
+    return "";
+  }
+  // The first folder above that the user may not enter names the fault.
+  for (fs::path up = fs::path(folder.Path()).parent_path();; up = up.parent_path()) {
+    struct stat st {};
+    const mode_t enter = stat(up.c_str(), &st) != 0       ? 0  // the run will say
+                         : st.st_uid == kLimitedUser ? S_IXUSR
+                         : st.st_gid == kLimitedUser ? S_IXGRP
+                                                     : S_IXOTH;
+    if (enter != 0 && (st.st_mode & enter) == 0) {
+      char mode[8];
+      std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+      *why = "user " + std::to_string(kLimitedUser) + " may not enter " + up.string() + " (mode " +
+             mode + ") to run " + copy +
+             ": point TMPDIR at a folder that every user may enter, such as /tmp";
+      return "";
+    }
+    if (up.empty() || up == up.root_path()) break;
+  }
+  Options probe;
+  probe.process_limit = 1 << 16;
+  probe.capture_errors = true;
+  probe.arguments = {"--version"};
+  probe.program = copy.c_str();
+  const Outcome o = RunWith(folder.Path(), "", 20000, probe);
+  if (o.status != 0 || o.console.compare(0, 9, "arbolith ") != 0) {
+    *why = "user " + std::to_string(kLimitedUser) + " cannot run " + copy + ": status " +
+           std::to_string(o.status) + (o.status == 127 ? " (the exec failed)" : "") + ", " +
+           (o.errors.empty() ? "nothing said" : "said: " + o.errors);
+    return "";
+  }
+  return copy;
+}
+
 // The line a refused command line ends on, on standard error.
 inline constexpr char kUsageLine[] =
-    "Usage: arbolith [-s SEED -d DEPTH [-q]] [-o FILE]... | --help | --version\n";
+    "Usage: arbolith [-s SEED -d DEPTH [-q] | -l FILE [-d N] [--random-seed N] [-q]]\n"
+    "                [-o FILE]... | --help | --version\n";
 
 // A run given these arguments, its standard error kept apart to be checked.
 inline Options WithArguments(std::vector<std::string> arguments) {

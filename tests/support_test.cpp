@@ -7,6 +7,8 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -94,6 +96,108 @@ TEST(Spawner, AProgramPastTheDeadlineIsKilled) {
   const Outcome r = p.Finish(200);
   EXPECT_TRUE(r.timed_out);
   EXPECT_EQ(r.signal, SIGKILL);
+}
+
+// True once the process is gone or a zombie, within `ms`: a process killed
+// after its parent ended waits for init to reap it.
+bool GoneWithin(pid_t pid, int ms) {
+  for (int waited = 0; waited <= ms; waited += 10) {
+    const std::string stat = arbolith_test::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t paren = stat.rfind(')');
+    if (stat.empty() || (paren != std::string::npos && stat.compare(paren, 4, ") Z ") == 0)) {
+      return true;
+    }
+    usleep(10000);
+  }
+  return false;
+}
+
+// Whatever the program started goes with it: a child it left waiting when
+// it ended on its own, and one beside it when it was killed at the
+// deadline (as GNU timeout's program would be under a deadlocked run).
+TEST(Spawner, WhatTheProgramStartedEndsWithIt) {
+  struct {
+    const char* why;
+    const char* script;
+    int ms;
+  } const cases[] = {
+      {"ended on its own", "sleep 300 >/dev/null 2>&1 & echo $!", 10000},
+      {"killed at the deadline", "sleep 300 >/dev/null 2>&1 & echo $!; exec sleep 300", 300},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempFolder folder;
+    Program p(folder.Path(), Shell(c.script));
+    ASSERT_TRUE(p.WaitFor("\n", 10000));
+    const Outcome r = p.Finish(c.ms);
+    const pid_t child = static_cast<pid_t>(std::stol(r.console));
+    EXPECT_TRUE(GoneWithin(child, 2000)) << child;
+  }
+}
+
+// A test that dies before it finishes its run, by a crash or ctest's own
+// timeout, takes the run with it.
+TEST(Spawner, ARunEndsWithTheTestThatStartedIt) {
+#ifndef __linux__
+  GTEST_SKIP() << "the parent's death is told only on Linux";
+#endif
+  TempFolder folder;
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  // This test's process has one thread, which a fork may copy.
+  const pid_t test = fork();
+  ASSERT_GE(test, 0);
+  if (test == 0) {
+    Program p(folder.Path(), Shell("exec sleep 300"));
+    const pid_t run = p.Pid();
+    if (write(ends[1], &run, sizeof run) != sizeof run) _exit(1);
+    _exit(0);  // without finishing the run
+  }
+  close(ends[1]);
+  pid_t run = -1;
+  ASSERT_EQ(read(ends[0], &run, sizeof run), static_cast<ssize_t>(sizeof run));
+  close(ends[0]);
+  ASSERT_EQ(waitpid(test, nullptr, 0), test);
+  EXPECT_TRUE(GoneWithin(run, 2000)) << run;
+}
+
+// As root, a run under a process limit is the user 65534's: it is given a
+// copy of the program that user can run, or the reason there is none.
+TEST(Spawner, ALimitedRunGetsAProgramItsUserCanReach) {
+  if (getuid() != 0) GTEST_SKIP() << "the limited run is this user's own, as the built program is";
+  TempFolder open_bin;
+  std::string why;
+  const std::string program = arbolith_test::ProgramForLimitedRuns(open_bin, &why);
+  ASSERT_NE(program, "") << why;
+  EXPECT_NE(program, arbolith_test::kProgram);
+  TempFolder run;
+  ASSERT_EQ(chmod(run.Path().c_str(), 0777), 0);
+  Options o;
+  o.program = program.c_str();
+  o.process_limit = 64;
+  o.arguments = {"--version"};
+  EXPECT_EQ(RunWith(run.Path(), "", 10000, o).console.compare(0, 9, "arbolith "), 0);
+  // Under a folder only its owner may enter, it says so by name.
+  TempFolder private_tmp;
+  ASSERT_EQ(chmod(private_tmp.Path().c_str(), 0700), 0);
+  const char* const old = std::getenv("TMPDIR");
+  const std::string kept = old != nullptr ? old : "";
+  setenv("TMPDIR", private_tmp.Path().c_str(), 1);
+  std::string none_why;
+  std::string none;
+  {
+    TempFolder closed_bin;
+    none = arbolith_test::ProgramForLimitedRuns(closed_bin, &none_why);
+  }
+  if (old != nullptr) {
+    setenv("TMPDIR", kept.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  EXPECT_EQ(none, "");
+  EXPECT_NE(none_why.find("user 65534 may not enter " + private_tmp.Path() + " (mode 0700)"),
+            std::string::npos)
+      << none_why;
 }
 
 TEST(Spawner, LimitsAreSetBeforeTheProgramStarts) {

@@ -16,6 +16,7 @@
 #include "model/glb_writer.h"
 #include "model/mesh_writer.h"
 #include "model/obj_writer.h"
+#include "model/scene_writer.h"
 #include "web/growth_page.h"
 
 // Both hand bytes or counts to the worker's script, which set them on the
@@ -80,15 +81,24 @@ using arbolith::last;
 extern "C" {
 
 // out[0..3]: the seed's commands "d", the growth levels, the segments and
-// the scene file's estimated bytes, as the console foresees them.
+// the records' estimated bytes, as the console foresees them; out[4]: the
+// bytes of the file's header and ending, which every file has; out[5]: the
+// depth as read. seed_out (room for Seed::kRoom bytes) takes the seed as
+// read; out[6] its length.
 EMSCRIPTEN_KEEPALIVE void arbolith_forecast(const char* seed, std::size_t seed_n, const char* depth,
-                                            std::size_t depth_n, double* out) {
+                                            std::size_t depth_n, double* out, char* seed_out) {
   const arbolith::Answers request = arbolith::ReadAnswers(seed, seed_n, depth, depth_n);
   const arbolith::Forecast f = arbolith::Foresee(request.seed, request.depth);
   out[0] = f.draws;
   out[1] = f.levels;
   out[2] = f.segments;
   out[3] = f.bytes;
+  out[4] = static_cast<double>(arbolith::SceneWriter::kHeaderBytes +
+                               sizeof arbolith::SceneWriter::kEnding - 1);
+  out[5] = request.depth;
+  const int length = request.seed.Length();
+  for (int i = 0; i < length; ++i) seed_out[i] = request.seed.Text()[i];
+  out[6] = length;
 }
 
 // Grows the request, keeping the first keep segments for the view; when
@@ -180,7 +190,8 @@ EMSCRIPTEN_KEEPALIVE int arbolith_mesh_begin(int format, double most) {
     if (format == 0) {
       arbolith::mesh_writer = std::make_unique<arbolith::GlbWriter>(arbolith::mesh_file, m);
     } else {
-      arbolith::mesh_writer = std::make_unique<arbolith::ObjWriter>(arbolith::mesh_file, m);
+      arbolith::mesh_writer =
+          std::make_unique<arbolith::ObjWriter>(arbolith::mesh_file, m, arbolith::PageObjOptions());
     }
   } catch (const std::bad_alloc&) {
     return 1;

@@ -9,6 +9,8 @@
 #include "driver/grower/growth.h"
 #include "driver/console/outputs.h"
 #include "driver/console/progress.h"
+#include "driver/console/receivers.h"
+#include "driver/console/run_threads.h"
 #include "model/text_stream.h"
 #include "model/turtle.h"
 #include "platform/system.h"
@@ -60,56 +62,6 @@ bool GrowWatched(Console& console, const SceneWriter* scene, Seed& seed, Turtle&
   const Grown grown = Grow(console, seed, depth, turtle, memory, &progress, AheadHere());
   if (grown == Grown::kStarved) Complain("not enough memory");
   return grown == Grown::kWhole;
-}
-
-// The receivers of a scripted run: its files while one still takes the
-// plant, and its echo while it reaches standard output.
-class ScriptReceivers final : public Receivers {
- public:
-  ScriptReceivers(const Console& console, bool echoed, const SceneWriter* scene,
-                  const RunFiles* files)
-      : console_(console), echoed_(echoed), scene_(scene), files_(files) {}
-  bool Any() const override {
-    return (echoed_ && !console_.Gone()) || (scene_ != nullptr && scene_->Writing()) ||
-           (files_ != nullptr && files_->MeshTaking());
-  }
-
- private:
-  const Console& console_;
-  bool echoed_;               // the echo goes to standard output
-  const SceneWriter* scene_;  // or null: no scene file named
-  const RunFiles* files_;     // or null: Plant.inc alone
-};
-
-// With a second processor the file is written, and the records are
-// formed, while the next segments are drawn; on one, the threads would
-// only take turns with this one.
-bool Alongside() { return UsableProcessors() >= 2; }
-TextStream::Writes WritesHere() {
-  return Alongside() ? TextStream::Writes::kAlongside : TextStream::Writes::kInPlace;
-}
-SceneWriter::Forms FormsHere() {
-  return Alongside() ? SceneWriter::Forms::kAlongside : SceneWriter::Forms::kInPlace;
-}
-
-// From four processors on, the records are formed on every processor the
-// drawing and the writing leave free, up to three: each costs up to some
-// 320 KiB of memory, and the peak must stay below 8 MiB. Beside a mesh
-// file one forms them, as on two or three processors: a mesh file's
-// writer holds some 600 KiB of its own, and the drawing, which forms the
-// mesh in place, is then the slowest stage whatever the count (a scene
-// file, a .glb and an .obj of [d[d at depth 16 on six processors peaked
-// at 8.1 MiB with three, 7.5 to 7.8 with one). -DARBOLITH_FORMERS=N
-// builds another count, to measure it again.
-unsigned FormersHere(bool meshes) {
-#ifdef ARBOLITH_FORMERS
-  (void)meshes;
-  return ARBOLITH_FORMERS;
-#else
-  const unsigned n = UsableProcessors();
-  if (meshes) return 1;
-  return n > 3 ? (n - 2 < 3 ? n - 2 : 3) : 1;
-#endif
 }
 
 // The run's large parts (some 12 KB), kept off the stack: a stack limit
@@ -232,10 +184,10 @@ int RunDialogue(Console& console, const char* filename, Memory& memory) {
 }
 
 int RunDialogue(Console& console, const Output* outputs, std::size_t count, const Answers* answers,
-                bool echoed, Memory& memory) {
+                bool echoed, const MeshOptions& mesh, Memory& memory) {
   TextStream stream(WritesHere(), memory);
   if (!Ready(stream)) return 1;
-  RunFiles files(outputs, count, memory);
+  RunFiles files(outputs, count, memory, mesh);
   const std::unique_ptr<Parts> parts = MakeParts(stream, memory, files.Scenes(), files.Meshes());
   if (parts == nullptr) return 1;
   const bool opened = files.OpenScenes();

@@ -6,6 +6,19 @@
 
 namespace arbolith {
 
+std::size_t ProgressLine(char* line, std::size_t room, std::uint64_t drawn, double total,
+                         unsigned long long bytes, double seconds) {
+  const double rate = static_cast<double>(drawn) / seconds;
+  const double left = (total - static_cast<double>(drawn)) / rate;
+  // "\r" and clear-to-end keep it one line that rewrites itself.
+  const int n = std::snprintf(line, room,
+                              "\r%llu segments, %.1f MB, %.2f million a second, %.0f s left\033[K",
+                              static_cast<unsigned long long>(drawn),
+                              static_cast<double>(bytes) / 1e6, rate / 1e6, left);
+  if (n < 0) return 0;
+  return static_cast<std::size_t>(n) < room ? static_cast<std::size_t>(n) : room - 1;
+}
+
 Progress::Progress(const SceneWriter* file, double total, bool show, const Receivers* receivers)
     : file_(file), total_(total), show_(show), receivers_(receivers) {}
 
@@ -17,15 +30,10 @@ bool Progress::Proceed(std::uint64_t drawn) {
   if (now < next_) return true;
   next_ = now + std::chrono::milliseconds(250);
   const double seconds = std::chrono::duration<double>(now - start_).count();
-  const double rate = static_cast<double>(drawn) / seconds;
-  const double left = (total_ - static_cast<double>(drawn)) / rate;
   char line[160];
-  // "\r" and clear-to-end keep it one line that rewrites itself.
-  const int n = std::snprintf(line, sizeof line,
-                              "\r%llu segments, %.1f MB, %.2f million a second, %.0f s left\033[K",
-                              static_cast<unsigned long long>(drawn),
-                              static_cast<double>(file_ != nullptr ? file_->Sent() : 0) / 1e6, rate / 1e6, left);
-  if (n > 0) ShowOnError(line, static_cast<std::size_t>(n) < sizeof line ? n : sizeof line - 1);
+  const std::size_t n = ProgressLine(line, sizeof line, drawn, total_,
+                                     file_ != nullptr ? file_->Sent() : 0, seconds);
+  if (n > 0) ShowOnError(line, n);
   shown_ = true;
   return true;
 }

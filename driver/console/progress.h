@@ -4,12 +4,20 @@
 #define ARBOLITH_DRIVER_CONSOLE_PROGRESS_H
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 
 #include "driver/grower/growth_watch.h"
 #include "model/scene_writer.h"
 
 namespace arbolith {
+
+// The progress line after `seconds` (more than 0): `drawn` segments of
+// `total`, `bytes` of the scene file, the rate and the time left at that
+// rate, between a carriage return and a clear to the line's end. Written
+// into line; returns its length, cut to room - 1.
+std::size_t ProgressLine(char* line, std::size_t room, std::uint64_t drawn, double total,
+                         unsigned long long bytes, double seconds);
 
 // Whether anyone still receives what the growth makes: a file that takes
 // it, or an echo that someone reads.

@@ -22,8 +22,10 @@ fail() { echo "FAIL: $*"; status=1; }
 
 odd="a b'\"; = # & (c)"
 # Grows a one-segment plant in a new folder.
+# Each run capped, as every run of the program in the tests is: a fault
+# that hangs it ends here, not after the suite.
 plant_in() {
-  if ! mkdir -p "$1" || ! (cd "$1" && printf 'd\n1\nq\n' | "$program" >/dev/null); then
+  if ! mkdir -p "$1" || ! (cd "$1" && printf 'd\n1\nq\n' | timeout -s KILL 60 "$program" >/dev/null); then
     fail "arbolith in '$1'"
   fi
 }

@@ -12,6 +12,7 @@
 namespace {
 
 using arbolith_test::BlocksOf;
+using arbolith_test::ExactSixDecimals;
 using arbolith_test::kHeader;
 using arbolith_test::Plain;
 using arbolith_test::Record;
@@ -72,6 +73,87 @@ TEST(SceneWriter, RecordsGoOutInWholeBlocksOf512Characters) {
     ASSERT_TRUE(stream.Complete());
     EXPECT_EQ(WholeBlocks(disk, BlocksOf(Plain(expected + arbolith_test::kFooter))), "");
     EXPECT_GT(disk.puts.size(), 2u);
+  }
+}
+
+// The records of the book's turtle, written out: a colour other than 0
+// names its texture in the palette, a triangle is its three corners.
+TEST(SceneWriter, ColoursAndTrianglesAreTheseRecords) {
+  arbolith_test::InMemoryRun bench;
+  bench.scene.Begin(true);
+  Draw(bench.scene, 0, 0, 0, 0, 1, 0, 0.5f);
+  bench.scene.PutColour(7);
+  Draw(bench.scene, 0, 1, 0, -0.5f, 2, 0.25f, 0.125f);
+  bench.scene.PutTriangle(Point{0, 0, 0}, Point{1, 0, 0}, Point{0, 0, -1});
+  bench.scene.PutColour(255);
+  bench.scene.PutTriangle(Point{1, 2, 3}, Point{4, 5, 6}, Point{7, 8, 9});
+  bench.scene.PutColour(10);
+  Draw(bench.scene, 1, 1, 1, 2, 2, 2, 1);
+  bench.scene.PutColour(0);
+  bench.scene.PutTriangle(Point{0, 0, 0}, Point{0, 1, 0}, Point{-1, 1, 0});
+  Draw(bench.scene, 0, 0, 0, 0, 1, 0, 0.5f);
+  bench.scene.PutColour(300);  // past the palette: its last colour
+  Draw(bench.scene, 0, 0, 0, 0, 1, 0, 0.5f);
+  bench.scene.Finish();
+  EXPECT_EQ(Plain(bench.disk.text),
+            Plain(kHeader + SceneWriter::kPalette +
+                  "   cylinder { <0.000000,0.000000,0.000000>,<0.000000,1.000000,0.000000>, "
+                  "0.500000}\n"
+                  "   cylinder { <0.000000,1.000000,0.000000>,<-0.500000,2.000000,0.250000>, "
+                  "0.125000 texture { Arbolith_Colour[7] }}\n"
+                  "   triangle { <0.000000,0.000000,0.000000>,<1.000000,0.000000,0.000000>,"
+                  "<0.000000,0.000000,-1.000000> texture { Arbolith_Colour[7] }}\n"
+                  "   triangle { <1.000000,2.000000,3.000000>,<4.000000,5.000000,6.000000>,"
+                  "<7.000000,8.000000,9.000000> texture { Arbolith_Colour[255] }}\n"
+                  "   cylinder { <1.000000,1.000000,1.000000>,<2.000000,2.000000,2.000000>, "
+                  "1.000000 texture { Arbolith_Colour[10] }}\n"
+                  "   triangle { <0.000000,0.000000,0.000000>,<0.000000,1.000000,0.000000>,"
+                  "<-1.000000,1.000000,0.000000>}\n"
+                  "   cylinder { <0.000000,0.000000,0.000000>,<0.000000,1.000000,0.000000>, "
+                  "0.500000}\n"
+                  "   cylinder { <0.000000,0.000000,0.000000>,<0.000000,1.000000,0.000000>, "
+                  "0.500000 texture { Arbolith_Colour[255] }}\n"
+                  "}"));
+}
+
+// Triangles in every way of forming, across groups, chunks and the crew's
+// text room: each record whole and in its place, the longest ones too.
+TEST(SceneWriter, TrianglesAndColoursKeepTheirOrderInEveryWay) {
+  const float m = -FLT_MAX;
+  const std::string longest = "-340282346638528859811704183484516925440.000000";
+  const std::string corner = longest + "," + longest + "," + longest;
+  for (const Way& way : kWays) {
+    SCOPED_TRACE(way.name);
+    arbolith_test::StringSink disk;
+    TextStream stream(&disk, way.writes);
+    SceneWriter scene(stream, way.forms, arbolith::HeapMemory(), way.formers);
+    scene.Begin(true);
+    std::string expected = kHeader + SceneWriter::kPalette;
+    for (int i = 0; i < 20000; ++i) {
+      const unsigned colour = static_cast<unsigned>(i % 7 == 0 ? i % 256 : 0);
+      scene.PutColour(colour);
+      const std::string texture =
+          colour == 0 ? "}" : " texture { Arbolith_Colour[" + std::to_string(colour) + "] }}";
+      const float v = static_cast<float>(i % 300) * 0.37f;
+      if (i % 3 == 0) {
+        Draw(scene, v, 1, -v, 2.5f, v * 1000, 0, 0.25f);
+        const std::string r = Record(Point{v, 1, -v}, Point{2.5f, v * 1000, 0}, 0.25f);
+        expected += r.substr(0, r.size() - 3) + texture + "\r\n";
+      } else if (i % 1000 == 1) {
+        scene.PutTriangle(Point{m, m, m}, Point{m, m, m}, Point{m, m, m});
+        expected += "   triangle { <" + corner + ">,<" + corner + ">,<" + corner + ">" + texture +
+                    "\r\n";
+      } else {
+        scene.PutTriangle(Point{v, 0, 1}, Point{0, v, 2}, Point{1, 2, -v});
+        const std::string a = ExactSixDecimals(v);
+        expected += "   triangle { <" + a + ",0.000000,1.000000>,<0.000000," + a +
+                    ",2.000000>,<1.000000,2.000000," + ExactSixDecimals(-v) + ">" + texture +
+                    "\r\n";
+      }
+    }
+    scene.Finish();
+    ASSERT_TRUE(stream.Complete());
+    EXPECT_EQ(WholeBlocks(disk, BlocksOf(Plain(expected + arbolith_test::kFooter))), "");
   }
 }
 

@@ -226,4 +226,40 @@ TEST(Program, PeakMemoryWithMeshFilesStaysBelow8MiB) {
   }
 }
 
+TEST(Program, PeakMemoryOfAnLSystemDoesNotGrowWithItsWord) {
+  // Fig. 1.24d, walked without its word: at n = 14 (9,533,170 segments,
+  // some 0.9 GB of scene text into a device that throws it away) it peaks
+  // where it does at n = 11 (350,198 segments, every buffer of the writing
+  // already in use), below 8 MiB. The peak is read while it runs, every
+  // millisecond, to its end.
+  TempFolder folder;
+  std::ofstream(folder.File("fig.txt"), std::ios::binary)
+      << "n = 5\ndelta = 20\naxiom: X\nX -> F[+X]F[-X]+X\nF -> FF\n";
+  long peak[2] = {};
+  const char* const steps[2] = {"11", "14"};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(steps[i]);
+    arbolith_test::Options options = arbolith_test::WithArguments(
+        {"-q", "-l", folder.File("fig.txt"), "-d", steps[i], "-o", "-"});
+    options.out = arbolith_test::Stdout::kNull;
+    Program p(folder.Path(), options);
+    std::atomic<bool> done{false};
+    long watched = 0;
+    std::thread watch([&] { watched = WatchPeakKib(p.Pid(), done); });
+    p.EndInput();
+    const Outcome o = p.Finish(120000);
+    done = true;
+    watch.join();
+    ASSERT_EQ(o.status, 0) << o.errors;
+    peak[i] = watched;
+  }
+#if !defined(ARBOLITH_UNDER_EMULATOR)
+  if (!arbolith_test::kAddressSanitizer) {
+    ASSERT_GT(peak[0], 0);
+    EXPECT_LE(peak[1], peak[0] + 1024) << peak[0] << " KiB at n = 11";
+    EXPECT_LE(peak[1], 8 * 1024);
+  }
+#endif
+}
+
 }  // namespace

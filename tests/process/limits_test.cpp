@@ -249,11 +249,16 @@ TEST(Limits, AProcessLimitRefusesThreadsAndTheBytesStayTheSame) {
   ASSERT_EQ(normal.status, 0);
   const std::string whole = ReadFile(reference.File("Plant.inc"));
   ASSERT_EQ(arbolith_test::CountRecords(whole), 65536u);
+  TempFolder bin;
+  std::string why;
+  const std::string program = arbolith_test::ProgramForLimitedRuns(bin, &why);
+  ASSERT_NE(program, "") << why;
   for (long long limit = 1; limit <= 6; ++limit) {
     SCOPED_TRACE(std::to_string(limit) + " processes");
     TempFolder folder;
     ASSERT_EQ(chmod(folder.Path().c_str(), 0777), 0);
     Options options;
+    options.program = program.c_str();
     options.process_limit = limit;
     options.capture_errors = true;
     const Outcome o = RunWith(folder.Path(), input, 60000, options);

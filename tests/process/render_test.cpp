@@ -16,6 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include "model/book_turtle.h"
+#include "model/scene_writer.h"
+#include "model/text_stream.h"
 #include "tests/support.h"
 
 namespace {
@@ -184,6 +187,52 @@ TEST(Render, PovrayAcceptsEveryPlantAndShowsIt) {
   }
 }
 
+// A plant of the book's turtle, written to folder/Plant.inc with the
+// palette: a stem and two broad leaves, the second of colour index `leaf`.
+void WriteBookPlant(const std::string& folder, unsigned leaf) {
+  arbolith_test::StringSink disk;
+  arbolith::TextStream stream(&disk);
+  arbolith::SceneWriter scene(stream);
+  scene.Begin(true);
+  arbolith::BookTurtleSettings settings;
+  settings.has_delta = true;
+  settings.delta = 60;
+  arbolith::BookTurtle turtle(settings, scene, &scene);
+  const std::string word = "!(30)F(4)['&(80){.-f(3)+f(3)+f(3)-|-f(3)+f(3)+f(3)}]F(2)'(" +
+                           std::to_string(leaf) + "){.f(3)++f(3)++f(3)}F";
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    arbolith::Module m;
+    m.letter = word[i];
+    if (i + 1 < word.size() && word[i + 1] == '(') {
+      char* end;
+      m.parameters[m.count++] = std::strtod(word.c_str() + i + 2, &end);
+      i = static_cast<std::size_t>(end - word.c_str());
+    }
+    turtle.PutModule(m);
+  }
+  scene.Finish();
+  std::ofstream(folder + "/Plant.inc", std::ios::binary) << disk.text;
+}
+
+TEST(Render, PovrayShowsTheBookTurtlesColoursAndPolygons) {
+  REQUIRE_POVRAY();
+  TempFolder green;
+  TempFolder bark;
+  WriteBookPlant(green.Path(), 1);
+  WriteBookPlant(bark.Path(), 0);
+  const Shell shown = Render(green.Path(), "plant.ppm");
+  const Shell barked = Render(bark.Path(), "plant.ppm");
+  const Shell hidden = Render(green.Path(), "hidden.ppm", false);
+  ASSERT_EQ(shown.status, 0) << shown.output;
+  ASSERT_EQ(barked.status, 0) << barked.output;
+  EXPECT_EQ(shown.output.find("Warning: Degenerate"), std::string::npos) << shown.output;
+  const Image image = ReadPpm(green.File("plant.ppm"));
+  ASSERT_EQ(image.width, 96);
+  // The leaves show, and in their own colour, not the bark's.
+  EXPECT_GT(Differing(image, ReadPpm(green.File("hidden.ppm"))), 0.02);
+  EXPECT_GT(Differing(image, ReadPpm(bark.File("plant.ppm"))), 0.01);
+}
+
 TEST(Render, TheCommandWritesAPngBesideThePlant) {
   REQUIRE_POVRAY();
   TempFolder folder;
@@ -247,6 +296,46 @@ TEST(Render, TheCommandNamesTheRecordsPovrayCannotRead) {
     EXPECT_EQ(r.status, 3) << r.output;
     EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
     EXPECT_EQ(ReadFile(folder.File("Plant.png")), "");  // POV-Ray was not called
+  }
+  // The book turtle's records: a colour after the values, and triangles.
+  const std::string header = arbolith_test::kHeader;
+  const struct {
+    const char* name;
+    std::string records;
+    const char* says;  // null: it reaches the stand-in
+  } book[] = {
+      {"coloured and triangles",
+       "   cylinder { <0.000000,0.000000,0.000000>,<0.000000,1.000000,0.000000>, 0.100000 "
+       "texture { Arbolith_Colour[3] }}\r\n"
+       "   triangle { <0.000000,0.000000,0.000000>,<1.000000,0.000000,0.000000>,"
+       "<0.000000,0.000000,0.000000>}\r\n",
+       nullptr},
+      {"a coloured cylinder of zero length",
+       "   cylinder { <0.000000,1.000000,0.000000>,<0.000000,1.000000,0.000000>, 0.100000 "
+       "texture { Arbolith_Colour[3] }}\r\n",
+       "Plant.inc line 7: both ends are <0.000000,1.000000,0.000000>"},
+      {"a coloured radius beyond the float range",
+       "   cylinder { <0.000000,0.000000,0.000000>,<0.000000,1.000000,0.000000>, -1.#INF00 "
+       "texture { Arbolith_Colour[3] }}\r\n",
+       "Plant.inc line 7: the value -1.#INF00 lies beyond the float range"},
+      {"a triangle's last corner beyond the float range",
+       "   cylinder { <0.000000,0.000000,0.000000>,<0.000000,1.000000,0.000000>, 0.100000}\r\n"
+       "   triangle { <0.000000,0.000000,0.000000>,<1.000000,0.000000,0.000000>,"
+       "<0.000000,1.000000,1.#INF00> texture { Arbolith_Colour[1] }}\r\n",
+       "Plant.inc line 8: the value 1.#INF00 lies beyond the float range"},
+  };
+  for (const auto& c : book) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    std::ofstream(folder.File("Plant.inc"), std::ios::binary) << header + c.records + "}";
+    const Shell r = Sh(folder.Path(), povray + "bash '" + kRoot + "/scripts/render'");
+    if (c.says == nullptr) {
+      EXPECT_EQ(r.status, 0) << r.output;
+      continue;
+    }
+    EXPECT_EQ(r.status, 3) << r.output;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+    EXPECT_EQ(ReadFile(folder.File("Plant.png")), "");
   }
 }
 

@@ -160,7 +160,8 @@ inline Dialogue ReadDialogue(const std::vector<std::string>& f,
 
 // Every dialogue of the table, in order. A line that does not read throws:
 // the table is the tests' own, and a row quietly dropped would be a lost test.
-inline std::vector<Dialogue> ReadDialogues(const std::string& path) {
+inline std::vector<Dialogue> ReadDialogues(const std::string& path,
+                                           const std::string& folder = GoldenFolder()) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);
   std::vector<Dialogue> all;
@@ -171,7 +172,7 @@ inline std::vector<Dialogue> ReadDialogues(const std::string& path) {
     }
     const std::vector<std::string> f = TableFields(line);
     if (f.size() < 2 || f.size() > 7) throw std::invalid_argument("not 2 to 7 fields: " + line);
-    all.push_back(ReadDialogue(f));
+    all.push_back(ReadDialogue(f, folder));
   }
   return all;
 }

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -97,6 +99,52 @@ TEST(RunsTable, TheReferenceWalkGivesTheBytesOfEveryRowItAnswers) {
   }
   EXPECT_GT(answered, 45);
 }
+
+#ifdef ARBOLITH_GOLDEN_RUNS
+// The filler, given every row cut to its name and input as a new row is
+// written, fills each in with what the table states: the same status,
+// console, records and file, and the reference's bytes wherever the table
+// says they are the reference's. A row the filler would now fill
+// otherwise, by a change to the program or to the filler, fails here.
+TEST(RunsTable, TheFillerGivesEveryRowCutToItsInputTheBytesWrittenDown) {
+  arbolith_test::TempFolder folder;
+  const std::string table = folder.File("runs.table");
+  {
+    std::ifstream in(std::string(ARBOLITH_SOURCE_DIR) + "/tests/runs.table", std::ios::binary);
+    std::ofstream out(table, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line[0] != '#' && line.find_first_not_of(" \t") != std::string::npos) {
+        const std::vector<std::string> f = arbolith_test::TableFields(line);
+        line = f[0] + "\t" + f[1];
+      }
+      out << line << "\n";
+    }
+  }
+  const std::string said = folder.File("said");
+  const std::string command = "'" + std::string(ARBOLITH_GOLDEN_RUNS) + "' '" + table + "' '" +
+                              folder.Path() + "' 2>'" + said + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << arbolith_test::ReadFile(said);
+  const auto filled = arbolith_test::ReadDialogues(table, folder.Path());
+  const auto& rows = arbolith_test::GoldenDialogues();
+  ASSERT_EQ(filled.size(), rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const arbolith_test::Dialogue& want = rows[i];
+    const arbolith_test::Dialogue& got = filled[i];
+    SCOPED_TRACE(want.name);
+    ASSERT_EQ(got.name, want.name);
+    EXPECT_EQ(arbolith_test::ExpectedStatus(got), arbolith_test::ExpectedStatus(want));
+    EXPECT_EQ(arbolith_test::Parting(arbolith_test::ExpectedConsole(got),
+                                     arbolith_test::ExpectedConsole(want)), "");
+    EXPECT_EQ(got.records, want.records);
+    EXPECT_EQ(arbolith_test::Parting(arbolith_test::ExpectedScene(got),
+                                     arbolith_test::ExpectedScene(want)), "");
+    if (want.from == "reference") {
+      EXPECT_EQ(got.from, "reference");
+    }
+  }
+}
+#endif
 
 TEST(RunsTable, EveryRowReadsAndHasANameOfItsOwn) {
   const auto rows = arbolith_test::GoldenDialogues();

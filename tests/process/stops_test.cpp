@@ -8,6 +8,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -111,7 +112,7 @@ TEST(Stops, TimeoutsTwoCopiesOfOneSignalEndInAWholeFile) {
     options.arguments = kinds[k];
     // The timer runs from the start, and the plant grows from the depth's
     // line, typed once the program asks for it (its handlers are in place
-    // by then: before, a signal is the end of it) and some 3 to 15 ms
+    // by then: before, a signal is the end of it) and a few milliseconds
     // (natively) before the stop: long enough to meet the plant growing, short enough
     // that the files stay some megabytes.
     options.arguments.push_back(kTimer);
@@ -175,7 +176,7 @@ TEST(Stops, TheProcessorTimeLimitEndsInAWholeFile) {
   // The kernel sends SIGXCPU at the soft limit and again every second
   // after it: the first is the stop, the repeats are not a second request.
   // One path after the other. A plant of two segments a level would write
-  // well over a gigabyte in a second of processor time; 48 length factors
+  // past the file cap in a second of processor time; 48 length factors
   // a level spend most of it on the walk, and the file stays near 200 MB.
   // The console is thrown away, as its text would be as large; the other
   // stops check it.
@@ -219,10 +220,13 @@ class Terminal {
     // once, and ptsname's one buffer would hand one the other's name.
     char slave[128];
     if (ptsname_r(master_, slave, sizeof slave) != 0) std::abort();
+    const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ < 0) std::abort();
     if (pid_ == 0) {
       setsid();
+      // Killed when the test dies first, as a spawned run is.
+      if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(126);
       const int fd = open(slave, O_RDWR);  // the controlling terminal from now on
       if (fd < 0 || chdir(folder.c_str()) != 0) _exit(126);
       if (one_processor && sched_setaffinity(0, sizeof one, &one) != 0) _exit(126);
@@ -303,7 +307,7 @@ constexpr bool kTerminalsTestable = true;
 TEST(Stops, ATerminalThatClosesEndsInAWholeFile) {
   if (!kTerminalsTestable) GTEST_SKIP() << "terminal signals under an emulator";
   // A shell in the closed terminal passes on a hang-up, and the kernel
-  // sends its own some 0.4 ms after.
+  // sends its own just after.
   struct {
     const char* name;
     void (*close)(Terminal& t);

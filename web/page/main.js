@@ -7,10 +7,12 @@
 // growth under way. A new request during a growth (an example, the
 // address) ends that growth, as Stop ends its worker, and grows the new
 // one; the fields cannot be edited while a growth runs.
+import { addressOf, readAddress } from './address.js';
 import { keepOrderAsSeen } from './layout.js';
 import { EXPORT_BOUND, GROW_BOUND, VIEW_BOUND } from './limits.js';
 import { size } from './size.js';
 import { startWorker } from './start-worker.js';
+import { commandFor, listed, printable, unknownIn } from './texts.js';
 import { PlantView } from './view.js';
 
 const $ = (id) => document.getElementById(id);
@@ -42,13 +44,16 @@ const ECHO_PART = 8000;
 const grouped = (n) => Math.round(n).toLocaleString('en-US');
 // "1 segment", "4,096 segments".
 const segmentsOf = (n) => `${grouped(n)} ${Math.round(n) === 1 ? 'segment' : 'segments'}`;
+// A forecast in words: the count exact, the size an estimate but for a
+// plant of no segments, whose file is its header and ending alone.
 function describe(f) {
   if (!Number.isFinite(f.segments) || f.segments > 1e18) {
     return `${f.draws}^${f.levels} segments: more than any disk can hold`;
   }
-  return `${segmentsOf(f.segments)}, about ${size(f.bytes)} in Plant.inc`;
+  return `${segmentsOf(f.segments)}, ${f.segments === 0 ? '' : 'about '}${size(f.bytes)} in Plant.inc`;
 }
-const addressOf = (seed, depth) => `#seed=${encodeURIComponent(seed)}&depth=${encodeURIComponent(depth)}`;
+// A grown plant's file in the same words, its size as it is.
+const grownText = (r) => `${segmentsOf(r.drawn)}, ${size(r.file.size)} in Plant.inc`;
 function setAddress(hash) {
   if (location.hash === hash || (!hash && !location.hash)) return;
   history.replaceState(null, '', hash || location.pathname + location.search);
@@ -103,9 +108,12 @@ function foresee(seed, depth) {
 async function updateForecast() {
   const id = forecastId + 1;
   const f = await foresee(ui.seed.value, ui.depth.value);
-  if (id === forecastId) ui.forecast.textContent = describe(f);
+  if (id === forecastId) ui.forecast.textContent = fieldsNameResult() && !result.stopped ? grownText(result) : describe(f);
   noteFields();
 }
+// Whether the fields name the plant grown and shown.
+const fieldsNameResult = () =>
+  result !== null && result.seed !== undefined && ui.seed.value === result.seed && ui.depth.value === result.depth;
 ui.seed.addEventListener('input', updateForecast);
 ui.depth.addEventListener('input', updateForecast);
 
@@ -158,6 +166,8 @@ function onGrowerMessage(request, data) {
     if (performance.now() - job.started > 500) ui.progress.classList.add('shown');
     // A file read has no forecast: its share is of its bytes.
     ui.progress.value = Math.min(1, job.file ? data.bytes / job.file.size : data.drawn / job.forecast.segments);
+    // A broken link's message stays, under the bar, until the growth ends.
+    if (job.linkNote) return;
     ui.message.textContent = `${segmentsOf(data.drawn)}, ${size(data.bytes)} of Plant.inc`;
   } else if (data.type === 'error') {
     failed(request, data.reason);
@@ -219,7 +229,7 @@ function stop() {
   // the file is shown, and the plant shown before stays.
   if (request.file) {
     abandon();
-    setState(request.before, `Not opened: reading ${request.file.name} was stopped.`);
+    setState(request.before, `Not opened: reading ${printable(request.file.name)} was stopped.`);
     return;
   }
   request.stopping = true;
@@ -276,7 +286,7 @@ function name(what) {
 }
 
 function showPlant(data, named) {
-  view.show(data.segments, data.kept, data.bounds, data.sketch);
+  view.show(data.segments, data.kept, data.bounds, data.sketch, data.lowest);
   ui.downloadInc.disabled = ui.downloadPng.disabled = false;
   // The mesh files hold the whole plant or nothing: above the bound, or for
   // a file read back whose segments the page did not all keep, they are
@@ -293,14 +303,20 @@ function showPlant(data, named) {
 function finished(request, data) {
   job = null;
   const text = showEcho(data.echo);
-  result = { ...data, text, seed: request.seed, depth: request.depth };
+  result = { ...data, text, seed: request.seed, depth: request.depth, forecast: request.forecast };
   showPlant(data, `seed ${request.seed}, depth ${request.depth}`);
   ui.copyEcho.disabled = ui.downloadEcho.disabled = false;
-  const segments = `${segmentsOf(data.drawn)}, ${size(data.file.size)} in Plant.inc`;
+  // The echo's Error!!! lines, named beside the count.
+  const unknown = unknownIn(data.echo);
+  const named = unknown.length
+    ? ` The seed's ${listed(unknown)} ${unknown.length === 1 ? 'is' : 'are'} unknown to the program (Error!!! in the echo).`
+    : '';
+  const link = request.linkNote ? ` ${request.linkNote}` : '';
   if (data.stopped) {
-    setState('stopped', `Stopped: ${segments}, a whole file up to the last record.`);
+    setState('stopped', `Stopped: ${grownText(data)}, a whole file up to the last record.${named}${link}`);
   } else {
-    setState('done', `Grown: ${segments}.`);
+    if (fieldsNameResult()) ui.forecast.textContent = grownText(data);
+    setState('done', `Grown: ${grownText(data)}.${named}${link}`);
   }
 }
 
@@ -309,7 +325,7 @@ function finished(request, data) {
 function noteFields() {
   if (!result || job) return;
   if (result.seed === undefined) {
-    ui.fieldsNote.textContent = `Not the plant shown: the view shows ${result.file.name}, opened from disk. Grow grows these.`;
+    ui.fieldsNote.textContent = `Not the plant shown: the view shows ${printable(result.file.name)}, opened from disk. Grow grows these.`;
     return;
   }
   const same = ui.seed.value === result.seed && ui.depth.value === result.depth;
@@ -376,16 +392,20 @@ async function downloadMesh(format) {
   if (!result) return;
   const shown = result;
   const name = `Plant.${format}`;
-  if (shown.drawn > EXPORT_BOUND) {
+  if (shown.drawn > EXPORT_BOUND && shown.seed !== undefined) {
+    // The seed and the depth as the engine read them from the fields, so
+    // that the command grows this very plant (the whole of it, for one
+    // that was stopped).
+    const command = commandFor(new TextDecoder().decode(shown.forecast.seedRead), shown.forecast.depthRead, name);
     ui.message.textContent =
       `Not written: ${name} is offered up to ${grouped(EXPORT_BOUND)} segments, and this plant has ` +
-      `${grouped(shown.drawn)}. The console program writes it: arbolith -s SEED -d DEPTH -o ${name}`;
+      `${grouped(shown.drawn)}. The console program writes ${shown.stopped ? 'the whole plant' : 'it'}: ${printable(command)}`;
     return;
   }
   let message;
   if (shown.seed !== undefined) {
     message = { type: 'export', format, seed: shown.seed, depth: shown.depth, limit: shown.stopped ? shown.drawn : null };
-  } else if (shown.kept === shown.drawn) {
+  } else if (shown.kept === shown.drawn && shown.drawn <= EXPORT_BOUND) {
     message = { type: 'mesh', format, segments: shown.segments, count: shown.kept };
   } else {
     ui.message.textContent = `Not written: the page kept ${grouped(shown.kept)} of the file's ${grouped(shown.drawn)} segments.`;
@@ -408,11 +428,27 @@ async function downloadMesh(format) {
 }
 ui.downloadGlb.addEventListener('click', () => downloadMesh('glb'));
 ui.downloadObj.addEventListener('click', () => downloadMesh('obj'));
+// The picture waits for the view's full detail, which may take seconds:
+// the message and the bar tell how far the drawing has got.
 ui.downloadPng.addEventListener('click', async () => {
   if (!result) return;
   const shown = result;
-  const png = await view.picture();
-  if (result === shown && png) download(png, 'Plant.png');
+  const drawing = (drawn, count) => {
+    if (result !== shown || job) return;
+    ui.progress.value = count > 0 ? drawn / count : 1;
+    ui.progress.classList.add('shown');
+    ui.message.textContent = `Drawing the picture at full detail: ${grouped(drawn)} of ${segmentsOf(count)}…`;
+  };
+  ui.message.textContent = 'Drawing the picture at full detail…';
+  const png = await view.picture(drawing);
+  if (result !== shown || job) return;
+  ui.progress.classList.remove('shown');
+  if (!png) {
+    ui.message.textContent = 'The browser made no picture of the view.';
+    return;
+  }
+  download(png, 'Plant.png');
+  ui.message.textContent = `Plant.png: ${ui.canvas.width}×${ui.canvas.height} pixels, ${size(png.size)}.`;
 });
 for (const example of document.querySelectorAll('.examples button')) {
   example.addEventListener('click', () => {
@@ -433,21 +469,21 @@ function open(file) {
   const before = result ? (result.stopped ? 'stopped' : 'done') : 'idle';
   const request = { file, started: performance.now(), drawn: 0, forecast: { segments: 0 }, before };
   job = request;
-  setState('growing', `Reading ${file.name}…`);
+  setState('growing', `Reading ${printable(file.name)}…`);
   growerFor(request).postMessage({ type: 'read', file, keep: VIEW_BOUND, bound: GROW_BOUND, lines: view.sketchLines() });
 }
 
 function opened(request, data) {
   job = null;
   if (data.problem) {
-    setState('error', `${request.file.name} is not a Plant.inc of this program: ${data.problem}`);
+    setState('error', `${printable(request.file.name)} is not a Plant.inc of this program: ${data.problem}`);
     return;
   }
   // The program's own file, only larger than the page takes.
   if (data.tooLarge) {
     setState(
       'error',
-      `Not opened: ${request.file.name} holds more than ${grouped(GROW_BOUND)} segments, more than the page opens. ` +
+      `Not opened: ${printable(request.file.name)} holds more than ${grouped(GROW_BOUND)} segments, more than the page opens. ` +
         'POV-Ray renders it.',
     );
     return;
@@ -456,11 +492,14 @@ function opened(request, data) {
   // address drops them, and the fields are marked as not the plant shown.
   forget();
   setAddress('');
-  result = { ...data, file: request.file };
-  showPlant(data, request.file.name);
+  // A file of LF line ends is offered back as this program writes it.
+  result = { ...data, file: data.converted || request.file };
+  showPlant(data, printable(request.file.name));
   noteFields();
   const whole = data.truncated ? ', cut off before its end (the records up to there)' : '';
-  setState('done', `Opened ${request.file.name}: ${segmentsOf(data.drawn)}${whole}.`);
+  const converted = data.lineEnds === 'LF' ? ' Its line ends were LF, and are converted to the CR LF this program writes.' : '';
+  const link = request.linkNote ? ` ${request.linkNote}` : '';
+  setState('done', `Opened ${printable(request.file.name)}: ${segmentsOf(data.drawn)}${whole}.${converted}${link}`);
 }
 
 ui.openInc.addEventListener('change', () => {
@@ -483,42 +522,31 @@ document.addEventListener('drop', (event) => {
 });
 
 // #seed=…&depth=… fills the fields and grows the plant, so that a link
-// reproduces it. Percent-decoding only: a "+" is the seed's own character,
-// not a space. A link that cannot be read is said so, and the address is
+// reproduces it. A link that cannot be read is said so, and the address is
 // put back to the plant in the view.
 function fromAddress() {
-  const fields = new Map();
-  const broken = [];
-  const hash = location.hash.slice(1);
-  if (!hash) return false;
-  for (const part of hash.split('&')) {
-    const at = part.indexOf('=');
-    const key = at < 0 ? part : part.slice(0, at);
-    if (key !== 'seed' && key !== 'depth') {
-      broken.push(`"${part}" is no seed= or depth=`);
-      continue;
+  const read = readAddress(location.hash.slice(1));
+  if (!read) return false;
+  if (read.broken) {
+    const said = `The link could not be read: ${printable(read.broken.join('; '))}. Nothing was grown from it.`;
+    // A link that names no plant is no request: a growth under way goes
+    // on, with its fields and its address, and its end says this too.
+    if (job) {
+      setAddress(job.file ? shownAddress() : addressOf(job.seed, job.depth));
+      job.linkNote = said;
+      if (!job.stopping) ui.message.textContent = said;
+      return false;
     }
-    if (at < 0) {
-      broken.push(`"${part}" has no "=" and no value`);
-      continue;
-    }
-    try {
-      fields.set(key, decodeURIComponent(part.slice(at + 1)));
-    } catch {
-      broken.push(`the ${key} "${part.slice(at + 1)}" is no valid percent-encoded UTF-8`);
-    }
-  }
-  if (broken.length === 0 && !fields.has('seed')) broken.push('it names no seed');
-  if (broken.length > 0) {
-    if (job) abandon();
-    setAddress(result && result.seed !== undefined ? addressOf(result.seed, result.depth) : '');
-    setState('error', `The link could not be read: ${broken.join('; ')}. Nothing was grown from it.`);
+    setAddress(shownAddress());
+    setState('error', said);
     return false;
   }
-  ui.seed.value = fields.get('seed');
-  ui.depth.value = fields.get('depth') ?? '';
+  ui.seed.value = read.seed;
+  ui.depth.value = read.depth;
   return true;
 }
+// The address of the plant in the view, or none.
+const shownAddress = () => (result && result.seed !== undefined ? addressOf(result.seed, result.depth) : '');
 window.addEventListener('hashchange', () => {
   // The page's own address changes come by replaceState, never here.
   if (fromAddress()) grow();

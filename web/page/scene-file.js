@@ -2,6 +2,10 @@
 // cylinder record a line, and the closing brace, CR LF line ends. A file
 // cut off before its brace (a run that was ended) gives its whole records
 // up to the cut; anything else that does not fit is named by its line.
+// The same file with LF line ends (an editor's, or git's on checkout) is
+// read as well, and said to be that: its first line end is the file's.
+
+import { printable } from './texts.js';
 
 const HEADER = [
   "// created by Tollmer's POV Arbolith",
@@ -43,14 +47,26 @@ function startsRecord(text) {
   return rest === '';
 }
 
-// A line as a message shows it: quoted, and cut when long.
-const quoted = (line) => JSON.stringify(line.length > 80 ? `${line.slice(0, 80)}…` : line);
+// A line as a message shows it: quoted, its control characters escaped
+// (JSON's escapes leave DEL and the C1 ones raw), and cut after 80
+// characters of what is shown, so that a binary file's escapes do not
+// fill the screen.
+function quoted(line) {
+  let shown = '';
+  for (const c of line) {
+    const piece = printable(JSON.stringify(c).slice(1, -1));
+    if (shown.length + piece.length > 80) return `"${shown}…"`;
+    shown += piece;
+  }
+  return `"${shown}"`;
+}
 
 // The scene file from chunks of its bytes (an async iterable of
 // Uint8Array). Keeps the first keep segments (7 floats each: start, end,
 // radius) and refuses a file of more than bound. onProgress(records,
 // bytes) is told now and then. The result: {segments, kept, drawn,
-// bounds, truncated}, {problem} for a file that does not fit, or
+// bounds, truncated, lineEnds} (lineEnds 'CR LF' or 'LF'), {problem} for a
+// file that does not fit, or
 // {tooLarge} for one of more than bound records that fits up to there.
 export async function readSceneFile(chunks, { keep, bound, onProgress = () => {} }) {
   let segments = new Float32Array(Math.min(keep, 4096) * 7);
@@ -64,6 +80,7 @@ export async function readSceneFile(chunks, { keep, bound, onProgress = () => {}
   const decoder = new TextDecoder('latin1');
   let rest = '';
   let bytes = 0;
+  let eol = null; // the file's line end: its first line's, '\r\n' or '\n'
 
   const widen = (x, y, z, r) => {
     if (!Number.isFinite(x) || !Number.isFinite(y) || !Number.isFinite(z) || !Number.isFinite(r)) return;
@@ -76,6 +93,15 @@ export async function readSceneFile(chunks, { keep, bound, onProgress = () => {}
   // One whole line, its CR LF taken off; false once the file cannot be read on.
   const line = (text) => {
     lineNo++;
+    // One line end for the whole file.
+    if (eol === '\n' && text.endsWith('\r')) {
+      problem = `line ${lineNo} ends with CR LF, and line 1 with LF alone`;
+      return false;
+    }
+    if (eol === '\r\n' && text.includes('\n')) {
+      problem = `line ${lineNo} ends with LF alone, and line 1 with CR LF`;
+      return false;
+    }
     if (ended) {
       problem = `line ${lineNo} follows the closing brace: ${quoted(text)}`;
       return false;
@@ -119,7 +145,15 @@ export async function readSceneFile(chunks, { keep, bound, onProgress = () => {}
   for await (const chunk of chunks) {
     bytes += chunk.length;
     const text = rest + decoder.decode(chunk, { stream: true });
-    const lines = text.split('\r\n');
+    if (eol === null) {
+      const lf = text.indexOf('\n');
+      if (lf < 0) {
+        rest = text;
+        continue;
+      }
+      eol = lf > 0 && text[lf - 1] === '\r' ? '\r\n' : '\n';
+    }
+    const lines = text.split(eol);
     rest = lines.pop();
     for (const l of lines) {
       if (!line(l)) return tooLarge ? { tooLarge } : { problem };
@@ -159,5 +193,6 @@ export async function readSceneFile(chunks, { keep, bound, onProgress = () => {}
     drawn,
     bounds: none ? [1, 1, 1, 0, 0, 0] : [...lo, ...hi],
     truncated,
+    lineEnds: eol === '\n' ? 'LF' : 'CR LF',
   };
 }

@@ -29,6 +29,14 @@ const SUN_FROM = new THREE.Vector3(-0.6, 1.4, 1.0).normalize(); // the render's 
 // not: its lights are pi times brighter for the same picture.
 const LIGHT = Math.PI;
 
+// How far the camera may turn down from straight above the target,
+// degrees: short of the horizontal, so that it never goes under the
+// ground. The render's own view is 82 (8 above).
+const MAX_POLAR = 85;
+// The zoom's range, as factors of the framing distance.
+const ZOOM_IN = 0.05;
+const ZOOM_OUT = 4;
+
 // What one frame may take, ms: the page answers a click within it.
 const FRAME_BUDGET = 60;
 // The view waits this long after the last move before it draws the
@@ -36,8 +44,8 @@ const FRAME_BUDGET = 60;
 const REST = 200;
 // First guesses of the cost of one segment in a frame's whole time, ms,
 // before the view has measured its own. The line's is what the sketch of
-// a million segments cost here in software WebGL on a loaded machine (a
-// line and its shadow, about 3 µs with the frame's copy to the screen);
+// a million segments cost in software WebGL on a loaded machine (a line
+// and its shadow with the frame's copy to the screen: docs/browser.md);
 // a first sketch too dense holds up the frame that takes a plant.
 const LINE_COST = 0.003;
 const CYLINDER_COST = 0.003;
@@ -95,6 +103,7 @@ export class PlantView {
     this.moved = true;
     this.restUntil = 0;
     this.waiting = []; // the resolvers of full()
+    this.telling = new Set(); // the onProgress of each picture() waiting
 
     this.controls = new OrbitControls(this.camera, canvas);
     this.controls.addEventListener('change', () => this.invalidate());
@@ -127,8 +136,8 @@ export class PlantView {
 
   // One of the plant's draws made once, on a segment too small to see: a
   // program's first use waits for its link, and WebGL drawn in software
-  // builds the pipeline of a draw's state at its first draw, some 30 to
-  // 80 ms each; a plant's sketch or first slice would pay them all in one
+  // builds the pipeline of a draw's state at its first draw, each long
+  // enough to see (docs/browser.md); a plant's sketch or first slice would pay them all in one
   // frame, and so would the page's first if they were made there.
   warmOne() {
     const object = this.warming.shift();
@@ -152,13 +161,15 @@ export class PlantView {
   // scene file holds them) inside the box bounds (low corner, high
   // corner; none when low exceeds high, and then the render's default
   // space is framed). sketch: their sketchOf() at some stride, if made
-  // ahead; the view makes its own when it wants another stride.
-  show(segments, count, bounds, sketch = null) {
+  // ahead; the view makes its own when it wants another stride. lowest:
+  // their lowestPoint() (ground.js), where the ground goes; null puts it
+  // under the box.
+  show(segments, count, bounds, sketch = null, lowest = null) {
     this.segments = segments;
     this.count = count;
     this.sides = sidesFor(count);
     this.sketch = sketch;
-    this.frame = frameOf(bounds);
+    this.frame = frameOf(bounds, lowest);
     this.reset();
   }
 
@@ -175,8 +186,18 @@ export class PlantView {
     this.camera.near = distance / 1000;
     this.camera.far = distance + radius * 600;
     this.controls.target.copy(centre);
-    // The ground lies under the plant's lowest point, as in the render.
-    const floor = this.frame.lowest - radius * 0.01;
+    // The ground lies at the plant's lowest point: a trunk stands on it.
+    const floor = this.frame.lowest;
+    // The camera stays above the ground and the plant in view: it looks
+    // from above the target's level, the target pans no further from the
+    // plant's middle than the ground is (so never under it), and the zoom
+    // goes from a twentieth of the framing distance (a twig's detail) to
+    // four times it (the plant a quarter of the view across).
+    this.controls.maxPolarAngle = THREE.MathUtils.degToRad(MAX_POLAR);
+    this.controls.cursor.copy(centre);
+    this.controls.maxTargetRadius = Math.max(0, centre.y - floor);
+    this.controls.minDistance = distance * ZOOM_IN;
+    this.controls.maxDistance = distance * ZOOM_OUT;
     this.ground.position.set(centre.x, floor, centre.z);
     this.ground.scale.setScalar(radius * 1000);
     for (const m of [this.ground.material, this.shadowMaterial, this.shadowLine]) {
@@ -332,6 +353,7 @@ export class PlantView {
 
   report() {
     this.canvas.dataset.detail = this.count === 0 ? 'none' : this.detail;
+    for (const told of this.telling) told(this.moved ? 0 : this.next, this.count);
     if (this.next >= this.count) {
       for (const resolve of this.waiting.splice(0)) resolve();
     }
@@ -343,9 +365,15 @@ export class PlantView {
     return new Promise((resolve) => this.waiting.push(resolve));
   }
 
-  // The view as a PNG, at full detail.
-  async picture() {
-    await this.full();
+  // The view as a PNG, at full detail. onProgress(drawn, count) is told
+  // the cylinders drawn so far of the picture, as each slice is drawn.
+  async picture(onProgress = () => {}) {
+    this.telling.add(onProgress);
+    try {
+      await this.full();
+    } finally {
+      this.telling.delete(onProgress);
+    }
     return new Promise((resolve) => this.canvas.toBlob(resolve, 'image/png'));
   }
 
@@ -359,7 +387,7 @@ export class PlantView {
     if (event.key in turns) {
       const s = new THREE.Spherical().setFromVector3(offset);
       s.theta += turns[event.key][0];
-      s.phi = THREE.MathUtils.clamp(s.phi + turns[event.key][1], 0.01, Math.PI - 0.01);
+      s.phi = THREE.MathUtils.clamp(s.phi + turns[event.key][1], 0.01, this.controls.maxPolarAngle);
       offset.setFromSpherical(s);
     } else if (event.key in zooms) {
       offset.multiplyScalar(zooms[event.key]);
@@ -375,8 +403,8 @@ export class PlantView {
 
 // The render's framing: the box's middle and half its diagonal, or its
 // default space when there is no box or it is too large to bound; and
-// the lowest point, where the ground goes.
-function frameOf(bounds) {
+// where the ground goes: at lowest, or under the box.
+function frameOf(bounds, lowest = null) {
   let lo = new THREE.Vector3(bounds[0], bounds[1], -bounds[5]);
   let hi = new THREE.Vector3(bounds[3], bounds[4], -bounds[2]);
   if (!(lo.x <= hi.x && lo.y <= hi.y && lo.z <= hi.z) || lo.distanceTo(hi) > 1e9) {
@@ -386,7 +414,7 @@ function frameOf(bounds) {
   return {
     centre: lo.clone().add(hi).multiplyScalar(0.5),
     radius: Math.max(lo.distanceTo(hi) / 2, 1e-3),
-    lowest: lo.y,
+    lowest: lowest !== null && Number.isFinite(lowest) && lowest >= lo.y ? lowest : lo.y,
   };
 }
 

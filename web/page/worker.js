@@ -12,18 +12,25 @@
 //                 or 'obj': the plant grown again into the engine's mesh writer)
 //               {type: 'mesh', id, format, segments, count} (the segments given,
 //                 7 floats each, into the same writer: a Plant.inc read back)
-// Messages out: {type: 'forecast', id, draws, levels, segments, bytes, watchEvery}
-//                 (watchEvery: the segments between two counts, where a stop ends)
+// Messages out: {type: 'forecast', id, draws, levels, segments, bytes, seedRead, depthRead, watchEvery}
+//                 (bytes: the estimate of the whole file, header and ending
+//                 included; seedRead: the seed's bytes and depthRead the
+//                 depth, as the engine reads them; watchEvery: the segments
+//                 between two counts, where a stop ends)
 //               {type: 'progress', drawn, bytes} (bytes: of Plant.inc so far)
-//               {type: 'done', echo, file, segments, sketch, kept, drawn, bounds, stopped, grown}
+//               {type: 'done', echo, file, segments, sketch, lowest, kept, drawn, bounds, stopped, grown}
 //                 (segments: 7 floats each, as the file holds them; sketch:
-//                 their sketchOf() for the view; grown: ms of growth)
-//               {type: 'read', segments, sketch, kept, drawn, bounds, truncated} or
+//                 their sketchOf() for the view; lowest: their lowestPoint(),
+//                 where the ground goes; grown: ms of growth)
+//               {type: 'read', segments, sketch, lowest, kept, drawn, bounds, truncated,
+//                 lineEnds, converted} (converted: for a file of LF line ends,
+//                 the same with CR LF, as the program writes it) or
 //                 {type: 'read', problem} or {type: 'read', tooLarge}
 //               {type: 'exported', id, format, file, drawn, kept, leftOut}
 //               {type: 'error', reason, id} (reason 'memory' when memory ran
 //                 out; id: the request's, when it had one)
 import ArbolithEngine from './arbolith_engine.js';
+import { lowestPoint } from './ground.js';
 import { readSceneFile } from './scene-file.js';
 import { sketchOf, strideFor } from './sketch.js';
 
@@ -77,17 +84,21 @@ async function forecast({ id, seed, depth }) {
   const m = await engine;
   const [s, sn] = place(m, seed);
   const [d, dn] = place(m, depth);
-  const out = m._malloc(32);
-  m._arbolith_forecast(s, sn, d, dn, out);
-  const f = m.HEAPF64.slice(out / 8, out / 8 + 4);
-  [s, d, out].forEach((p) => m._free(p));
+  const out = m._malloc(56);
+  const read = m._malloc(100);
+  m._arbolith_forecast(s, sn, d, dn, out, read);
+  const f = m.HEAPF64.slice(out / 8, out / 8 + 7);
+  const seedRead = m.HEAPU8.slice(read, read + f[6]);
+  [s, d, out, read].forEach((p) => m._free(p));
   postMessage({
     type: 'forecast',
     id,
     draws: f[0],
     levels: f[1],
     segments: f[2],
-    bytes: f[3],
+    bytes: f[3] + f[4],
+    seedRead,
+    depthRead: f[5],
     watchEvery: m._arbolith_watch_every(),
   });
 }
@@ -128,8 +139,9 @@ async function grow({ seed, depth, keep, limit, lines }) {
   fileParts = [];
   // Made here, not in the frame that takes the plant.
   const sketch = sketchOf(segments, kept, strideFor(kept, lines));
+  const lowest = lowestPoint(segments, kept);
   postMessage(
-    { type: 'done', echo, file, segments, sketch, kept, drawn, bounds, stopped, grown },
+    { type: 'done', echo, file, segments, sketch, lowest, kept, drawn, bounds, stopped, grown },
     [echo.buffer, segments.buffer, sketch.ends.buffer],
   );
 }
@@ -142,7 +154,27 @@ async function read({ file, keep, bound, lines }) {
     return;
   }
   const sketch = sketchOf(read.segments, read.kept, strideFor(read.kept, lines));
-  postMessage({ type: 'read', ...read, sketch }, [read.segments.buffer, sketch.ends.buffer]);
+  const lowest = lowestPoint(read.segments, read.kept);
+  // A file of LF line ends is offered back with the CR LF the program writes.
+  const converted = read.lineEnds === 'LF' ? await withCrLf(file) : null;
+  postMessage({ type: 'read', ...read, sketch, lowest, converted }, [read.segments.buffer, sketch.ends.buffer]);
+}
+
+// The file with a CR before each LF: a Plant.inc of LF line ends, as the
+// program writes it.
+async function withCrLf(file) {
+  const parts = [];
+  for await (const chunk of file.stream()) {
+    let feeds = 0;
+    for (let i = 0; i < chunk.length; i++) if (chunk[i] === 0x0a) feeds++;
+    const out = new Uint8Array(chunk.length + feeds);
+    for (let i = 0, j = 0; i < chunk.length; i++) {
+      if (chunk[i] === 0x0a) out[j++] = 0x0d;
+      out[j++] = chunk[i];
+    }
+    parts.push(out);
+  }
+  return new File(parts, file.name, { type: 'text/plain' });
 }
 
 const MESH_TYPES = { glb: 'model/gltf-binary', obj: 'model/obj' };

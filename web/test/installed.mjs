@@ -16,18 +16,25 @@ if (!pageFile || !program) {
 const browser = await launch();
 const failures = [];
 try {
-  const page = await openPage(browser, pageFile);
+  // A page of its own for every dialogue: headless Chromium fires no
+  // download event for a page's eleventh download, which would then wait
+  // out its timeout however fast the page is.
   for (const row of DIALOGUES) {
-    const expected = runNative(program, row.stdin);
-    const end = await grow(page, row.seed, row.depth);
-    if (end !== 'done') {
-      failures.push(`${row.name}: ended ${end}`);
-      continue;
+    const page = await openPage(browser, pageFile);
+    try {
+      const expected = runNative(program, row.stdin);
+      const end = await grow(page, row.seed, row.depth);
+      if (end !== 'done') {
+        failures.push(`${row.name}: ended ${end}`);
+        continue;
+      }
+      if (!(await download(page, '#download-inc')).equals(expected.file)) failures.push(`${row.name}: Plant.inc differs`);
+      if (!(await download(page, '#download-echo')).equals(echoOf(expected.console))) failures.push(`${row.name}: the echo differs`);
+    } finally {
+      failures.push(...page.errors.map((e) => `${row.name}: ${e}`));
+      await page.context().close();
     }
-    if (!(await download(page, '#download-inc')).equals(expected.file)) failures.push(`${row.name}: Plant.inc differs`);
-    if (!(await download(page, '#download-echo')).equals(echoOf(expected.console))) failures.push(`${row.name}: the echo differs`);
   }
-  if (page.errors.length) failures.push(...page.errors);
 } finally {
   await browser.close();
 }

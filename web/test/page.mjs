@@ -24,11 +24,89 @@ export async function grow(page, seed, depth, timeout) {
   return settled(page, timeout);
 }
 
-// The bytes a download button hands over.
+// The bytes a download button hands over. The page hands the browser each
+// file at a blob: address of its own (an anchor's click, watched here from
+// outside), and the download taken is the one of that address, whenever
+// it begins: never an earlier file's. Driven by the DevTools protocol,
+// Chromium now and then begins no download for a file handed over, loaded
+// or not; the button is then pressed again, a few times at most. A press
+// after which the page hands nothing over fails, with what the page says.
 export async function download(page, selector) {
-  const [file] = await Promise.all([page.waitForEvent('download'), page.click(selector)]);
-  return readFileSync(await file.path());
+  const addresses = new Set();
+  for (let press = 1; press <= 4; press++) {
+    const before = await handOvers(page);
+    await page.click(selector);
+    for (const { address } of await handedOver(page, before, 1, selector)) addresses.add(address);
+    // A download begins within moments of its file's hand-over; a later
+    // one is taken too, whichever press it came from.
+    const file = await downloadAt(page, addresses, 5000 * press);
+    if (file) return file;
+  }
+  throw new Error(`${selector}: no download began for the ${addresses.size} files handed over (the page: ${JSON.stringify(await said(page, selector))})`);
 }
+
+// How many files the page has handed the browser so far, each watched
+// from now on: its blob: address and the name it is offered under.
+export async function handOvers(page) {
+  downloadsOf(page);
+  return page.evaluate(() => {
+    if (!window.testHandedOver) {
+      window.testHandedOver = [];
+      addEventListener('click', (e) => {
+        const a = e.target;
+        if (a instanceof HTMLAnchorElement && a.hasAttribute('download')) window.testHandedOver.push({ address: a.href, name: a.download });
+      }, true);
+    }
+    return window.testHandedOver.length;
+  });
+}
+
+// The files handed over after the first `before`, once there are `count`
+// of them; what the page says about selector if they do not come.
+export async function handedOver(page, before, count, selector) {
+  try {
+    await page.waitForFunction(([n, k]) => window.testHandedOver.length >= n + k, [before, count], { timeout: 60000 });
+  } catch {
+    throw new Error(`${selector}: the page handed no file over (the page: ${JSON.stringify(await said(page, selector))})`);
+  }
+  return page.evaluate((n) => window.testHandedOver.slice(n), before);
+}
+
+// The bytes of the download begun at one of addresses, or null when none
+// has begun within patience ms.
+export async function downloadAt(page, addresses, patience) {
+  const seen = downloadsOf(page);
+  for (const until = Date.now() + patience; Date.now() < until; ) {
+    const file = seen.find((d) => addresses.has(d.url()));
+    if (file) return readFileSync(await file.path());
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+  return null;
+}
+
+// Waits until the view has drawn what it was last asked to, whole: two of
+// the page's frames (a move's drawing is asked for in the next), then its
+// full detail.
+export async function drawn(page) {
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  await page.waitForFunction(() => ['full', 'none'].includes(document.getElementById('view').dataset.detail));
+}
+
+// Every download the page has begun, in turn.
+function downloadsOf(page) {
+  if (!page.testDownloads) {
+    page.testDownloads = [];
+    page.on('download', (d) => page.testDownloads.push(d));
+  }
+  return page.testDownloads;
+}
+
+const said = (page, selector) =>
+  page.evaluate((s) => ({
+    state: document.body.dataset.state,
+    message: document.getElementById('message').textContent,
+    disabled: document.querySelector(s).disabled,
+  }), selector).catch(() => ({}));
 
 // The canvas as RGBA pixels, decoded by the browser itself.
 export async function canvasPixels(page, decoder) {

@@ -10,7 +10,7 @@ import { tmpdir } from 'node:os';
 import { createRequire } from 'node:module';
 import { launch, openPage, serve, serveModules, watchErrors } from './browser.mjs';
 import { runNative, runNativeMeshes, echoOf } from './native.mjs';
-import { canvasPixels, differing, download, grow, settled, state } from './page.mjs';
+import { canvasPixels, differing, download, downloadAt, drawn, grow, handedOver, handOvers, settled, state } from './page.mjs';
 import { DIALOGUES } from './dialogues.mjs';
 import { checkGlb, checkObj } from './mesh.mjs';
 import { size } from '../page/size.js';
@@ -44,6 +44,13 @@ function sameBytes(page, expected, what) {
 
 const browser = await launch();
 
+// The dialogues whose seed has characters that are no commands, and how
+// the message names them; the empty seed's Error!!! is its terminator's.
+const UNKNOWN = {
+  'unknown characters': 'a, Q, b and Z are',
+  'a character beyond ASCII, as UTF-8': 'é and ü are',
+};
+
 test('every dialogue: the echo is the console\'s and Plant.inc its very bytes', async () => {
   const page = await openPage(browser, pageFile);
   const failures = [];
@@ -54,6 +61,11 @@ test('every dialogue: the echo is the console\'s and Plant.inc its very bytes', 
       check(end === 'done', `ended ${end}: ${await page.textContent('#message')}`);
       sameBytes(await download(page, '#download-echo'), echoOf(expected.console), 'the echo');
       sameBytes(await download(page, '#download-inc'), expected.file, 'Plant.inc');
+      // The echo's Error!!! lines are named beside the count.
+      const message = await page.textContent('#message');
+      const unknown = UNKNOWN[row.name];
+      const says = unknown ? `. The seed's ${unknown} unknown to the program (Error!!! in the echo).` : '';
+      check(says ? message.endsWith(says) : !message.includes('unknown'), `the message is "${message}"`);
       // A long echo is shown by its start and its end, and its length.
       const echo = echoOf(expected.console).toString('utf8');
       const shown = await page.textContent('#echo');
@@ -74,13 +86,53 @@ test('every dialogue: the echo is the console\'s and Plant.inc its very bytes', 
   check(page.errors.length === 0, page.errors.join('; '));
 });
 
+// The view's colours, told apart: the bark brown (red above green above
+// blue), the ground and its shadow green, the shadow darker than the sunlit
+// ground beside it.
+const pixelAt = (img, x, y) => img.data.slice((y * img.width + x) * 4, (y * img.width + x) * 4 + 3);
+const isBark = ([r, g, b]) => r > g + 8 && r > b + 20;
+const isGround = ([r, g, b]) => g > r && g > b;
+function countOf(img, is) {
+  let n = 0;
+  for (let i = 0; i < img.data.length; i += 4) if (is(img.data.slice(i, i + 3))) n++;
+  return n;
+}
+
+test('the trunk stands on the ground, and its shadow meets its foot', async () => {
+  const page = await openPage(browser, pageFile, '#seed=d&depth=1');
+  check((await settled(page)) === 'done', 'not grown');
+  await drawn(page);
+  const decoder = await browser.newPage();
+  const img = await canvasPixels(page, decoder);
+  const lit = pixelAt(img, 3, img.height - 3);
+  check(isGround(lit), `the view's corner is ${lit}, no ground`);
+  const isShadow = (p) => isGround(p) && p[1] < lit[1] * 0.8;
+  // The trunk's foot: its lowest rows of bark.
+  let foot = -1;
+  for (let y = img.height - 1; y >= 0 && foot < 0; y--) {
+    for (let x = 0; x < img.width; x++) if (isBark(pixelAt(img, x, y))) { foot = y; break; }
+  }
+  check(foot > 0, 'no bark in the view');
+  // Within its lowest 6 rows, shadow within 3 pixels of the bark.
+  let meets = false;
+  for (let y = foot - 5; y <= foot && !meets; y++) {
+    for (let x = 3; x < img.width - 3 && !meets; x++) {
+      if (!isBark(pixelAt(img, x, y))) continue;
+      for (let d = -3; d <= 3; d++) if (isShadow(pixelAt(img, x + d, y)) || isShadow(pixelAt(img, x, Math.min(img.height - 1, y + Math.abs(d))))) meets = true;
+    }
+  }
+  check(meets, `no shadow meets the trunk's foot (row ${foot} of ${img.height}): it stands above the ground`);
+  check(page.errors.length === 0, page.errors.join('; '));
+  await page.context().close();
+});
+
 test('the view shows the plant framed, and a drag turns it', async () => {
   const page = await openPage(browser, pageFile);
   const decoder = await browser.newPage();
-  await page.waitForTimeout(300);
+  await drawn(page);
   const sky = await canvasPixels(page, decoder);
   check((await grow(page, 'd[ld][rd]d', '5')) === 'done', 'not grown');
-  await page.waitForTimeout(300);
+  await drawn(page);
   const plant = await canvasPixels(page, decoder);
   const share = differing(sky, plant);
   check(share > 0.03, `only ${(share * 100).toFixed(2)}% of the view differs from the sky`);
@@ -89,15 +141,31 @@ test('the view shows the plant framed, and a drag turns it', async () => {
   await page.mouse.down();
   await page.mouse.move(box.x + box.width / 2 + 150, box.y + box.height / 2 + 20, { steps: 10 });
   await page.mouse.up();
-  await page.waitForTimeout(300);
+  await drawn(page);
   const turned = await canvasPixels(page, decoder);
   const moved = differing(plant, turned);
   check(moved > 0.01, `a drag changed only ${(moved * 100).toFixed(2)}% of the view`);
   await page.click('#reset-view');
-  await page.waitForTimeout(300);
+  await drawn(page);
   const reset = differing(plant, await canvasPixels(page, decoder));
   check(reset < 0.002, `Reset view left ${(reset * 100).toFixed(2)}% of the view changed`);
   if (screenshot) await page.screenshot({ path: screenshot });
+  // The camera stays above the ground and the plant in view: a drag up by
+  // the whole view (under the ground, were it let), and the wheel turned
+  // out far enough for 20 times the distance, were it let.
+  const barkAtReset = countOf(plant, isBark);
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height - 5);
+  await page.mouse.down();
+  await page.mouse.move(box.x + box.width / 2, box.y + 5, { steps: 10 });
+  await page.mouse.up();
+  await drawn(page);
+  const low = await canvasPixels(page, decoder);
+  const bottom = pixelAt(low, low.width >> 1, low.height - 3);
+  check(isGround(bottom), `turned down as far as it goes, the view's foot is ${bottom}, no ground: the camera is under it`);
+  for (let k = 0; k < 12; k++) await page.mouse.wheel(0, 500);
+  await drawn(page);
+  const far = countOf(await canvasPixels(page, decoder), isBark);
+  check(far * 40 >= barkAtReset, `zoomed out, the plant covers ${far} pixels, where it covered ${barkAtReset}`);
   check(page.errors.length === 0, page.errors.join('; '));
 });
 
@@ -220,18 +288,17 @@ test('two mesh files asked for at once are each their own format and the console
   const [seed, depth] = ['d[ld][rd]d', '7'];
   check((await grow(page, seed, depth)) === 'done', 'not grown');
   const expected = runNativeMeshes(native, seed, depth);
-  const files = new Map();
-  const arrived = new Promise((resolve) => {
-    page.on('download', async (d) => {
-      files.set(d.suggestedFilename(), readFileSync(await d.path()));
-      if (files.size === 2) resolve();
-    });
-  });
   // The second click comes while the first file is being written.
+  const before = await handOvers(page);
   await page.click('#download-glb');
   await page.click('#download-obj');
-  await Promise.race([arrived, page.waitForTimeout(30000)]);
-  check(files.has('Plant.glb') && files.has('Plant.obj'), `the downloads were ${[...files.keys()].join(', ') || 'none'}`);
+  const handed = await handedOver(page, before, 2, '#download-obj');
+  check(handed.map((h) => h.name).sort().join() === 'Plant.glb,Plant.obj', `the page handed over ${handed.map((h) => h.name).join(', ')}`);
+  // A download Chromium did not begin (see download) is asked for again.
+  const files = new Map();
+  for (const { address, name } of handed) {
+    files.set(name, (await downloadAt(page, new Set([address]), 10000)) ?? (await download(page, `#download-${name.slice(6)}`)));
+  }
   sameBytes(files.get('Plant.glb'), expected.glb, 'the .glb');
   sameBytes(files.get('Plant.obj'), expected.obj, 'the .obj');
   check(page.errors.length === 0, page.errors.join('; '));
@@ -365,6 +432,9 @@ test('axe-core finds no fault of access at every screen, with a plant, a growth 
     await page.click('#grow');
     await page.waitForFunction(() => document.getElementById('progress').classList.contains('shown'));
     for (const v of await axeViolations(page)) failures.push(`${screen}, growing: ${v}`);
+    // A broken link does not end a growth: the growth is stopped first.
+    await page.click('#stop');
+    await settled(page);
     await page.evaluate(() => { location.hash = '#seed=%ZZ'; });
     await page.waitForFunction(() => document.body.dataset.state === 'error');
     for (const v of await axeViolations(page)) failures.push(`${screen}, an error: ${v}`);
@@ -449,11 +519,20 @@ test('a large plant is sketched before its cylinders, and a drag sketches and th
   await page.mouse.down();
   await page.mouse.move(box.x + box.width / 2 + 120, box.y + box.height / 2, { steps: 8 });
   await page.mouse.up();
-  await page.waitForFunction(() => document.getElementById('view').dataset.detail === 'full');
+  await drawn(page);
   const during = await changes(page, 'data-detail');
   check(during.includes('sketch') && during.at(-1) === 'full', `during the drag the view went ${during.join(', ')}`);
   const moved = differing(before, await canvasPixels(page, decoder));
   check(moved > 0.01, `the drag changed ${(moved * 100).toFixed(2)}% of the view`);
+  // Download picture waits for the full detail, and says how far it has
+  // got meanwhile.
+  await page.evaluate(() => window.testWatch.splice(0));
+  await page.click('#reset-view');
+  const png = await download(page, '#download-png');
+  check(png.subarray(1, 4).toString('latin1') === 'PNG', 'the picture is no PNG');
+  const told = await changes(page, 'message');
+  const drawing = told.filter((m) => /^Drawing the picture at full detail: [\d,]+ of 65,536 segments…$/.test(m));
+  check(drawing.length > 0 && /^Plant\.png: \d+×\d+ pixels, /.test(told.at(-1)), `Download picture said ${JSON.stringify(told)}`);
   check(page.errors.length === 0, page.errors.join('; '));
   await page.context().close();
 });
@@ -512,6 +591,68 @@ test('a broken link is named and the address put right', async () => {
     await page.context().close();
   }
   check(failures.length === 0, failures.join('\n      '));
+});
+
+test('a broken link during a growth leaves it growing, and the fields name the plant it shows', async () => {
+  const [seed, depth] = ['d[ld][rd]d', '8'];
+  const page = await openPage(browser, pageFile);
+  await page.fill('#seed', seed);
+  await page.fill('#depth', depth);
+  // The link in the same task as Grow: the growth is under way.
+  await page.evaluate(() => {
+    document.getElementById('grow').click();
+    location.hash = '#seed=%ZZ';
+  });
+  await page.waitForFunction(() => document.getElementById('message').textContent.includes('%ZZ'));
+  const end = await settled(page);
+  const message = await page.textContent('#message');
+  check(end === 'done' && message.startsWith('Grown: 65,536 segments') && message.includes('The link could not be read: the seed "%ZZ"'), `ended ${end}: "${message}"`);
+  const shown = await namesOf(page);
+  check(shown.seed === seed && shown.depth === depth, `the fields name ${shown.seed} at ${shown.depth}`);
+  check(shown.hash === `#seed=${encodeURIComponent(seed)}&depth=${depth}`, `the address is "${shown.hash}"`);
+  check(shown.label.includes(`seed ${seed}, depth ${depth}`) && shown.fieldsNote === '', `the view is named "${shown.label}", the fields' note "${shown.fieldsNote}"`);
+  sameBytes(await download(page, '#download-inc'), runNative(native, `${seed}\n${depth}\nq\n`).file, 'Plant.inc');
+  check(page.errors.length === 0, page.errors.join('; '));
+  await page.context().close();
+});
+
+test('a mesh above the bound is refused with the console\'s command for this very plant', async () => {
+  const page = await openPage(browser, pageFile);
+  // 2,097,152 segments; the seed as the shell needs it quoted, the depth
+  // as the engine reads it.
+  check((await grow(page, 'd[d]', '0x15')) === 'done', 'not grown');
+  await page.click('#download-glb');
+  const message = await page.textContent('#message');
+  check(
+    message === 'Not written: Plant.glb is offered up to 1,048,576 segments, and this plant has 2,097,152. ' +
+      "The console program writes it: arbolith -s 'd[d]' -d 21 -o Plant.glb",
+    `the message is "${message}"`,
+  );
+  check(page.errors.length === 0, page.errors.join('; '));
+  await page.context().close();
+});
+
+test('on a phone every control is a 44 px target, and a binary file\'s message wraps with no control character in it', async () => {
+  const [width, height] = [390, 844];
+  const page = await openPage(browser, pageFile, '', null, null, { width, height });
+  await page.evaluate(() => { document.body.dataset.state = 'idle'; });
+  // The first 4 KiB of the console program, a binary file opened by mistake.
+  await page.setInputFiles('#open-inc', { name: 'arbolith', mimeType: 'application/octet-stream', buffer: readFileSync(native).subarray(0, 4096) });
+  check((await settled(page)) === 'error', 'the binary file is opened');
+  const seen = await page.evaluate(() => {
+    const message = document.getElementById('message');
+    const small = [...document.querySelectorAll('button, input')]
+      .map((e) => ({ e, b: e.getBoundingClientRect() }))
+      .filter(({ e, b }) => b.width > 0 && (b.width < 44 || b.height < 44))
+      .map(({ e, b }) => `${e.id || e.textContent} ${b.width.toFixed(0)}x${b.height.toFixed(0)}`);
+    return { text: message.textContent, message: message.getBoundingClientRect().right, page: document.documentElement.scrollWidth, small };
+  });
+  check(/is not a Plant\.inc of this program: line 1/.test(seen.text), `the message is "${seen.text}"`);
+  check(!/[\u0000-\u001f\u007f-\u009f]/.test(seen.text), `the message holds control characters: ${JSON.stringify(seen.text)}`);
+  check(seen.message <= width && seen.page <= width, `the message runs to ${seen.message} px, the page to ${seen.page}, in ${width}`);
+  check(seen.small.length === 0, `smaller than 44 px: ${seen.small.join(', ')}`);
+  check(page.errors.length === 0, page.errors.join('; '));
+  await page.context().close();
 });
 
 test('Stop\'s message stays until its file is ready, and the focus moves on', async () => {
@@ -625,15 +766,30 @@ test('the view: 0 segments says so, keys turn and zoom it, it is named, and Down
   check((await grow(page, 'Error!!!', '3')) === 'done', 'the empty plant is not grown');
   const note = await page.textContent('#view-note');
   check(/no segments/.test(note), `the view's note is "${note}"`);
+  // The forecast and the result in the same words: a file of no segments
+  // is its header and ending, exactly.
+  const empty = [await page.textContent('#forecast'), await page.textContent('#message')];
+  check(empty[0] === '0 segments, 105 bytes in Plant.inc' && empty[1].startsWith('Grown: 0 segments, 105 bytes in Plant.inc.'), `the forecast says "${empty[0]}", the result "${empty[1]}"`);
   check((await grow(page, 'd[ld][rd]d', '5')) === 'done', 'not grown');
+  // Once grown, the forecast of the fields is the file's own size, as the
+  // message gives it; typed on, it is an estimate in the unit of the file
+  // the console writes.
+  const grown = [await page.textContent('#forecast'), await page.textContent('#message')];
+  check(grown[1] === `Grown: ${grown[0]}.`, `the forecast says "${grown[0]}", the result "${grown[1]}"`);
+  await page.fill('#depth', '6');
+  await page.waitForFunction(() => document.getElementById('forecast').textContent.startsWith('4,096 segments, about '));
+  const about = (await page.textContent('#forecast')).replace(/^4,096 segments, about [\d.]+ /, '');
+  const six = size(runNative(native, 'd[ld][rd]d\n6\nq\n').file.length).replace(/^[\d.]+ /, '');
+  check(about === `${six} in Plant.inc`, `the forecast of depth 6 is in "${about}", the file in ${six}`);
+  await page.fill('#depth', '5');
   const label = await page.getAttribute('#view', 'aria-label');
   check(label.includes('d[ld][rd]d') && label.includes('1,024 segments'), `the view is named "${label}"`);
   check((await page.getAttribute('#view', 'tabindex')) === '0', 'the view cannot be reached by keyboard');
   await page.waitForFunction(() => document.getElementById('view').dataset.detail === 'full');
   const png = await download(page, '#download-png');
   check(png.subarray(0, 8).equals(Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a])), 'the picture is no PNG');
-  const size = await page.evaluate(() => [document.getElementById('view').width, document.getElementById('view').height]);
-  check(png.readUInt32BE(16) === size[0] && png.readUInt32BE(20) === size[1], `the picture is ${png.readUInt32BE(16)}x${png.readUInt32BE(20)}, the view ${size}`);
+  const pixels = await page.evaluate(() => [document.getElementById('view').width, document.getElementById('view').height]);
+  check(png.readUInt32BE(16) === pixels[0] && png.readUInt32BE(20) === pixels[1], `the picture is ${png.readUInt32BE(16)}x${png.readUInt32BE(20)}, the view ${pixels}`);
   const still = await canvasPixels(page, decoder);
   // The sky at the top, the ground at the bottom, as the render has them.
   const at = (img, x, y) => img.data.slice((y * img.width + x) * 4, (y * img.width + x) * 4 + 3);
@@ -645,8 +801,7 @@ test('the view: 0 segments says so, keys turn and zoom it, it is named, and Down
   for (const [key, what] of [['ArrowLeft', 'turn'], ['+', 'zoom']]) {
     const before = await canvasPixels(page, decoder);
     await page.keyboard.press(key);
-    await page.waitForTimeout(400);
-    await page.waitForFunction(() => document.getElementById('view').dataset.detail === 'full');
+    await drawn(page);
     const moved = differing(before, await canvasPixels(page, decoder));
     check(moved > 0.005, `${key} did not ${what} the view (${(moved * 100).toFixed(2)}%)`);
   }
@@ -684,6 +839,14 @@ test('a Plant.inc opened or dropped is shown with its count; a cut one up to its
     if (!(await page.isDisabled('#download-echo'))) failures.push(`${seed}: an echo is offered for a file`);
     sameBytes(await download(page, '#download-inc'), file, `${seed}: the opened Plant.inc handed back`);
   }
+  // The same file with LF line ends, as an editor or git leaves it: its
+  // usual count, said to be converted, and handed back with CR LF.
+  const crlf = runNative(native, 'd[ld][rd]d\n3\nq\n').file;
+  const lf = Buffer.from(crlf.toString('latin1').replaceAll('\r\n', '\n'), 'latin1');
+  const lfOpened = await openFile('Plant.inc', lf);
+  const lfSays = 'Opened Plant.inc: 64 segments. Its line ends were LF, and are converted to the CR LF this program writes.';
+  if (lfOpened.end !== 'done' || lfOpened.message !== lfSays) failures.push(`LF line ends: ${lfOpened.end}, "${lfOpened.message}"`);
+  else sameBytes(await download(page, '#download-inc'), crlf, 'the LF file handed back');
   // A run that was ended: its file stops inside a record, with no brace.
   const { file } = runNative(native, 'd[ld][rd]d\n6\nq\n');
   const cut = file.subarray(0, Math.floor(file.length / 2));
@@ -740,7 +903,7 @@ test('an opened Plant.inc is named as the view: no seed and depth in the address
   sameBytes(await download(page, '#download-inc'), file, 'the opened file handed back');
   // An edit keeps the note: the fields still name no plant shown.
   await page.fill('#depth', '3');
-  await page.waitForTimeout(200);
+  await page.waitForFunction(() => document.getElementById('forecast').textContent.startsWith('8 segments'));
   check((await namesOf(page)).fieldsNote.startsWith('Not the plant shown'), 'an edit dropped the fields\' note');
   // Grow grows what the fields name, and they name the view again.
   check((await grow(page, 'd[ld]', '3')) === 'done', 'not grown');
@@ -828,7 +991,7 @@ test('Stop while a file is read ends the read, and a new plant keeps the focus o
   const page = await openPage(browser, pageFile);
   const folder = mkdtempSync(join(tmpdir(), 'arbolith-page-'));
   try {
-    // Some 37 MB: read for a second or more, long enough to be stopped.
+    // Some 37 MB: read long enough to be stopped.
     const big = join(folder, 'Plant.inc');
     writeFileSync(big, runNative(native, 'd[ld][rd]dd\n8\nq\n').file);
     await page.setInputFiles('#open-inc', big);

@@ -1,0 +1,33 @@
+// What an L-system's word of step n will draw, known before the walk: the
+// count of its modules "F", each a segment. Exact for a system without
+// stochastic productions or conditions; for the others the most any choice
+// could give, a bound the run states as such.
+#ifndef ARBOLITH_DRIVER_GROWER_LSYSTEM_FORECAST_H
+#define ARBOLITH_DRIVER_GROWER_LSYSTEM_FORECAST_H
+
+#include <cstdint>
+#include <string>
+
+#include "driver/grower/lsystem.h"
+
+namespace arbolith {
+
+struct WordForecast {
+  bool exact = true;          // false: segments is a bound, the most there can be
+  bool beyond = false;        // more than 2^64 - 1: segments holds that
+  std::uint64_t segments = 0;
+};
+
+// Worked out step by step over the system's kinds of module: the count of
+// "F" a module of each kind yields after k steps, taking, where a choice or
+// a condition decides, the most of the productions it could take (and of
+// keeping the module, where no condition might hold).
+WordForecast ForeseeWord(const LSystem& system, int steps);
+
+// "774,840,978 segments", "at most 3,486 segments", "more than
+// 18,446,744,073,709,551,615 segments".
+std::string SegmentsText(const WordForecast& f);
+
+}  // namespace arbolith
+
+#endif

@@ -1,0 +1,84 @@
+// The growth of an L-system's word of step n without the word in memory:
+// a depth-first walk over (step, module) that expands each module of step
+// k < n by its production and hands each module of step n, in the word's
+// order, to a ModuleSink. It keeps one frame a step (the successor being
+// walked and the parameters of its predecessor), never the word, so its
+// memory does not grow with the plant.
+//
+// A stochastic choice depends on the random seed, the step and the
+// module's index in that step's word alone, and the walk meets each
+// step's modules left to right, so it counts them: the word of step k is
+// the same whatever n the run grows to, and on every machine.
+#ifndef ARBOLITH_DRIVER_GROWER_LSYSTEM_WALK_H
+#define ARBOLITH_DRIVER_GROWER_LSYSTEM_WALK_H
+
+#include <cstdint>
+
+#include "driver/grower/growth_watch.h"
+#include "driver/grower/lsystem.h"
+#include "model/module.h"
+#include "platform/memory.h"
+
+namespace arbolith {
+
+// The random seed a run takes without --random-seed.
+constexpr std::uint64_t kDefaultRandomSeed = 1;
+
+// The number in [0, 1) that chooses the production of the module at index
+// of the word of step: the top 53 bits of the SplitMix64 finaliser applied
+// three times, to the seed, then to that xor the step, then to that xor the
+// index, each time after adding 0x9e3779b97f4a7c15; times 2^-53.
+double ChoiceOf(std::uint64_t random_seed, std::uint64_t step, std::uint64_t index);
+
+class LSystemWalk {
+ public:
+  // steps: n, 0 to kMostSteps. watch, when given, is asked every
+  // GrowthWatch::kEvery segments (modules "F" handed on), and every 65,536
+  // modules, whether to go on.
+  LSystemWalk(const LSystem& system, int steps, std::uint64_t random_seed, ModuleSink& sink,
+              Memory& memory = HeapMemory(), GrowthWatch* watch = nullptr);
+  ~LSystemWalk();
+  LSystemWalk(const LSystemWalk&) = delete;
+  LSystemWalk& operator=(const LSystemWalk&) = delete;
+
+  // Room for a frame a step, and a counter a step for a stochastic system;
+  // false when refused.
+  bool Reserve();
+  // Hands the whole word of step n to the sink, or its start up to a stop
+  // the watch asked for, which comes after a whole "F". Precondition:
+  // Reserve() succeeded.
+  void Walk();
+  bool Stopped() const { return stopped_; }
+  std::uint64_t Drawn() const { return drawn_; }  // modules "F" handed on
+
+ private:
+  struct Frame {
+    const ModuleTemplate* next;  // the successor's module to walk next
+    const ModuleTemplate* end;
+    int step;  // of the successor's modules
+    double parameters[kMostParameters];  // of the predecessor
+  };
+
+  // Walks module m of step; false when the watch said to stop.
+  bool Visit(const Module& m, int step);
+  bool Put(const Module& m);
+  const Production* Choose(const Rule& rule, int step, std::uint64_t index) const;
+
+  const LSystem& system_;
+  int steps_;
+  std::uint64_t random_seed_;
+  ModuleSink& sink_;
+  Memory& memory_;
+  GrowthWatch* watch_;
+  Frame* frames_ = nullptr;  // steps_ of them
+  int depth_ = 0;            // frames in use
+  // For a stochastic system: the modules of each step's word met so far.
+  std::uint64_t* counters_ = nullptr;
+  std::uint64_t drawn_ = 0;
+  std::uint32_t since_asked_ = 0;  // modules handed on since the watch was asked
+  bool stopped_ = false;
+};
+
+}  // namespace arbolith
+
+#endif

@@ -1,0 +1,255 @@
+// The L-system run as a user meets it: a file, its echo and its Plant.inc
+// byte for byte; refused files, with their line and column, opening
+// nothing; the same bytes on one processor and on all; memory that does
+// not grow with the plant.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support.h"
+
+namespace {
+
+using arbolith_test::Options;
+using arbolith_test::Outcome;
+using arbolith_test::ReadFile;
+using arbolith_test::RunWith;
+using arbolith_test::TempFolder;
+
+void Write(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+const char kRightAngles[] = "n = 2\ndelta = 90\naxiom: F\nF -> F[+F]F\n";
+
+std::string Expected(const std::string& name) {
+  return ReadFile(std::string(ARBOLITH_SOURCE_DIR) + "/tests/runs/lsystem/" + name);
+}
+
+TEST(LSystemRun, EchoesTheWordAndWritesItsPlant) {
+  const std::string plant = Expected("right_angles.inc");
+  ASSERT_FALSE(plant.empty());
+  for (const bool one : {false, true}) {
+    SCOPED_TRACE(one ? "one processor" : "all of them");
+    TempFolder folder;
+    Write(folder.File("f.txt"), kRightAngles);
+    Options options = arbolith_test::WithArguments({"-l", folder.File("f.txt")});
+    options.one_processor = one;
+    Outcome o = RunWith(folder.Path(), "", 20000, options);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.console, "F[+F]F[+F[+F]F]F[+F]F\n");
+    EXPECT_EQ(o.errors, "");
+    EXPECT_EQ(ReadFile(folder.File("Plant.inc")), plant);
+    // From standard input onto standard output: the plant alone.
+    options.arguments = {"-l", "-", "-o", "-"};
+    o = RunWith(folder.Path(), kRightAngles, 20000, options);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.console, plant);
+    // -d sets the steps; -q keeps the echo off.
+    options.arguments = {"-l", folder.File("f.txt"), "-d", "1", "-o", folder.File("one.inc")};
+    o = RunWith(folder.Path(), "", 20000, options);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.console, "F[+F]F\n");
+    options.arguments = {"-ql", folder.File("f.txt"), "-d", "0", "-o", folder.File("one.inc")};
+    o = RunWith(folder.Path(), "", 20000, options);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.console, "");
+  }
+}
+
+// The polygons and colours of the book's turtle reach the .obj beside
+// Plant.inc: a face of three corners for every triangle record, in the
+// same order of colours, with or without the scene file beside it.
+TEST(LSystemRun, TheObjTakesThePolygonsAndColoursOfThePlant) {
+  const std::string leaves = Expected("leaves.txt");
+  ASSERT_FALSE(leaves.empty());
+  TempFolder folder;
+  Write(folder.File("leaves.txt"), leaves);
+  // Each triangle's colour, in order: from the scene file's records (0 for
+  // none) and from the .obj's materials (Bark 0, ColourN N).
+  auto scene_colours = [](const std::string& inc) {
+    std::vector<int> colours;
+    for (std::size_t at = 0; (at = inc.find("   triangle {", at)) != std::string::npos; ++at) {
+      const std::size_t end = inc.find('\n', at);
+      const std::size_t c = inc.find("Arbolith_Colour[", at);
+      colours.push_back(c != std::string::npos && c < end ? std::stoi(inc.substr(c + 16)) : 0);
+    }
+    return colours;
+  };
+  auto obj_colours = [](const std::string& obj) {
+    std::vector<int> colours;
+    int colour = 0;
+    for (std::size_t at = 0, end; (end = obj.find('\n', at)) != std::string::npos; at = end + 1) {
+      const std::string line = obj.substr(at, end - at);
+      if (line == "usemtl Bark") colour = 0;
+      if (line.compare(0, 13, "usemtl Colour") == 0) colour = std::stoi(line.substr(13));
+      if (line.compare(0, 2, "f ") == 0 && std::count(line.begin(), line.end(), ' ') == 3) {
+        colours.push_back(colour);
+      }
+    }
+    return colours;
+  };
+  Outcome o = RunWith(folder.Path(), "", 20000,
+                      arbolith_test::WithArguments({"-ql", folder.File("leaves.txt"), "-o",
+                                                    folder.File("p.inc"), "-o",
+                                                    folder.File("p.obj")}));
+  ASSERT_EQ(o.status, 0) << o.errors;
+  const std::vector<int> want = scene_colours(ReadFile(folder.File("p.inc")));
+  ASSERT_GT(want.size(), 100u);
+  std::vector<int> held;  // the palette's steps the .mtl holds: 16 and above as 16
+  for (int c : want) held.push_back(c < 16 ? c : 16);
+  EXPECT_EQ(obj_colours(ReadFile(folder.File("p.obj"))), held);
+  EXPECT_NE(ReadFile(folder.File("p.mtl")).find("newmtl Colour3\n"), std::string::npos);
+  // The .obj alone: the same file.
+  const std::string obj = ReadFile(folder.File("p.obj"));
+  o = RunWith(folder.Path(), "", 20000,
+              arbolith_test::WithArguments({"-ql", folder.File("leaves.txt"), "-o",
+                                            folder.File("p.obj")}));
+  ASSERT_EQ(o.status, 0) << o.errors;
+  EXPECT_TRUE(ReadFile(folder.File("p.obj")) == obj);
+}
+
+TEST(LSystemRun, ARefusedFileOpensNothingAndTellsItsLineAndColumn) {
+  struct {
+    std::string file;
+    const char* told;  // after "arbolith: NAME:"
+  } const cases[] = {
+      {"n = 1\nfoo: 3\naxiom: F\n", "2:1: unknown directive 'foo'"},
+      {"axiom: F\nF FF\n", "2:1: missing arrow: a production reads PREDECESSOR -> SUCCESSOR"},
+      {"axiom: F[F\n", "1:9: unbalanced '['"},
+      {"axiom: F(r)\n", "1:10: undefined name 'r'"},
+      {"", "1:1: the file is empty"},
+      {std::string("axiom: \0", 8), "1:8: a NUL byte: the file is not text"},
+      {"axiom: " + std::string(10 * 1000 * 1000, 'F'), "1:65537: a line longer than 65536 bytes"},
+      {"axiom: F\n", " the file gives no n (n = STEPS): give it, or -d STEPS"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.told);
+    TempFolder folder;
+    Write(folder.File("bad.txt"), c.file);
+    Options options = arbolith_test::WithArguments(
+        {"-l", folder.File("bad.txt"), "-o", folder.File("p.inc"), "-o", folder.File("p.glb")});
+    Outcome o = RunWith(folder.Path(), "", 20000, options);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.console, "");
+    EXPECT_EQ(o.errors, "arbolith: " + folder.File("bad.txt") + ":" + c.told + "\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.File("p.inc")));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("p.glb")));
+    // Read from standard input, the file is named as that.
+    options.arguments = {"-l", "-"};
+    o = RunWith(folder.Path(), c.file, 20000, options);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.errors, std::string("arbolith: standard input:") + c.told + "\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.File("Plant.inc")));
+  }
+  // A file that is not there, and values the command line refuses.
+  TempFolder folder;
+  Write(folder.File("f.txt"), kRightAngles);
+  struct {
+    std::vector<std::string> arguments;
+    std::string told;
+  } const lines[] = {
+      {{"-l", folder.File("none.txt")},
+       "arbolith: " + folder.File("none.txt") + ": No such file or directory\n"},
+      {{"-l", folder.File("f.txt"), "-s", "d"},
+       "arbolith: -s and -l go apart: grow the seed or an L-system file, not both\n" +
+           std::string(arbolith_test::kUsageLine)},
+      {{"-s", "d", "-d", "1", "--random-seed", "3"},
+       "arbolith: --random-seed goes with -l\n" + std::string(arbolith_test::kUsageLine)},
+      {{"-l", folder.File("f.txt"), "-d", "10001"},
+       "arbolith: -d with -l takes a whole number of steps from 0 to 10000\n" +
+           std::string(arbolith_test::kUsageLine)},
+      {{"-l", folder.File("f.txt"), "-d", "16", "-o", folder.File("p.glb")},
+       "arbolith: '" + folder.File("p.glb") +
+           "': the plant's 43,046,721 segments do not fit a .glb (4 GiB at most)\n" +
+           std::string(arbolith_test::kUsageLine)},
+      {{"-l", folder.File("f.txt"), "--random-seed", "18446744073709551616"},
+       "arbolith: --random-seed takes a whole number from 0 to 18446744073709551615\n" +
+           std::string(arbolith_test::kUsageLine)},
+  };
+  for (const auto& l : lines) {
+    SCOPED_TRACE(l.told);
+    const Outcome o = RunWith(folder.Path(), "", 20000, arbolith_test::WithArguments(l.arguments));
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.errors, l.told);
+    EXPECT_FALSE(std::filesystem::exists(folder.File("Plant.inc")));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("p.glb")));
+  }
+}
+
+const char kBush[] =
+    "n = 6\ndelta = 22.5\naxiom: F\n"
+    "F -> F[+F]F[-F]F : 0.33\nF -> F[+F]F : 0.33\nF -> F[-F]F : 0.34\n";
+
+TEST(LSystemRun, AStochasticPlantIsTheSeedsOnEveryProcessorCount) {
+  TempFolder folder;
+  Write(folder.File("bush.txt"), kBush);
+  std::string first;
+  for (const bool one : {true, false}) {
+    Options options = arbolith_test::WithArguments(
+        {"-l", folder.File("bush.txt"), "--random-seed", "7", "-o", folder.File("b.inc")});
+    options.one_processor = one;
+    const Outcome o = RunWith(folder.Path(), "", 20000, options);
+    ASSERT_EQ(o.status, 0);
+    const std::string plant = ReadFile(folder.File("b.inc"));
+    EXPECT_GT(plant.size(), 10000u);
+    if (first.empty()) first = o.console + plant;
+    EXPECT_EQ(o.console + plant, first);
+  }
+  Options options = arbolith_test::WithArguments({"-l", folder.File("bush.txt"), "--random-seed=8"});
+  const Outcome other = RunWith(folder.Path(), "", 20000, options);
+  ASSERT_EQ(other.status, 0);
+  EXPECT_NE(other.console + ReadFile(folder.File("Plant.inc")), first);
+}
+
+TEST(LSystemRun, AStopEndsInAWholeFileAndAFullDiskFails) {
+  TempFolder folder;
+  Write(folder.File("fig.txt"), "n = 16\ndelta = 20\naxiom: X\nX -> F[+X]F[-X]+X\nF -> FF\n");
+  {
+    // A stop once the plant is some megabytes under way: the records so
+    // far, whole, and the brace; the program ends by the signal.
+    Options options =
+        arbolith_test::WithArguments({"-q", "-l", folder.File("fig.txt"), "-o", folder.File("p.inc")});
+    arbolith_test::Program p(folder.Path(), options);
+    p.EndInput();
+    std::error_code error;
+    for (int i = 0; i < 20000; ++i) {
+      if (std::filesystem::file_size(folder.File("p.inc"), error) > 4000000 && !error) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(p.SendSignal(SIGINT));
+    const Outcome o = p.Finish(20000);
+    EXPECT_EQ(o.signal, SIGINT);
+    std::string scene = ReadFile(folder.File("p.inc"));
+    // The palette after the header, then records as a seed's plant has them.
+    const std::string palette_end = "   #end #end\r\n";
+    const std::size_t end = scene.find(palette_end);
+    ASSERT_NE(end, std::string::npos);
+    scene.erase(arbolith_test::kHeader.size(), end + palette_end.size() - arbolith_test::kHeader.size());
+    EXPECT_EQ(arbolith_test::SceneFault(scene), "") << scene.size() << " bytes";
+    EXPECT_GT(scene.size(), 4000000u);
+    EXPECT_LT(scene.size(), 800000000u);  // well short of the whole plant
+  }
+  {
+    // A full disk: told, status 1, and the echo still whole.
+    std::filesystem::create_symlink("/dev/full", folder.File("full.inc"));
+    Write(folder.File("small.txt"), kRightAngles);
+    const Outcome o = RunWith(folder.Path(), "", 20000,
+                              arbolith_test::WithArguments(
+                                  {"-l", folder.File("small.txt"), "-o", folder.File("full.inc")}));
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.console, "F[+F]F[+F[+F]F]F[+F]F\n");
+    EXPECT_NE(o.errors.find("No space left on device"), std::string::npos) << o.errors;
+  }
+}
+
+}  // namespace
