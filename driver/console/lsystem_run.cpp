@@ -216,7 +216,9 @@ int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink&
                     memory);
 
   Dropped dropped;
-  const bool echoed = !line.quiet && !to_standard_output;
+  // A standard output that was closed has the null device in its place:
+  // an echo there reaches nobody.
+  const bool echoed = !line.quiet && !to_standard_output && !StandardOutputWasClosed();
   Console console(&in, echoed ? &out : static_cast<ByteSink*>(&dropped));
   if (!console.Ready()) {
     Complain("not enough memory");

@@ -197,8 +197,7 @@ TEST(Limits, EveryRefusedThreadFallsBackToTheSameBytes) {
 // program says so in words as a run does, never by the C++ runtime's abort.
 TEST(Limits, ACommandLineAnsweredShortOfMemoryEndsInWords) {
   if (!arbolith_test::LimitsBindTheProgramAlone()) GTEST_SKIP() << "the limit would bind more than the program";
-  const std::string usage =
-      "Usage: arbolith [-s SEED -d DEPTH [-q]] [-o FILE]... | --help | --version\n";
+  const std::string usage = arbolith_test::kUsageLine;
   struct Case {
     std::vector<std::string> arguments;
     int status;

@@ -252,4 +252,38 @@ TEST(LSystemRun, AStopEndsInAWholeFileAndAFullDiskFails) {
   }
 }
 
+// An L-system run whose every file failed while it grew, and whose echo
+// nobody reads (-q, or a standard output that was closed), ends at once
+// with status 1, as a seed's run does: 2^60 segments for nobody would
+// never end.
+TEST(LSystemRun, ARunWhoseEveryOutputFailedEndsAtOnce) {
+  TempFolder folder;
+  Write(folder.File("big.txt"), "n = 60\ndelta = 20\naxiom: F\nF -> FF\n");
+  struct Case {
+    const char* why;
+    std::vector<std::string> arguments;
+    arbolith_test::Stdout out;
+  } const cases[] = {
+      {"quiet", {"-q", "-l", folder.File("big.txt"), "-o", "a.inc"}, arbolith_test::Stdout::kPipe},
+      {"an echo on a standard output that was closed",
+       {"-l", folder.File("big.txt"), "-o", "a.inc"},
+       arbolith_test::Stdout::kClosedDescriptor},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Options options = arbolith_test::WithArguments(c.arguments);
+    options.out = c.out;
+    options.file_size_limit = 100 * 1024;
+    options.wall_limit_ms = 20000;
+    const Outcome o = RunWith(folder.Path(), "", 20000, options);
+    EXPECT_FALSE(o.timed_out);
+    EXPECT_EQ(o.signal, 0);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.console, "");
+    EXPECT_EQ(o.errors,
+              "arbolith: this plant has 1,152,921,504,606,846,976 segments: about 111 EB in "
+              "a.inc\narbolith: a.inc: File too large\n");
+  }
+}
+
 }  // namespace
