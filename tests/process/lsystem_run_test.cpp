@@ -4,7 +4,9 @@
 // not grow with the plant.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -283,6 +285,48 @@ TEST(LSystemRun, ARunWhoseEveryOutputFailedEndsAtOnce) {
     EXPECT_EQ(o.errors,
               "arbolith: this plant has 1,152,921,504,606,846,976 segments: about 111 EB in "
               "a.inc\narbolith: a.inc: File too large\n");
+  }
+}
+
+// A stop while the L-system is still being read (standard input, or a
+// FIFO, left open by a writer that sends nothing; a FIFO that waits for
+// its writer) ends the run by the signal, as at the dialogue's prompts,
+// without a word against the file: its reading was cut, not faulty.
+TEST(LSystemRun, AStopWhileTheFileIsReadEndsByTheSignalAlone) {
+  struct Case {
+    const char* why;
+    const char* file;  // "-", or a FIFO made in the folder
+    bool writer;       // the FIFO has a writer, which sends nothing
+  } const cases[] = {
+      {"standard input", "-", false},
+      {"a FIFO whose writer sends nothing", "in.txt", true},
+      {"a FIFO with no writer yet", "in.txt", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempFolder folder;
+    const bool fifo = std::string(c.file) != "-";
+    int writer = -1;
+    if (fifo) {
+      ASSERT_EQ(mkfifo(folder.File(c.file).c_str(), 0644), 0);
+      // Read and write, so that the open needs no reader and holds none.
+      if (c.writer) {
+        writer = open(folder.File(c.file).c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(writer, 0);
+      }
+    }
+    Options options = arbolith_test::WithArguments(
+        {"-q", "-l", fifo ? folder.File(c.file) : "-", "-o", folder.File("p.inc")});
+    arbolith_test::Program p(folder.Path(), options);
+    usleep(300000);  // it waits for the file
+    ASSERT_TRUE(p.Running());
+    ASSERT_TRUE(p.SendSignal(SIGINT));
+    const Outcome o = p.Finish(10000);
+    EXPECT_FALSE(o.timed_out);
+    EXPECT_EQ(o.signal, SIGINT);
+    EXPECT_EQ(o.errors, "");
+    EXPECT_FALSE(std::filesystem::exists(folder.File("p.inc")));
+    if (writer >= 0) close(writer);
   }
 }
 
