@@ -222,9 +222,9 @@ int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink&
                     memory);
 
   Dropped dropped;
-  // A standard output that was closed has the null device in its place:
-  // an echo there reaches nobody.
-  const bool echoed = !line.quiet && !to_standard_output && !StandardOutputWasClosed();
+  // An echo into the null device, or where standard output was closed,
+  // reaches nobody.
+  const bool echoed = !line.quiet && !to_standard_output && !StandardOutputReachesNobody();
   Console console(&in, echoed ? &out : static_cast<ByteSink*>(&dropped));
   if (!console.Ready()) {
     Complain("not enough memory");

@@ -116,11 +116,11 @@ int main(int argc, char** argv) try {
   }
 
   Dropped dropped;
-  // A standard output that was closed has the null device in its place:
-  // an echo there reaches nobody, and a run whose files all failed must not
-  // grow its plant for it.
+  // An echo into the null device, or where standard output was closed,
+  // reaches nobody: a run whose files all failed must not grow its plant
+  // for it.
   const bool echo =
-      !line.quiet && !ToStandardOutput(line) && !arbolith::StandardOutputWasClosed();
+      !line.quiet && !ToStandardOutput(line) && !arbolith::StandardOutputReachesNobody();
   arbolith::Console console(&in, echo ? static_cast<arbolith::ByteSink*>(&out) : &dropped);
   if (!console.Ready()) {
     arbolith::Complain("not enough memory");

@@ -255,7 +255,8 @@ TEST(LSystemRun, AStopEndsInAWholeFileAndAFullDiskFails) {
 }
 
 // An L-system run whose every file failed while it grew, and whose echo
-// nobody reads (-q, or a standard output that was closed), ends at once
+// nobody reads (-q, a standard output that was closed or the null
+// device), ends at once
 // with status 1, as a seed's run does: 2^60 segments for nobody would
 // never end.
 TEST(LSystemRun, ARunWhoseEveryOutputFailedEndsAtOnce) {
@@ -270,6 +271,9 @@ TEST(LSystemRun, ARunWhoseEveryOutputFailedEndsAtOnce) {
       {"an echo on a standard output that was closed",
        {"-l", folder.File("big.txt"), "-o", "a.inc"},
        arbolith_test::Stdout::kClosedDescriptor},
+      {"an echo into the null device",
+       {"-l", folder.File("big.txt"), "-o", "a.inc"},
+       arbolith_test::Stdout::kNull},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
