@@ -12,7 +12,9 @@ export function addressOf(seed, depth) {
 
 // The request an address's fragment (its text after "#") names:
 // {seed, depth}, the depth "" when it names none; or {broken}, each thing
-// that cannot be read in words; or null for no fragment at all.
+// that cannot be read in words (a field given twice is one: which of the
+// two the link means is not for the page to guess); or null for no
+// fragment at all.
 export function readAddress(fragment) {
   if (!fragment) return null;
   const fields = new Map();
@@ -28,11 +30,21 @@ export function readAddress(fragment) {
       broken.push(`"${part}" has no "=" and no value`);
       continue;
     }
+    if (fields.has(key)) {
+      broken.push(`${key}= is given twice`);
+      continue;
+    }
+    let value;
     try {
-      fields.set(key, decodeURIComponent(part.slice(at + 1)));
+      value = decodeURIComponent(part.slice(at + 1));
     } catch {
       broken.push(`the ${key} "${part.slice(at + 1)}" is no valid percent-encoded UTF-8`);
+      continue;
     }
+    // A field of one line drops its line ends: "d\nd" would grow "dd",
+    // where the prompt reads the seed "d".
+    if (/[\r\n]/.test(value)) broken.push(`the ${key} "${part.slice(at + 1)}" holds a line end, which its field cannot`);
+    fields.set(key, value);
   }
   if (broken.length === 0 && !fields.has('seed')) broken.push('it names no seed');
   if (broken.length > 0) return { broken };
