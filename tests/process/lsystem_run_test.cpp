@@ -256,9 +256,8 @@ TEST(LSystemRun, AStopEndsInAWholeFileAndAFullDiskFails) {
 
 // An L-system run whose every file failed while it grew, and whose echo
 // nobody reads (-q, a standard output that was closed or the null
-// device), ends at once
-// with status 1, as a seed's run does: 2^60 segments for nobody would
-// never end.
+// device), ends at once with status 1, as a seed's run does: 2^60
+// segments for nobody would never end.
 TEST(LSystemRun, ARunWhoseEveryOutputFailedEndsAtOnce) {
   TempFolder folder;
   Write(folder.File("big.txt"), "n = 60\ndelta = 20\naxiom: F\nF -> FF\n");
