@@ -1,3 +1,5 @@
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -97,8 +99,17 @@ int main(int argc, char** argv) try {
     // A stop while the answer waited for room ends the program by it, as
     // at the dialogue; and an answer for a standard output that was closed
     // reached nobody.
+    const int refusal = errno;  // a refused write's, when status is 1
     arbolith::EndByStopSignal();
     if (status == 0 && arbolith::StandardOutputWasClosed()) return 1;
+    // A usage or version that standard output refused (a full disk, a
+    // closed pipe) is told, as -o - tells its failure: a status of 1 is
+    // never left unexplained.
+    if (status == 1) {
+      char told[256];
+      std::snprintf(told, sizeof told, "standard output: %s", std::strerror(refusal));
+      arbolith::Complain(told);
+    }
     return status;
   }
   // The command line read them whole: nothing is allocated for them.
