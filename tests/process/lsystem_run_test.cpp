@@ -221,10 +221,17 @@ TEST(LSystemRun, ARefusedFileOpensNothingAndTellsItsLineAndColumn) {
   // A file that is not there, and values the command line refuses.
   TempFolder folder;
   Write(folder.File("f.txt"), kRightAngles);
+  // 7 * 2^20 segments of six sides: a .glb of segments alone holds them,
+  // one of shapes (its indices its own) does not, whatever its triangles.
+  Write(folder.File("coloured.txt"), "n = 20\naxiom: 'FFFFFFF\nF -> FF\n");
   struct {
     std::vector<std::string> arguments;
     std::string told;
   } const lines[] = {
+      {{"-l", folder.File("coloured.txt"), "-o", folder.File("p.glb")},
+       "arbolith: '" + folder.File("p.glb") +
+           "': the plant's 7,340,032 segments do not fit a .glb (4 GiB at most)\n" +
+           std::string(arbolith_test::kUsageLine)},
       {{"-l", folder.File("none.txt")},
        "arbolith: " + folder.File("none.txt") + ": No such file or directory\n"},
       {{"-l", folder.File("f.txt"), "-s", "d"},
