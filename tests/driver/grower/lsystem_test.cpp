@@ -44,10 +44,20 @@ std::string Grow(const std::string& file, int steps = -1, std::uint64_t seed = 1
   return echo.text;
 }
 
+// "v+v*(" levels times, then "v+v*v" and the closing parentheses: each
+// level leaves two values on the stack for their operators, so the stack
+// grows twice as fast as the nesting.
+std::string Waiting(int levels, const std::string& v) {
+  std::string e;
+  for (int i = 0; i < levels; ++i) e += v + "+" + v + "*(";
+  e += v + "+" + v + "*" + v;
+  return e + std::string(static_cast<std::size_t>(levels), ')');
+}
+
 TEST(LSystem, GrowsTheWordsWrittenDown) {
   struct {
     const char* name;
-    const char* file;
+    std::string file;
     const char* word;
   } const cases[] = {
       {"Fig. 1.24d, n = 2",
@@ -96,6 +106,7 @@ TEST(LSystem, GrowsTheWordsWrittenDown) {
       {"the first plain production of one condition is used", "n = 1\naxiom: A\nA -> B\nA -> C\n",
        "B"},
       {"a probability of 1 chooses always", "n = 2\naxiom: A\nA (1) -> AB\n", "ABB"},
+      {"63 values waiting on the stack", "n = 0\naxiom: F(" + Waiting(30, "1") + ")\n", "F(32)"},
       {"counts of parameters are predecessors apart",
        "n = 1\naxiom: A A(1) A(1,2)\nA -> X\nA(a) -> Y(a)\nA(a,b) -> Z(b)\n", "XY(1)Z(2)"},
   };
@@ -175,6 +186,11 @@ TEST(LSystem, RefusesBadFilesAtTheirLineAndColumn) {
       {"tropism: 0, -1, 0\naxiom: F\n", "refused 1:16: tropism takes four values: Tx, Ty, Tz, e"},
       {"axiom: F(((((((((((((((((((((((((((((((((((((((((((((((((((1)))))))))))))))))))))))))))))))))))))))))))))))))))\n",
        "refused 1:58: the expression nests too deeply"},
+      // Values waiting for their operators: 65 on a stack of 64, read as a
+      // constant and as a parameter's expression walked later.
+      {"axiom: F(" + Waiting(31, "1") + ")\n", "refused 1:169: the expression nests too deeply"},
+      {"n = 1\naxiom: A(1)\nA(x) -> B(" + Waiting(31, "x") + ")\n",
+       "refused 3:170: the expression nests too deeply"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file.substr(0, 60));
