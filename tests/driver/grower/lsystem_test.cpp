@@ -152,6 +152,12 @@ TEST(LSystem, RefusesBadFilesAtTheirLineAndColumn) {
       {std::string("axiom: F\0F\n", 11), "refused 1:9: a NUL byte: the file is not text"},
       {"\x89PNG\r\n\x1a\n", "refused 1:1: bytes that are not UTF-8: the file is not text"},
       {"axiom: F\x01\n", "refused 1:9: a control byte 0x01: the file is not text"},
+      // Not text even in a comment: DEL, and lead bytes of no UTF-8 form.
+      {"axiom: F\x7f\n", "refused 1:9: a control byte 0x7f: the file is not text"},
+      {"axiom: F\n# \x7f\n", "refused 2:3: a control byte 0x7f: the file is not text"},
+      {"axiom: F\n# \xff\x80\x80\n", "refused 2:3: bytes that are not UTF-8: the file is not text"},
+      {"axiom: F\n# \xf5\x80\x80\x80\n", "refused 2:3: bytes that are not UTF-8: the file is not text"},
+      {"axiom: F\n# \xf8\x88\x80\x80\x80\n", "refused 2:3: bytes that are not UTF-8: the file is not text"},
       {"axiom: F\xc3\xa9\n", "refused 1:9: a character outside ASCII, which only a comment may hold"},
       {"axiom: F\nA < B -> C\n", "refused 2:3: context-sensitive productions are not read yet"},
       {"axiom: F\nA > B : * -> C\n", "refused 2:3: context-sensitive productions are not read yet"},
