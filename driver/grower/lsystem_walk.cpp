@@ -54,19 +54,24 @@ const Production* LSystemWalk::Choose(const Rule& rule, int step, std::uint64_t 
   return &rule.choices[i];
 }
 
-bool LSystemWalk::Put(const Module& m) {
-  sink_.PutModule(m);
-  if (watch_ == nullptr) return true;
-  bool ask = ++since_asked_ == kAskEveryModules;
-  if (m.letter == 'F' && ++drawn_ % GrowthWatch::kEvery == 0) ask = true;
-  if (!ask) return true;
+bool LSystemWalk::Ask() {
   since_asked_ = 0;
   if (watch_->Proceed(drawn_)) return true;
   stopped_ = true;
   return false;
 }
 
+bool LSystemWalk::Put(const Module& m) {
+  sink_.PutModule(m);
+  if (watch_ != nullptr && m.letter == 'F' && ++drawn_ % GrowthWatch::kEvery == 0) return Ask();
+  return true;
+}
+
 bool LSystemWalk::Visit(const Module& m, int step) {
+  // Counted here, not where modules are handed on: a word whose modules
+  // are erased at the last steps hands on nothing for as long as its tree
+  // takes to walk.
+  if (watch_ != nullptr && ++since_asked_ == kAskEveryModules && !Ask()) return false;
   for (;;) {
     if (step == steps_) return Put(m);
     const Rules& rules = system_.RulesOf(m.letter, m.count);

@@ -34,7 +34,7 @@ class LSystemWalk {
  public:
   // steps: n, 0 to kMostSteps. watch, when given, is asked every
   // GrowthWatch::kEvery segments (modules "F" handed on), and every 65,536
-  // modules, whether to go on.
+  // modules walked (handed on, rewritten or erased), whether to go on.
   LSystemWalk(const LSystem& system, int steps, std::uint64_t random_seed, ModuleSink& sink,
               Memory& memory = HeapMemory(), GrowthWatch* watch = nullptr);
   ~LSystemWalk();
@@ -62,6 +62,7 @@ class LSystemWalk {
   // Walks module m of step; false when the watch said to stop.
   bool Visit(const Module& m, int step);
   bool Put(const Module& m);
+  bool Ask();  // the watch: false, and stopped_, when it says to stop
   const Production* Choose(const Rule& rule, int step, std::uint64_t index) const;
 
   const LSystem& system_;
@@ -75,7 +76,7 @@ class LSystemWalk {
   // For a stochastic system: the modules of each step's word met so far.
   std::uint64_t* counters_ = nullptr;
   std::uint64_t drawn_ = 0;
-  std::uint32_t since_asked_ = 0;  // modules handed on since the watch was asked
+  std::uint32_t since_asked_ = 0;  // modules walked since the watch was asked
   bool stopped_ = false;
 };
 

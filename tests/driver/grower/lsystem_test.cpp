@@ -305,4 +305,31 @@ TEST(LSystem, ForeseesTheSegmentsOfTheWord) {
   }
 }
 
+// A watch that says to stop the first time it is asked.
+class StopAtOnce final : public arbolith::GrowthWatch {
+ public:
+  int asked = 0;
+  bool Proceed(std::uint64_t) override {
+    ++asked;
+    return false;
+  }
+};
+
+TEST(LSystem, AWalkThatHandsNothingOnStillAsksItsWatch) {
+  // 2^20 modules rewritten and then erased: the word of step n is empty,
+  // but the walk takes as long as its tree, and a stop must reach it.
+  const std::string file = "n = 21\naxiom: A(0)\nA(x) : x < 20 -> A(x+1)A(x+1)\nA(x) : x >= 20 ->\n";
+  arbolith::LSystem system;
+  arbolith::ReadError error;
+  ASSERT_TRUE(arbolith::ReadLSystem(file.data(), file.size(), &system, &error)) << error.message;
+  TextEcho echo;
+  arbolith::WordEcho word(echo);
+  StopAtOnce watch;
+  arbolith::LSystemWalk walk(system, system.steps, 1, word, arbolith::HeapMemory(), &watch);
+  ASSERT_TRUE(walk.Reserve());
+  walk.Walk();
+  EXPECT_EQ(watch.asked, 1);
+  EXPECT_TRUE(walk.Stopped());
+}
+
 }  // namespace
