@@ -112,8 +112,15 @@ TEST(LSystemRun, ARefusedFileOpensNothingAndTellsItsLineAndColumn) {
            std::string(arbolith_test::kUsageLine)},
       {{"-s", "d", "-d", "1", "--random-seed", "3"},
        "arbolith: --random-seed goes with -l\n" + std::string(arbolith_test::kUsageLine)},
+      // -d with -l counts steps, 0 to 10000, never the seed's depth.
       {{"-l", folder.File("f.txt"), "-d", "10001"},
-       "arbolith: -d with -l takes a whole number of steps from 0 to 10000\n" +
+       "arbolith: the depth '10001' is past 10000: give a whole number from 0 to 10000\n" +
+           std::string(arbolith_test::kUsageLine)},
+      {{"-d", "-1", "-l", folder.File("f.txt")},
+       "arbolith: the depth '-1' is not digits alone: give a whole number from 0 to 10000\n" +
+           std::string(arbolith_test::kUsageLine)},
+      {{"-d", "40000", "-l", folder.File("f.txt")},
+       "arbolith: the depth '40000' is past 10000: give a whole number from 0 to 10000\n" +
            std::string(arbolith_test::kUsageLine)},
       {{"-l", folder.File("f.txt"), "-d", "16", "-o", folder.File("p.glb")},
        "arbolith: '" + folder.File("p.glb") +
