@@ -165,6 +165,18 @@ TEST(LSystemRun, AStochasticPlantIsTheSeedsOnEveryProcessorCount) {
   EXPECT_NE(other.console + ReadFile(folder.File("Plant.inc")), first);
 }
 
+TEST(LSystemRun, ABoundBeyondCountingIsToldAsUnknown) {
+  // Its bound is past 2^64 segments, its plant two: neither a count nor a
+  // size is told as the plant's.
+  TempFolder folder;
+  Write(folder.File("f.txt"), "n = 100\naxiom: A(0)\nA(x) : x < 1 -> A(x+1)A(x+1)\nA(x) : x >= 1 -> F\n");
+  const Outcome o = RunWith(folder.Path(), "", 20000,
+                            arbolith_test::WithArguments({"-l", folder.File("f.txt")}));
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.console, "FF\n");
+  EXPECT_EQ(o.errors, "arbolith: this plant has an unknown number of segments\n");
+}
+
 TEST(LSystemRun, AStopEndsInAWholeFileAndAFullDiskFails) {
   TempFolder folder;
   Write(folder.File("fig.txt"), "n = 16\ndelta = 20\naxiom: X\nX -> F[+X]F[-X]+X\nF -> FF\n");

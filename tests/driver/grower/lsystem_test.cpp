@@ -294,6 +294,9 @@ TEST(LSystem, ForeseesTheSegmentsOfTheWord) {
       {"n=1\naxiom: FA(1)\nA(x) : x > 1 -> FFF\n", 1, "at most 4 segments"},
       {kStochastic, 1, "at most 4 segments"},
       {"axiom: AF\nA -> \n", 3, "1 segment"},
+      // A bound past 2^64 - 1 of a plant of two segments.
+      {"axiom: A(0)\nA(x) : x < 1 -> A(x+1)A(x+1)\nA(x) : x >= 1 -> F\n", 100,
+       "an unknown number of segments"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
