@@ -64,6 +64,13 @@ class LSystemWalk {
   bool Put(const Module& m);
   bool Ask();  // the watch: false, and stopped_, when it says to stop
   const Production* Choose(const Rule& rule, int step, std::uint64_t index) const;
+  // For a stochastic system: a module kept as it is from step from to the
+  // last, counted in each of those words; and the index in the word of
+  // step of the module met there now, counted. Each costs the logarithm of
+  // the steps, not their number: a word that keeps many modules over many
+  // steps would otherwise take their product.
+  void Keep(int from);
+  std::uint64_t IndexAt(int step);
 
   const LSystem& system_;
   int steps_;
@@ -73,8 +80,13 @@ class LSystemWalk {
   GrowthWatch* watch_;
   Frame* frames_ = nullptr;  // steps_ of them
   int depth_ = 0;            // frames in use
-  // For a stochastic system: the modules of each step's word met so far.
+  // For a stochastic system: the modules of each step's word met so far
+  // and rewritten or erased there, steps_ of them; and a Fenwick tree of
+  // those kept as they are, by the step they were kept from (kept_[1] to
+  // kept_[steps_], in the same block): the index at step k is the first
+  // count plus the kept from steps 0 to k.
   std::uint64_t* counters_ = nullptr;
+  std::uint64_t* kept_ = nullptr;
   std::uint64_t drawn_ = 0;
   std::uint32_t since_asked_ = 0;  // modules walked since the watch was asked
   bool stopped_ = false;

@@ -262,6 +262,59 @@ TEST(LSystem, ChoosesByTheSeedTheStepAndTheIndexAlone) {
   EXPECT_NE(Grow(kStochastic, 5, 1), Grow(kStochastic, 5, 2));
 }
 
+// A stochastic system with conditions, rewritten word by word as above:
+// A(x) grows while x < 3, B(x) is chosen into C or D once x > 1 and kept
+// until then, and A(3) is kept, no condition holding for it.
+const char kChosenUnderConditions[] =
+    "axiom: A(0)\n"
+    "A(x) : x < 3 -> B(x)A(x+1) : 0.5\nA(x) : x < 3 -> A(x+1)[B(x+1)] : 0.5\n"
+    "B(x) : x > 1 -> C : 0.25\nB(x) : x > 1 -> D : 0.75\n";
+
+std::string RewrittenUnderConditions(int steps, std::uint64_t seed) {
+  struct Token {
+    char letter;
+    int x;  // -1: none
+  };
+  std::vector<Token> w{{'A', 0}};
+  for (int k = 0; k < steps; ++k) {
+    std::vector<Token> next;
+    for (std::size_t i = 0; i < w.size(); ++i) {
+      const double u = arbolith::ChoiceOf(seed, static_cast<std::uint64_t>(k), i);
+      const Token t = w[i];
+      if (t.letter == 'A' && t.x < 3) {
+        if (u < 0.5) {
+          next.insert(next.end(), {{'B', t.x}, {'A', t.x + 1}});
+        } else {
+          next.insert(next.end(), {{'A', t.x + 1}, {'[', -1}, {'B', t.x + 1}, {']', -1}});
+        }
+      } else if (t.letter == 'B' && t.x > 1) {
+        next.push_back({u < 0.25 ? 'C' : 'D', -1});
+      } else {
+        next.push_back(t);
+      }
+    }
+    w = next;
+  }
+  std::string text;
+  for (const Token& t : w) {
+    text += t.letter;
+    if (t.x >= 0) text += "(" + std::to_string(t.x) + ")";
+  }
+  return text;
+}
+
+TEST(LSystem, ChoosesUnderConditionsByTheIndexOfEveryModule) {
+  // Every module counts in each word's indices, those no condition holds
+  // for included, whatever step they were kept from.
+  for (const std::uint64_t seed : {1ull, 2ull, 3ull, 4ull, 5ull, 6ull}) {
+    SCOPED_TRACE(seed);
+    for (int n = 0; n <= 7; ++n) {
+      SCOPED_TRACE(n);
+      EXPECT_EQ(Grow(kChosenUnderConditions, n, seed), RewrittenUnderConditions(n, seed));
+    }
+  }
+}
+
 TEST(LSystem, ChoicesAreUnrelatedFromSeedToSeed) {
   // Of 20,000 choices, about half below 0.5 in each seed, and the two
   // seeds agreeing about half of the time: a mix that kept the seed's low
