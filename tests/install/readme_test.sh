@@ -50,12 +50,16 @@ options=$(grep -oE '(^|[^-])arbolith( +(-[a-zA-Z-]+|[^-|#`)][^ |#`)]*))*' "$read
 for option in $options; do
   grep -qE -- "(^|[ ,])$option([ ,=]|$)" <<<"$help" || fail "the README names $option, which --help does not"
 done
+# The sections cut once: a grep -q that stops reading a sed's output leaves
+# the sed to die by SIGPIPE, which pipefail took for a failed search.
+options_section=$(sed -n '/^\.SH OPTIONS/,/^\.SH [A-Z]/p' <<<"$manual")
+signals_section=$(sed -n '/^\.SH SIGNALS/,/^\.SH [A-Z]/p' <<<"$manual")
 for option in $(grep -oE -- '--[a-z][a-z-]*' <<<"$help" | sort -u); do
-  sed -n '/^\.SH OPTIONS/,/^\.SH [A-Z]/p' <<<"$manual" | grep -qE -- "^\.[A-Z]{1,2} .*$option( |\"|\$)" \
+  grep -qE -- "^\.[A-Z]{1,2} .*$option( |\"|\$)" <<<"$options_section" \
     || fail "--help names $option, which the manual page's OPTIONS does not"
 done
 for signal in $(grep -oE 'SIG[A-Z]+' "$readme" | sort -u); do
-  sed -n '/^\.SH SIGNALS/,/^\.SH [A-Z]/p' <<<"$manual" | grep -qw "$signal" || fail "the README names $signal, which the manual page's SIGNALS does not"
+  grep -qw "$signal" <<<"$signals_section" || fail "the README names $signal, which the manual page's SIGNALS does not"
 done
 
 # Every link of the README leads to a file of the tree, and to a heading
