@@ -164,13 +164,24 @@ export class PlantView {
   // ahead; the view makes its own when it wants another stride. lowest:
   // their lowestPoint() (ground.js), where the ground goes; null puts it
   // under the box.
-  show(segments, count, bounds, sketch = null, lowest = null) {
+  // keepCamera: the camera stays where the user left it (the same plant
+  // grown again with a constant changed), the ground and the light moved
+  // to the new plant.
+  show(segments, count, bounds, sketch = null, lowest = null, keepCamera = false) {
     this.segments = segments;
     this.count = count;
     this.sides = sidesFor(count);
     this.sketch = sketch;
     this.frame = frameOf(bounds, lowest);
+    const position = this.camera.position.clone();
+    const target = this.controls.target.clone();
     this.reset();
+    if (keepCamera) {
+      this.camera.position.copy(position);
+      this.controls.target.copy(target);
+      this.controls.update();
+      this.invalidate();
+    }
   }
 
   // The camera where the render puts it.

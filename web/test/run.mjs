@@ -9,7 +9,8 @@ import { closeSync, mkdtempSync, openSync, readFileSync, rmSync, writeFileSync, 
 import { tmpdir } from 'node:os';
 import { createRequire } from 'node:module';
 import { launch, openPage, serve, serveModules, watchErrors } from './browser.mjs';
-import { runNative, runNativeMeshes, echoOf } from './native.mjs';
+import { runNative, runNativeMeshes, runNativeLSystem, echoOf } from './native.mjs';
+import { FIGURES, REFUSALS } from './lsystems.mjs';
 import { canvasPixels, differing, download, downloadAt, drawn, grow, handedOver, handOvers, settled, state } from './page.mjs';
 import { DIALOGUES } from './dialogues.mjs';
 import { checkGlb, checkObj } from './mesh.mjs';
@@ -1049,6 +1050,135 @@ if (engine) {
     }
   });
 }
+
+// L-system mode. One growth a figure: by turns from the editor and from a
+// link, each giving the console's echo, Plant.inc, .glb and .obj.
+async function growLSystemAt(page, figure, byLink) {
+  await page.evaluate(() => {
+    document.body.dataset.state = 'idle';
+  });
+  if (byLink) {
+    const hash = `#lsystem=${encodeURIComponent(figure.text)}&n=&random-seed=${encodeURIComponent(figure.randomSeed ?? '1')}`;
+    await page.evaluate((h) => {
+      location.hash = h;
+    }, hash);
+  } else {
+    await page.click('#mode-lsystem');
+    await page.fill('#lsystem', figure.text);
+    await page.fill('#lsystem-n', '');
+    await page.fill('#random-seed', figure.randomSeed ?? '1');
+    await page.click('#grow');
+  }
+  return settled(page);
+}
+
+test('L-system mode: the book\'s figures, from the editor and from a link, give the console\'s echo, Plant.inc, .glb and .obj', async () => {
+  const page = await openPage(browser, pageFile);
+  const failures = [];
+  for (const [i, figure] of FIGURES.entries()) {
+    const byLink = i % 2 === 1;
+    const how = `${figure.name} ${byLink ? 'from a link' : 'from the editor'}`;
+    try {
+      const expected = runNativeLSystem(native, figure.text, figure.randomSeed ?? '1');
+      const end = await growLSystemAt(page, figure, byLink);
+      check(end === 'done', `ended ${end}: ${await page.textContent('#message')}`);
+      // What the fields show is the plant shown.
+      check((await page.inputValue('#lsystem')) === figure.text, 'the editor shows another text');
+      check(await page.isVisible('#lsystem'), 'the editor is not shown');
+      sameBytes(await download(page, '#download-echo'), expected.echo, 'the echo');
+      sameBytes(await download(page, '#download-inc'), expected.inc, 'Plant.inc');
+      sameBytes(await download(page, '#download-glb'), expected.glb, 'the .glb');
+      sameBytes(await download(page, '#download-obj'), expected.obj, 'the .obj');
+    } catch (error) {
+      failures.push(`${how}: ${error.message}`);
+    }
+  }
+  check(page.errors.length === 0, page.errors.join('; '));
+  await page.context().close();
+  check(failures.length === 0, failures.join('\n      '));
+});
+
+test('L-system mode: each refusal gives the console\'s message, marks its line and column, and keeps the plant shown', async () => {
+  const page = await openPage(browser, pageFile);
+  const failures = [];
+  check((await growLSystemAt(page, FIGURES[0], false)) === 'done', 'the first figure did not grow');
+  const shownAddress = await page.evaluate(() => location.hash);
+  const before = await download(page, '#download-inc');
+  for (const refusal of REFUSALS) {
+    try {
+      const told = runNativeLSystem(native, refusal.text).refused;
+      check(told !== undefined, 'the console grew it');
+      const [, line, column, message] = told.match(/^arbolith: plant\.ls:(\d+):(\d+): (.*)\n$/);
+      await page.fill('#lsystem', refusal.text);
+      await page.evaluate(() => {
+        document.body.dataset.state = 'idle';
+      });
+      await page.click('#grow');
+      check((await settled(page)) === 'error', `ended ${await state(page)}`);
+      const said = await page.textContent('#message');
+      check(said.includes(`line ${line}, column ${column}: ${message}`), `the message is "${said}", the console's "${told.trim()}"`);
+      const mark = await page.textContent('#lsystem-mark');
+      check(mark.includes(`line ${line}, column ${column}`), `the mark is "${mark}"`);
+      check((await page.textContent('#fields-note')).includes('Not the plant shown'), 'no note that the editor is not the plant shown');
+      check((await page.evaluate(() => location.hash)) === shownAddress, 'the address left the plant shown');
+      sameBytes(await download(page, '#download-inc'), before, 'the plant shown\'s Plant.inc');
+    } catch (error) {
+      failures.push(`${refusal.name}: ${error.message}`);
+    }
+  }
+  // A field the console would refuse on its command line.
+  await page.fill('#lsystem', FIGURES[0].text);
+  await page.fill('#lsystem-n', '10001');
+  await page.click('#grow');
+  check((await settled(page)) === 'error', 'n = 10001 was grown');
+  check((await page.textContent('#message')).includes('n takes a whole number of steps from 0 to 10000'), await page.textContent('#message'));
+  check(page.errors.length === 0, page.errors.join('; '));
+  await page.context().close();
+  check(failures.length === 0, failures.join('\n      '));
+});
+
+test('L-system mode: choosing the mode in force changes nothing, and the seed mode comes back as it was', async () => {
+  const page = await openPage(browser, pageFile, '#seed=d%5Bld%5Dd&depth=3');
+  check((await settled(page)) === 'done', 'not grown');
+  const look = () => page.evaluate(() => [location.hash, document.getElementById('seed').value, document.getElementById('depth').value,
+    document.getElementById('message').textContent, document.getElementById('seed').offsetParent !== null].join('|'));
+  const seedLook = await look();
+  await page.click('#mode-seed');
+  check((await look()) === seedLook, `#mode-seed again changed ${seedLook} to ${await look()}`);
+  await page.click('#mode-lsystem');
+  check(await page.isVisible('#lsystem'), 'no editor');
+  check(!(await page.isVisible('#seed')), 'the seed field is still shown');
+  const editor = await page.inputValue('#lsystem');
+  await page.click('#mode-lsystem');
+  check((await page.inputValue('#lsystem')) === editor && (await page.isVisible('#lsystem')), '#mode-lsystem again changed the editor');
+  await page.click('#mode-seed');
+  check((await look()) === seedLook, `back in the seed mode, ${await look()} for ${seedLook}`);
+  check(page.errors.length === 0, page.errors.join('; '));
+  await page.context().close();
+});
+
+test('L-system mode: on a phone (390x844) with the editor open the view keeps 45% of the height, nothing scrolls sideways, and axe-core finds nothing', async () => {
+  const page = await openPage(browser, pageFile, '', null, null, { width: 390, height: 844 });
+  check((await growLSystemAt(page, FIGURES[3], false)) === 'done', 'not grown');
+  const m = await page.evaluate(() => ({
+    view: document.getElementById('view').getBoundingClientRect().height,
+    height: innerHeight,
+    scroll: document.documentElement.scrollWidth,
+    width: document.documentElement.clientWidth,
+  }));
+  check(m.view >= 0.45 * m.height, `the view is ${m.view} px of ${m.height}`);
+  check(m.scroll <= m.width, `the page is ${m.scroll} px wide in ${m.width}`);
+  const failures = (await axeViolations(page)).map((v) => `a plant: ${v}`);
+  await page.fill('#lsystem', REFUSALS[1].text);
+  await page.click('#grow');
+  await settled(page);
+  for (const v of await axeViolations(page)) failures.push(`an error: ${v}`);
+  const after = await page.evaluate(() => document.documentElement.scrollWidth <= document.documentElement.clientWidth);
+  check(after, 'the refusal\'s mark scrolls the page sideways');
+  check(page.errors.length === 0, page.errors.join('; '));
+  await page.context().close();
+  check(failures.length === 0, failures.join('\n      '));
+});
 
 // --only PATTERN runs the tests whose names match it.
 const onlyAt = args.indexOf('--only');
