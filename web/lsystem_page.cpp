@@ -1,6 +1,7 @@
 #include "web/lsystem_page.h"
 
 #include <memory>
+#include <utility>
 
 #include "driver/grower/lsystem_growth.h"
 #include "driver/grower/lsystem_reader.h"
@@ -91,10 +92,13 @@ PageMesh ExportLSystemForPage(const LSystemRequest& request, MeshFormat format, 
   PageMesh out;
   const std::uint64_t most = MostForMeshes(request.forecast, format == MeshFormat::kGlb);
   std::unique_ptr<MeshWriter> writer;
+  ShapeSink* shapes = nullptr;  // the .obj takes the polygons, as the console's does
   if (format == MeshFormat::kGlb) {
     writer = std::make_unique<GlbWriter>(file, most);
   } else {
-    writer = std::make_unique<ObjWriter>(file, most);
+    auto obj = std::make_unique<ObjWriter>(file, most, PageObjOptions());
+    shapes = obj.get();
+    writer = std::move(obj);
   }
   if (!writer->Ready() || !writer->Begin()) {
     out.starved = !writer->Ready();
@@ -103,7 +107,7 @@ PageMesh ExportLSystemForPage(const LSystemRequest& request, MeshFormat format, 
   }
   Counter counter(*writer);
   MeshLimit watch_limit(limit, watch);
-  out.starved = GrowLSystem(*request.system, request.steps, request.random_seed, counter, nullptr,
+  out.starved = GrowLSystem(*request.system, request.steps, request.random_seed, counter, shapes,
                             nullptr, HeapMemory(), &watch_limit) == Walked::kStarved;
   out.stopped = watch_limit.Stopped();
   if (out.starved) writer->Abandon();  // a part of the plant is never offered as a .glb of it

@@ -132,13 +132,24 @@ int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink&
   SceneWriter scene(stream, FormsHere(), memory, FormersHere(meshes));
   SegmentFanOut fan;
   if (meshes && scenes) fan.Add(scene);
+  // The polygons and colours: the scene file and each .obj.
+  ShapeFanOut shapes;
+  if (scenes) shapes.Add(scene);
   bool opened = files.OpenScenes();
   stream.Attach(files.Sink());
   scene.Begin(true);
   if (meshes) {
     const std::string told = SegmentsText(forecast);
-    if (!files.OpenMeshes(MostForMeshes(forecast, glb), told.c_str(), fan)) opened = false;
+    if (!files.OpenMeshes(MostForMeshes(forecast, glb), told.c_str(), fan, &shapes)) {
+      opened = false;
+    }
   }
+  // The polygons and colours go where the files take them: none, the
+  // scene file alone, or a fan.
+  ShapeSink* const turtle_shapes = shapes.Size() == 0                ? nullptr
+                                   : shapes.Size() == 1 && scenes ? static_cast<ShapeSink*>(&scene)
+                                                                  : static_cast<ShapeSink*>(&shapes);
+
   Dropped dropped;
   const bool echoed = !line.quiet && !to_standard_output;
   Console console(&in, echoed ? &out : static_cast<ByteSink*>(&dropped));
@@ -156,7 +167,7 @@ int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink&
     const ScriptReceivers receivers(console, echoed, taking, &files);
     Progress progress(taking, static_cast<double>(forecast.segments), ProgressFits(), &receivers);
     if (GrowLSystem(*system, steps, random_seed, meshes ? static_cast<SegmentSink&>(fan) : scene,
-                    scenes ? &scene : nullptr, echoed ? &word : nullptr, memory,
+                    turtle_shapes, echoed ? &word : nullptr, memory,
                     &progress) == Walked::kStarved) {
       Complain("not enough memory");
       whole = false;

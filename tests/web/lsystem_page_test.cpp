@@ -34,13 +34,14 @@ std::string Slurp(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// "arbolith -l - [-d N] [--random-seed S] -o Plant.inc -o p.glb -o p.obj"
-// with text on standard input, in this process.
+// "arbolith -l - [-d N] [--random-seed S] -o Plant.inc -o Plant.glb -o
+// Plant.obj" with text on standard input, in this process: the page's
+// names, since the .obj names its material library by its own.
 Grown AtTheConsole(const std::string& text, const char* steps, const char* seed) {
   char dir[] = "/tmp/arbolith-page-lsystem-XXXXXX";
   EXPECT_NE(mkdtemp(dir), nullptr);
-  const std::string inc = std::string(dir) + "/Plant.inc", glb = std::string(dir) + "/p.glb",
-                    obj = std::string(dir) + "/p.obj";
+  const std::string inc = std::string(dir) + "/Plant.inc", glb = std::string(dir) + "/Plant.glb",
+                    obj = std::string(dir) + "/Plant.obj";
   CommandLine line;
   line.request = arbolith::Request::kLSystem;
   line.lsystem = "-";
@@ -55,7 +56,9 @@ Grown AtTheConsole(const std::string& text, const char* steps, const char* seed)
   arbolith_test::StringSink err;
   EXPECT_EQ(arbolith::RunLSystem(line, in, out, err), 0) << err.text;
   Grown g{out.text, Slurp(inc), Slurp(glb), Slurp(obj)};
-  for (const std::string& f : {inc, glb, obj}) std::remove(f.c_str());
+  for (const std::string& f : {inc, glb, obj, std::string(dir) + "/Plant.mtl"}) {
+    std::remove(f.c_str());
+  }
   rmdir(dir);
   return g;
 }

@@ -46,13 +46,13 @@ export function runNative(program, stdin) {
 }
 
 // The console program's .glb and .obj of a seed and a depth, from its
-// command line.
+// command line, under the page's names (the .obj names its Plant.mtl).
 export function runNativeMeshes(program, seed, depth) {
   const folder = mkdtempSync(join(tmpdir(), 'arbolith-page-'));
   try {
-    const args = ['-q', '-s', seed, '-d', depth, '-o', 'p.glb', '-o', 'p.obj'];
+    const args = ['-q', '-s', seed, '-d', depth, '-o', 'Plant.glb', '-o', 'Plant.obj'];
     runCapped(program, args, folder);
-    return { glb: readFileSync(join(folder, 'p.glb')), obj: readFileSync(join(folder, 'p.obj')) };
+    return { glb: readFileSync(join(folder, 'Plant.glb')), obj: readFileSync(join(folder, 'Plant.obj')) };
   } finally {
     rmSync(folder, { recursive: true, force: true });
   }
@@ -68,13 +68,13 @@ export function echoOf(consoleText) {
 }
 
 // The console program's "arbolith -l FILE [--random-seed S] -o Plant.inc
-// -o p.glb -o p.obj" of an L-system text: its echo and files; or, for a
+// -o Plant.glb -o Plant.obj" of an L-system text (the page's names): its echo and files; or, for a
 // text it refuses, {refused: its standard error}.
 export function runNativeLSystem(program, text, randomSeed = '') {
   const folder = mkdtempSync(join(tmpdir(), 'arbolith-page-'));
   try {
     writeFileSync(join(folder, 'plant.ls'), text);
-    const args = ['-l', 'plant.ls', '-o', 'Plant.inc', '-o', 'p.glb', '-o', 'p.obj'];
+    const args = ['-l', 'plant.ls', '-o', 'Plant.inc', '-o', 'Plant.glb', '-o', 'Plant.obj'];
     if (randomSeed) args.push('--random-seed', randomSeed);
     const run = spawnSync('prlimit', [`--fsize=${FILE_CAP}`, '--', program, ...args], {
       cwd: folder,
@@ -85,7 +85,7 @@ export function runNativeLSystem(program, text, randomSeed = '') {
     if (run.status === 2) return { refused: run.stderr.toString('utf8') };
     if (run.status !== 0) throw new Error(`${program} ${args.join(' ')} ended with ${run.status ?? run.signal}: ${run.stderr}`);
     const read = (name) => readFileSync(join(folder, name));
-    return { echo: run.stdout, inc: read('Plant.inc'), glb: read('p.glb'), obj: read('p.obj') };
+    return { echo: run.stdout, inc: read('Plant.inc'), glb: read('Plant.glb'), obj: read('Plant.obj') };
   } finally {
     rmSync(folder, { recursive: true, force: true });
   }
