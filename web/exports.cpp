@@ -67,6 +67,7 @@ class WorkerWatch final : public PageWatch {
 };
 
 static_assert(sizeof(ViewSegment) == 7 * sizeof(float), "a segment is seven floats to the script");
+static_assert(sizeof(ViewTriangle) == 10 * sizeof(float), "a triangle is ten floats to the script");
 
 PageGrowth last;  // the last growth's echo, segments and totals
 LSystemRefusal refusal;  // the last L-system request's, when it was refused
@@ -150,6 +151,16 @@ EMSCRIPTEN_KEEPALIVE const float* arbolith_segments() {
 }
 EMSCRIPTEN_KEEPALIVE double arbolith_segments_kept() {
   return static_cast<double>(last.segments.size());
+}
+// An L-system's: the colour index of each segment kept (none for a seed),
+// and the triangles kept, ten floats each (three corners, the colour).
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* arbolith_colours() { return last.colours.data(); }
+EMSCRIPTEN_KEEPALIVE double arbolith_colours_kept() { return static_cast<double>(last.colours.size()); }
+EMSCRIPTEN_KEEPALIVE const float* arbolith_triangles() {
+  return reinterpret_cast<const float*>(last.triangles.data());
+}
+EMSCRIPTEN_KEEPALIVE double arbolith_triangles_kept() {
+  return static_cast<double>(last.triangles.size());
 }
 EMSCRIPTEN_KEEPALIVE double arbolith_drawn() { return static_cast<double>(last.drawn); }
 EMSCRIPTEN_KEEPALIVE int arbolith_stopped() { return last.stopped ? 1 : 0; }

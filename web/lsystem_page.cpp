@@ -70,7 +70,7 @@ PageGrowth GrowLSystemForPage(const LSystemRequest& request, ByteSink& file, std
     return out;
   }
   const auto scene = std::make_unique<SceneWriter>(*stream);
-  Tap tap(*scene, out, keep);
+  Tap tap(*scene, out, keep, scene.get());
   const auto echo_buffer = std::make_unique<char[]>(Echo::kRoom);
   TextEcho echo(echo_buffer.get(), out.echo);
   const auto word = std::make_unique<WordEcho>(echo);
@@ -78,7 +78,7 @@ PageGrowth GrowLSystemForPage(const LSystemRequest& request, ByteSink& file, std
   // The console's order: the header and the palette, the walk, the brace.
   scene->Begin(true);
   Limit watch_limit(*stream, limit, watch);
-  out.starved = GrowLSystem(*request.system, request.steps, request.random_seed, tap, scene.get(),
+  out.starved = GrowLSystem(*request.system, request.steps, request.random_seed, tap, &tap,
                             word.get(), HeapMemory(), &watch_limit) == Walked::kStarved;
   echo.Flush();
   out.stopped = watch_limit.Stopped();

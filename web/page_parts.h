@@ -12,6 +12,7 @@
 #include "driver/grower/echo.h"
 #include "driver/grower/growth_watch.h"
 #include "model/text_stream.h"
+#include "model/shape_sink.h"
 #include "model/turtle.h"
 #include "web/growth_page.h"
 
@@ -32,18 +33,37 @@ class TextEcho final : public Echo {
 };
 
 // Every segment to the scene file, and a copy of the first ones to the
-// view with the box around them all.
-class Tap final : public SegmentSink {
+// view with the box around them all; with shapes, every colour and
+// triangle to them, and the colours and first triangles to the view.
+class Tap final : public SegmentSink, public ShapeSink {
  public:
-  Tap(SegmentSink& file, PageGrowth& out, std::size_t keep) : file_(file), out_(out), keep_(keep) {
+  Tap(SegmentSink& file, PageGrowth& out, std::size_t keep, ShapeSink* shapes = nullptr)
+      : file_(file), shapes_(shapes), out_(out), keep_(keep) {
     out_.segments.reserve(keep_);
   }
   void PutSegment(const Point& start, const Point& end, float radius) override {
     file_.PutSegment(start, end, radius);
     ++out_.drawn;
-    if (out_.segments.size() < keep_) out_.segments.push_back({start, end, radius});
+    if (out_.segments.size() < keep_) {
+      out_.segments.push_back({start, end, radius});
+      if (shapes_ != nullptr) out_.colours.push_back(static_cast<std::uint8_t>(colour_));
+    }
     Widen(start, radius);
     Widen(end, radius);
+  }
+  void PutColour(unsigned colour) override {
+    shapes_->PutColour(colour);
+    colour_ = colour < kColours ? colour : kColours - 1;
+  }
+  void PutTriangle(const Point& a, const Point& b, const Point& c) override {
+    shapes_->PutTriangle(a, b, c);
+    if (out_.triangles.size() < keep_) {
+      out_.triangles.push_back({a, b, c, static_cast<float>(colour_)});
+    }
+    // A polygon's corners are of the plant too: the view frames them.
+    Widen(a, 0);
+    Widen(b, 0);
+    Widen(c, 0);
   }
 
  private:
@@ -62,8 +82,10 @@ class Tap final : public SegmentSink {
   }
 
   SegmentSink& file_;
+  ShapeSink* shapes_;  // null for a seed's growth, which has none
   PageGrowth& out_;
-  std::size_t keep_;  // segments the view is given at most
+  std::size_t keep_;     // segments, and triangles, the view is given at most
+  unsigned colour_ = 0;  // of the segments and triangles from here on
 };
 
 // Passes the count on, and ends the growth at the limit.

@@ -170,3 +170,32 @@ TEST(PageLSystem, RefusesWhatTheConsoleRefusesWhereItDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PageLSystem, KeepsEachSegmentsColourAndThePolygonsTrianglesForTheView) {
+  // A stem of colour 0, a leaf of four corners (two triangles) of colour
+  // 2, then a stem of colour 1.
+  const std::string text = "n = 0\ndelta = 90\naxiom: F[''{.f+f+f}]'(1)F\n";
+  arbolith::LSystemRequest request;
+  arbolith::LSystemRefusal refusal;
+  ASSERT_TRUE(arbolith::ReadLSystemRequest(text, "", "", &request, &refusal)) << refusal.message;
+  Collect scene;
+  const arbolith::PageGrowth g =
+      arbolith::GrowLSystemForPage(request, scene, 16, ~std::uint64_t{0}, nullptr);
+  ASSERT_EQ(g.segments.size(), 2u);
+  EXPECT_EQ(g.colours, (std::vector<std::uint8_t>{0, 1}));
+  ASSERT_EQ(g.triangles.size(), 2u);
+  for (const arbolith::ViewTriangle& t : g.triangles) EXPECT_EQ(t.colour, 2.0f);
+  // The leaf's last corner, a step to the turtle's left (-x) of the first
+  // stem's end, widens the box, which its stems alone leave at -0.1.
+  EXPECT_EQ(g.triangles[1].c.x, -1.0f);
+  EXPECT_EQ(g.lo.x, -1.0f);
+  // Kept no further than the view is given.
+  const arbolith::PageGrowth few =
+      arbolith::GrowLSystemForPage(request, scene, 1, ~std::uint64_t{0}, nullptr);
+  EXPECT_EQ(few.colours.size(), 1u);
+  EXPECT_EQ(few.triangles.size(), 1u);
+}
+
+}  // namespace

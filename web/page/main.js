@@ -8,6 +8,7 @@
 // address) ends that growth, as Stop ends its worker, and grows the new
 // one; the fields cannot be edited while a growth runs.
 import { addressOf, lsystemAddressOf, readAddress } from './address.js';
+import { FIGURES } from './figures.js';
 import { keepOrderAsSeen } from './layout.js';
 import { EXPORT_BOUND, GROW_BOUND, VIEW_BOUND } from './limits.js';
 import { size } from './size.js';
@@ -411,14 +412,17 @@ function name(what) {
 }
 
 function showPlant(data, named, keepCamera = false) {
-  view.show(data.segments, data.kept, data.bounds, data.sketch, data.lowest, keepCamera);
+  view.show(data.segments, data.kept, data.bounds, data.sketch, data.lowest, keepCamera, {
+    colours: data.colours ?? null,
+    triangles: data.triangles ?? new Float32Array(0),
+  });
   ui.downloadInc.disabled = ui.downloadPng.disabled = false;
   // The mesh files hold the whole plant or nothing: above the bound, or for
   // a file read back whose segments the page did not all keep, they are
   // not offered (the message says why when one is asked for).
   ui.downloadGlb.disabled = ui.downloadObj.disabled = false;
   name(`${named}, ${segmentsOf(data.drawn)}`);
-  if (data.drawn === 0) {
+  if (data.drawn === 0 && !data.triangles?.length) {
     ui.viewNote.textContent = 'This plant has no segments: there is nothing to show but the ground.';
   } else if (data.kept < data.drawn) {
     ui.viewNote.textContent = `The view shows the first ${grouped(data.kept)} of ${grouped(data.drawn)} segments; Plant.inc holds them all.`;
@@ -629,6 +633,23 @@ for (const example of document.querySelectorAll('.examples button[data-seed]')) 
     ui.depth.value = example.dataset.depth;
     grow();
   });
+}
+
+// The book's figures: a click fills the editor with the figure's file, its
+// own n and the default random seed, and grows it.
+for (const figure of FIGURES) {
+  const button = document.createElement('button');
+  button.textContent = figure.name;
+  button.title = `${figure.name}: ${figure.title} (examples/abop/${figure.file})`;
+  button.dataset.figure = figure.file;
+  button.addEventListener('click', () => {
+    setMode('lsystem');
+    ui.lsystem.value = figure.text;
+    ui.lsystemN.value = '';
+    ui.randomSeed.value = '1';
+    growLSystem(false);
+  });
+  $('figures').append(button);
 }
 
 // A Plant.inc from disk, by the button or dropped on the page, read in the

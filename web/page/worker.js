@@ -25,8 +25,10 @@
 //                 or {type: 'lsystem-forecast', id, refusal: {line, column, message}}
 //                 (line 0: a field's, not the text's)
 //               {type: 'progress', drawn, bytes} (bytes: of Plant.inc so far)
-//               {type: 'done', echo, file, segments, sketch, lowest, kept, drawn, bounds, stopped, grown}
-//                 (segments: 7 floats each, as the file holds them; sketch:
+//               {type: 'done', echo, file, segments, colours, triangles, sketch, lowest, kept, drawn, bounds, stopped, grown}
+//                 (segments: 7 floats each, as the file holds them; colours:
+//                 for an L-system, each kept segment's colour index, else
+//                 null; triangles: its polygons', 10 floats each; sketch:
 //                 their sketchOf() for the view; lowest: their lowestPoint(),
 //                 where the ground goes; grown: ms of growth)
 //               {type: 'read', segments, sketch, lowest, kept, drawn, bounds, truncated,
@@ -184,6 +186,12 @@ async function grow({ seed, depth, lsystem, keep, limit, lines }) {
   m._arbolith_bounds(box);
   const bounds = Array.from(m.HEAPF32.subarray(box / 4, box / 4 + 6));
   m._free(box);
+  // An L-system's colour indices, a byte a segment kept, and its
+  // polygons' triangles, ten floats each; none for a seed.
+  const colourCount = m._arbolith_colours_kept();
+  const colours = colourCount > 0 ? m.HEAPU8.slice(m._arbolith_colours(), m._arbolith_colours() + colourCount) : null;
+  const triangleAt = m._arbolith_triangles() / 4;
+  const triangles = m.HEAPF32.slice(triangleAt, triangleAt + m._arbolith_triangles_kept() * 10);
   const drawn = m._arbolith_drawn();
   const stopped = m._arbolith_stopped() === 1;
   m._arbolith_release();
@@ -193,8 +201,8 @@ async function grow({ seed, depth, lsystem, keep, limit, lines }) {
   const sketch = sketchOf(segments, kept, strideFor(kept, lines));
   const lowest = lowestPoint(segments, kept);
   postMessage(
-    { type: 'done', echo, file, segments, sketch, lowest, kept, drawn, bounds, stopped, grown },
-    [echo.buffer, segments.buffer, sketch.ends.buffer],
+    { type: 'done', echo, file, segments, colours, triangles, sketch, lowest, kept, drawn, bounds, stopped, grown },
+    [echo.buffer, segments.buffer, sketch.ends.buffer, triangles.buffer, ...(colours ? [colours.buffer] : [])],
   );
 }
 

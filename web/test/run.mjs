@@ -1180,6 +1180,27 @@ test('L-system mode: on a phone (390x844) with the editor open the view keeps 45
   check(failures.length === 0, failures.join('\n      '));
 });
 
+test('L-system mode: polygons are drawn filled, each in its colour index\'s colour, and so are the segments', async () => {
+  const page = await openPage(browser, pageFile);
+  const decoder = await browser.newPage();
+  // A square leaf of colour c; and a stem of colour c beside it.
+  const picture = async (text) => {
+    check((await growLSystemAt(page, { text }, false)) === 'done', `${JSON.stringify(text)}: ${await page.textContent('#message')}`);
+    await drawn(page);
+    return canvasPixels(page, decoder);
+  };
+  const leaf = (c) => `n = 0\ndelta = 90\naxiom: '(${c}){.f+f+f+f}\n`;
+  const stem = (c) => `n = 0\ndelta = 90\naxiom: !(40)f'(${c})F\n`;
+  const [leaf0, leaf16, stem0, stem16] = [await picture(leaf(0)), await picture(leaf(16)), await picture(stem(0)), await picture(stem(16))];
+  const sky = await picture('n = 0\naxiom: f\n');
+  check(differing(leaf0, sky) > 0.05, `a polygon changes only ${(differing(leaf0, sky) * 100).toFixed(2)}% of the empty view: not filled`);
+  check(differing(leaf0, leaf16) > 0.05, `colours 0 and 16 of a polygon differ on ${(differing(leaf0, leaf16) * 100).toFixed(2)}% of the view`);
+  check(differing(stem0, stem16) > 0.02, `colours 0 and 16 of a segment differ on ${(differing(stem0, stem16) * 100).toFixed(2)}% of the view`);
+  check(page.errors.length === 0, page.errors.join('; '));
+  await decoder.close();
+  await page.context().close();
+});
+
 // --only PATTERN runs the tests whose names match it.
 const onlyAt = args.indexOf('--only');
 const only = onlyAt >= 0 ? new RegExp(args[onlyAt + 1]) : null;
