@@ -3,14 +3,8 @@
 // byte for byte, and the same refusals at the same line and column.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
-
-#include <stdlib.h>
-#include <unistd.h>
 
 #include "driver/console/arguments.h"
 #include "driver/console/lsystem_run.h"
@@ -29,19 +23,13 @@ struct Grown {
   std::string obj;
 };
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // "arbolith -l - [-d N] [--random-seed S] -o Plant.inc -o Plant.glb -o
 // Plant.obj" with text on standard input, in this process: the page's
 // names, since the .obj names its material library by its own.
 Grown AtTheConsole(const std::string& text, const char* steps, const char* seed) {
-  char dir[] = "/tmp/arbolith-page-lsystem-XXXXXX";
-  EXPECT_NE(mkdtemp(dir), nullptr);
-  const std::string inc = std::string(dir) + "/Plant.inc", glb = std::string(dir) + "/Plant.glb",
-                    obj = std::string(dir) + "/Plant.obj";
+  const arbolith_test::TempFolder folder;
+  const std::string inc = folder.File("Plant.inc"), glb = folder.File("Plant.glb"),
+                    obj = folder.File("Plant.obj");
   CommandLine line;
   line.request = arbolith::Request::kLSystem;
   line.lsystem = "-";
@@ -55,12 +43,8 @@ Grown AtTheConsole(const std::string& text, const char* steps, const char* seed)
   arbolith_test::StringSink out;
   arbolith_test::StringSink err;
   EXPECT_EQ(arbolith::RunLSystem(line, in, out, err), 0) << err.text;
-  Grown g{out.text, Slurp(inc), Slurp(glb), Slurp(obj)};
-  for (const std::string& f : {inc, glb, obj, std::string(dir) + "/Plant.mtl"}) {
-    std::remove(f.c_str());
-  }
-  rmdir(dir);
-  return g;
+  return {out.text, arbolith_test::ReadFile(inc), arbolith_test::ReadFile(glb),
+          arbolith_test::ReadFile(obj)};
 }
 
 class Collect final : public arbolith::ByteSink {

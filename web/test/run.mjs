@@ -1053,11 +1053,13 @@ if (engine) {
 
 // L-system mode. One growth a figure: by turns from the editor and from a
 // link, each giving the console's echo, Plant.inc, .glb and .obj.
-async function growLSystemAt(page, figure, byLink) {
+async function growLSystemAt(page, figure, byLink, byButton = false) {
   await page.evaluate(() => {
     document.body.dataset.state = 'idle';
   });
-  if (byLink) {
+  if (byButton) {
+    await page.click(`#figures button[data-figure="${figure.file}"]`);
+  } else if (byLink) {
     const hash = `#lsystem=${encodeURIComponent(figure.text)}&n=&random-seed=${encodeURIComponent(figure.randomSeed ?? '1')}`;
     await page.evaluate((h) => {
       location.hash = h;
@@ -1072,19 +1074,27 @@ async function growLSystemAt(page, figure, byLink) {
   return settled(page);
 }
 
-test('L-system mode: the book\'s figures, from the editor and from a link, give the console\'s echo, Plant.inc, .glb and .obj', async () => {
+test('L-system mode: the book\'s figures, from the editor, from a link and from their buttons, give the console\'s echo, Plant.inc, .glb and .obj', async () => {
   const page = await openPage(browser, pageFile);
   const failures = [];
   for (const [i, figure] of FIGURES.entries()) {
-    const byLink = i % 2 === 1;
-    const how = `${figure.name} ${byLink ? 'from a link' : 'from the editor'}`;
+    // By turns from the editor, from a link and from its example's button
+    // (which grows it under the default random seed).
+    const byLink = i % 3 === 1;
+    const byButton = i % 3 === 2 && !figure.randomSeed;
+    const how = `${figure.name} ${byButton ? 'from its button' : byLink ? 'from a link' : 'from the editor'}`;
     try {
       const expected = runNativeLSystem(native, figure.text, figure.randomSeed ?? '1');
-      const end = await growLSystemAt(page, figure, byLink);
+      const end = await growLSystemAt(page, figure, byLink, byButton);
       check(end === 'done', `ended ${end}: ${await page.textContent('#message')}`);
       // What the fields show is the plant shown.
       check((await page.inputValue('#lsystem')) === figure.text, 'the editor shows another text');
       check(await page.isVisible('#lsystem'), 'the editor is not shown');
+      check(decodeURIComponent(await page.evaluate(() => location.hash)).startsWith(`#lsystem=${figure.text}&n=&random-seed=`), 'the address names another plant');
+      if (byButton) {
+        const label = await page.textContent(`#figures button[data-figure="${figure.file}"]`);
+        check(label === figure.name, `the button says "${label}"`);
+      }
       sameBytes(await download(page, '#download-echo'), expected.echo, 'the echo');
       sameBytes(await download(page, '#download-inc'), expected.inc, 'Plant.inc');
       sameBytes(await download(page, '#download-glb'), expected.glb, 'the .glb');
