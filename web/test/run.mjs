@@ -1211,6 +1211,47 @@ test('L-system mode: polygons are drawn filled, each in its colour index\'s colo
   await page.context().close();
 });
 
+test('L-system mode: a constant changed and grown again keeps the camera where the user left it; a figure\'s button frames its plant afresh', async () => {
+  const page = await openPage(browser, pageFile);
+  const decoder = await browser.newPage();
+  const figure = FIGURES.find((f) => f.name === 'Fig. 2.6a');
+  check((await growLSystemAt(page, figure, false)) === 'done', 'not grown');
+  await drawn(page);
+  const framed = await canvasPixels(page, decoder);
+  const box = await page.locator('#view').boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(box.x + box.width / 2 + 200, box.y + box.height / 2 + 30, { steps: 10 });
+  await page.mouse.up();
+  await page.mouse.wheel(0, -400);
+  await drawn(page);
+  const turned = await canvasPixels(page, decoder);
+  // r2 from 0.6 to 0.65: the side branches a little longer.
+  await page.fill('#lsystem', figure.text.replace('#define r2 0.6', '#define r2 0.65'));
+  await page.evaluate(() => {
+    document.body.dataset.state = 'idle';
+  });
+  await page.click('#grow');
+  check((await settled(page)) === 'done', `the changed text: ${await page.textContent('#message')}`);
+  await drawn(page);
+  const changed = await canvasPixels(page, decoder);
+  const kept = differing(turned, changed);
+  const fresh = differing(framed, changed);
+  check(kept < fresh / 2, `the changed plant differs from the turned view on ${(kept * 100).toFixed(2)}%, from the framed one on ${(fresh * 100).toFixed(2)}%`);
+  // A figure's button is another plant: framed as the render frames it.
+  await page.evaluate(() => {
+    document.body.dataset.state = 'idle';
+  });
+  await page.click(`#figures button[data-figure="${figure.file}"]`);
+  check((await settled(page)) === 'done', 'the button did not grow it');
+  await drawn(page);
+  const again = differing(framed, await canvasPixels(page, decoder));
+  check(again < 0.01, `the figure's button left the camera: ${(again * 100).toFixed(2)}% differs from its framing`);
+  check(page.errors.length === 0, page.errors.join('; '));
+  await decoder.close();
+  await page.context().close();
+});
+
 // --only PATTERN runs the tests whose names match it.
 const onlyAt = args.indexOf('--only');
 const only = onlyAt >= 0 ? new RegExp(args[onlyAt + 1]) : null;
