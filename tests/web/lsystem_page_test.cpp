@@ -135,7 +135,11 @@ TEST(PageLSystem, RefusesWhatTheConsoleRefusesWhereItDoes) {
     }
     if (c.line != 0) {
       EXPECT_GT(refusal.column, 0) << c.text;
-      // The console's words, after its "standard input:LINE:COLUMN: ".
+#if !defined(__EMSCRIPTEN__)
+      // The console's words, after its "standard input:LINE:COLUMN: ";
+      // standard error is captured through a file, which the WebAssembly
+      // build's tests have not (the page's tests compare its messages in
+      // the browser with the native console's).
       CommandLine line;
       line.request = arbolith::Request::kLSystem;
       line.lsystem = "-";
@@ -148,6 +152,7 @@ TEST(PageLSystem, RefusesWhatTheConsoleRefusesWhereItDoes) {
                                  std::to_string(refusal.column) + ": " + refusal.message),
                 std::string::npos)
           << told;
+#endif
     }
     EXPECT_EQ(refusal.message.compare(0, c.message.size(), c.message), 0) << refusal.message;
   }
