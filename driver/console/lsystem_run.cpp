@@ -104,13 +104,13 @@ int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink&
     if (std::strcmp(outputs[i].name, "-") == 0) to_standard_output = true;
     if (outputs[i].format != Format::kGlb) continue;
     glb = true;
-    if (forecast.exact && !GlbWriter::Fits(forecast.segments)) {
+    if (forecast.exact && !GlbWriter::Fits(forecast.segments, line.mesh)) {
       return Refuse(std::string("'") + outputs[i].name + "': the plant's " +
                         SegmentsText(forecast) + " do not fit a .glb (4 GiB at most)",
                     err);
     }
   }
-  RunFiles files(outputs, count, memory);
+  RunFiles files(outputs, count, memory, line.mesh);
   if (static_cast<double>(forecast.segments) > kLargePlant) {
     // A record takes about 96 bytes, as the seed's do.
     const std::string where = files.SceneWhere();
@@ -140,7 +140,7 @@ int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink&
   scene.Begin(true);
   if (meshes) {
     const std::string told = SegmentsText(forecast);
-    if (!files.OpenMeshes(MostForMeshes(forecast, glb), told.c_str(), fan, &shapes)) {
+    if (!files.OpenMeshes(MostForMeshes(forecast, glb, line.mesh), told.c_str(), fan, &shapes)) {
       opened = false;
     }
   }

@@ -60,12 +60,12 @@ BookTurtleSettings TurtleSettingsOf(const LSystem& system) {
   return s;
 }
 
-std::uint64_t MostForMeshes(const WordForecast& f, bool glb) {
-  if (!glb || GlbWriter::Fits(f.segments)) return f.segments;
+std::uint64_t MostForMeshes(const WordForecast& f, bool glb, const MeshOptions& mesh) {
+  if (!glb || GlbWriter::Fits(f.segments, mesh)) return f.segments;
   std::uint64_t lo = 0, hi = f.segments;  // Fits(lo), not Fits(hi)
   while (hi - lo > 1) {
     const std::uint64_t mid = lo + (hi - lo) / 2;
-    (GlbWriter::Fits(mid) ? lo : hi) = mid;
+    (GlbWriter::Fits(mid, mesh) ? lo : hi) = mid;
   }
   return lo;
 }

@@ -13,6 +13,7 @@
 #include "driver/grower/lsystem.h"
 #include "driver/grower/lsystem_forecast.h"
 #include "model/book_turtle.h"
+#include "model/cylinder.h"
 #include "model/module.h"
 #include "model/shape_sink.h"
 #include "model/turtle.h"
@@ -30,8 +31,8 @@ BookTurtleSettings TurtleSettingsOf(const LSystem& system);
 // The most segments a mesh file is opened for: the forecast's, or where
 // only a bound is known and a .glb could not hold it, the most a .glb
 // holds, so that a plant that stays below grows whole and one that does
-// not ends in an error.
-std::uint64_t MostForMeshes(const WordForecast& f, bool glb);
+// not ends in an error; the .glb's size is that of the mesh options'.
+std::uint64_t MostForMeshes(const WordForecast& f, bool glb, const MeshOptions& mesh = {});
 
 enum class Walked {
   kWhole,    // the whole word of step n
