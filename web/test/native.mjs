@@ -70,11 +70,12 @@ export function echoOf(consoleText) {
 // The console program's "arbolith -l FILE [--random-seed S] -o Plant.inc
 // -o Plant.glb -o Plant.obj" of an L-system text (the page's names): its echo and files; or, for a
 // text it refuses, {refused: its standard error}.
-export function runNativeLSystem(program, text, randomSeed = '') {
+// meshes false: Plant.inc alone, for a plant whose meshes would be large.
+export function runNativeLSystem(program, text, randomSeed = '', meshes = true) {
   const folder = mkdtempSync(join(tmpdir(), 'arbolith-page-'));
   try {
     writeFileSync(join(folder, 'plant.ls'), text);
-    const args = ['-l', 'plant.ls', '-o', 'Plant.inc', '-o', 'Plant.glb', '-o', 'Plant.obj'];
+    const args = ['-l', 'plant.ls', '-o', 'Plant.inc', ...(meshes ? ['-o', 'Plant.glb', '-o', 'Plant.obj'] : [])];
     if (randomSeed) args.push('--random-seed', randomSeed);
     const run = spawnSync('prlimit', [`--fsize=${FILE_CAP}`, '--', program, ...args], {
       cwd: folder,
@@ -85,7 +86,7 @@ export function runNativeLSystem(program, text, randomSeed = '') {
     if (run.status === 2) return { refused: run.stderr.toString('utf8') };
     if (run.status !== 0) throw new Error(`${program} ${args.join(' ')} ended with ${run.status ?? run.signal}: ${run.stderr}`);
     const read = (name) => readFileSync(join(folder, name));
-    return { echo: run.stdout, inc: read('Plant.inc'), glb: read('Plant.glb'), obj: read('Plant.obj') };
+    return { echo: run.stdout, inc: read('Plant.inc'), ...(meshes ? { glb: read('Plant.glb'), obj: read('Plant.obj') } : {}) };
   } finally {
     rmSync(folder, { recursive: true, force: true });
   }

@@ -1252,6 +1252,36 @@ test('L-system mode: a constant changed and grown again keeps the camera where t
   await page.context().close();
 });
 
+test('L-system mode: Stop gives a well-formed file whose records begin the whole plant\'s, and the echo its word\'s start', async () => {
+  // Fig. 1.24a at n = 9: 1,953,125 segments.
+  const figure = { text: FIGURES.find((f) => f.name === 'Fig. 1.24a').text, n: '9' };
+  const whole = runNativeLSystem(native, figure.text.replace(/^n = 5$/m, 'n = 9'), '', false);
+  check(whole.inc.length > 100e6, `the whole plant's file is ${whole.inc.length} bytes: not n = 9`);
+  const page = await openPage(browser, pageFile);
+  await page.click('#mode-lsystem');
+  await page.fill('#lsystem', figure.text);
+  await page.fill('#lsystem-n', figure.n);
+  await page.click('#grow');
+  await page.waitForFunction(() => /^[\d,]+ segments,/.test(document.getElementById('message').textContent));
+  await page.click('#stop');
+  const end = await settled(page);
+  check(end === 'stopped', `ended ${end}: ${await page.textContent('#message')}`);
+  const file = await download(page, '#download-inc');
+  const footer = Buffer.from('}');
+  check(file.subarray(file.length - footer.length).equals(footer), 'the file does not end with the brace');
+  const body = file.subarray(0, file.length - footer.length);
+  check(body.length < whole.inc.length - footer.length, 'the file is the whole plant');
+  sameBytes(body, whole.inc.subarray(0, body.length), 'the stopped file');
+  check(whole.inc[body.length - 1] === 0x0a, 'the stopped file ends inside a record');
+  const echo = await download(page, '#download-echo');
+  check(echo[echo.length - 1] === 0x0a, 'the stopped echo does not end with its line end');
+  const upToStop = echo.subarray(0, echo.length - 1);
+  check(upToStop.length > 0 && upToStop.length < whole.echo.length - 1, `the stopped echo is ${upToStop.length} bytes`);
+  sameBytes(upToStop, whole.echo.subarray(0, upToStop.length), 'the stopped echo');
+  check(page.errors.length === 0, page.errors.join('; '));
+  await page.context().close();
+});
+
 // --only PATTERN runs the tests whose names match it.
 const onlyAt = args.indexOf('--only');
 const only = onlyAt >= 0 ? new RegExp(args[onlyAt + 1]) : null;
