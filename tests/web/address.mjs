@@ -28,11 +28,19 @@ const READ = [
   ['seed=d&deep=3', { broken: ['"deep=3" is no seed= or depth='] }],
   ['seed&depth=3', { broken: ['"seed" has no "=" and no value'] }],
   ['Seed=d&x', { broken: ['"Seed=d" is no seed= or depth=', '"x" is no seed= or depth='] }],
+  ['seed=d&seed=e&depth=2', { broken: ['seed= is given twice'] }],
+  ['seed=d%0Ad&depth=2', { broken: ['the seed "d%0Ad" holds a line end, which its field cannot'] }],
+  ['seed=d&depth=1%0D%0A2', { broken: ['the depth "1%0D%0A2" holds a line end, which its field cannot'] }],
+  // A long piece is quoted cut after 80 characters.
+  [`seed=${'d'.repeat(200)}%ZZ`, { broken: [`the seed "${'d'.repeat(80)}…" is no valid percent-encoded UTF-8`] }],
+  [`seed=d&${'x'.repeat(81)}`, { broken: [`"${'x'.repeat(80)}…" is no seed= or depth=`] }],
   ['', null],
   // An L-system's link: its whole text, n and random seed.
   ['lsystem=n%20%3D%202%0Aaxiom%3A%20F%0AF%20-%3E%20F%5B%2BF%5D&n=&random-seed=1', { lsystem: 'n = 2\naxiom: F\nF -> F[+F]', n: '', randomSeed: '1' }],
   ['n=4&lsystem=axiom%3A%20F', { lsystem: 'axiom: F', n: '4', randomSeed: '' }],
   ['lsystem=F&depth=3', { broken: ['"depth=3" is no lsystem=, n= or random-seed='] }],
+  ['lsystem=F&n=2%0A', { broken: ['the n "2%0A" holds a line end, which its field cannot'] }],
+  ['lsystem=F&lsystem=G', { broken: ['lsystem= is given twice'] }],
   ['lsystem=%E2%82&n=2', { broken: ['the lsystem "%E2%82" is no valid percent-encoded UTF-8'] }],
 ];
 
