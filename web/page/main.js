@@ -278,8 +278,15 @@ function markRefusal(refusal) {
   const lines = ui.lsystem.value.split('\n');
   const line = (lines[refusal.line - 1] ?? '').replace(/\r$/, '');
   // Columns count characters (code points), as the console counts them.
-  const before = [...line].slice(0, refusal.column - 1).join('');
-  ui.lsystemMark.textContent = `${line}\n${' '.repeat([...before].length)}^ line ${refusal.line}, column ${refusal.column}`;
+  const chars = [...line];
+  const before = chars.slice(0, refusal.column - 1).join('');
+  // A long line is shown around its column, so that the mark fits a
+  // phone's width: some 24 characters before it and 12 after.
+  const from = Math.max(0, refusal.column - 1 - 24);
+  const to = Math.min(chars.length, refusal.column - 1 + 12);
+  const shown = (from > 0 ? '…' : '') + chars.slice(from, to).join('') + (to < chars.length ? '…' : '');
+  const caret = ' '.repeat(refusal.column - 1 - from + (from > 0 ? 1 : 0));
+  ui.lsystemMark.textContent = `${shown}\n${caret}^ line ${refusal.line}, column ${refusal.column}`;
   let at = 0;
   for (let i = 0; i < refusal.line - 1 && i < lines.length; i++) at += lines[i].length + 1;
   at += before.length;

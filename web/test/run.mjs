@@ -1179,10 +1179,16 @@ test('L-system mode: on a phone (390x844) with the editor open the view keeps 45
   check(m.view >= 0.45 * m.height, `the view is ${m.view} px of ${m.height}`);
   check(m.scroll <= m.width, `the page is ${m.scroll} px wide in ${m.width}`);
   const failures = (await axeViolations(page)).map((v) => `a plant: ${v}`);
-  await page.fill('#lsystem', REFUSALS[1].text);
+  // A refusal far along a long line: its mark fits the width too.
+  await page.fill('#lsystem', REFUSALS.find((r) => r.name.includes('long line')).text);
   await page.click('#grow');
   await settled(page);
   for (const v of await axeViolations(page)) failures.push(`an error: ${v}`);
+  const mark = await page.evaluate(() => {
+    const e = document.getElementById('lsystem-mark');
+    return { shown: e.offsetHeight > 0, fits: e.scrollWidth <= e.clientWidth };
+  });
+  check(mark.shown && mark.fits, `the mark is ${mark.shown ? '' : 'not '}shown and ${mark.fits ? 'fits' : 'does not fit'} its width`);
   const after = await page.evaluate(() => document.documentElement.scrollWidth <= document.documentElement.clientWidth);
   check(after, 'the refusal\'s mark scrolls the page sideways');
   check(page.errors.length === 0, page.errors.join('; '));
