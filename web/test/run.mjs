@@ -491,7 +491,7 @@ async function tabThrough(page, key) {
 async function checkSeenOrder(page, met, regions, screen) {
   const order = met.map((m) => `${m.id} (${m.region})`).join(', ');
   const tabbable = await page.evaluate(
-    () => [...document.querySelectorAll('input, button, [tabindex]')].filter((e) => !e.disabled && e.tabIndex >= 0).length,
+    () => [...document.querySelectorAll('input, textarea, button, [tabindex]')].filter((e) => !e.disabled && e.tabIndex >= 0).length,
   );
   check(met.length === tabbable, `${screen}: Tab met ${met.length} of ${tabbable} controls: ${order}`);
   const regionOrder = met.map((m) => m.region).filter((r, i, all) => i === 0 || all[i - 1] !== r);
@@ -1178,6 +1178,13 @@ test('L-system mode: on a phone (390x844) with the editor open the view keeps 45
   }));
   check(m.view >= 0.45 * m.height, `the view is ${m.view} px of ${m.height}`);
   check(m.scroll <= m.width, `the page is ${m.scroll} px wide in ${m.width}`);
+  const small = await page.evaluate(() =>
+    [...document.querySelectorAll('button, input, textarea')]
+      .map((e) => ({ e, b: e.getBoundingClientRect() }))
+      .filter(({ b }) => b.width > 0 && (b.width < 44 || b.height < 44))
+      .map(({ e, b }) => `${e.id || e.textContent} ${b.width.toFixed(0)}x${b.height.toFixed(0)}`),
+  );
+  check(small.length === 0, `smaller than 44 px: ${small.join(', ')}`);
   const failures = (await axeViolations(page)).map((v) => `a plant: ${v}`);
   // A refusal far along a long line: its mark fits the width too.
   await page.fill('#lsystem', REFUSALS.find((r) => r.name.includes('long line')).text);
@@ -1286,6 +1293,21 @@ test('L-system mode: Stop gives a well-formed file whose records begin the whole
   sameBytes(upToStop, whole.echo.subarray(0, upToStop.length), 'the stopped echo');
   check(page.errors.length === 0, page.errors.join('; '));
   await page.context().close();
+});
+
+test('L-system mode: Tab meets the editor, its fields and the figures in the order they are seen, at every screen', async () => {
+  for (const [width, height] of [[390, 844], [768, 1024], [1280, 800]]) {
+    const page = await openPage(browser, pageFile, '', null, null, { width, height });
+    await page.click('#mode-lsystem');
+    await checkTabOrder(page, width <= 800 ? ['view', 'form'] : ['form', 'view'], `${width}x${height}, the L-system mode`);
+    const met = (await tabThrough(page, 'Tab')).map((m) => m.id);
+    for (const id of ['mode-seed', 'mode-lsystem', 'lsystem', 'lsystem-n', 'random-seed', 'Fig. 1.24a', 'Fig. 2.8d']) {
+      check(met.includes(id), `${width}x${height}: Tab does not meet ${id}: ${met.join(', ')}`);
+    }
+    check(!met.includes('seed') && !met.includes('depth'), `${width}x${height}: Tab meets the seed mode's fields`);
+    check(page.errors.length === 0, page.errors.join('; '));
+    await page.context().close();
+  }
 });
 
 // --only PATTERN runs the tests whose names match it.
