@@ -4,7 +4,9 @@
 // not grow with the plant.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -249,6 +251,85 @@ TEST(LSystemRun, AStopEndsInAWholeFileAndAFullDiskFails) {
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.console, "F[+F]F[+F[+F]F]F[+F]F\n");
     EXPECT_NE(o.errors.find("No space left on device"), std::string::npos) << o.errors;
+  }
+}
+
+// An L-system run whose every file failed while it grew, and whose echo
+// nobody reads (-q, a standard output that was closed or the null
+// device), ends at once with status 1, as a seed's run does: 2^60
+// segments for nobody would never end.
+TEST(LSystemRun, ARunWhoseEveryOutputFailedEndsAtOnce) {
+  TempFolder folder;
+  Write(folder.File("big.txt"), "n = 60\ndelta = 20\naxiom: F\nF -> FF\n");
+  struct Case {
+    const char* why;
+    std::vector<std::string> arguments;
+    arbolith_test::Stdout out;
+  } const cases[] = {
+      {"quiet", {"-q", "-l", folder.File("big.txt"), "-o", "a.inc"}, arbolith_test::Stdout::kPipe},
+      {"an echo on a standard output that was closed",
+       {"-l", folder.File("big.txt"), "-o", "a.inc"},
+       arbolith_test::Stdout::kClosedDescriptor},
+      {"an echo into the null device",
+       {"-l", folder.File("big.txt"), "-o", "a.inc"},
+       arbolith_test::Stdout::kNull},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Options options = arbolith_test::WithArguments(c.arguments);
+    options.out = c.out;
+    options.file_size_limit = 100 * 1024;
+    options.wall_limit_ms = 20000;
+    const Outcome o = RunWith(folder.Path(), "", 20000, options);
+    EXPECT_FALSE(o.timed_out);
+    EXPECT_EQ(o.signal, 0);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.console, "");
+    EXPECT_EQ(o.errors,
+              "arbolith: this plant has 1,152,921,504,606,846,976 segments: about 111 EB in "
+              "a.inc\narbolith: a.inc: File too large\n");
+  }
+}
+
+// A stop while the L-system is still being read (standard input, or a
+// FIFO, left open by a writer that sends nothing; a FIFO that waits for
+// its writer) ends the run by the signal, as at the dialogue's prompts,
+// without a word against the file: its reading was cut, not faulty.
+TEST(LSystemRun, AStopWhileTheFileIsReadEndsByTheSignalAlone) {
+  struct Case {
+    const char* why;
+    const char* file;  // "-", or a FIFO made in the folder
+    bool writer;       // the FIFO has a writer, which sends nothing
+  } const cases[] = {
+      {"standard input", "-", false},
+      {"a FIFO whose writer sends nothing", "in.txt", true},
+      {"a FIFO with no writer yet", "in.txt", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempFolder folder;
+    const bool fifo = std::string(c.file) != "-";
+    int writer = -1;
+    if (fifo) {
+      ASSERT_EQ(mkfifo(folder.File(c.file).c_str(), 0644), 0);
+      // Read and write, so that the open needs no reader and holds none.
+      if (c.writer) {
+        writer = open(folder.File(c.file).c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(writer, 0);
+      }
+    }
+    Options options = arbolith_test::WithArguments(
+        {"-q", "-l", fifo ? folder.File(c.file) : "-", "-o", folder.File("p.inc")});
+    arbolith_test::Program p(folder.Path(), options);
+    usleep(300000);  // it waits for the file
+    ASSERT_TRUE(p.Running());
+    ASSERT_TRUE(p.SendSignal(SIGINT));
+    const Outcome o = p.Finish(10000);
+    EXPECT_FALSE(o.timed_out);
+    EXPECT_EQ(o.signal, SIGINT);
+    EXPECT_EQ(o.errors, "");
+    EXPECT_FALSE(std::filesystem::exists(folder.File("p.inc")));
+    if (writer >= 0) close(writer);
   }
 }
 
