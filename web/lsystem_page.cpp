@@ -40,8 +40,7 @@ bool ReadLSystemRequest(const std::string& text, const std::string& steps,
   }
   unsigned long long seed = kDefaultRandomSeed;
   if (!random_seed.empty() && !ReadWholeNumber(random_seed.c_str(), ~0ull, &seed)) {
-    return Refuse("the random seed takes a whole number from 0 to 18446744073709551615",
-                  refusal);
+    return Refuse("the random seed takes a whole number from 0 to 18446744073709551615", refusal);
   }
   out->system.reset(new LSystem);
   ReadError error;

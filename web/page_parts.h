@@ -11,8 +11,8 @@
 
 #include "driver/grower/echo.h"
 #include "driver/grower/growth_watch.h"
-#include "model/text_stream.h"
 #include "model/shape_sink.h"
+#include "model/text_stream.h"
 #include "model/turtle.h"
 #include "web/growth_page.h"
 

@@ -1,6 +1,8 @@
 // The page's L-system growth against the console's "arbolith -l -": the
 // same text, n and random seed give the same echo, Plant.inc and meshes,
 // byte for byte, and the same refusals at the same line and column.
+#include "web/lsystem_page.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +11,6 @@
 #include "driver/console/arguments.h"
 #include "driver/console/lsystem_run.h"
 #include "tests/support.h"
-#include "web/lsystem_page.h"
 
 namespace {
 
@@ -60,7 +61,6 @@ class Collect final : public arbolith::ByteSink {
   bool Seekable() const override { return true; }
   std::string text;
 };
-
 
 Grown AtThePage(const std::string& text, const std::string& steps, const std::string& seed) {
   arbolith::LSystemRequest request;
@@ -149,7 +149,7 @@ TEST(PageLSystem, RefusesWhatTheConsoleRefusesWhereItDoes) {
       EXPECT_EQ(arbolith::RunLSystem(line, in, out, err), 2);
       const std::string told = testing::internal::GetCapturedStderr();
       EXPECT_NE(told.find("standard input:" + std::to_string(refusal.line) + ":" +
-                                 std::to_string(refusal.column) + ": " + refusal.message),
+                          std::to_string(refusal.column) + ": " + refusal.message),
                 std::string::npos)
           << told;
 #endif
