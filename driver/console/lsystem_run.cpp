@@ -121,7 +121,10 @@ int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink&
     // A record takes about 96 bytes, as the seed's do.
     const std::string where = files.SceneWhere();
     std::string note = "this plant has " + SegmentsText(forecast);
-    if (!where.empty()) {
+    if (forecast.beyond) {
+      // Past 2^64 segments a size would be a figure of the count's cap.
+      if (forecast.exact && !where.empty()) note += ": more than any disk can hold";
+    } else if (!where.empty()) {
       note += std::string(": ") + (forecast.exact ? "about " : "at most about ") +
               SizeText(static_cast<double>(forecast.segments) * 96) + " " + where;
     }

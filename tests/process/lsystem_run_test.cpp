@@ -167,8 +167,15 @@ TEST(LSystemRun, ARefusedFileOpensNothingAndTellsItsLineAndColumn) {
            std::string(arbolith_test::kUsageLine)},
       {{"-s", "d", "-d", "1", "--random-seed", "3"},
        "arbolith: --random-seed goes with -l\n" + std::string(arbolith_test::kUsageLine)},
+      // -d with -l counts steps, 0 to 10000, never the seed's depth.
       {{"-l", folder.File("f.txt"), "-d", "10001"},
-       "arbolith: -d with -l takes a whole number of steps from 0 to 10000\n" +
+       "arbolith: the depth '10001' is past 10000: give a whole number from 0 to 10000\n" +
+           std::string(arbolith_test::kUsageLine)},
+      {{"-d", "-1", "-l", folder.File("f.txt")},
+       "arbolith: the depth '-1' is not digits alone: give a whole number from 0 to 10000\n" +
+           std::string(arbolith_test::kUsageLine)},
+      {{"-d", "40000", "-l", folder.File("f.txt")},
+       "arbolith: the depth '40000' is past 10000: give a whole number from 0 to 10000\n" +
            std::string(arbolith_test::kUsageLine)},
       {{"-l", folder.File("f.txt"), "-d", "16", "-o", folder.File("p.glb")},
        "arbolith: '" + folder.File("p.glb") +
@@ -211,6 +218,18 @@ TEST(LSystemRun, AStochasticPlantIsTheSeedsOnEveryProcessorCount) {
   const Outcome other = RunWith(folder.Path(), "", 20000, options);
   ASSERT_EQ(other.status, 0);
   EXPECT_NE(other.console + ReadFile(folder.File("Plant.inc")), first);
+}
+
+TEST(LSystemRun, ABoundBeyondCountingIsToldAsUnknown) {
+  // Its bound is past 2^64 segments, its plant two: neither a count nor a
+  // size is told as the plant's.
+  TempFolder folder;
+  Write(folder.File("f.txt"), "n = 100\naxiom: A(0)\nA(x) : x < 1 -> A(x+1)A(x+1)\nA(x) : x >= 1 -> F\n");
+  const Outcome o = RunWith(folder.Path(), "", 20000,
+                            arbolith_test::WithArguments({"-l", folder.File("f.txt")}));
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.console, "FF\n");
+  EXPECT_EQ(o.errors, "arbolith: this plant has an unknown number of segments\n");
 }
 
 TEST(LSystemRun, AStopEndsInAWholeFileAndAFullDiskFails) {
