@@ -135,7 +135,10 @@ function foreseeLSystem(lsystem) {
 // An L-system's forecast in words: exact, or the most any choice gives.
 function describeLSystem(f) {
   if (f.refusal) return '';
-  if (f.beyond) return 'more than 18,446,744,073,709,551,615 segments: more than any disk can hold';
+  // Past 2^64 - 1 segments, as the console says it: an exact count is
+  // more than any disk holds, a bound says nothing.
+  if (f.beyond && f.exact) return 'more than 18,446,744,073,709,551,614 segments: more than any disk can hold';
+  if (f.beyond) return 'an unknown number of segments';
   const bytes = f.segments * LSYSTEM_RECORD_BYTES;
   return `${f.exact ? '' : 'at most '}${segmentsOf(f.segments)}, ${f.exact ? 'about' : 'at most about'} ${size(bytes)} in Plant.inc`;
 }
@@ -319,7 +322,7 @@ async function growLSystem(keepCamera = null) {
   }
   request.forecast = f;
   ui.forecast.textContent = describeLSystem(f);
-  if (f.beyond || (f.exact && f.segments > GROW_BOUND)) {
+  if (f.exact && (f.beyond || f.segments > GROW_BOUND)) {
     job = null;
     setState(
       'error',
@@ -334,7 +337,7 @@ async function growLSystem(keepCamera = null) {
   setAddress(lsystemAddressOf(lsystem));
   forget(request.keepCamera);
   // A bound above the page's: the growth stops there, and says so.
-  const bound = !f.exact && f.segments > GROW_BOUND ? GROW_BOUND : null;
+  const bound = !f.exact && (f.beyond || f.segments > GROW_BOUND) ? GROW_BOUND : null;
   const limit = request.stopping ? f.watchEvery : bound;
   if (request.stopping) ui.message.textContent = `Stopping after ${segmentsOf(limit)}…`;
   growerFor(request).postMessage({ type: 'grow', lsystem, keep: VIEW_BOUND, limit, lines: view.sketchLines() });

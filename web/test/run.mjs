@@ -1310,6 +1310,28 @@ test('L-system mode: Tab meets the editor, its fields and the figures in the ord
   }
 });
 
+test('L-system mode: a bound past counting is "an unknown number of segments" and grows the console\'s plant; an exact count past it is refused', async () => {
+  const page = await openPage(browser, pageFile);
+  const unknown = { text: 'n = 100\naxiom: A(0)\nA(x) : x < 1 -> A(x+1)A(x+1)\nA(x) : x >= 1 -> F\n' };
+  const expected = runNativeLSystem(native, unknown.text, '1');
+  await page.click('#mode-lsystem');
+  await page.fill('#lsystem', unknown.text);
+  await page.waitForFunction(() => document.getElementById('forecast').textContent.startsWith('an unknown number of segments'));
+  check((await growLSystemAt(page, unknown, false)) === 'done', `ended ${await state(page)}: ${await page.textContent('#message')}`);
+  sameBytes(await download(page, '#download-inc'), expected.inc, 'Plant.inc');
+  sameBytes(await download(page, '#download-echo'), expected.echo, 'the echo');
+  await page.fill('#lsystem', 'n = 100\naxiom: F\nF -> FF\n');
+  await page.evaluate(() => {
+    document.body.dataset.state = 'idle';
+  });
+  await page.click('#grow');
+  check((await settled(page)) === 'error', 'an exact 2^100 segments was grown');
+  const said = await page.textContent('#message');
+  check(said.includes('more than any disk can hold'), `the message is "${said}"`);
+  check(page.errors.length === 0, page.errors.join('; '));
+  await page.context().close();
+});
+
 // --only PATTERN runs the tests whose names match it.
 const onlyAt = args.indexOf('--only');
 const only = onlyAt >= 0 ? new RegExp(args[onlyAt + 1]) : null;
