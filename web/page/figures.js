@@ -5,37 +5,37 @@ export const FIGURES = [
     "name": "Fig. 1.24a",
     "file": "fig1.24a.ls",
     "title": "a bracketed OL-system, edge rewriting.",
-    "text": "# Fig. 1.24a: a bracketed OL-system, edge rewriting.\n# The Algorithmic Beauty of Plants (Prusinkiewicz and Lindenmayer, 1990), p. 25.\n# Some transcriptions turn by 360/14 = 25.714 degrees; the book prints 25.7.\nn = 5\ndelta = 25.7\naxiom: F\np1: F -> F[+F]F[-F]F\n"
+    "text": "# Fig. 1.24a: a bracketed OL-system, edge rewriting.\n# The Algorithmic Beauty of Plants (Prusinkiewicz and Lindenmayer, 1990), p. 25.\n# The book draws it in thin lines of one width: a width scale of 0.12 draws them\n# so at this n.\n# Some transcriptions turn by 360/14 = 25.714 degrees; the book prints 25.7.\nn = 5\ndelta = 25.7\nwidth scale: 0.12\naxiom: F\np1: F -> F[+F]F[-F]F\n"
   },
   {
     "name": "Fig. 1.24b",
     "file": "fig1.24b.ls",
     "title": "a bracketed OL-system, edge rewriting.",
-    "text": "# Fig. 1.24b: a bracketed OL-system, edge rewriting.\n# The Algorithmic Beauty of Plants (Prusinkiewicz and Lindenmayer, 1990), p. 25.\nn = 5\ndelta = 20\naxiom: F\np1: F -> F[+F]F[-F][F]\n"
+    "text": "# Fig. 1.24b: a bracketed OL-system, edge rewriting.\n# The Algorithmic Beauty of Plants (Prusinkiewicz and Lindenmayer, 1990), p. 25.\n# The book draws it in thin lines of one width: a width scale of 0.08 draws them\n# so at this n.\nn = 5\ndelta = 20\nwidth scale: 0.08\naxiom: F\np1: F -> F[+F]F[-F][F]\n"
   },
   {
     "name": "Fig. 1.24c",
     "file": "fig1.24c.ls",
     "title": "a bracketed OL-system, edge rewriting.",
-    "text": "# Fig. 1.24c: a bracketed OL-system, edge rewriting.\n# The Algorithmic Beauty of Plants (Prusinkiewicz and Lindenmayer, 1990), p. 25.\n# The book wraps the successor over two lines; it is one production.\nn = 4\ndelta = 22.5\naxiom: F\np1: F -> FF-[-F+F+F]+[+F-F-F]\n"
+    "text": "# Fig. 1.24c: a bracketed OL-system, edge rewriting.\n# The Algorithmic Beauty of Plants (Prusinkiewicz and Lindenmayer, 1990), p. 25.\n# The book draws it in thin lines of one width: a width scale of 0.08 draws them\n# so at this n.\n# The book wraps the successor over two lines; it is one production.\nn = 4\ndelta = 22.5\nwidth scale: 0.08\naxiom: F\np1: F -> FF-[-F+F+F]+[+F-F-F]\n"
   },
   {
     "name": "Fig. 1.24d",
     "file": "fig1.24d.ls",
     "title": "a bracketed OL-system, node rewriting (X draws nothing).",
-    "text": "# Fig. 1.24d: a bracketed OL-system, node rewriting (X draws nothing).\n# The Algorithmic Beauty of Plants (Prusinkiewicz and Lindenmayer, 1990), p. 25.\nn = 7\ndelta = 20\naxiom: X\np1: X -> F[+X]F[-X]+X\np2: F -> FF\n"
+    "text": "# Fig. 1.24d: a bracketed OL-system, node rewriting (X draws nothing).\n# The Algorithmic Beauty of Plants (Prusinkiewicz and Lindenmayer, 1990), p. 25.\n# The book draws it in thin lines of one width: a width scale of 0.16 draws them\n# so at this n.\nn = 7\ndelta = 20\nwidth scale: 0.16\naxiom: X\np1: X -> F[+X]F[-X]+X\np2: F -> FF\n"
   },
   {
     "name": "Fig. 1.24e",
     "file": "fig1.24e.ls",
     "title": "a bracketed OL-system, node rewriting (X draws nothing).",
-    "text": "# Fig. 1.24e: a bracketed OL-system, node rewriting (X draws nothing).\n# The Algorithmic Beauty of Plants (Prusinkiewicz and Lindenmayer, 1990), p. 25.\nn = 7\ndelta = 25.7\naxiom: X\np1: X -> F[+X][-X]FX\np2: F -> FF\n"
+    "text": "# Fig. 1.24e: a bracketed OL-system, node rewriting (X draws nothing).\n# The Algorithmic Beauty of Plants (Prusinkiewicz and Lindenmayer, 1990), p. 25.\n# The book draws it in thin lines of one width: a width scale of 0.16 draws them\n# so at this n.\nn = 7\ndelta = 25.7\nwidth scale: 0.16\naxiom: X\np1: X -> F[+X][-X]FX\np2: F -> FF\n"
   },
   {
     "name": "Fig. 1.24f",
     "file": "fig1.24f.ls",
     "title": "a bracketed OL-system, node rewriting (X draws nothing).",
-    "text": "# Fig. 1.24f: a bracketed OL-system, node rewriting (X draws nothing).\n# The Algorithmic Beauty of Plants (Prusinkiewicz and Lindenmayer, 1990), p. 25.\nn = 5\ndelta = 22.5\naxiom: X\np1: X -> F-[[X]+X]+F[+FX]-X\np2: F -> FF\n"
+    "text": "# Fig. 1.24f: a bracketed OL-system, node rewriting (X draws nothing).\n# The Algorithmic Beauty of Plants (Prusinkiewicz and Lindenmayer, 1990), p. 25.\n# The book draws it in thin lines of one width: a width scale of 0.08 draws them\n# so at this n.\nn = 5\ndelta = 22.5\nwidth scale: 0.08\naxiom: X\np1: X -> F-[[X]+X]+F[+FX]-X\np2: F -> FF\n"
   },
   {
     "name": "Fig. 1.25",
@@ -53,7 +53,7 @@ export const FIGURES = [
     "name": "Fig. 1.27",
     "file": "fig1.27.ls",
     "title": "stochastic branching structures; each plant of the figure is",
-    "text": "# Fig. 1.27: stochastic branching structures; each plant of the figure is\n# another --random-seed.\n# The Algorithmic Beauty of Plants (Prusinkiewicz and Lindenmayer, 1990), p. 28.\n# The book prints no angle with this figure: 22.5 degrees is this file's\n# choice, the angle of Fig. 1.24c whose branching it resembles.\nn = 5\ndelta = 22.5\naxiom: F\np1: F (0.33) -> F[+F]F[-F]F\np2: F (0.33) -> F[+F]F\np3: F (0.34) -> F[-F]F\n"
+    "text": "# Fig. 1.27: stochastic branching structures; each plant of the figure is\n# another --random-seed.\n# The Algorithmic Beauty of Plants (Prusinkiewicz and Lindenmayer, 1990), p. 28.\n# The book prints no angle with this figure: 22.5 degrees is this file's\n# choice, the angle of Fig. 1.24c whose branching it resembles.\n# The book draws it in thin lines of one width: a width scale of 0.12 draws them\n# so at this n.\nn = 5\ndelta = 22.5\nwidth scale: 0.12\naxiom: F\np1: F (0.33) -> F[+F]F[-F]F\np2: F (0.33) -> F[+F]F\np3: F (0.34) -> F[-F]F\n"
   },
   {
     "name": "Fig. 1.28",
@@ -113,24 +113,24 @@ export const FIGURES = [
     "name": "Fig. 2.8a",
     "file": "fig2.8a.ls",
     "title": "a tree with ternary branching, bent by tropism.",
-    "text": "# Fig. 2.8a: a tree with ternary branching, bent by tropism.\n# The Algorithmic Beauty of Plants (Prusinkiewicz and Lindenmayer, 1990),\n# chapter 2. Every turn carries its angle, so the file needs no delta; the\n# tropism line gives T and e, the turn after each F towards T.\n# Some transcriptions give T as (0, 0, -1) for a frame whose up is +z;\n# this file keeps the book's frame, up +y, and its T.\nn = 6\n#define d1 94.74\n#define d2 132.63\n#define a 18.95\n#define lr 1.109\n#define vr 1.732\ntropism: 0, -1, 0, 0.22\naxiom: !(1)F(200)/(45)A\np1: A : * -> !(vr)F(50)[&(a)F(50)A]/(d1)[&(a)F(50)A]/(d2)[&(a)F(50)A]\np2: F(l) : * -> F(l*lr)\np3: !(w) : * -> !(w*vr)\n"
+    "text": "# Fig. 2.8a: a tree with ternary branching, bent by tropism.\n# The Algorithmic Beauty of Plants (Prusinkiewicz and Lindenmayer, 1990),\n# chapter 2. Every turn carries its angle, so the file needs no delta; the\n# tropism line gives T and e, the turn after each F towards T.\n# Some transcriptions give T as (0, 0, -1) for a frame whose up is +z;\n# this file keeps the book's frame, up +y, and its T. Its widths are in the\n# turtle's units, as the book's drawing shows them: a width scale of 1.\nn = 6\n#define d1 94.74\n#define d2 132.63\n#define a 18.95\n#define lr 1.109\n#define vr 1.732\nwidth scale: 1\ntropism: 0, -1, 0, 0.22\naxiom: !(1)F(200)/(45)A\np1: A : * -> !(vr)F(50)[&(a)F(50)A]/(d1)[&(a)F(50)A]/(d2)[&(a)F(50)A]\np2: F(l) : * -> F(l*lr)\np3: !(w) : * -> !(w*vr)\n"
   },
   {
     "name": "Fig. 2.8b",
     "file": "fig2.8b.ls",
     "title": "a tree with ternary branching, bent by tropism.",
-    "text": "# Fig. 2.8b: a tree with ternary branching, bent by tropism.\n# The Algorithmic Beauty of Plants (Prusinkiewicz and Lindenmayer, 1990),\n# chapter 2. Every turn carries its angle, so the file needs no delta; the\n# tropism line gives T and e, the turn after each F towards T.\n# Some transcriptions give T as (0, 0, -1) for a frame whose up is +z;\n# this file keeps the book's frame, up +y, and its T.\nn = 8\n#define d1 137.5\n#define d2 137.5\n#define a 18.95\n#define lr 1.109\n#define vr 1.732\ntropism: 0, -1, 0, 0.14\naxiom: !(1)F(200)/(45)A\np1: A : * -> !(vr)F(50)[&(a)F(50)A]/(d1)[&(a)F(50)A]/(d2)[&(a)F(50)A]\np2: F(l) : * -> F(l*lr)\np3: !(w) : * -> !(w*vr)\n"
+    "text": "# Fig. 2.8b: a tree with ternary branching, bent by tropism.\n# The Algorithmic Beauty of Plants (Prusinkiewicz and Lindenmayer, 1990),\n# chapter 2. Every turn carries its angle, so the file needs no delta; the\n# tropism line gives T and e, the turn after each F towards T.\n# Some transcriptions give T as (0, 0, -1) for a frame whose up is +z;\n# this file keeps the book's frame, up +y, and its T. Its widths are in the\n# turtle's units, as the book's drawing shows them: a width scale of 1.\nn = 8\n#define d1 137.5\n#define d2 137.5\n#define a 18.95\n#define lr 1.109\n#define vr 1.732\nwidth scale: 1\ntropism: 0, -1, 0, 0.14\naxiom: !(1)F(200)/(45)A\np1: A : * -> !(vr)F(50)[&(a)F(50)A]/(d1)[&(a)F(50)A]/(d2)[&(a)F(50)A]\np2: F(l) : * -> F(l*lr)\np3: !(w) : * -> !(w*vr)\n"
   },
   {
     "name": "Fig. 2.8c",
     "file": "fig2.8c.ls",
     "title": "a tree with ternary branching, bent by tropism.",
-    "text": "# Fig. 2.8c: a tree with ternary branching, bent by tropism.\n# The Algorithmic Beauty of Plants (Prusinkiewicz and Lindenmayer, 1990),\n# chapter 2. Every turn carries its angle, so the file needs no delta; the\n# tropism line gives T and e, the turn after each F towards T.\n# Some transcriptions give T as (0, 0, -1) for a frame whose up is +z;\n# this file keeps the book's frame, up +y, and its T.\nn = 8\n#define d1 112.5\n#define d2 157.5\n#define a 22.5\n#define lr 1.79\n#define vr 1.732\ntropism: -0.02, -1, 0, 0.27\naxiom: !(1)F(200)/(45)A\np1: A : * -> !(vr)F(50)[&(a)F(50)A]/(d1)[&(a)F(50)A]/(d2)[&(a)F(50)A]\np2: F(l) : * -> F(l*lr)\np3: !(w) : * -> !(w*vr)\n"
+    "text": "# Fig. 2.8c: a tree with ternary branching, bent by tropism.\n# The Algorithmic Beauty of Plants (Prusinkiewicz and Lindenmayer, 1990),\n# chapter 2. Every turn carries its angle, so the file needs no delta; the\n# tropism line gives T and e, the turn after each F towards T.\n# Some transcriptions give T as (0, 0, -1) for a frame whose up is +z;\n# this file keeps the book's frame, up +y, and its T. Its widths are in the\n# turtle's units, as the book's drawing shows them: a width scale of 1.\nn = 8\n#define d1 112.5\n#define d2 157.5\n#define a 22.5\n#define lr 1.79\n#define vr 1.732\nwidth scale: 1\ntropism: -0.02, -1, 0, 0.27\naxiom: !(1)F(200)/(45)A\np1: A : * -> !(vr)F(50)[&(a)F(50)A]/(d1)[&(a)F(50)A]/(d2)[&(a)F(50)A]\np2: F(l) : * -> F(l*lr)\np3: !(w) : * -> !(w*vr)\n"
   },
   {
     "name": "Fig. 2.8d",
     "file": "fig2.8d.ls",
     "title": "a tree with ternary branching, bent by tropism.",
-    "text": "# Fig. 2.8d: a tree with ternary branching, bent by tropism.\n# The Algorithmic Beauty of Plants (Prusinkiewicz and Lindenmayer, 1990),\n# chapter 2. Every turn carries its angle, so the file needs no delta; the\n# tropism line gives T and e, the turn after each F towards T.\n# Some transcriptions give T as (0, 0, -1) for a frame whose up is +z;\n# this file keeps the book's frame, up +y, and its T.\nn = 6\n#define d1 180\n#define d2 252\n#define a 36\n#define lr 1.07\n#define vr 1.732\ntropism: -0.61, 0.77, -0.19, 0.4\naxiom: !(1)F(200)/(45)A\np1: A : * -> !(vr)F(50)[&(a)F(50)A]/(d1)[&(a)F(50)A]/(d2)[&(a)F(50)A]\np2: F(l) : * -> F(l*lr)\np3: !(w) : * -> !(w*vr)\n"
+    "text": "# Fig. 2.8d: a tree with ternary branching, bent by tropism.\n# The Algorithmic Beauty of Plants (Prusinkiewicz and Lindenmayer, 1990),\n# chapter 2. Every turn carries its angle, so the file needs no delta; the\n# tropism line gives T and e, the turn after each F towards T.\n# Some transcriptions give T as (0, 0, -1) for a frame whose up is +z;\n# this file keeps the book's frame, up +y, and its T. Its widths are in the\n# turtle's units, as the book's drawing shows them: a width scale of 1.\nn = 6\n#define d1 180\n#define d2 252\n#define a 36\n#define lr 1.07\n#define vr 1.732\nwidth scale: 1\ntropism: -0.61, 0.77, -0.19, 0.4\naxiom: !(1)F(200)/(45)A\np1: A : * -> !(vr)F(50)[&(a)F(50)A]/(d1)[&(a)F(50)A]/(d2)[&(a)F(50)A]\np2: F(l) : * -> F(l*lr)\np3: !(w) : * -> !(w*vr)\n"
   }
 ];
