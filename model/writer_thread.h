@@ -40,9 +40,10 @@ class WriterThread {
 
   // Two buffers: one being filled by the caller while the thread writes
   // the other. A batch fills far slower than the sink takes it, so a
-  // second batch in hand seldom spares the caller a wait, and while the
+  // second batch in hand seldom spared the caller a wait; yet while the
   // sink is held up (a slow reader, a loaded machine) every buffer is in
-  // use at once: each is a batch of the peak (docs/performance.md).
+  // use at once, and each adds a batch to the program's peak memory
+  // (docs/performance.md).
   static constexpr int kBuffers = 2;
 
  private:
@@ -50,8 +51,8 @@ class WriterThread {
   static void Write(void* writer, char* batch, std::size_t n);
 
   ByteSink& sink_;
-  std::size_t room_;                      // bytes in each buffer
-  Relay* relay_ = nullptr;                // takes the batches to the thread
+  std::size_t room_;            // bytes in each buffer
+  Relay* relay_ = nullptr;      // takes the batches to the thread
   char* ready_[kBuffers] = {};  // the buffers initialised so far; touched by the caller only
   std::atomic<bool> refused_{false};
   std::atomic<unsigned long long> sent_{0};

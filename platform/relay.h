@@ -57,7 +57,7 @@ class Relay {
   Work work_;
   void* arg_;
   Memory& memory_;
-  int buffers_ = 0;              // in own_
+  int buffers_ = 0;               // in own_
   char* own_[kMostBuffers] = {};  // the buffers this relay allocated, the first buffers_ of them
   Thread* thread_ = nullptr;
   std::mutex lock_;

@@ -3,8 +3,8 @@
 // goes away, peak memory). The golden dialogues, with the input left open,
 // a file that cannot be opened or written and a console closed from the
 // start, run this way in whole_run_test.cpp.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -302,8 +302,8 @@ TEST(Program, PeakMemoryWithTheSceneFileHeldUpStaysBelow8MiB) {
   struct Case {
     std::vector<std::string> arguments;
     const char* input;
-    const char* scene;   // the FIFO's name
-    std::size_t lines;   // of the scene file
+    const char* scene;  // the FIFO's name
+    std::size_t lines;  // of the scene file
   };
   const Case cases[] = {
       {{}, "[d[d\n15\n", "Plant.inc", 6u + 32768u},
