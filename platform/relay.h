@@ -63,7 +63,7 @@ class Relay {
   std::mutex lock_;
   std::condition_variable changed_;  // a buffer was handed over or worked, or the end asked for
   // Guarded by lock_. Invariant: the caller's buffers, the waiting and
-  // free ones and the one being worked are the kBuffers own ones, and the
+  // free ones and the one being worked are the buffers_ own ones, and the
   // caller's own one at most once.
   Handed waiting_[kMostBuffers + 1] = {};  // handed over and not yet taken, oldest first
   int waiting_count_ = 0;
