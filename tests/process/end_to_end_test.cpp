@@ -190,6 +190,11 @@ class SlowReader {
       if (fd >= 0) close(fd);
     });
   }
+  ~SlowReader() {
+    if (thread_.joinable()) Join();
+  }
+  SlowReader(const SlowReader&) = delete;
+  SlowReader& operator=(const SlowReader&) = delete;
   // After the program's end; a program that never opened the FIFO is
   // stood in for, so that the reader's open returns.
   void Join() {
