@@ -253,11 +253,12 @@ TEST(Cylinder, TheRingOfAnySidesHasTheQuarterTurnsSymmetries) {
   for (unsigned sides = arbolith::kLeastSides; sides <= arbolith::kMostSides; ++sides) {
     const CylinderShape shape(sides, 1);
     for (unsigned k = 0; k < sides; ++k) {
-      const long double turn = 2 * 3.14159265358979323846264338327950288L * k / sides;
-      EXPECT_NEAR(shape.Cos(k), static_cast<double>(std::cos(turn)), 3e-16)
-          << sides << " sides, " << k;
-      EXPECT_NEAR(shape.Sin(k), static_cast<double>(std::sin(turn)), 3e-16)
-          << sides << " sides, " << k;
+      // In doubles: where long double is a double (-mlong-double-64) the
+      // C library's long double functions read another format. The turn's
+      // own rounding, a few ulps of 2 pi, bounds the tolerance.
+      const double turn = 2 * 3.14159265358979323846 * k / sides;
+      EXPECT_NEAR(shape.Cos(k), std::cos(turn), 4e-15) << sides << " sides, " << k;
+      EXPECT_NEAR(shape.Sin(k), std::sin(turn), 4e-15) << sides << " sides, " << k;
     }
   }
 }
