@@ -93,8 +93,9 @@ inline CylinderShape ShapeFor(const MeshOptions& options, std::uint64_t most) {
 // with out's contents unspecified, when no mesh can hold the segment: its
 // ends are equal (a length scaled to zero), its radius is zero or too
 // small for the floats at its ends (each ring rounds to one point, every
-// face of no area), or an end, the radius or a vertex is infinite or NaN. IEEE + - * / and sqrt alone,
-// in doubles rounded once to float, so every machine gives the same bits.
+// face of no area), or an end, the radius or a vertex is infinite or NaN.
+// IEEE + - * / and sqrt alone, in doubles rounded once to float, so every
+// machine gives the same bits.
 bool CylinderVertices(const Point& start, const Point& end, float radius,
                       const CylinderShape& shape, MeshVertex* out);
 
