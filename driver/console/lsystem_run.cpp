@@ -110,7 +110,7 @@ class StopWatch final : public GrowthWatch {
 // True, told, when a file the run would write is the L-system file read
 // (in, a regular file; told as named): each output named, Plant.inc when
 // none is, standard output for "-o -", and each .obj's material library.
-// The plant would empty it before a byte of it could be read again.
+// Its open would empty it: the user's L-system would be gone.
 bool WritesOver(const FileIdentity& in, const std::string& named, const Output* outputs,
                 std::size_t count) {
   if (!in.regular) return false;
