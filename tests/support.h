@@ -1003,7 +1003,7 @@ inline std::string ProgramForLimitedRuns(const TempFolder& folder, std::string* 
 // The line a refused command line ends on, on standard error.
 inline constexpr char kUsageLine[] =
     "Usage: arbolith [-s SEED -d DEPTH [-q] | -l FILE [-d N] [--random-seed N] [-q]]\n"
-    "                [-o FILE]... | --help | --version\n";
+    "                [-o FILE]... [--sides N] [--scale S] | --help | --version\n";
 
 // A run given these arguments, its standard error kept apart to be checked.
 inline Options WithArguments(std::vector<std::string> arguments) {
