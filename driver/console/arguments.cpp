@@ -5,6 +5,7 @@
 #include <string>
 
 #include "driver/console/version.h"
+#include "driver/grower/lsystem.h"
 #include "model/scene_writer.h"
 
 namespace arbolith {
@@ -134,8 +135,7 @@ std::string SeedRefusal(const char* seed) {
 // means.
 // Nothing is allocated unless it is refused: the command line is read
 // before anything else, where memory may be too short for an exception.
-std::string NumberRefusal(const char* what, const char* text, long least, long most,
-                          long* value) {
+std::string NumberRefusal(const char* what, const char* text, long least, long most, long* value) {
   const auto refused = [&](const std::string& fault) {
     return std::string("the ") + what + fault + ": give a whole number from " +
            std::to_string(least) + " to " + std::to_string(most);
@@ -194,15 +194,17 @@ CommandLine Refused(std::string why) {
 
 // Takes in one option given with its value (null for one that takes
 // none); the refusal, or empty.
-std::string Take(CommandLine& line, const Option& o, const char* value) {
+// most_depth: the largest -d, or negative to take it unread.
+std::string Take(CommandLine& line, const Option& o, const char* value, long most_depth) {
   switch (o.key) {
     case Key::kSeed:
       line.seed = value;
       return SeedRefusal(value);
     case Key::kDepth: {
       line.depth = value;
+      if (most_depth < 0) return "";
       long depth = 0;
-      const std::string why = NumberRefusal("depth", value, 0, 32767, &depth);
+      const std::string why = NumberRefusal("depth", value, 0, most_depth, &depth);
       line.depth_value = static_cast<std::int16_t>(depth);
       return why;
     }
@@ -230,7 +232,8 @@ std::string Take(CommandLine& line, const Option& o, const char* value) {
     case Key::kSides: {
       line.mesh_asked = true;
       long sides = 0;
-      const std::string why = NumberRefusal("count of sides", value, kLeastSides, kMostSides, &sides);
+      const std::string why =
+          NumberRefusal("count of sides", value, kLeastSides, kMostSides, &sides);
       line.mesh.sides = static_cast<unsigned>(sides);
       return why;
     }
@@ -311,7 +314,9 @@ CommandLine Checked(CommandLine line) {
   }
   if (line.mesh_asked) {
     bool meshes = false;
-    for (std::size_t i = 0; i < line.count; ++i) meshes = meshes || line.outputs[i].format != Format::kScene;
+    for (std::size_t i = 0; i < line.count; ++i) {
+      meshes = meshes || line.outputs[i].format != Format::kScene;
+    }
     if (!meshes) {
       return Refused("--sides and --scale shape the mesh files alone (Plant.inc is never scaled): "
                      "name a .glb or .obj with -o");
@@ -336,7 +341,9 @@ bool FormatOf(const char* name, Format* format) {
   return false;
 }
 
-CommandLine ReadCommandLine(int argc, const char* const* argv) {
+namespace {
+
+CommandLine Parse(int argc, const char* const* argv, long most_depth) {
   CommandLine line;
   const char* operand = nullptr;  // the first operand met: refused
   bool options = true;            // no "--" met yet
@@ -355,7 +362,7 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
     if (alone == nullptr && (o.key == Key::kHelp || o.key == Key::kVersion)) {
       alone = o.key == Key::kHelp ? "--help" : "--version";
     }
-    why = Take(line, o, value);
+    why = Take(line, o, value, most_depth);
     return why.empty();
   };
   const auto missing = [](const char* a) {
@@ -407,6 +414,15 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
     return line;
   }
   return Checked(std::move(line));
+}
+
+}  // namespace
+
+CommandLine ReadCommandLine(int argc, const char* const* argv) {
+  // -d counts -l's steps, wherever -l stands, or else the seed's depth:
+  // a first reading, the depth taken unread, finds which.
+  const bool lsystem = Parse(argc, argv, -1).lsystem != nullptr;
+  return Parse(argc, argv, lsystem ? kMostSteps : 32767);
 }
 
 Answers ScriptedAnswers(const CommandLine& line) {

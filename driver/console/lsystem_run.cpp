@@ -91,12 +91,12 @@ class Watch final : public GrowthWatch {
 // only a bound is known and a .glb could not hold it, the most a .glb
 // holds, so that a plant that stays below grows whole and one that does
 // not ends in an error.
-std::uint64_t MostForMeshes(const WordForecast& f, bool glb) {
-  if (!glb || GlbWriter::Fits(f.segments)) return f.segments;
+std::uint64_t MostForMeshes(const WordForecast& f, bool glb, const MeshOptions& mesh) {
+  if (!glb || GlbWriter::Fits(f.segments, mesh)) return f.segments;
   std::uint64_t lo = 0, hi = f.segments;  // Fits(lo), not Fits(hi)
   while (hi - lo > 1) {
     const std::uint64_t mid = lo + (hi - lo) / 2;
-    (GlbWriter::Fits(mid) ? lo : hi) = mid;
+    (GlbWriter::Fits(mid, mesh) ? lo : hi) = mid;
   }
   return lo;
 }
@@ -138,16 +138,22 @@ int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink&
   } else {
     std::FILE* file = std::fopen(line.lsystem, "rb");
     if (file == nullptr) {
+      if (StopRequested()) return 1;  // a FIFO's open, cut: see below
       Tell(name + ": " + std::strerror(errno));
       return 2;
     }
     FileSource source(file);
     read = ReadLSystem(source, system.get(), &error);
+    if (StopRequested()) return 1;  // see below
     if (source.Failed()) {
       Tell(name + ": the file could not be read whole");
       return 2;
     }
   }
+  // A stop while the file was read (a pipe or a FIFO that kept it
+  // waiting) ends the run by the signal, as at the dialogue's prompts,
+  // without a word against the file: its reading was cut, not faulty.
+  if (StopRequested()) return 1;
   if (!read) {
     Tell(name + ":" + std::to_string(error.line) + ":" + std::to_string(error.column) + ": " +
          error.message);
@@ -169,18 +175,21 @@ int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink&
     if (std::strcmp(outputs[i].name, "-") == 0) to_standard_output = true;
     if (outputs[i].format != Format::kGlb) continue;
     glb = true;
-    if (forecast.exact && !GlbWriter::Fits(forecast.segments)) {
+    if (forecast.exact && !GlbWriter::Fits(forecast.segments, line.mesh)) {
       return Refuse(std::string("'") + outputs[i].name + "': the plant's " +
                         SegmentsText(forecast) + " do not fit a .glb (4 GiB at most)",
                     err);
     }
   }
-  RunFiles files(outputs, count, memory);
+  RunFiles files(outputs, count, memory, line.mesh);
   if (static_cast<double>(forecast.segments) > kLargePlant) {
     // A record takes about 96 bytes, as the seed's do.
     const std::string where = files.SceneWhere();
     std::string note = "this plant has " + SegmentsText(forecast);
-    if (!where.empty()) {
+    if (forecast.beyond) {
+      // Past 2^64 segments a size would be a figure of the count's cap.
+      if (forecast.exact && !where.empty()) note += ": more than any disk can hold";
+    } else if (!where.empty()) {
       note += std::string(": ") + (forecast.exact ? "about " : "at most about ") +
               SizeText(static_cast<double>(forecast.segments) * 96) + " " + where;
     }
@@ -205,7 +214,7 @@ int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink&
   scene.Begin(true);
   if (meshes) {
     const std::string told = SegmentsText(forecast);
-    if (!files.OpenMeshes(MostForMeshes(forecast, glb), told.c_str(), fan, &shapes)) {
+    if (!files.OpenMeshes(MostForMeshes(forecast, glb, line.mesh), told.c_str(), fan, &shapes)) {
       opened = false;
     }
   }
@@ -216,7 +225,9 @@ int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink&
                     memory);
 
   Dropped dropped;
-  const bool echoed = !line.quiet && !to_standard_output;
+  // An echo into the null device, or where standard output was closed,
+  // reaches nobody.
+  const bool echoed = !line.quiet && !to_standard_output && !StandardOutputReachesNobody();
   Console console(&in, echoed ? &out : static_cast<ByteSink*>(&dropped));
   if (!console.Ready()) {
     Complain("not enough memory");
