@@ -940,9 +940,25 @@ inline std::string ProgramForLimitedRuns(const TempFolder& folder, std::string* 
   namespace fs = std::filesystem;
   const std::string copy = folder.File("arbolith");
   std::error_code error;
-  fs::copy_file(kProgram, copy, fs::copy_options::overwrite_existing, error);
+#ifdef ARBOLITH_EMULATOR
+  // The built program is a script that hands the target's binary to its
+  // emulator by the binary's own path, which the user may not reach
+  // either: the binary is copied as well, and the copy's script names it.
+  const std::string binary = folder.File("arbolith.target");
+  const char* const source = ARBOLITH_TARGET_EXE;
+  fs::copy_file(source, binary, fs::copy_options::overwrite_existing, error);
+  if (!error) {
+    std::ofstream script(copy, std::ios::binary | std::ios::trunc);
+    script << "#!/bin/sh\nexec " ARBOLITH_EMULATOR " '" << binary << "' \"$@\"\n";
+    if (!script.flush()) error = std::make_error_code(std::errc::io_error);
+  }
+  if (!error && chmod(binary.c_str(), 0755) != 0) error = std::error_code(errno, std::generic_category());
+#else
+  const char* const source = kProgram;
+  fs::copy_file(source, copy, fs::copy_options::overwrite_existing, error);
+#endif
   if (error || chmod(copy.c_str(), 0755) != 0 || chmod(folder.Path().c_str(), 0777) != 0) {
-    *why = "cannot copy " + std::string(kProgram) + " to " + copy + ": " + error.message();
+    *why = "cannot copy " + std::string(source) + " to " + copy + ": " + error.message();
     return "";
   }
   // The first folder above that the user may not enter names the fault.
@@ -980,7 +996,7 @@ inline std::string ProgramForLimitedRuns(const TempFolder& folder, std::string* 
 // The line a refused command line ends on, on standard error.
 inline constexpr char kUsageLine[] =
     "Usage: arbolith [-s SEED -d DEPTH [-q] | -l FILE [-d N] [--random-seed N] [-q]]\n"
-    "                [-o FILE]... | --help | --version\n";
+    "                [-o FILE]... [--sides N] [--scale S] | --help | --version\n";
 
 // A run given these arguments, its standard error kept apart to be checked.
 inline Options WithArguments(std::vector<std::string> arguments) {

@@ -14,6 +14,7 @@
 #include "driver/console/run_threads.h"
 #include "driver/grower/forecast.h"
 #include "driver/grower/lsystem_forecast.h"
+#include "driver/grower/lsystem_growth.h"
 #include "driver/grower/lsystem_reader.h"
 #include "driver/grower/lsystem_walk.h"
 #include "driver/grower/word_echo.h"
@@ -43,73 +44,7 @@ class FileSource final : public ByteSource {
   std::FILE* file_;
 };
 
-// Every module to two sinks in turn.
-class ModulePair final : public ModuleSink {
- public:
-  ModulePair(ModuleSink& first, ModuleSink* second) : first_(first), second_(second) {}
-  void PutModule(const Module& m) override {
-    first_.PutModule(m);
-    if (second_ != nullptr) second_->PutModule(m);
-  }
-
- private:
-  ModuleSink& first_;
-  ModuleSink* second_;
-};
-
-// A whole number from 0 to most, in decimal digits alone.
-bool ReadWhole(const char* text, unsigned long long most, unsigned long long* value) {
-  if (*text == '\0') return false;
-  unsigned long long v = 0;
-  for (const char* c = text; *c != '\0'; ++c) {
-    if (*c < '0' || *c > '9') return false;
-    const unsigned d = static_cast<unsigned>(*c - '0');
-    if (v > (most - d) / 10) return false;
-    v = v * 10 + d;
-  }
-  *value = v;
-  return true;
-}
-
 void Tell(const std::string& text) { Complain(text.c_str()); }
-
-// The watch of the walk: a stop request, and a turtle that had no room for
-// a branch's state, end it.
-class Watch final : public GrowthWatch {
- public:
-  Watch(Progress& progress, const BookTurtle& turtle) : progress_(progress), turtle_(turtle) {}
-  bool Proceed(std::uint64_t drawn) override {
-    return !turtle_.Starved() && progress_.Proceed(drawn);
-  }
-
- private:
-  Progress& progress_;
-  const BookTurtle& turtle_;
-};
-
-// The most segments a mesh file is opened for: the forecast's, or where
-// only a bound is known and a .glb could not hold it, the most a .glb
-// holds, so that a plant that stays below grows whole and one that does
-// not ends in an error.
-std::uint64_t MostForMeshes(const WordForecast& f, bool glb, const MeshOptions& mesh) {
-  if (!glb || GlbWriter::Fits(f.segments, mesh)) return f.segments;
-  std::uint64_t lo = 0, hi = f.segments;  // Fits(lo), not Fits(hi)
-  while (hi - lo > 1) {
-    const std::uint64_t mid = lo + (hi - lo) / 2;
-    (GlbWriter::Fits(mid, mesh) ? lo : hi) = mid;
-  }
-  return lo;
-}
-
-BookTurtleSettings SettingsOf(const LSystem& system) {
-  BookTurtleSettings s;
-  s.has_delta = system.has_delta;
-  s.delta = system.delta;
-  s.has_tropism = system.has_tropism;
-  for (int k = 0; k < 3; ++k) s.tropism[k] = system.tropism[k];
-  s.elasticity = system.elasticity;
-  return s;
-}
 
 }  // namespace
 
@@ -117,13 +52,13 @@ int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink&
                Memory& memory) {
   // The values of the command line first: they need no file.
   unsigned long long steps_given = 0;
-  if (line.depth != nullptr && !ReadWhole(line.depth, kMostSteps, &steps_given)) {
+  if (line.depth != nullptr && !ReadWholeNumber(line.depth, kMostSteps, &steps_given)) {
     return Refuse("-d with -l takes a whole number of steps from 0 to " +
                       std::to_string(kMostSteps),
                   err);
   }
   unsigned long long random_seed = kDefaultRandomSeed;
-  if (line.random_seed != nullptr && !ReadWhole(line.random_seed, ~0ull, &random_seed)) {
+  if (line.random_seed != nullptr && !ReadWholeNumber(line.random_seed, ~0ull, &random_seed)) {
     return Refuse("--random-seed takes a whole number from 0 to 18446744073709551615", err);
   }
 
@@ -218,11 +153,11 @@ int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink&
       opened = false;
     }
   }
-  BookTurtle turtle(SettingsOf(*system), meshes ? static_cast<SegmentSink&>(fan) : scene,
-                    shapes.Size() == 0                ? nullptr
-                    : shapes.Size() == 1 && scenes ? static_cast<ShapeSink*>(&scene)
-                                                      : static_cast<ShapeSink*>(&shapes),
-                    memory);
+  // The polygons and colours go where the files take them: none, the
+  // scene file alone, or a fan.
+  ShapeSink* const turtle_shapes = shapes.Size() == 0                ? nullptr
+                                   : shapes.Size() == 1 && scenes ? static_cast<ShapeSink*>(&scene)
+                                                                  : static_cast<ShapeSink*>(&shapes);
 
   Dropped dropped;
   // An echo into the null device, or where standard output was closed,
@@ -234,8 +169,6 @@ int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink&
     return 1;
   }
   WordEcho word(console);
-  ModulePair both(word, &turtle);
-  ModuleSink& sinks = echoed ? static_cast<ModuleSink&>(both) : turtle;
   bool whole = true;
   // A run that nobody would receive, neither a file nor the echo, would
   // take as long as the plant for nothing.
@@ -244,15 +177,9 @@ int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink&
     const SceneWriter* const taking = scenes ? &scene : nullptr;
     const ScriptReceivers receivers(console, echoed, taking, &files);
     Progress progress(taking, static_cast<double>(forecast.segments), ProgressFits(), &receivers);
-    Watch watch(progress, turtle);
-    LSystemWalk walk(*system, steps, random_seed, sinks, memory, &watch);
-    if (walk.Reserve()) {
-      walk.Walk();
-      if (turtle.Starved()) {
-        Complain("not enough memory");
-        whole = false;
-      }
-    } else {
+    if (GrowLSystem(*system, steps, random_seed, meshes ? static_cast<SegmentSink&>(fan) : scene,
+                    turtle_shapes, echoed ? &word : nullptr, memory,
+                    &progress) == Walked::kStarved) {
       Complain("not enough memory");
       whole = false;
     }
