@@ -6,6 +6,7 @@ namespace arbolith {
 namespace {
 
 constexpr std::uint64_t kMost = ~std::uint64_t{0};
+constexpr std::size_t kAskEveryModules = 1 << 16;
 
 std::uint64_t Sum(std::uint64_t a, std::uint64_t b) { return a > kMost - b ? kMost : a + b; }
 
@@ -23,8 +24,9 @@ std::string Grouped(std::uint64_t v) {
 }
 
 // The most modules of the letters a word of the system's grows to after
-// the steps.
-std::uint64_t Foresee(const LSystem& system, int steps, const char* letters) {
+// the steps; false, when the watch said to stop, with *total unset.
+bool Foresee(const LSystem& system, int steps, const char* letters, GrowthWatch* watch,
+             std::uint64_t* total) {
   const std::size_t kinds = 256 * (kMostParameters + 1);
   // yields[kind]: the letters a module of that kind gives after the steps so far.
   std::vector<std::uint64_t> yields(kinds, 0), next(kinds, 0);
@@ -38,6 +40,9 @@ std::uint64_t Foresee(const LSystem& system, int steps, const char* letters) {
       growing.push_back(kind);
     }
   }
+  // Productions and their modules taken since the watch was asked: an
+  // erasing production costs its turn too.
+  std::size_t since_asked = 0;
   for (int step = 0; step < steps; ++step) {
     next = yields;
     for (const std::size_t kind : growing) {
@@ -51,6 +56,11 @@ std::uint64_t Foresee(const LSystem& system, int steps, const char* letters) {
           std::uint64_t total = 0;
           for (const ModuleTemplate& m : p.successor) total = Sum(total, yields[KindOf(m.letter, m.count)]);
           if (total > most) most = total;
+          since_asked += p.successor.size() + 1;
+          if (watch != nullptr && since_asked >= kAskEveryModules) {
+            since_asked = 0;
+            if (!watch->Proceed(0)) return false;
+          }
         }
         if (always) break;  // the rules after it are never tried
       }
@@ -59,34 +69,40 @@ std::uint64_t Foresee(const LSystem& system, int steps, const char* letters) {
     }
     yields.swap(next);
   }
-  std::uint64_t total = 0;
-  for (const Module& m : system.axiom) total = Sum(total, yields[KindOf(m.letter, m.count)]);
-  return total;
+  *total = 0;
+  for (const Module& m : system.axiom) *total = Sum(*total, yields[KindOf(m.letter, m.count)]);
+  return true;
+}
+
+// Whether the letter stands in the axiom or in some successor.
+bool Stands(const LSystem& system, char letter) {
+  for (const Module& m : system.axiom) {
+    if (m.letter == letter) return true;
+  }
+  for (const Rule& rule : system.rules) {
+    for (const Production& p : rule.choices) {
+      for (const ModuleTemplate& m : p.successor) {
+        if (m.letter == letter) return true;
+      }
+    }
+  }
+  return false;
 }
 
 }  // namespace
 
-WordForecast ForeseeWord(const LSystem& system, int steps) {
+WordForecast ForeseeWord(const LSystem& system, int steps, GrowthWatch* watch) {
   WordForecast f;
   f.exact = !system.stochastic && !system.conditional;
-  f.segments = Foresee(system, steps, "F");
+  f.colours = Stands(system, '\'');
+  f.polygons = Stands(system, '{');
+  if (!Foresee(system, steps, "F", watch, &f.segments) ||
+      (f.polygons && !Foresee(system, steps, "Ff.", watch, &f.triangles))) {
+    WordForecast stopped;
+    stopped.stopped = true;
+    return stopped;
+  }
   f.beyond = f.segments == kMost;
-  auto stands = [&system](char letter) {
-    for (const Module& m : system.axiom) {
-      if (m.letter == letter) return true;
-    }
-    for (const Rule& rule : system.rules) {
-      for (const Production& p : rule.choices) {
-        for (const ModuleTemplate& m : p.successor) {
-          if (m.letter == letter) return true;
-        }
-      }
-    }
-    return false;
-  };
-  f.colours = stands('\'');
-  f.polygons = stands('{');
-  if (f.polygons) f.triangles = Foresee(system, steps, "Ff.");
   return f;
 }
 
