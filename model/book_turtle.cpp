@@ -83,9 +83,16 @@ BookTurtle::BookTurtle(const BookTurtleSettings& settings, SegmentSink& segments
 
 void BookTurtle::PutModule(const Module& module) {
   if (starved_) return;
-  const bool has = module.count > 0;
-  const double p = module.parameters[0];  // meaningful only when has
-  switch (module.letter) {
+  // parameters[0] is meaningful only when count > 0.
+  Carry(module.letter, module.count > 0, module.parameters[0]);
+}
+
+void BookTurtle::PutLetters(const char* letters, std::size_t n) {
+  for (std::size_t i = 0; i < n && !starved_; ++i) Carry(letters[i], false, 0);
+}
+
+inline void BookTurtle::Carry(char letter, bool has, double p) {
+  switch (letter) {
     case 'F':
       Forward(has ? p : 1, true);
       break;
@@ -93,22 +100,22 @@ void BookTurtle::PutModule(const Module& module) {
       Forward(has ? p : 1, false);
       break;
     case '+':
-      Turn(Angle(module));
+      Turn(Angle(has, p));
       break;
     case '-':
-      Turn(-Angle(module));
+      Turn(-Angle(has, p));
       break;
     case '&':
-      Pitch(Angle(module));
+      Pitch(Angle(has, p));
       break;
     case '^':
-      Pitch(-Angle(module));
+      Pitch(-Angle(has, p));
       break;
     case '\\':
-      Roll(Angle(module));
+      Roll(Angle(has, p));
       break;
     case '/':
-      Roll(-Angle(module));
+      Roll(-Angle(has, p));
       break;
     case '|':
       // Half a turn about U, exactly: the sine of the double nearest pi
@@ -150,10 +157,6 @@ void BookTurtle::PutModule(const Module& module) {
     default:
       break;
   }
-}
-
-double BookTurtle::Angle(const Module& module) const {
-  return module.count > 0 ? module.parameters[0] : settings_.delta;
 }
 
 void BookTurtle::Turn(double degrees) {

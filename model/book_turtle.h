@@ -69,6 +69,8 @@ class BookTurtle final : public ModuleSink {
 
   // Carries the module out; nothing once Starved().
   void PutModule(const Module& module) override;
+  // The same for modules without parameters, in one loop.
+  void PutLetters(const char* letters, std::size_t n) override;
 
   // True once a "[" or "{" was refused the memory to keep its state: the
   // segments drawn until then are the plant's own, the rest would not be,
@@ -89,8 +91,10 @@ class BookTurtle final : public ModuleSink {
     Point last;   // its latest vertex
   };
 
-  // The angle of a turn module: its parameter, else delta.
-  double Angle(const Module& module) const;
+  // A module: its letter, and p (its first parameter) when has.
+  void Carry(char letter, bool has, double p);
+  // The angle of a turn module: its parameter p when has, else delta.
+  double Angle(bool has, double p) const { return has ? p : settings_.delta; }
   void Turn(double degrees);   // + and -: about U
   void Pitch(double degrees);  // & and ^: about L
   void Roll(double degrees);   // \ and /: about H

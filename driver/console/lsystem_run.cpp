@@ -51,6 +51,10 @@ class ModulePair final : public ModuleSink {
     first_.PutModule(m);
     if (second_ != nullptr) second_->PutModule(m);
   }
+  void PutLetters(const char* letters, std::size_t n) override {
+    first_.PutLetters(letters, n);
+    if (second_ != nullptr) second_->PutLetters(letters, n);
+  }
 
  private:
   ModuleSink& first_;
