@@ -1,12 +1,19 @@
 # What `cmake --install` puts where, following GNUInstallDirs: the program
 # and the render command in bin, the viewing scene (and the page, when
-# named) in share/arbolith, the manual pages and the README. Nothing else: the tests, benchmarks and
-# tools are for building the program, not for its users.
+# named) in share/arbolith, the book's figures as L-system files in
+# share/arbolith/examples/abop, the manual pages and the README. Nothing
+# else: the tests, benchmarks and tools are for building the program, not
+# for its users.
 #
 # A Windows build installs the same things flat, as the zip holds them:
 # arbolith.exe, view.pov, render.cmd, README.md, LICENSE and the page side by side
-# (the Debian package carries the licence in its copyright file instead).
+# (the Debian package carries the licence in its copyright file instead),
+# and the figures in examples/abop.
 include(GNUInstallDirs)
+
+# The figures, one file each; a file added to the folder is installed
+# once the build is configured again, which the glob asks for.
+file(GLOB ARBOLITH_FIGURES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/abop/*.ls)
 
 # The page (one file, made by scripts/web with Emscripten, which this build
 # does not need) is installed when it is named: the packages name it.
@@ -20,6 +27,7 @@ if(WIN32)
   install(TARGETS arbolith RUNTIME DESTINATION .)
   install(FILES scene/view.pov README.md LICENSE DESTINATION .)
   install(PROGRAMS scripts/render.cmd DESTINATION .)
+  install(FILES ${ARBOLITH_FIGURES} DESTINATION examples/abop)
   if(ARBOLITH_PAGE)
     install(FILES ${ARBOLITH_PAGE} DESTINATION . RENAME arbolith.html)
   endif()
@@ -28,6 +36,7 @@ endif()
 
 install(TARGETS arbolith RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES scene/view.pov DESTINATION ${CMAKE_INSTALL_DATADIR}/arbolith)
+install(FILES ${ARBOLITH_FIGURES} DESTINATION ${CMAKE_INSTALL_DATADIR}/arbolith/examples/abop)
 if(ARBOLITH_PAGE)
   install(FILES ${ARBOLITH_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/arbolith RENAME arbolith.html)
 endif()

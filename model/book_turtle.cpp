@@ -48,6 +48,8 @@ Vector3 Between(const Point& from, const Point& to) {
                  static_cast<double>(to.z) - from.z};
 }
 bool Sliver(const Point& a, const Point& b, const Point& c) {
+  // Infinite corners give no area to measure, only NaNs.
+  if (a == b || b == c || a == c) return true;
   const Vector3 ab = Between(a, b);
   const Vector3 ac = Between(a, c);
   // |ab x ac| is twice the area: the longest side times the height.

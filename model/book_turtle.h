@@ -30,7 +30,7 @@ struct BookTurtleSettings {
   // The width before the first "!(w)", and what "!" without a parameter
   // takes off it: the book's first width in Fig. 2.6 and 2.7, so that a
   // plant that never sets its width (Fig. 1.25) starts as those do and
-  // keeps a width through ten levels of "!".
+  // keeps a width through nine levels of "!".
   double width = 10;
   double width_step = 1;
   // A segment's radius is half its width times this: chosen so that the

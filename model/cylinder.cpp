@@ -3,50 +3,67 @@
 #include <cmath>
 
 #include "numeric/primitives.h"
+#include "numeric/trig.h"
 
 namespace arbolith {
 namespace {
 
 // Cosine and sine of k * 30 degrees, k = 0..11: the fixed constants of the
-// ring, the same bits everywhere. Six sides take every second one.
+// ring, the same bits everywhere, for the side counts that divide 12.
 constexpr double kHalfRoot3 = 0.86602540378443864676;
-constexpr double kRing[12][2] = {
+constexpr double kTwelfths[12][2] = {
     {1, 0},           {kHalfRoot3, 0.5},   {0.5, kHalfRoot3},   {0, 1},
     {-0.5, kHalfRoot3}, {-kHalfRoot3, 0.5}, {-1, 0},             {-kHalfRoot3, -0.5},
     {-0.5, -kHalfRoot3}, {0, -1},           {0.5, -kHalfRoot3},  {kHalfRoot3, -0.5},
 };
-
+constexpr double kQuarterTurn = 1.57079632679489661923;  // radians, rounded once
 
 bool Finite(const Point& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
-// The ring's offsets from each end, k = 0 .. kSides - 1: radius times the
-// k-th cosine along u and sine along v.
+// A float with -0 made +0 (-0 + 0 is +0; the compiler keeps the sum, as
+// signed zeros are not waived).
+float Unsigned(float v) { return v + 0.0f; }
+
+Point PointOf(double x, double y, double z) {
+  return Point{Unsigned(static_cast<float>(x)), Unsigned(static_cast<float>(y)),
+               Unsigned(static_cast<float>(z))};
+}
+
+// The directions of the ring's points from the axis, k = 0 .. kSides - 1
+// (n where kSides is 0): the k-th cosine along u and sine along v.
 template <unsigned kSides>
-void Offsets(double r, const double (&u)[3], const double (&v)[3], double (*d)[3]) {
-  constexpr unsigned kStep = kMostSides / kSides;
-  for (unsigned k = 0; k < kSides; ++k) {
-    const double c = kRing[k * kStep][0] * r, s = kRing[k * kStep][1] * r;
-    d[k][0] = c * u[0] + s * v[0];
-    d[k][1] = c * u[1] + s * v[1];
-    d[k][2] = c * u[2] + s * v[2];
+void Directions(const CylinderShape& shape, unsigned n, const double (&u)[3],
+                const double (&v)[3], double (*w)[3]) {
+  const unsigned sides = kSides != 0 ? kSides : n;
+  for (unsigned k = 0; k < sides; ++k) {
+    const double c = shape.Cos(k), s = shape.Sin(k);
+    w[k][0] = c * u[0] + s * v[0];
+    w[k][1] = c * u[1] + s * v[1];
+    w[k][2] = c * u[2] + s * v[2];
   }
 }
 
-// The rings for a side count known here, so that the loops unroll and
-// vectorise. Checked, the checks of the vertices are folded into one sum,
-// which is NaN when one of them is infinite or NaN (x - x is 0 for every
-// finite x); unchecked, the caller knows them finite.
+// The four rings for a side count known here (kSides), or any (kSides 0,
+// n of them), so that the usual ones unroll and vectorise: each offset
+// the radius r (in metres) times its direction, each side's normal the
+// direction turned by r's sign. Checked, the checks of the positions are
+// folded into one sum, which is NaN when one of them is infinite or NaN
+// (x - x is 0 for every finite x); unchecked, the caller knows them finite.
 template <unsigned kSides, bool kChecked>
-bool Rings(double sx, double sy, double sz, double ex, double ey, double ez,
-           const double (*d)[3], Point* out) {
+bool Rings(unsigned n, double sx, double sy, double sz, double ex, double ey, double ez, double r,
+           const double (*w)[3], const Point& along, const Point& against, MeshVertex* out) {
+  const unsigned sides = kSides != 0 ? kSides : n;
+  const double sign = r < 0 ? -1 : 1;
   float check = 0;
-  for (unsigned k = 0; k < kSides; ++k) {
-    const Point a{static_cast<float>(sx + d[k][0]), static_cast<float>(sy + d[k][1]),
-                  static_cast<float>(sz + d[k][2])};
-    const Point b{static_cast<float>(ex + d[k][0]), static_cast<float>(ey + d[k][1]),
-                  static_cast<float>(ez + d[k][2])};
-    out[k] = a;
-    out[kSides + k] = b;
+  for (unsigned k = 0; k < sides; ++k) {
+    const double dx = r * w[k][0], dy = r * w[k][1], dz = r * w[k][2];
+    const Point a = PointOf(sx + dx, sy + dy, sz + dz);
+    const Point b = PointOf(ex + dx, ey + dy, ez + dz);
+    const Point normal = PointOf(sign * w[k][0], sign * w[k][1], sign * w[k][2]);
+    out[k] = MeshVertex{a, normal};
+    out[sides + k] = MeshVertex{b, normal};
+    out[2 * sides + k] = MeshVertex{a, against};
+    out[3 * sides + k] = MeshVertex{b, along};
     if (kChecked) {
       check += (a.x - a.x) + (a.y - a.y) + (a.z - a.z) + (b.x - b.x) + (b.y - b.y) + (b.z - b.z);
     }
@@ -54,20 +71,40 @@ bool Rings(double sx, double sy, double sz, double ex, double ey, double ez,
   return check == 0;
 }
 
-// Every vertex lies within 2 |radius| of its end in each coordinate (u
-// and v are unit vectors to rounding), so for finite ends and radius below
-// 2^126 none comes near the float range's end, 2^128.
-bool Near(const Point& start, const Point& end, float radius) {
-  constexpr float kNear = 0x1p126f;
-  return std::fabs(start.x) < kNear && std::fabs(start.y) < kNear && std::fabs(start.z) < kNear &&
-         std::fabs(end.x) < kNear && std::fabs(end.y) < kNear && std::fabs(end.z) < kNear &&
-         std::fabs(radius) < kNear;
-}
-
 }  // namespace
 
-// A segment in the mesh frame (z mirrored): its ends and its axis, exact,
-// since floats' differences fit a double.
+CylinderShape::CylinderShape(unsigned sides, double scale) : sides_(sides), scale_(scale) {
+  for (unsigned k = 0; k < sides; ++k) {
+    if (12 % sides == 0) {
+      ring_[k][0] = kTwelfths[k * (12 / sides)][0];
+      ring_[k][1] = kTwelfths[k * (12 / sides)][1];
+      continue;
+    }
+    // k / sides of a turn is q quarter turns and m / sides of one more
+    // (m = 4k mod sides); beyond half of that quarter, the cosine and sine
+    // of its rest, swapped, so that the angle worked out is at most an
+    // eighth of a turn and the quarters are exact rotations of it.
+    const unsigned q = 4 * k / sides, m = 4 * k % sides;
+    const bool rest = 2 * m > sides;
+    double s, c;
+    SinCos(kQuarterTurn * (rest ? sides - m : m) / sides, &s, &c);
+    if (2 * m == sides) s = c;  // an eighth of a turn: the two are one
+    if (rest) {
+      const double t = s;
+      s = c, c = t;
+    }
+    // Turned by q quarter turns: (c, s) -> (-s, c) each.
+    for (unsigned i = 0; i < q; ++i) {
+      const double t = c;
+      c = -s, s = t;
+    }
+    ring_[k][0] = c + 0.0;
+    ring_[k][1] = s + 0.0;
+  }
+}
+
+// A segment in the mesh frame (z mirrored): its ends scaled, and its axis
+// unscaled, exact, since floats' differences fit a double.
 struct CylinderAxis {
   double sx, sy, sz, ex, ey, ez;
   double ax, ay, az;
@@ -76,19 +113,32 @@ struct CylinderAxis {
 namespace {
 
 // False when no mesh holds the segment for its inputs: one is not finite,
-// or the length is 0.
-bool AxisOf(const Point& start, const Point& end, float radius, CylinderAxis& a) {
-  if (!Finite(start) || !Finite(end) || !std::isfinite(radius)) return false;
-  a.sx = start.x, a.sy = start.y, a.sz = -static_cast<double>(start.z);
-  a.ex = end.x, a.ey = end.y, a.ez = -static_cast<double>(end.z);
-  a.ax = a.ex - a.sx, a.ay = a.ey - a.sy, a.az = a.ez - a.sz;
+// the length is 0 or the radius is.
+bool AxisOf(const Point& start, const Point& end, float radius, double scale, CylinderAxis& a) {
+  if (!Finite(start) || !Finite(end) || !std::isfinite(radius) || radius == 0) return false;
+  a.sx = start.x * scale, a.sy = start.y * scale, a.sz = -static_cast<double>(start.z) * scale;
+  a.ex = end.x * scale, a.ey = end.y * scale, a.ez = -static_cast<double>(end.z) * scale;
+  a.ax = static_cast<double>(end.x) - start.x, a.ay = static_cast<double>(end.y) - start.y;
+  a.az = static_cast<double>(start.z) - end.z;
   // The length is 0 exactly when every difference is: the square of the
   // least nonzero difference of floats, 2^-298, is a normal double.
   return a.ax != 0 || a.ay != 0 || a.az != 0;
 }
 
-// The offsets of both rings about an axis of nonzero length.
-void OffsetsOf(const CylinderAxis& a, float radius, unsigned sides, double (*d)[3]) {
+// Every position lies within 2 |radius| of its end in each coordinate (u
+// and v are unit vectors to rounding), so for ends and a radius below 2^126
+// in metres none comes near the float range's end, 2^128.
+bool Near(const CylinderAxis& a, float radius, double scale) {
+  constexpr double kNear = 0x1p126;
+  return std::fabs(a.sx) < kNear && std::fabs(a.sy) < kNear && std::fabs(a.sz) < kNear &&
+         std::fabs(a.ex) < kNear && std::fabs(a.ey) < kNear && std::fabs(a.ez) < kNear &&
+         std::fabs(radius * scale) < kNear;
+}
+
+// The directions of the ring's points, and the axis's both ways, for an
+// axis of nonzero length.
+void DirectionsOf(const CylinderAxis& a, const CylinderShape& shape, double (*w)[3],
+                  Point& along, Point& against) {
   const double ax = a.ax, ay = a.ay, az = a.az;
   const double length = std::sqrt(ax * ax + ay * ay + az * az);
   // u: across the axis, from the axis and the coordinate axis least along
@@ -109,84 +159,133 @@ void OffsetsOf(const CylinderAxis& a, float radius, unsigned sides, double (*d)[
   const double vy = (az * ux - ax * uz) / length;
   const double vz = (ax * uy - ay * ux) / length;
   const double u[3] = {ux, uy, uz}, v[3] = {vx, vy, vz};
-  if (sides == kFewSides) {
-    Offsets<kFewSides>(radius, u, v, d);
-  } else {
-    Offsets<kManySides>(radius, u, v, d);
+  switch (shape.Sides()) {
+    case kFewSides:
+      Directions<kFewSides>(shape, kFewSides, u, v, w);
+      break;
+    case kManySides:
+      Directions<kManySides>(shape, kManySides, u, v, w);
+      break;
+    default:
+      Directions<0>(shape, shape.Sides(), u, v, w);
   }
+  along = PointOf(ax / length, ay / length, az / length);
+  against = PointOf(-ax / length, -ay / length, -az / length);
 }
 
-// near: Near() holds for the segment, and every vertex is finite.
-bool RingsOf(const CylinderAxis& a, unsigned sides, const double (*d)[3], bool near, Point* out) {
+// r: the radius in metres. near: Near() holds for the segment, and every
+// position is finite.
+bool RingsOf(const CylinderAxis& a, const CylinderShape& shape, double r, const double (*w)[3],
+             const Point& along, const Point& against, bool near, MeshVertex* out) {
+  const unsigned n = shape.Sides();
   if (near) {
-    return sides == kFewSides
-               ? Rings<kFewSides, false>(a.sx, a.sy, a.sz, a.ex, a.ey, a.ez, d, out)
-               : Rings<kManySides, false>(a.sx, a.sy, a.sz, a.ex, a.ey, a.ez, d, out);
+    switch (n) {
+      case kFewSides:
+        return Rings<kFewSides, false>(n, a.sx, a.sy, a.sz, a.ex, a.ey, a.ez, r, w, along,
+                                       against, out);
+      case kManySides:
+        return Rings<kManySides, false>(n, a.sx, a.sy, a.sz, a.ex, a.ey, a.ez, r, w, along,
+                                        against, out);
+      default:
+        return Rings<0, false>(n, a.sx, a.sy, a.sz, a.ex, a.ey, a.ez, r, w, along, against, out);
+    }
   }
-  return sides == kFewSides ? Rings<kFewSides, true>(a.sx, a.sy, a.sz, a.ex, a.ey, a.ez, d, out)
-                            : Rings<kManySides, true>(a.sx, a.sy, a.sz, a.ex, a.ey, a.ez, d, out);
+  return Rings<0, true>(n, a.sx, a.sy, a.sz, a.ex, a.ey, a.ez, r, w, along, against, out);
 }
 
 }  // namespace
 
-bool CylinderVertices(const Point& start, const Point& end, float radius, unsigned sides,
-                      Point* out) {
-  CylinderAxis a;
-  if (!AxisOf(start, end, radius, a)) return false;
-  double d[kMostSides][3];
-  OffsetsOf(a, radius, sides, d);
-  return RingsOf(a, sides, d, Near(start, end, radius), out);
+bool TriangleVertices(const Point& a, const Point& b, const Point& c, const CylinderShape& shape,
+                      MeshVertex* out) {
+  if (!Finite(a) || !Finite(b) || !Finite(c)) return false;
+  const double scale = shape.Scale();
+  const Point* const corners[3] = {&a, &b, &c};
+  for (int i = 0; i < 3; ++i) {
+    const Point& p = *corners[i];
+    out[i].position = PointOf(p.x * scale, p.y * scale, -static_cast<double>(p.z) * scale);
+  }
+  // The normal from the rounded corners, so that it is the face's own.
+  const Point& p0 = out[0].position;
+  const double ux = static_cast<double>(out[1].position.x) - p0.x;
+  const double uy = static_cast<double>(out[1].position.y) - p0.y;
+  const double uz = static_cast<double>(out[1].position.z) - p0.z;
+  const double vx = static_cast<double>(out[2].position.x) - p0.x;
+  const double vy = static_cast<double>(out[2].position.y) - p0.y;
+  const double vz = static_cast<double>(out[2].position.z) - p0.z;
+  const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+  const double n = std::sqrt(nx * nx + ny * ny + nz * nz);
+  if (!(n > 0) || !std::isfinite(n)) return false;
+  const Point normal = PointOf(nx / n, ny / n, nz / n);
+  for (int i = 0; i < 3; ++i) out[i].normal = normal;
+  return Finite(out[0].position) && Finite(out[1].position) && Finite(out[2].position);
 }
 
-RingMemo::RingMemo() {
+bool CylinderVertices(const Point& start, const Point& end, float radius,
+                      const CylinderShape& shape, MeshVertex* out) {
+  CylinderAxis a;
+  if (!AxisOf(start, end, radius, shape.Scale(), a)) return false;
+  double w[kMostSides][3];
+  Point along, against;
+  DirectionsOf(a, shape, w, along, against);
+  return RingsOf(a, shape, radius * shape.Scale(), w, along, against,
+                 Near(a, radius, shape.Scale()), out);
+}
+
+RingMemo::RingMemo(const CylinderShape& shape) : shape_(shape) {
   for (Entry& e : entries_) {
-    e = Entry{};
-    e.radius = 0x7fc00000;  // a NaN's bits: no segment that holds has it
+    e.ax = e.ay = e.az = 0;  // an axis of no length: no segment that holds has it
   }
 }
 
-bool RingMemo::Vertices(const Point& start, const Point& end, float radius, unsigned sides,
-                        Point* out) {
+bool RingMemo::Vertices(const Point& start, const Point& end, float radius, MeshVertex* out) {
   CylinderAxis a;
-  if (!AxisOf(start, end, radius, a)) return false;
-  return RingsOf(a, sides, Find(a, radius, sides).d, Near(start, end, radius), out);
+  if (!AxisOf(start, end, radius, shape_.Scale(), a)) return false;
+  const Entry& e = Find(a);
+  return RingsOf(a, shape_, radius * shape_.Scale(), e.w, e.along, e.against,
+                 Near(a, radius, shape_.Scale()), out);
 }
 
-RingMemo::Entry& RingMemo::Find(const CylinderAxis& a, float radius, unsigned sides) {
+RingMemo::Entry& RingMemo::Find(const CylinderAxis& a) {
   const std::uint64_t bx = BitsOf(a.ax), by = BitsOf(a.ay), bz = BitsOf(a.az);
-  const std::uint32_t br = BitsOf(radius);
   const std::uint64_t mix =
-      (bx ^ (by * 0x9E3779B97F4A7C15ull) ^ (bz * 0xC2B2AE3D27D4EB4Full) ^ br) * 0x9E3779B97F4A7C15ull;
+      (bx ^ (by * 0x9E3779B97F4A7C15ull) ^ (bz * 0xC2B2AE3D27D4EB4Full)) * 0x9E3779B97F4A7C15ull;
   Entry& e = entries_[mix >> (64 - kSlotBits)];
-  // By the bits, not the values: an axis of -0 has other offsets than one of 0.
-  if (e.ax != bx || e.ay != by || e.az != bz || e.radius != br || e.sides != sides) {
-    OffsetsOf(a, radius, sides, e.d);
+  // By the bits, not the values: an axis of -0 has other directions than one of 0.
+  if (e.ax != bx || e.ay != by || e.az != bz) {
+    const unsigned sides = shape_.Sides();
+    DirectionsOf(a, shape_, e.w, e.along, e.against);
     for (unsigned c = 0; c < 3; ++c) {
-      double least = e.d[0][c], most = e.d[0][c];
+      double least = e.w[0][c], most = e.w[0][c];
       for (unsigned k = 1; k < sides; ++k) {
-        least = e.d[k][c] < least ? e.d[k][c] : least;
-        most = e.d[k][c] > most ? e.d[k][c] : most;
+        least = e.w[k][c] < least ? e.w[k][c] : least;
+        most = e.w[k][c] > most ? e.w[k][c] : most;
       }
       e.least[c] = least, e.most[c] = most;
     }
-    e.ax = bx, e.ay = by, e.az = bz, e.radius = br, e.sides = sides;
+    e.ax = bx, e.ay = by, e.az = bz;
   }
   return e;
 }
 
 bool RingMemo::VerticesAndBounds(const Point& start, const Point& end, float radius,
-                                 unsigned sides, Point* out, Point& lo, Point& hi) {
+                                 MeshVertex* out, Point& lo, Point& hi) {
   CylinderAxis a;
-  if (!AxisOf(start, end, radius, a)) return false;
-  const Entry& e = Find(a, radius, sides);
-  const bool near = Near(start, end, radius);
-  if (!RingsOf(a, sides, e.d, near, out)) return false;
+  if (!AxisOf(start, end, radius, shape_.Scale(), a)) return false;
+  const Entry& e = Find(a);
+  const double r = radius * shape_.Scale();
+  if (!RingsOf(a, shape_, r, e.w, e.along, e.against, Near(a, radius, shape_.Scale()), out)) {
+    return false;
+  }
   const double s[3] = {a.sx, a.sy, a.sz}, t[3] = {a.ex, a.ey, a.ez};
   float low[3], high[3];
   bool zero = false;
   for (unsigned c = 0; c < 3; ++c) {
-    const float ls = static_cast<float>(s[c] + e.least[c]), lt = static_cast<float>(t[c] + e.least[c]);
-    const float hs = static_cast<float>(s[c] + e.most[c]), ht = static_cast<float>(t[c] + e.most[c]);
+    // The least and greatest offsets: rounding keeps the order of products
+    // by one factor, reversed where it is negative.
+    const double least = r > 0 ? r * e.least[c] : r * e.most[c];
+    const double most = r > 0 ? r * e.most[c] : r * e.least[c];
+    const float ls = static_cast<float>(s[c] + least), lt = static_cast<float>(t[c] + least);
+    const float hs = static_cast<float>(s[c] + most), ht = static_cast<float>(t[c] + most);
     low[c] = lt < ls ? lt : ls;
     high[c] = ht > hs ? ht : hs;
     zero = zero || low[c] == 0 || high[c] == 0;
@@ -196,10 +295,11 @@ bool RingMemo::VerticesAndBounds(const Point& start, const Point& end, float rad
     hi = Point{high[0], high[1], high[2]};
     return true;
   }
-  // A zero bound's sign is that of the first zero met.
-  lo = hi = out[0];
-  for (unsigned i = 1; i < 2 * sides; ++i) {
-    const Point& p = out[i];
+  // Where a bound is a zero, the positions one by one (none is -0).
+  const unsigned n = 2 * shape_.Sides();
+  lo = hi = out[0].position;
+  for (unsigned i = 1; i < n; ++i) {
+    const Point& p = out[i].position;
     lo.x = p.x < lo.x ? p.x : lo.x;
     lo.y = p.y < lo.y ? p.y : lo.y;
     lo.z = p.z < lo.z ? p.z : lo.z;
@@ -210,14 +310,13 @@ bool RingMemo::VerticesAndBounds(const Point& start, const Point& end, float rad
   return true;
 }
 
-bool CylinderHolds(const Point& start, const Point& end, float radius, unsigned sides) {
-  if (!Finite(start) || !Finite(end) || !std::isfinite(radius)) return false;
-  // The length is 0 exactly when every difference is: the square of the
-  // least nonzero difference of floats, 2^-298, is a normal double.
-  if (start.x == end.x && start.y == end.y && start.z == end.z) return false;
-  if (Near(start, end, radius)) return true;
-  Point ring[2 * kMostSides];
-  return CylinderVertices(start, end, radius, sides, ring);
+bool CylinderHolds(const Point& start, const Point& end, float radius,
+                   const CylinderShape& shape) {
+  CylinderAxis a;
+  if (!AxisOf(start, end, radius, shape.Scale(), a)) return false;
+  if (Near(a, radius, shape.Scale())) return true;
+  MeshVertex ring[4 * kMostSides];
+  return CylinderVertices(start, end, radius, shape, ring);
 }
 
 void CylinderTriangles(unsigned sides, std::uint16_t* out) {
@@ -231,8 +330,9 @@ void CylinderTriangles(unsigned sides, std::uint16_t* out) {
     put(k, next, sides + next);
     put(k, sides + next, sides + k);
   }
-  for (unsigned k = 1; k + 1 < sides; ++k) put(sides, sides + k, sides + k + 1);  // end cap, along a
-  for (unsigned k = 1; k + 1 < sides; ++k) put(0, k + 1, k);                      // start cap, against a
+  const unsigned start = 2 * sides, end = 3 * sides;
+  for (unsigned k = 1; k + 1 < sides; ++k) put(end, end + k, end + k + 1);        // along a
+  for (unsigned k = 1; k + 1 < sides; ++k) put(start, start + k + 1, start + k);  // against a
 }
 
 }  // namespace arbolith

@@ -14,10 +14,13 @@ namespace {
 constexpr unsigned long long kHead = 12 + 8;  // the file's header and the JSON chunk's
 constexpr unsigned long long kBinHead = 8;    // the binary chunk's header
 // JSON bytes outside the blocks' entries, and an upper bound on one
-// block's entries (its primitive, and its accessor with six longest
-// bounds), with room to spare.
+// block's entries (its primitive, its position accessor with six longest
+// bounds and its normal accessor), with room to spare.
 constexpr unsigned long long kFixedRoom = 1024;
-constexpr unsigned long long kBlockRoom = 160 + 6 * (kMaxExactText + 1);
+constexpr unsigned long long kBlockRoom = 320 + 6 * (kMaxExactText + 1);
+// A vertex as the binary chunk holds it.
+constexpr unsigned kVertexBytes = sizeof(MeshVertex);
+static_assert(kVertexBytes == 24, "a vertex is six floats, unpadded");
 
 constexpr std::uint32_t kMagic = 0x46546C67;      // "glTF"
 constexpr std::uint32_t kJsonChunk = 0x4E4F534A;  // "JSON"
@@ -51,9 +54,10 @@ class Rewriter {
     Room(static_cast<std::size_t>(n));
     while (n > 0) buf_[end_++] = digits[--n];
   }
+  // No -0: a mesh's text holds none (the positions have none either).
   void Exact(float v) {
     Room(kMaxExactText);
-    end_ = static_cast<std::size_t>(WriteExactText(buf_ + end_, v) - buf_);
+    end_ = static_cast<std::size_t>(WriteExactText(buf_ + end_, v + 0.0f) - buf_);
   }
   void Point(const Point& p) {
     Text("[");
@@ -100,9 +104,10 @@ std::uint64_t BlocksFor(std::uint64_t most, unsigned block) { return (most + blo
 
 }  // namespace
 
-GlbWriter::GlbWriter(ByteSink& sink, std::uint64_t most, Memory& memory, bool writer,
-                     std::size_t batch)
-    : MeshWriter(SidesFor(most), sink, memory, MeshThreads{0, writer, batch}, 0), sink_(sink) {
+GlbWriter::GlbWriter(ByteSink& sink, std::uint64_t most, const MeshOptions& options,
+                     Memory& memory, bool writer, std::size_t batch)
+    : MeshWriter(ShapeFor(options, most), sink, memory, MeshThreads{0, writer, batch}, 0),
+      sink_(sink) {
   block_ = BlockOf(sides_);
   blocks_most_ = BlocksFor(most, block_);
   room_ = RoomOf(blocks_most_);
@@ -118,14 +123,14 @@ unsigned long long GlbWriter::RoomOf(std::uint64_t blocks) {
   return (kFixedRoom + kBlockRoom * blocks + 3) / 4 * 4;  // the binary chunk starts 4-aligned
 }
 
-bool GlbWriter::Fits(std::uint64_t most) {
-  const unsigned sides = SidesFor(most);
+bool GlbWriter::Fits(std::uint64_t most, const MeshOptions& options) {
+  const unsigned sides = options.sides != 0 ? options.sides : SidesFor(most);
   const unsigned block = BlockOf(sides);
   if (most > kMostBytes) return false;  // keeps the products below from wrapping
   const std::uint64_t first = most < block ? most : block;
   const std::uint64_t bytes = kHead + RoomOf(BlocksFor(most, block)) + kBinHead +
-                              most * 2 * sides * sizeof(Point) +
-                              first * 3 * TrianglesOf(sides) * 2 + 2;
+                              most * VerticesOf(sides) * kVertexBytes +
+                              first * 3 * TrianglesOf(sides) * 2 + 2 + kVertexBytes;
   return bytes <= kMostBytes;
 }
 
@@ -145,10 +150,10 @@ void GlbWriter::PutInPlace(const Point& start, const Point& end, float radius) {
   // Formed where the file's bytes go: the batch's room holds a ring, and
   // its bytes count only once Used() says so.
   char* const out = batch_.Room();
-  static_assert(2 * kMostSides * sizeof(Point) <= ByteBatch::kRoom, "a ring fits the room");
-  Point* const ring = reinterpret_cast<Point*>(out);  // 4-aligned: every part is
+  static_assert(4 * kMostSides * kVertexBytes <= ByteBatch::kRoom, "a cylinder fits the room");
+  MeshVertex* const ring = reinterpret_cast<MeshVertex*>(out);  // 4-aligned: every part is
   Box b;
-  if (!rings_.VerticesAndBounds(start, end, radius, sides_, ring, b.lo, b.hi)) {
+  if (!rings_.VerticesAndBounds(start, end, radius, ring, b.lo, b.hi)) {
     ++leftout_;
     return;
   }
@@ -156,9 +161,7 @@ void GlbWriter::PutInPlace(const Point& start, const Point& end, float radius) {
     over_ = true;
     return;
   }
-  // A block's bounds are those of its vertices taken one by one: a later
-  // ring's bound replaces the block's only where it is less (or greater),
-  // so of equal ones (-0 and 0) the first stays.
+  // A block's bounds are those of its positions taken one by one.
   if (inblock_ == 0) {
     box_ = b;
   } else {
@@ -169,7 +172,7 @@ void GlbWriter::PutInPlace(const Point& start, const Point& end, float radius) {
     box_.hi.y = b.hi.y > box_.hi.y ? b.hi.y : box_.hi.y;
     box_.hi.z = b.hi.z > box_.hi.z ? b.hi.z : box_.hi.z;
   }
-  batch_.Used(out + 2 * sides_ * sizeof(Point));
+  batch_.Used(out + VerticesOf(sides_) * kVertexBytes);
   ++kept_;
   if (++inblock_ == block_) EndBlock();
 }
@@ -186,7 +189,9 @@ bool GlbWriter::Finish() {
     return false;
   }
   if (inblock_ > 0) EndBlock();
-  const unsigned long long positions = kept_ * 2 * sides_ * sizeof(Point);
+  // A plant of none is its point at the origin: one position.
+  const unsigned long long vertices = kept_ > 0 ? kept_ * VerticesOf(sides_) * kVertexBytes : 12;
+  if (kept_ == 0) batch_.Zeros(12);
   // One block's indices, or the only block's when it is shorter.
   const std::uint64_t first = kept_ < block_ ? kept_ : block_;
   const unsigned per = 3 * TrianglesOf(sides_);
@@ -195,7 +200,7 @@ bool GlbWriter::Finish() {
     std::uint16_t corners[3 * (4 * kMostSides - 4)];
     CylinderTriangles(sides_, corners);
     for (std::uint64_t s = 0; s < first; ++s) {
-      const auto base = static_cast<std::uint16_t>(s * 2 * sides_);
+      const auto base = static_cast<std::uint16_t>(s * VerticesOf(sides_));
       char* out = batch_.Room();
       for (unsigned i = 0; i < per; ++i) {
         const auto v = static_cast<std::uint16_t>(corners[i] + base);
@@ -207,14 +212,14 @@ bool GlbWriter::Finish() {
   }
   // An abandoned file keeps the zeros of its head: it is never glTF.
   bool good = batch_.Send() && !over_ && !abandoned_;
-  good = good && Describe(positions, indices);
+  good = good && Describe(vertices, indices);
   return sink_.Close() && good;
 }
 
-bool GlbWriter::Describe(unsigned long long positions, unsigned long long indices) {
+bool GlbWriter::Describe(unsigned long long vertices, unsigned long long indices) {
   const unsigned long long padded = (indices + 3) / 4 * 4;
-  const unsigned long long json = kept_ > 0 ? room_ : room_ + kBinHead;
-  const unsigned long long total = kHead + json + (kept_ > 0 ? kBinHead + positions + padded : 0);
+  const unsigned long long json = room_;
+  const unsigned long long total = kHead + json + kBinHead + vertices + padded;
   if (total > kMostBytes) return false;
   Rewriter j(sink_, batch_.Scratch(), batch_.Bytes(), kHead);
   j.Text("{\"asset\":{\"version\":\"2.0\",\"generator\":\"arbolith\",\"extras\":{\"sides\":");
@@ -223,29 +228,40 @@ bool GlbWriter::Describe(unsigned long long positions, unsigned long long indice
   j.Number(kept_);
   j.Text(",\"leftOut\":");
   j.Number(leftout_);
-  j.Text("}},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{\"name\":\"Plant\"");
-  if (kept_ > 0) {
+  j.Text("}},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{\"name\":\"Plant\","
+         "\"mesh\":0}],\"meshes\":[{\"name\":\"Plant\",\"primitives\":[");
+  // The bark of the viewing scene: its middle brown, in linear light.
+  const char* const materials =
+      "\"materials\":[{\"name\":\"Bark\",\"pbrMetallicRoughness\":{"
+      "\"baseColorFactor\":[0.3,0.19,0.1,1],\"metallicFactor\":0,\"roughnessFactor\":0.9}}],";
+  if (kept_ == 0) {
+    j.Text("{\"attributes\":{\"POSITION\":0},\"mode\":0,\"material\":0}]}],");
+    j.Text(materials);
+    j.Text(
+        "\"buffers\":[{\"byteLength\":12}],\"bufferViews\":[{\"buffer\":0,\"byteLength\":12,"
+        "\"target\":34962}],\"accessors\":[{\"bufferView\":0,\"componentType\":5126,"
+        "\"count\":1,\"type\":\"VEC3\",\"min\":[0,0,0],\"max\":[0,0,0]}]}");
+  } else {
     const std::uint64_t last = kept_ - (blocks_ - 1) * block_;  // segments of the last block
     const bool short_last = blocks_ > 1 && last != block_;
-    const unsigned first_position = short_last ? 2 : 1;  // accessors before: the indices'
-    j.Text(",\"mesh\":0}],\"meshes\":[{\"name\":\"Plant\",\"primitives\":[");
+    const unsigned first_vertex = short_last ? 2 : 1;  // accessors before: the indices'
     for (std::uint64_t b = 0; b < blocks_; ++b) {
       j.Text(b == 0 ? "{\"attributes\":{\"POSITION\":" : ",{\"attributes\":{\"POSITION\":");
-      j.Number(first_position + b);
+      j.Number(first_vertex + 2 * b);
+      j.Text(",\"NORMAL\":");
+      j.Number(first_vertex + 2 * b + 1);
       j.Text("},\"indices\":");
       j.Number(short_last && b + 1 == blocks_ ? 1 : 0);
       j.Text(",\"material\":0}");
     }
-    // The bark of the viewing scene: its middle brown, in linear light.
-    j.Text(
-        "]}],\"materials\":[{\"name\":\"Bark\",\"pbrMetallicRoughness\":{"
-        "\"baseColorFactor\":[0.3,0.19,0.1,1],\"metallicFactor\":0,\"roughnessFactor\":0.9}}],"
-        "\"buffers\":[{\"byteLength\":");
-    j.Number(positions + indices);
+    j.Text("]}],");
+    j.Text(materials);
+    j.Text("\"buffers\":[{\"byteLength\":");
+    j.Number(vertices + indices);
     j.Text("}],\"bufferViews\":[{\"buffer\":0,\"byteLength\":");
-    j.Number(positions);
-    j.Text(",\"byteStride\":12,\"target\":34962},{\"buffer\":0,\"byteOffset\":");
-    j.Number(positions);
+    j.Number(vertices);
+    j.Text(",\"byteStride\":24,\"target\":34962},{\"buffer\":0,\"byteOffset\":");
+    j.Number(vertices);
     j.Text(",\"byteLength\":");
     j.Number(indices);
     j.Text(
@@ -259,31 +275,34 @@ bool GlbWriter::Describe(unsigned long long positions, unsigned long long indice
       j.Number(last * per);
       j.Text(",\"type\":\"SCALAR\"}");
     }
+    const unsigned long long block_bytes =
+        static_cast<unsigned long long>(block_) * VerticesOf(sides_) * kVertexBytes;
     for (std::uint64_t b = 0; b < blocks_; ++b) {
+      const std::uint64_t count = (b + 1 == blocks_ ? last : block_) * VerticesOf(sides_);
       j.Text(",{\"bufferView\":0,\"byteOffset\":");
-      j.Number(b * block_ * 2 * sides_ * sizeof(Point));
+      j.Number(b * block_bytes);
       j.Text(",\"componentType\":5126,\"count\":");
-      j.Number((b + 1 == blocks_ ? last : block_) * 2 * sides_);
+      j.Number(count);
       j.Text(",\"type\":\"VEC3\",\"min\":");
       j.Point(boxes_[b].lo);
       j.Text(",\"max\":");
       j.Point(boxes_[b].hi);
-      j.Text("}");
+      j.Text("},{\"bufferView\":0,\"byteOffset\":");
+      j.Number(b * block_bytes + 12);
+      j.Text(",\"componentType\":5126,\"count\":");
+      j.Number(count);
+      j.Text(",\"type\":\"VEC3\"}");
     }
     j.Text("]}");
-  } else {
-    j.Text("}]}");
   }
   const unsigned long long text = j.Written();
   if (text > json) return false;  // cannot happen: the room is an upper bound
   j.Spaces(json - text);
-  if (kept_ > 0) {
-    char bin[8];
-    Put32(bin, static_cast<std::uint32_t>(positions + padded));
-    Put32(bin + 4, kBinChunk);
-    j.Flush();
-    if (!sink_.Rewrite(kHead + json, bin, 8)) return false;
-  }
+  char bin[8];
+  Put32(bin, static_cast<std::uint32_t>(vertices + padded));
+  Put32(bin + 4, kBinChunk);
+  j.Flush();
+  if (!sink_.Rewrite(kHead + json, bin, 8)) return false;
   if (!j.Flush()) return false;
   char head[kHead];
   Put32(head, kMagic);

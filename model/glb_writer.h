@@ -1,10 +1,14 @@
 // The plant as glTF 2.0 binary (.glb): plain triangles, no extension.
 //
 // The file is the 12-byte header, the JSON chunk and the binary chunk. The
-// binary chunk holds every kept segment's vertex positions (floats, in
-// drawing order), then one block's triangle indices (16 bits), which every
+// binary chunk holds every kept segment's vertices (model/cylinder.h), in
+// drawing order, each its position and its normal interleaved (six floats,
+// 24 bytes), then one block's triangle indices (16 bits), which every
 // block of up to 65,536 vertices shares: the mesh has one primitive a
-// block, each with its own position accessor and its bounds. The JSON
+// block, each with its own position accessor and its bounds, and its own
+// normal accessor. A plant of which no segment is kept is one point at the
+// origin (a primitive of mode POINTS), so that its file is a mesh that
+// every reader takes, not a scene that some refuse as empty. The JSON
 // needs counts and bounds known only at the end, yet comes first: its
 // room is reserved from the most segments the caller announces, written
 // as zeros, and filled in by seeking back once the body is out, padded
@@ -30,13 +34,16 @@ class GlbWriter final : public MeshWriter {
   // positions are formed in place: handed over to other processors they
   // cost more than they take (docs/performance.md). batch: a write's
   // bytes, as MeshThreads::batch.
-  GlbWriter(ByteSink& sink, std::uint64_t most, Memory& memory = HeapMemory(),
-            bool writer = false, std::size_t batch = ByteBatch::kBytes);
+  // options: the sides and the scale (its material library is the .obj's).
+  GlbWriter(ByteSink& sink, std::uint64_t most, const MeshOptions& options = {},
+            Memory& memory = HeapMemory(), bool writer = false,
+            std::size_t batch = ByteBatch::kBytes);
   ~GlbWriter() override;
 
-  // True when a plant of most segments fits a .glb (its lengths are 32-bit:
-  // at most 4 GiB, some 29.8 million segments of six sides).
-  static bool Fits(std::uint64_t most);
+  // True when a plant of most segments, of the sides the options give it,
+  // fits a .glb (its lengths are 32-bit: at most 4 GiB, some 7.4 million
+  // segments of six sides, 3.7 million of twelve).
+  static bool Fits(std::uint64_t most, const MeshOptions& options = {});
 
   bool Begin() override;
   bool Finish() override;
@@ -52,10 +59,10 @@ class GlbWriter final : public MeshWriter {
   void PutInPlace(const Point& start, const Point& end, float radius) override;
   // Segments of one block: as many as 65,536 vertices hold, less one so
   // that no index is 65,535 (which glTF forbids).
-  static unsigned BlockOf(unsigned sides) { return 65535 / (2 * sides); }
+  static unsigned BlockOf(unsigned sides) { return 65535 / VerticesOf(sides); }
   static unsigned long long RoomOf(std::uint64_t blocks);
   void EndBlock();
-  bool Describe(unsigned long long positions, unsigned long long indices);
+  bool Describe(unsigned long long vertices, unsigned long long indices);
 
   ByteSink& sink_;
   unsigned block_;               // segments a block

@@ -5,11 +5,12 @@
 
 namespace arbolith {
 
-MeshWriter::MeshWriter(unsigned sides, ByteSink& sink, Memory& memory, MeshThreads threads,
-                       unsigned chunk)
+MeshWriter::MeshWriter(const CylinderShape& shape, ByteSink& sink, Memory& memory,
+                       MeshThreads threads, unsigned chunk)
     : batch_(sink, memory, threads.writer, threads.batch),
       memory_(memory),
-      sides_(sides),
+      rings_(shape),
+      sides_(shape.Sides()),
       formers_wanted_(threads.formers < kMostFormers ? threads.formers : kMostFormers),
       chunk_(chunk) {}
 
@@ -31,7 +32,7 @@ void MeshWriter::PutSegment(const Point& start, const Point& end, float radius) 
   }
   // Decided here, as the formers would, so that every chunk knows where
   // its first segment lies in the file before the chunks before it are done.
-  if (!CylinderHolds(start, end, radius, sides_)) {
+  if (!CylinderHolds(start, end, radius, rings_.Shape())) {
     ++leftout_;
     return;
   }
@@ -52,7 +53,7 @@ void MeshWriter::StartCrew() {
   if (at == nullptr) return;
   formers_ = static_cast<Former*>(at);
   for (unsigned i = 0; i < formers_wanted_; ++i) {
-    Former* const f = new (&formers_[i]) Former;
+    Former* const f = new (&formers_[i]) Former(rings_.Shape());
     f->text = static_cast<char*>(memory_.Allocate(kFormRoom + kFormSlack));
     formers_count_ = i + 1;
     if (f->text == nullptr) break;

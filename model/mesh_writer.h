@@ -70,11 +70,13 @@ class MeshWriter : public SegmentSink {
   // file has no room for them and is not finished as a valid one.
   bool Outgrown() const { return over_; }
   unsigned Sides() const { return sides_; }
+  double Scale() const { return rings_.Shape().Scale(); }
 
  protected:
   // chunk: segments a crew thread forms at a time, each one's bytes at
   // most kFormRoom / chunk on the average.
-  MeshWriter(unsigned sides, ByteSink& sink, Memory& memory, MeshThreads threads, unsigned chunk);
+  MeshWriter(const CylinderShape& shape, ByteSink& sink, Memory& memory, MeshThreads threads,
+             unsigned chunk);
 
  public:
   static constexpr unsigned kMostFormers = 3;
@@ -83,7 +85,7 @@ class MeshWriter : public SegmentSink {
   // Bytes one crew thread forms a chunk into, and past them the room of
   // the segment that crosses that mark, which the chunk's last one may.
   static constexpr std::size_t kFormRoom = 512 * 1024;
-  static constexpr std::size_t kFormSlack = 2 * ByteBatch::kRoom;
+  static constexpr std::size_t kFormSlack = 4 * ByteBatch::kRoom;
 
   struct Segment {
     Point start;
@@ -92,6 +94,7 @@ class MeshWriter : public SegmentSink {
   };
   // What one crew thread forms a chunk with, and what it formed.
   struct Former {
+    explicit Former(const CylinderShape& shape) : rings(shape) {}
     NumberTextMemo memo;  // texts of this thread's recent values
     RingMemo rings;       // its recent rings
     char* text;           // kFormRoom + kFormSlack bytes
@@ -112,6 +115,12 @@ class MeshWriter : public SegmentSink {
   virtual void TakeChunk(Former&, const Segment*, std::size_t, std::uint64_t) {}
   // Waits for the crew's last chunk and ends it; Finish() starts with it.
   void EndCrew();
+  // Ends the crew, and forms every later segment in place: for text whose
+  // place in the file the chunks cannot know (the book turtle's shapes).
+  void InPlaceFromNow() {
+    EndCrew();
+    tried_ = true;
+  }
 
   ByteBatch batch_;
   Memory& memory_;

@@ -13,6 +13,8 @@ constexpr std::size_t FileBytes(const char* text) {
 }
 static_assert(FileBytes(SceneWriter::kHeader) == SceneWriter::kHeaderBytes,
               "the header's length in the file, CRs counted");
+static_assert(FileBytes(SceneWriter::kPalette) == SceneWriter::kPaletteBytes,
+              "the palette's length in the file, CRs counted");
 
 template <std::size_t N>
 char* Put(char* out, const char (&text)[N]) {

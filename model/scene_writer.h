@@ -67,6 +67,12 @@ class SceneWriter final : public SegmentSink, public ShapeSink {
       "       finish { diffuse 0.8 ambient 0.08 } }\n"
       "   #end #end\n";
 
+  // The palette's bytes in the file, its line feeds stored as CR LF: the
+  // records of a file with the palette start kHeaderBytes + kPaletteBytes
+  // in. A file cut back on a refused write to less than that is no plant
+  // POV-Ray reads, palette or not.
+  static constexpr std::size_t kPaletteBytes = 573;
+
   // The header; once, before any record. With the palette, for a plant
   // whose records may have colours.
   void Begin(bool palette = false);

@@ -51,4 +51,12 @@ bool SeekablePath(const char* name) {
          !S_ISSOCK(file.st_mode);
 }
 
+const char* FileNameOf(const char* path) {
+  const char* name = path;
+  for (const char* c = path; *c != '\0'; ++c) {
+    if (*c == '/') name = c + 1;
+  }
+  return name;
+}
+
 }  // namespace arbolith

@@ -79,6 +79,10 @@ class DescriptorSink final : public ByteSink {
 // its own reason (a directory) is true. Asked before any file is opened.
 bool SeekablePath(const char* name);
 
+// The part of a path after its last folder separator ("/"; on Windows "\\"
+// or ":" too), or the whole path when it has none; points into path.
+const char* FileNameOf(const char* path);
+
 // A file created or emptied by the open, written and never read; owns its
 // descriptor. A FIFO in its place is written like a file when it has a
 // reader and fails the open when it has none. One writer at a time: the

@@ -190,7 +190,8 @@ EMSCRIPTEN_KEEPALIVE int arbolith_mesh_begin(int format, double most) {
     if (format == 0) {
       arbolith::mesh_writer = std::make_unique<arbolith::GlbWriter>(arbolith::mesh_file, m);
     } else {
-      arbolith::mesh_writer = std::make_unique<arbolith::ObjWriter>(arbolith::mesh_file, m);
+      arbolith::mesh_writer =
+          std::make_unique<arbolith::ObjWriter>(arbolith::mesh_file, m, arbolith::PageObjOptions());
     }
   } catch (const std::bad_alloc&) {
     return 1;

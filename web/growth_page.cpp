@@ -134,7 +134,7 @@ PageMesh ExportForPage(Answers& answers, MeshFormat format, ByteSink& file, std:
   if (format == MeshFormat::kGlb) {
     writer = std::make_unique<GlbWriter>(file, most);
   } else {
-    writer = std::make_unique<ObjWriter>(file, most);
+    writer = std::make_unique<ObjWriter>(file, most, PageObjOptions());
   }
   if (!writer->Ready() || !writer->Begin()) {
     out.starved = !writer->Ready();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/grower/answers.h"
+#include "model/cylinder.h"
 #include "model/turtle.h"
 #include "platform/bytes.h"
 
@@ -48,6 +49,15 @@ struct PageGrowth {
 };
 
 enum class MeshFormat { kGlb, kObj };
+
+// The page's .obj is downloaded as Plant.obj, and names the material
+// library the console would write beside it, Plant.mtl: the bytes of
+// "arbolith -o Plant.obj". The library itself is the console's to write.
+inline MeshOptions PageObjOptions() {
+  MeshOptions options;
+  options.materials = "Plant.mtl";
+  return options;
+}
 
 struct PageMesh {
   std::uint64_t drawn = 0;     // segments drawn in all

@@ -24,12 +24,12 @@ const char kHelpText[] =
     "  -s, --seed SEED    -d, --depth DEPTH   the two answers: no prompts\n"
     "  -q, --quiet        no echo on standard output (with -s and -d)\n"
     "  -o, --output FILE  write FILE instead of Plant.inc, by its extension:\n"
-    "                     .inc POV-Ray, .glb glTF binary, .obj Wavefront OBJ;\n"
-    "                     repeatable; -o - is the .inc on standard output\n"
+    "                     .inc POV-Ray, .glb glTF binary, .obj Wavefront OBJ and\n"
+    "                     its .mtl; repeatable; -o - is the .inc on standard output\n"
+    "  --sides N --scale S  a mesh's sides, 3 to 24, and metres a unit (0.01)\n"
     "  e.g. arbolith -s 'd[ld][rd]d' -d 5 -o bush.inc -o bush.glb\n"
-    "  -l, --lsystem FILE grow the L-system in FILE, in the book's notation (-:\n"
-    "                     standard input), echoing its word; -d N sets its n\n"
-    "  --random-seed N    the choices of stochastic productions (default 1)\n"
+    "  -l, --lsystem FILE grow the L-system in FILE (-: standard input), echoing its\n"
+    "                     word; -d N sets its n, --random-seed N its choices (1)\n"
     "  d        at the depth: draw a segment; below it: the seed one level deeper\n"
     "  l r i o  turn left, right, in, out by 30 degrees\n"
     "  Lc Rc    scale the length, the radius by (code of c - 48) / 10: L5 halves\n"
@@ -45,7 +45,9 @@ const char kHelpText[] =
 // the command line, the prefixes of the long names, the refusal of an
 // option given twice and the refusal of a whole number that is not digits
 // alone (NumberRefusal) are the same for every row.
-enum class Key { kSeed, kDepth, kOutput, kQuiet, kHelp, kVersion, kLSystem, kRandomSeed };
+enum class Key {
+  kSeed, kDepth, kOutput, kQuiet, kHelp, kVersion, kSides, kScale, kLSystem, kRandomSeed
+};
 struct Option {
   Key key;
   char letter;       // its short name, or 0 for a long name alone
@@ -57,6 +59,7 @@ constexpr Option kOptions[] = {
     {Key::kSeed, 's', "seed", true, false},    {Key::kDepth, 'd', "depth", true, false},
     {Key::kOutput, 'o', "output", true, true}, {Key::kQuiet, 'q', "quiet", false, false},
     {Key::kHelp, 'h', "help", false, false},   {Key::kVersion, 'V', "version", false, false},
+    {Key::kSides, 0, "sides", true, false},    {Key::kScale, 0, "scale", true, false},
     {Key::kLSystem, 'l', "lsystem", true, false}, {Key::kRandomSeed, 0, "random-seed", true, false},
 };
 constexpr std::size_t kOptionCount = sizeof kOptions / sizeof kOptions[0];
@@ -125,16 +128,17 @@ std::string SeedRefusal(const char* seed) {
 }
 
 // A whole number given as digits alone, read in decimal whatever its
-// leading zeros, from 0 to most (at most 2^31 - 2); or why not, naming it
-// by what. For the depth, the prompt's own reading (a C integer whose base
+// leading zeros, from least to most (at most 2^31 - 2); or why not, naming
+// it by what. For the depth, the prompt's own reading (a C integer whose base
 // follows its prefix, clamped) stays the dialogue's: a script says what it
 // means.
 // Nothing is allocated unless it is refused: the command line is read
 // before anything else, where memory may be too short for an exception.
-std::string NumberRefusal(const char* what, const char* text, long most, long* value) {
+std::string NumberRefusal(const char* what, const char* text, long least, long most,
+                          long* value) {
   const auto refused = [&](const std::string& fault) {
-    return std::string("the ") + what + fault + ": give a whole number from 0 to " +
-           std::to_string(most);
+    return std::string("the ") + what + fault + ": give a whole number from " +
+           std::to_string(least) + " to " + std::to_string(most);
   };
   if (*text == '\0') return refused(" is empty");
   long read = 0;  // capped just past most, so that no count of digits overflows it
@@ -144,7 +148,40 @@ std::string NumberRefusal(const char* what, const char* text, long most, long* v
     if (read > most) read = most + 1;
   }
   if (read > most) return refused(" " + Quoted(text) + " is past " + std::to_string(most));
+  if (read < least) return refused(" " + Quoted(text) + " is below " + std::to_string(least));
   *value = read;
+  return "";
+}
+
+// The metres of a mesh a scene unit: digits with at most one point, at
+// most 15 of them, from 0.000001 to 1000000; or why not. The digits as an
+// integer and the power of ten of the decimals are exact doubles, so their
+// quotient is the double nearest the text, the same on every machine.
+std::string ScaleRefusal(const char* text, double* scale) {
+  const auto refused = [&](const std::string& fault) {
+    return "the scale " + Quoted(text) + fault +
+           ": give metres a scene unit, digits with at most one point, from 0.000001 to 1000000";
+  };
+  std::uint64_t digits = 0;
+  unsigned count = 0, decimals = 0;
+  bool point = false;
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (*c == '.' && !point) {
+      point = true;
+    } else if (*c >= '0' && *c <= '9') {
+      if (++count > 15) return refused(" has more than 15 digits");
+      digits = digits * 10 + static_cast<unsigned>(*c - '0');
+      decimals += point ? 1 : 0;
+    } else {
+      return refused(" is not digits with at most one point");
+    }
+  }
+  if (count == 0) return refused(" has no digit");
+  double ten = 1;
+  for (unsigned i = 0; i < decimals; ++i) ten *= 10;
+  const double v = static_cast<double>(digits) / ten;
+  if (!(v >= 0.000001 && v <= 1000000)) return refused(" is out of range");
+  *scale = v;
   return "";
 }
 
@@ -165,7 +202,7 @@ std::string Take(CommandLine& line, const Option& o, const char* value) {
     case Key::kDepth: {
       line.depth = value;
       long depth = 0;
-      const std::string why = NumberRefusal("depth", value, 32767, &depth);
+      const std::string why = NumberRefusal("depth", value, 0, 32767, &depth);
       line.depth_value = static_cast<std::int16_t>(depth);
       return why;
     }
@@ -190,6 +227,16 @@ std::string Take(CommandLine& line, const Option& o, const char* value) {
     case Key::kVersion:
       line.request = Request::kVersion;
       return "";
+    case Key::kSides: {
+      line.mesh_asked = true;
+      long sides = 0;
+      const std::string why = NumberRefusal("count of sides", value, kLeastSides, kMostSides, &sides);
+      line.mesh.sides = static_cast<unsigned>(sides);
+      return why;
+    }
+    case Key::kScale:
+      line.mesh_asked = true;
+      return ScaleRefusal(value, &line.mesh.scale);
   }
   return "";
 }
@@ -261,6 +308,14 @@ CommandLine Checked(CommandLine line) {
   }
   if (line.quiet && line.request == Request::kDialogue) {
     return Refused("-q goes with -s and -d: the dialogue has standard output");
+  }
+  if (line.mesh_asked) {
+    bool meshes = false;
+    for (std::size_t i = 0; i < line.count; ++i) meshes = meshes || line.outputs[i].format != Format::kScene;
+    if (!meshes) {
+      return Refused("--sides and --scale shape the mesh files alone (Plant.inc is never scaled): "
+                     "name a .glb or .obj with -o");
+    }
   }
   return line;
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "driver/grower/answers.h"
+#include "model/cylinder.h"
 #include "model/fan_out.h"
 #include "platform/bytes.h"
 
@@ -51,13 +52,16 @@ struct CommandLine {
   bool quiet = false;           // -q: no echo on standard output
   Output outputs[kMostOutputs] = {};
   std::size_t count = 0;  // outputs named; none is Plant.inc
+  MeshOptions mesh;       // --sides and --scale, for the mesh files alone
+  bool mesh_asked = false;  // --sides or --scale was given
 };
 
 // Reads argv[1] .. argv[argc - 1] as GNU getopt_long would with the options
 // --seed, --depth, --output, --lsystem, --random-seed (each with a value:
 // "--seed X", "--seed=X", "-s X", "-sX"), --quiet, --help and --version
-// (-s, -d, -o, -l, -q, -h, -V; --random-seed has no short name):
-// options are taken before operands wherever they stand; a long option may
+// (-s, -d, -o, -l, -q, -h, -V; --random-seed has no short name), and
+// --sides N and --scale S, long names alone: options are taken before
+// operands wherever they stand; a long option may
 // be shortened to any prefix that begins no other ("--ver"), and one
 // spelled whole is never taken for another's prefix; short options may be
 // bundled ("-qs d"); "--" ends the options. It is strict where a script
@@ -66,7 +70,11 @@ struct CommandLine {
 // beside any other argument are refused; the seed must be what the prompt
 // would read whole (one word, no blank, 1 to Seed::kRoom characters), and
 // the depth digits alone, read in decimal whatever its leading zeros, 0 to
-// 32767 (the dialogue keeps the prompt's own rules: answers.h). The
+// 32767 (the dialogue keeps the prompt's own rules: answers.h); --sides
+// digits alone, kLeastSides to kMostSides; --scale digits with at most one
+// point, at most 15 of them, from 0.000001 to 1000000, read exactly (the
+// double nearest the digits over the power of ten of the decimals), and
+// either only with a mesh file named. The
 // program takes no operand, so the first one, "-" and "" included, is
 // refused; so is an option without its value, or with one it takes none
 // ("--help=x"), -s without -d or -d without -s (-d goes with -l too, and

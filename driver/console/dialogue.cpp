@@ -184,10 +184,10 @@ int RunDialogue(Console& console, const char* filename, Memory& memory) {
 }
 
 int RunDialogue(Console& console, const Output* outputs, std::size_t count, const Answers* answers,
-                bool echoed, Memory& memory) {
+                bool echoed, const MeshOptions& mesh, Memory& memory) {
   TextStream stream(WritesHere(), memory);
   if (!Ready(stream)) return 1;
-  RunFiles files(outputs, count, memory);
+  RunFiles files(outputs, count, memory, mesh);
   const std::unique_ptr<Parts> parts = MakeParts(stream, memory, files.Scenes(), files.Meshes());
   if (parts == nullptr) return 1;
   const bool opened = files.OpenScenes();

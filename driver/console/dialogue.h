@@ -37,9 +37,10 @@ int RunDialogue(Console& console, const char* filename = kSceneFileName,
 // reader has gone) and no file takes the plant, every open failed or every
 // file failed while it grew, the run ends there, with status 1. A .glb of a
 // plant that did not grow whole (memory ran short) is left without its
-// head, and said so.
+// head, and said so. mesh: the sides and the scale of the mesh files.
 int RunDialogue(Console& console, const Output* outputs, std::size_t count, const Answers* answers,
-                bool echoed = true, Memory& memory = HeapMemory());
+                bool echoed = true, const MeshOptions& mesh = MeshOptions(),
+                Memory& memory = HeapMemory());
 
 }  // namespace arbolith
 

@@ -201,15 +201,23 @@ int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink&
   SceneWriter scene(stream, FormsHere(), memory, FormersHere(meshes));
   SegmentFanOut fan;
   if (meshes && scenes) fan.Add(scene);
+  // The polygons and colours: the scene file and each .obj.
+  ShapeFanOut shapes;
+  if (scenes) shapes.Add(scene);
   bool opened = files.OpenScenes();
   stream.Attach(files.Sink());
   scene.Begin(true);
   if (meshes) {
     const std::string told = SegmentsText(forecast);
-    if (!files.OpenMeshes(MostForMeshes(forecast, glb), told.c_str(), fan)) opened = false;
+    if (!files.OpenMeshes(MostForMeshes(forecast, glb), told.c_str(), fan, &shapes)) {
+      opened = false;
+    }
   }
   BookTurtle turtle(SettingsOf(*system), meshes ? static_cast<SegmentSink&>(fan) : scene,
-                    scenes ? &scene : nullptr, memory);
+                    shapes.Size() == 0                ? nullptr
+                    : shapes.Size() == 1 && scenes ? static_cast<ShapeSink*>(&scene)
+                                                      : static_cast<ShapeSink*>(&shapes),
+                    memory);
 
   Dropped dropped;
   const bool echoed = !line.quiet && !to_standard_output;

@@ -22,11 +22,23 @@ class Dropped final : public arbolith::ByteSink {
 
 // The refusals that need the system or the plant's size, still before
 // anything is opened: a .glb is finished by writing its start again, which
-// a pipe or a device cannot take, and its lengths are 32-bit.
+// a pipe or a device cannot take, and its lengths are 32-bit; an .obj names
+// its material library on a line of its own, which a line end or another
+// control character in its file name would break.
 int CheckOutputs(const arbolith::CommandLine& line, const arbolith::Answers* answers,
                  arbolith::ByteSink& err) {
   for (std::size_t i = 0; i < line.count; ++i) {
     const arbolith::Output& o = line.outputs[i];
+    if (o.format == arbolith::Format::kObj) {
+      for (const char* c = arbolith::FileNameOf(o.name); *c != '\0'; ++c) {
+        if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7f) {
+          return arbolith::Refuse(std::string("'") + o.name +
+                                      "': an .obj names its .mtl on a line of its own: a file "
+                                      "name with a control character cannot be written there",
+                                  err);
+        }
+      }
+    }
     if (o.format != arbolith::Format::kGlb) continue;
     if (!arbolith::SeekablePath(o.name)) {
       return arbolith::Refuse(std::string("'") + o.name +
@@ -36,7 +48,7 @@ int CheckOutputs(const arbolith::CommandLine& line, const arbolith::Answers* ans
     }
     if (answers != nullptr) {
       const arbolith::Forecast forecast = arbolith::Foresee(answers->seed, answers->depth);
-      if (!arbolith::GlbWriter::Fits(arbolith::MostSegments(forecast.segments))) {
+      if (!arbolith::GlbWriter::Fits(arbolith::MostSegments(forecast.segments), line.mesh)) {
         char count[arbolith::kCountRoom];
         arbolith::PutCount(forecast, count);
         return arbolith::Refuse(std::string("'") + o.name + "': the plant's " + count +
@@ -104,9 +116,9 @@ int main(int argc, char** argv) try {
   if (line.count == 0 && answers == nullptr) {
     status = arbolith::RunDialogue(console);
   } else if (line.count == 0) {
-    status = arbolith::RunDialogue(console, &plant, 1, answers, echo);
+    status = arbolith::RunDialogue(console, &plant, 1, answers, echo, line.mesh);
   } else {
-    status = arbolith::RunDialogue(console, line.outputs, line.count, answers, echo);
+    status = arbolith::RunDialogue(console, line.outputs, line.count, answers, echo, line.mesh);
   }
   console.Flush();
   arbolith::EndByStopSignal();

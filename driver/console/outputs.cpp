@@ -9,15 +9,24 @@
 #include "model/glb_writer.h"
 #include "model/obj_writer.h"
 #include "model/scene_writer.h"
+#include "platform/system.h"
 #include "platform/thread.h"
 
 namespace arbolith {
 
 struct RunFiles::Mesh {
   explicit Mesh(const char* name) : file(name) {}
+  ~Mesh() {
+    materials.reset();
+    std::free(materials_name);
+  }
   OutputFile file;
   Made<MeshWriter> writer;  // once the file opened
   bool begun = false;       // the writer began, and takes the segments
+  // An .obj's material library, once the .obj opened: its path, and the
+  // file, written whole and held open until the meshes are finished.
+  char* materials_name = nullptr;
+  Made<OutputFile> materials;
 };
 
 namespace {
@@ -60,6 +69,16 @@ MeshThreads ThreadsFor(Format format, std::size_t outputs) {
 
 }  // namespace
 
+void MaterialsNameOf(const char* obj, char* out) {
+  const std::size_t n = std::strlen(obj);
+  std::memcpy(out, obj, n + 1);
+  const char kObj[] = "obj", kMtl[] = "mtl";
+  for (std::size_t i = 0; i < 3; ++i) {
+    const char c = obj[n - 3 + i];
+    out[n - 3 + i] = c == kObj[i] ? kMtl[i] : static_cast<char>(kMtl[i] - 'a' + 'A');
+  }
+}
+
 StandardOutputFile::StandardOutputFile() {
   file_.EndOnRefusal(SceneWriter::kHeaderBytes, SceneWriter::kEnding);
 }
@@ -85,8 +104,9 @@ bool StandardOutputFile::Put(const char* bytes, std::size_t n) {
   return false;
 }
 
-RunFiles::RunFiles(const Output* outputs, std::size_t count, Memory& memory)
-    : outputs_(outputs), count_(count), memory_(memory) {
+RunFiles::RunFiles(const Output* outputs, std::size_t count, Memory& memory,
+                   const MeshOptions& mesh)
+    : outputs_(outputs), count_(count), memory_(memory), mesh_(mesh) {
   for (std::size_t i = 0; i < count; ++i) {
     if (outputs[i].format == Format::kScene) ++scenes_;
   }
@@ -152,11 +172,12 @@ bool RunFiles::OpenMeshes(const Forecast& forecast, SegmentFanOut& fan) {
   return OpenMeshes(MostSegments(forecast.segments), count, fan);
 }
 
-bool RunFiles::OpenMeshes(std::uint64_t most, const char* count, SegmentFanOut& fan) {
+bool RunFiles::OpenMeshes(std::uint64_t most, const char* count, SegmentFanOut& fan,
+                          ShapeFanOut* shapes) {
   for (std::size_t i = 0; i < count_; ++i) {
     const Output& o = outputs_[i];
     if (o.format == Format::kScene) continue;
-    if (o.format == Format::kGlb && !GlbWriter::Fits(most)) {
+    if (o.format == Format::kGlb && !GlbWriter::Fits(most, mesh_)) {
       char line[512];
       std::snprintf(line, sizeof line, "%.300s: the plant's %s segments do not fit a .glb (4 GiB at most)",
                     o.name, count);
@@ -182,12 +203,27 @@ bool RunFiles::OpenMeshes(std::uint64_t most, const char* count, SegmentFanOut& 
     // whole line, it holds whole vertices and faces of vertices before
     // them, as a refused scene file holds whole records. A .glb needs no
     // cut: without its head no tool takes it.
-    if (o.format == Format::kObj) m->file.EndOnRefusal(0, "");
+    MeshOptions options = mesh_;
+    if (o.format == Format::kObj) {
+      m->file.EndOnRefusal(0, "");
+      m->materials_name = static_cast<char*>(std::malloc(std::strlen(o.name) + 1));
+      if (m->materials_name == nullptr) {
+        Tell(o.name, ": not enough memory", 0);
+        meshes_good_ = false;
+        continue;
+      }
+      MaterialsNameOf(o.name, m->materials_name);
+      if (!OpenMaterials(*m)) meshes_good_ = false;
+      options.materials = FileNameOf(m->materials_name);
+    }
     const MeshThreads threads = ThreadsFor(o.format, count_);
+    ObjWriter* obj = nullptr;
     if (o.format == Format::kGlb) {
-      m->writer = Make<GlbWriter>(m->file, most, memory_, threads.writer, threads.batch);
+      m->writer = Make<GlbWriter>(m->file, most, options, memory_, threads.writer, threads.batch);
     } else {
-      m->writer = Make<ObjWriter>(m->file, most, memory_, threads);
+      auto made = Make<ObjWriter>(m->file, most, options, memory_, threads);
+      obj = made.get();
+      m->writer = std::move(made);
     }
     if (m->writer == nullptr || !m->writer->Ready()) {
       Tell(o.name, ": not enough memory", 0);
@@ -200,10 +236,22 @@ bool RunFiles::OpenMeshes(std::uint64_t most, const char* count, SegmentFanOut& 
       continue;
     }
     fan.Add(*m->writer);
+    if (obj != nullptr && shapes != nullptr) shapes->Add(*obj);
     m->begun = true;
     ++begun_;
   }
   return meshes_good_;
+}
+
+bool RunFiles::OpenMaterials(Mesh& m) {
+  m.materials = Make<OutputFile>(m.materials_name);
+  if (m.materials == nullptr) {
+    Tell(m.materials_name, ": not enough memory", 0);
+    return false;
+  }
+  // A refused write is told by the file; the library is then cut short,
+  // and the run fails.
+  return m.materials->Opened() && m.materials->Put(kMaterials, std::strlen(kMaterials));
 }
 
 bool RunFiles::MeshTaking() const {
@@ -218,6 +266,7 @@ bool RunFiles::FinishMeshes(bool grown) {
   bool all = meshes_good_;
   for (std::size_t i = 0; i < count_; ++i) {
     Mesh* m = meshes_[i].get();
+    if (m != nullptr && m->materials != nullptr && !m->materials->Close()) all = false;
     if (m == nullptr || m->writer == nullptr) continue;
     // A writer that could not begin is finished too: its file is closed
     // and stays without a head.
@@ -241,11 +290,14 @@ bool RunFiles::FinishMeshes(bool grown) {
     const std::uint64_t left = m->writer->LeftOut();
     if (left > 0) {
       Tell(outputs_[i].name,
-           left == 1 ? ": %llu segment left out: no mesh holds a segment of no length or with a "
-                       "value that is not finite"
-                     : ": %llu segments left out: no mesh holds a segment of no length or with a "
-                       "value that is not finite",
+           left == 1 ? ": %llu segment left out: no mesh holds a segment of no length, of no "
+                       "radius or with a value that is not finite"
+                     : ": %llu segments left out: no mesh holds a segment of no length, of no "
+                       "radius or with a value that is not finite",
            left);
+    }
+    if (whole && m->writer->Kept() == 0) {
+      Tell(outputs_[i].name, ": no segment to mesh: the file holds one point at the origin", 0);
     }
   }
   return all;

@@ -59,10 +59,19 @@ class StandardOutputFile final : public ByteSink {
   bool told_ = false;  // a failure has been told
 };
 
+// The name of an .obj's material library: the .obj's own, its extension's
+// letters o, b, j made m, t, l in the same case ("plant.obj" "plant.mtl",
+// "PLANT.OBJ" "PLANT.MTL"), so that the libraries of two .obj files of one
+// run are two files wherever the .obj files are; at out, which has room
+// for the name and its terminator. obj ends in ".obj" in some case.
+void MaterialsNameOf(const char* obj, char* out);
+
 class RunFiles {
  public:
   // outputs: count of them, kept alive by the caller; none is Plant.inc.
-  RunFiles(const Output* outputs, std::size_t count, Memory& memory);
+  // mesh: the sides and the scale of every mesh file.
+  RunFiles(const Output* outputs, std::size_t count, Memory& memory,
+           const MeshOptions& mesh = MeshOptions());
   ~RunFiles();
   RunFiles(const RunFiles&) = delete;
   RunFiles& operator=(const RunFiles&) = delete;
@@ -81,11 +90,19 @@ class RunFiles {
 
   // Once the plant's size is known: opens each mesh file and begins its
   // writer, added to fan; a .glb the plant cannot fit is refused before its
-  // open. False, told, when one did not open or begin.
+  // open. Beside each .obj that opened, its material library is written
+  // whole and kept open (and so held) until FinishMeshes(), so that no
+  // other output of the run can be that file: one that is, opened before
+  // or after it, is refused at its open and left as it was. A library
+  // that cannot be written is told and fails the run, and its .obj is
+  // written all the same, the bytes it would be beside it. False, told,
+  // when one did not open or begin.
   bool OpenMeshes(const Forecast& forecast, SegmentFanOut& fan);
   // The same for a plant of at most most segments, count their text for
-  // the refusal of a .glb they do not fit.
-  bool OpenMeshes(std::uint64_t most, const char* count, SegmentFanOut& fan);
+  // the refusal of a .glb they do not fit; each .obj begun is also added
+  // to shapes, when given, for the book turtle's polygons and colours.
+  bool OpenMeshes(std::uint64_t most, const char* count, SegmentFanOut& fan,
+                  ShapeFanOut* shapes = nullptr);
   // Ends every mesh file begun, each count of segments left out told, and
   // each that outgrew the segments it was opened for; grown: the plant
   // grew whole (or a stop ended it), else each is abandoned
@@ -99,10 +116,13 @@ class RunFiles {
 
  private:
   struct Mesh;
+  // Opens m's material library and writes it; false, told, when either fails.
+  static bool OpenMaterials(Mesh& m);
   const Output* outputs_;
   std::size_t count_;
   std::size_t scenes_ = 0;  // of them .inc or standard output
   Memory& memory_;
+  MeshOptions mesh_;
   Made<OutputFile> files_[kMostOutputs];  // the scene files opened, in order
   StandardOutputFile standard_output_;
   ByteFanOut fan_;

@@ -13,9 +13,12 @@ trap 'rm -rf "$work"' EXIT
 status=0
 fail() { echo "FAIL: $*"; status=1; }
 
-expected=$(printf '%s\n' "$bindir/arbolith" "$bindir/arbolith-render" \
+figures=$(cd "$(dirname "$0")/../../examples/abop" && ls -- *.ls)
+[ -n "$figures" ] || fail "the source tree has no figures in examples/abop"
+expected=$({ printf '%s\n' "$bindir/arbolith" "$bindir/arbolith-render" \
   "$datadir/arbolith/view.pov" "$mandir/man1/arbolith-render.1" "$mandir/man1/arbolith.1" \
-  "$docdir/README.md" ${page:+"$datadir/arbolith/arbolith.html"} | LC_ALL=C sort)
+  "$docdir/README.md" ${page:+"$datadir/arbolith/arbolith.html"}
+  sed "s|^|$datadir/arbolith/examples/abop/|" <<<"$figures"; } | LC_ALL=C sort)
 
 # Every file and link below a folder, relative to it.
 listing() { (cd "$1" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort); }
@@ -35,6 +38,10 @@ for name in arbolith arbolith-render; do
 done
 cmp -s "$work/prefix/$datadir/arbolith/view.pov" "$(dirname "$0")/../../scene/view.pov" \
   || fail "view.pov is not the source tree's"
+for figure in $figures; do
+  cmp -s "$work/prefix/$datadir/arbolith/examples/abop/$figure" "$(dirname "$0")/../../examples/abop/$figure" \
+    || fail "examples/abop/$figure is not the source tree's"
+done
 if [ -n "$page" ]; then
   cmp -s "$work/prefix/$datadir/arbolith/arbolith.html" "$page" || fail "arbolith.html is not $page"
 fi

@@ -32,10 +32,12 @@ want=$(awk 'NR == 1 { print; print "d[ld]d"; next }
             { sub(/^enter depth\(up to 10\): /, "enter depth(up to 10): 2\n"); print }' "$golden")
 want="$want""q"
 [ "$session" = "$want" ] || fail "the README's session is"$'\n'"$session"$'\n'"where the program gives"$'\n'"$want"
-# Every line of its Plant.inc is a line of the golden file.
+# Every line of its Plant.inc is a line of the golden file (read whole
+# first: see the sections below).
+golden_plant=$(tr -d '\r' <"$source_tree/tests/runs/readme_session.inc")
 sed -n '/^    #declare Plant =/,/^    }$/p' "$readme" | sed 's/^    //' | while IFS= read -r line; do
   [ "$line" = "   ..." ] && continue
-  tr -d '\r' <"$source_tree/tests/runs/readme_session.inc" | grep -qxF -- "$line" \
+  grep -qxF -- "$line" <<<"$golden_plant" \
     || echo "FAIL: the README's Plant.inc line '$line' is not the program's"
 done | grep . && status=1
 
@@ -50,12 +52,17 @@ options=$(grep -oE '(^|[^-])arbolith( +(-[a-zA-Z-]+|[^-|#`)][^ |#`)]*))*' "$read
 for option in $options; do
   grep -qE -- "(^|[ ,])$option([ ,=]|$)" <<<"$help" || fail "the README names $option, which --help does not"
 done
+# Each section is taken whole before grep reads it: grep -q ends at its
+# first match, and under pipefail a writer still writing into the pipe
+# would fail the test at random.
+manual_options=$(sed -n '/^\.SH OPTIONS/,/^\.SH [A-Z]/p' <<<"$manual")
+manual_signals=$(sed -n '/^\.SH SIGNALS/,/^\.SH [A-Z]/p' <<<"$manual")
 for option in $(grep -oE -- '--[a-z][a-z-]*' <<<"$help" | sort -u); do
-  sed -n '/^\.SH OPTIONS/,/^\.SH [A-Z]/p' <<<"$manual" | grep -qE -- "^\.[A-Z]{1,2} .*$option( |\"|\$)" \
+  grep -qE -- "^\.[A-Z]{1,2} .*$option( |\"|\$)" <<<"$manual_options" \
     || fail "--help names $option, which the manual page's OPTIONS does not"
 done
 for signal in $(grep -oE 'SIG[A-Z]+' "$readme" | sort -u); do
-  sed -n '/^\.SH SIGNALS/,/^\.SH [A-Z]/p' <<<"$manual" | grep -qw "$signal" || fail "the README names $signal, which the manual page's SIGNALS does not"
+  grep -qw "$signal" <<<"$manual_signals" || fail "the README names $signal, which the manual page's SIGNALS does not"
 done
 
 # Every link of the README leads to a file of the tree, and to a heading
@@ -67,7 +74,8 @@ for link in $(grep -oE '\]\([^)#]*(#[^)]*)?\)' "$readme" | sed 's/^](//; s/)$//'
   [ "$file" != "$link" ] && anchor=${link#*#}
   [ -e "$source_tree/$file" ] || { fail "the README links to $file, which is not there"; continue; }
   if [ -n "$anchor" ]; then
-    sed -n 's/^#\{1,6\} //p' "$source_tree/$file" | slug | grep -qxF -- "$anchor" \
+    headings=$(sed -n 's/^#\{1,6\} //p' "$source_tree/$file" | slug)
+    grep -qxF -- "$anchor" <<<"$headings" \
       || fail "the README links to $file#$anchor, a heading $file does not have"
   fi
 done

@@ -374,6 +374,9 @@ TEST(BookTurtle, PolygonsAreFansFromTheirFirstVertex) {
       // Outside a polygon "." and "}" do nothing.
       {".}f.F", "s", {}},
       {"'{f+f+f}", "c1tt", {{o, a, b}, {o, b, c}}},
+      // Corners past float's range: two infinite ones are equal, whatever
+      // the arithmetic of their sides says.
+      {"f(1e300){+f|f}", "", {}},
   };
   for (const PolygonCase& pc : kCases) {
     SCOPED_TRACE(pc.word);

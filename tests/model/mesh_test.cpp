@@ -114,24 +114,46 @@ double Dot(double ax, double ay, double az, double bx, double by, double bz) {
   return ax * bx + ay * by + az * bz;
 }
 
-// Every triangle faces away from the axis (sides) or along it (caps).
-void ExpectOutward(const Point* v, unsigned sides, const Point& s, const Point& e) {
+using arbolith::CylinderShape;
+using arbolith::MeshVertex;
+
+// The side counts the tests try: the two the plants get unasked, those of
+// the exact table (3, 4), odd ones of the reduced angle, and the most.
+const unsigned kSideCounts[] = {6, 12, 3, 4, 5, 7, 8, 9, 24};
+
+// Every triangle faces away from the axis (sides) or along it (caps), and
+// its corners' normals lean the way it faces.
+void ExpectOutward(const MeshVertex* v, unsigned sides, const Point& s, const Point& e,
+                   double scale) {
   std::vector<std::uint16_t> corners(3 * arbolith::TrianglesOf(sides));
   arbolith::CylinderTriangles(sides, corners.data());
-  const double cx = (s.x + e.x) / 2.0, cy = (s.y + e.y) / 2.0, cz = -(s.z + e.z) / 2.0;
+  const double cx = (s.x + e.x) / 2.0 * scale, cy = (s.y + e.y) / 2.0 * scale,
+               cz = -(s.z + e.z) / 2.0 * scale;
   for (std::size_t t = 0; t < corners.size(); t += 3) {
-    const Point& a = v[corners[t]];
-    const Point& b = v[corners[t + 1]];
-    const Point& c = v[corners[t + 2]];
+    const Point& a = v[corners[t]].position;
+    const Point& b = v[corners[t + 1]].position;
+    const Point& c = v[corners[t + 2]].position;
     const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
     const double wx = c.x - a.x, wy = c.y - a.y, wz = c.z - a.z;
     const double nx = uy * wz - uz * wy, ny = uz * wx - ux * wz, nz = ux * wy - uy * wx;
     const double mx = (a.x + b.x + c.x) / 3 - cx, my = (a.y + b.y + c.y) / 3 - cy,
                  mz = (a.z + b.z + c.z) / 3 - cz;
     EXPECT_GT(Dot(nx, ny, nz, mx, my, mz), 0) << "triangle " << t / 3;
+    for (int k = 0; k < 3; ++k) {
+      const Point& n = v[corners[t + k]].normal;
+      EXPECT_GT(Dot(nx, ny, nz, n.x, n.y, n.z), 0) << "triangle " << t / 3 << ", corner " << k;
+    }
   }
 }
 
+bool NoNegativeZero(const Point& p) {
+  return !(p.x == 0 && std::signbit(p.x)) && !(p.y == 0 && std::signbit(p.y)) &&
+         !(p.z == 0 && std::signbit(p.z));
+}
+
+// The four rings: positions at the radius (scaled) about both ends, the
+// caps' the same as the rings', the sides' normals unit and across the
+// axis, pointing out to their vertex; the caps' along and against it.
 TEST(Cylinder, RingsOfTheRadiusAroundBothEndsWithZMirrored) {
   struct Case {
     Point start, end;
@@ -145,42 +167,94 @@ TEST(Cylinder, RingsOfTheRadiusAroundBothEndsWithZMirrored) {
       {{0, 0, 0}, {1e30f, -1e30f, 1e30f}, 1e29f},
       {{0, 0, 0}, {0, 10, 0}, -2},       // a negative radius: the same ring turned half round
   };
-  for (unsigned sides : {arbolith::kManySides, arbolith::kFewSides}) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << sides << " sides, end " << c.end.x << "," << c.end.y
-                                      << "," << c.end.z);
-      Point v[2 * arbolith::kMostSides];
-      ASSERT_TRUE(CylinderVertices(c.start, c.end, c.radius, sides, v));
-      const double ax = c.end.x - c.start.x, ay = c.end.y - c.start.y,
-                   az = -(static_cast<double>(c.end.z) - c.start.z);
-      const double length = std::sqrt(ax * ax + ay * ay + az * az);
-      for (unsigned k = 0; k < 2 * sides; ++k) {
-        const Point& o = k < sides ? c.start : c.end;
-        const double dx = v[k].x - o.x, dy = v[k].y - o.y, dz = v[k].z + o.z;
-        const double r = std::fabs(c.radius);
-        EXPECT_NEAR(std::sqrt(dx * dx + dy * dy + dz * dz), r, r * 1e-6 + std::fabs(o.x) * 1e-7 +
-                                                                   std::fabs(o.z) * 1e-7);
-        EXPECT_NEAR(Dot(dx, dy, dz, ax, ay, az) / length, 0, r * 1e-6 + length * 1e-7);
+  for (const double scale : {1.0, 0.01, 3.5}) {
+    for (unsigned sides : kSideCounts) {
+      const CylinderShape shape(sides, scale);
+      for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << sides << " sides, scale " << scale << ", end "
+                                        << c.end.x << "," << c.end.y << "," << c.end.z);
+        MeshVertex v[4 * arbolith::kMostSides];
+        ASSERT_TRUE(CylinderVertices(c.start, c.end, c.radius, shape, v));
+        const double ax = c.end.x - c.start.x, ay = c.end.y - c.start.y,
+                     az = -(static_cast<double>(c.end.z) - c.start.z);
+        const double length = std::sqrt(ax * ax + ay * ay + az * az);
+        const double r = std::fabs(c.radius) * scale;
+        for (unsigned k = 0; k < 2 * sides; ++k) {
+          const Point& o = k < sides ? c.start : c.end;
+          const Point& p = v[k].position;
+          const double dx = p.x - o.x * scale, dy = p.y - o.y * scale, dz = p.z + o.z * scale;
+          const double near = r * 1e-6 + (std::fabs(o.x) + std::fabs(o.z)) * scale * 1e-7;
+          EXPECT_NEAR(std::sqrt(dx * dx + dy * dy + dz * dz), r, near);
+          EXPECT_NEAR(Dot(dx, dy, dz, ax, ay, az) / length, 0, near + length * scale * 1e-7);
+          // The side's normal: unit, across the axis, toward its vertex.
+          const Point& n = v[k].normal;
+          EXPECT_NEAR(Dot(n.x, n.y, n.z, n.x, n.y, n.z), 1, 1e-6);
+          EXPECT_NEAR(Dot(n.x, n.y, n.z, ax, ay, az) / length, 0, 1e-6);
+          EXPECT_NEAR(Dot(n.x, n.y, n.z, dx, dy, dz), r, near + r * 1e-6);
+          // The cap's vertex: the same position, the axis for its normal.
+          const MeshVertex& cap = v[2 * sides + k];  // the start cap's, then the end cap's
+          EXPECT_EQ(std::memcmp(&cap.position, &p, sizeof p), 0);
+          const double along = k < sides ? -1 : 1;
+          EXPECT_NEAR(cap.normal.x, along * ax / length, 1e-7);
+          EXPECT_NEAR(cap.normal.y, along * ay / length, 1e-7);
+          EXPECT_NEAR(cap.normal.z, along * az / length, 1e-7);
+        }
+        for (unsigned k = 0; k < 4 * sides; ++k) {
+          EXPECT_TRUE(NoNegativeZero(v[k].position) && NoNegativeZero(v[k].normal)) << k;
+        }
+        if (c.radius > 0) ExpectOutward(v, sides, c.start, c.end, scale);
       }
-      if (c.radius > 0) ExpectOutward(v, sides, c.start, c.end);
     }
   }
 }
 
 TEST(Cylinder, ExactVerticesOfTheFirstSegment) {
-  Point v[2 * arbolith::kFewSides];
-  ASSERT_TRUE(CylinderVertices({0, 0, 0}, {0, 10, 0}, 2, arbolith::kFewSides, v));
+  MeshVertex v[4 * arbolith::kFewSides];
+  ASSERT_TRUE(CylinderVertices({0, 0, 0}, {0, 10, 0}, 2, CylinderShape(arbolith::kFewSides, 1), v));
   // Axis +y: u = a x (1,0,0) / |.| = (0,0,-1), v = a x u / |a| = (-1,0,0).
-  const float h = static_cast<float>(2 * 0.86602540378443864676);
-  const Point expected[6] = {{0, 0, -2}, {-h, 0, -1}, {-h, 0, 1}, {0, 0, 2}, {h, 0, 1}, {h, 0, -1}};
+  const float h = static_cast<float>(0.86602540378443864676);
+  const Point normal[6] = {{0, 0, -1}, {-h, 0, -0.5f}, {-h, 0, 0.5f},
+                           {0, 0, 1},  {h, 0, 0.5f},   {h, 0, -0.5f}};
+  const float h2 = static_cast<float>(2 * 0.86602540378443864676);
+  const Point ring[6] = {{0, 0, -2}, {-h2, 0, -1}, {-h2, 0, 1}, {0, 0, 2}, {h2, 0, 1}, {h2, 0, -1}};
+  const auto same = [](const Point& a, const Point& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
   for (int k = 0; k < 6; ++k) {
     SCOPED_TRACE(k);
-    EXPECT_EQ(v[k].x, expected[k].x);
-    EXPECT_EQ(v[k].y, 0.0f);
-    EXPECT_EQ(v[k].z, expected[k].z);
-    EXPECT_EQ(v[6 + k].x, expected[k].x);
-    EXPECT_EQ(v[6 + k].y, 10.0f);
-    EXPECT_EQ(v[6 + k].z, expected[k].z);
+    const Point top{ring[k].x, 10, ring[k].z};
+    EXPECT_TRUE(same(v[k].position, ring[k]));
+    EXPECT_TRUE(same(v[k].normal, normal[k]));
+    EXPECT_TRUE(same(v[6 + k].position, top));
+    EXPECT_TRUE(same(v[6 + k].normal, normal[k]));
+    EXPECT_TRUE(same(v[12 + k].position, ring[k]));
+    EXPECT_TRUE(same(v[12 + k].normal, Point{0, -1, 0}));
+    EXPECT_TRUE(same(v[18 + k].position, top));
+    EXPECT_TRUE(same(v[18 + k].normal, Point{0, 1, 0}));
+  }
+}
+
+// Where the sides do not divide a twelfth of a turn, the ring's points are
+// the sine and cosine of the reduced angle, with the quarter turns' exact
+// symmetries: 8 sides meet the axes exactly and keep cos 45 = sin 45.
+TEST(Cylinder, TheRingOfAnySidesHasTheQuarterTurnsSymmetries) {
+  const CylinderShape eight(8, 1);
+  const double c45 = eight.Cos(1);
+  EXPECT_EQ(eight.Sin(1), c45);
+  EXPECT_NEAR(c45, std::sqrt(0.5), 1e-16);
+  const double expected[8][2] = {{1, 0},  {c45, c45},  {0, 1},  {-c45, c45},
+                                 {-1, 0}, {-c45, -c45}, {0, -1}, {c45, -c45}};
+  for (unsigned k = 0; k < 8; ++k) {
+    EXPECT_EQ(eight.Cos(k), expected[k][0]) << k;
+    EXPECT_EQ(eight.Sin(k), expected[k][1]) << k;
+    EXPECT_FALSE(std::signbit(eight.Cos(k)) && eight.Cos(k) == 0) << k;
+    EXPECT_FALSE(std::signbit(eight.Sin(k)) && eight.Sin(k) == 0) << k;
+  }
+  for (unsigned sides = arbolith::kLeastSides; sides <= arbolith::kMostSides; ++sides) {
+    const CylinderShape shape(sides, 1);
+    for (unsigned k = 0; k < sides; ++k) {
+      const long double turn = 2 * 3.14159265358979323846264338327950288L * k / sides;
+      EXPECT_NEAR(shape.Cos(k), static_cast<double>(std::cos(turn)), 3e-16) << sides << " sides, " << k;
+      EXPECT_NEAR(shape.Sin(k), static_cast<double>(std::sin(turn)), 3e-16) << sides << " sides, " << k;
+    }
   }
 }
 
@@ -191,27 +265,38 @@ TEST(Cylinder, SegmentsNoMeshCanHoldAreLeftOut) {
     const char* why;
     Point start, end;
     float radius;
+    double scale;
   };
   const Case cases[] = {
-      {"equal ends (L0)", {1, 2, 3}, {1, 2, 3}, 2},
-      {"an infinite end", {0, 0, 0}, {0, inf, 0}, 2},
-      {"an infinite start", {-inf, 0, 0}, {0, 1, 0}, 2},
-      {"a NaN end", {0, 0, 0}, {0, 10, nan}, 2},
-      {"an infinite radius", {0, 0, 0}, {0, 10, 0}, inf},
-      {"a NaN radius", {0, 0, 0}, {0, 10, 0}, -nan},
-      {"a vertex past the float range", {0, FLT_MAX, 0}, {FLT_MAX, FLT_MAX, 0}, 1e38f},
+      {"equal ends (L0)", {1, 2, 3}, {1, 2, 3}, 2, 1},
+      {"a radius of 0 (R0)", {0, 0, 0}, {0, 10, 0}, 0, 1},
+      {"a radius of -0", {0, 0, 0}, {0, 10, 0}, -0.0f, 1},
+      {"an infinite end", {0, 0, 0}, {0, inf, 0}, 2, 1},
+      {"an infinite start", {-inf, 0, 0}, {0, 1, 0}, 2, 1},
+      {"a NaN end", {0, 0, 0}, {0, 10, nan}, 2, 1},
+      {"an infinite radius", {0, 0, 0}, {0, 10, 0}, inf, 1},
+      {"a NaN radius", {0, 0, 0}, {0, 10, 0}, -nan, 1},
+      {"a vertex past the float range", {0, FLT_MAX, 0}, {FLT_MAX, FLT_MAX, 0}, 1e38f, 1},
+      {"an end scaled past it", {0, 0, 0}, {0, 1e36f, 0}, 2, 1000000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    Point v[2 * arbolith::kMostSides];
-    EXPECT_FALSE(CylinderVertices(c.start, c.end, c.radius, arbolith::kFewSides, v));
+    MeshVertex v[4 * arbolith::kMostSides];
+    EXPECT_FALSE(CylinderVertices(c.start, c.end, c.radius, CylinderShape(arbolith::kFewSides, c.scale), v));
+    EXPECT_FALSE(arbolith::CylinderHolds(c.start, c.end, c.radius, CylinderShape(arbolith::kFewSides, c.scale)));
   }
 }
 
-TEST(Cylinder, SidesByThePlantsSize) {
+TEST(Cylinder, SidesByThePlantsSizeUnlessAsked) {
   EXPECT_EQ(arbolith::SidesFor(0), 12u);
   EXPECT_EQ(arbolith::SidesFor(65536), 12u);
   EXPECT_EQ(arbolith::SidesFor(65537), 6u);
+  arbolith::MeshOptions asked;
+  asked.sides = 5;
+  EXPECT_EQ(arbolith::ShapeFor(asked, 10).Sides(), 5u);
+  EXPECT_EQ(arbolith::ShapeFor(asked, 1000000).Sides(), 5u);
+  EXPECT_EQ(arbolith::ShapeFor(arbolith::MeshOptions(), 1000000).Sides(), 6u);
+  EXPECT_EQ(arbolith::ShapeFor(arbolith::MeshOptions(), 10).Scale(), 0.01);
 }
 
 // The .glb read back.
@@ -250,12 +335,80 @@ Glb ReadGlb(const std::string& file) {
   return glb;
 }
 
-std::vector<Point> Positions(const std::string& bin, std::size_t count) {
-  std::vector<Point> out(count);
-  std::memcpy(out.data(), bin.data(), count * sizeof(Point));
+std::vector<MeshVertex> Vertices(const std::string& bin, std::size_t count) {
+  std::vector<MeshVertex> out(count);
+  std::memcpy(out.data(), bin.data(), count * sizeof(MeshVertex));
   return out;
 }
 
+std::vector<Point> Positions(const std::string& bin, std::size_t count) {
+  std::vector<Point> out;
+  for (const MeshVertex& v : Vertices(bin, count)) out.push_back(v.position);
+  return out;
+}
+
+arbolith::MeshOptions Options(unsigned sides, double scale = 1) {
+  arbolith::MeshOptions options;
+  options.sides = sides;
+  options.scale = scale;
+  return options;
+}
+
+std::string Bytes32(std::uint32_t v) {
+  std::string out;
+  for (int i = 0; i < 4; ++i) out += static_cast<char>(v >> (8 * i) & 0xff);
+  return out;
+}
+
+// The whole file of one segment of three sides along +y, written down:
+// the header, the JSON padded with spaces to its room (that of one
+// block), the binary chunk of twelve vertices (the sides' two rings, then
+// the start cap's and the end cap's, each its position and normal) and
+// eight triangles.
+TEST(GlbWriter, TheWholeFileOfOneSegmentOfThreeSides) {
+  SeekableSink disk;
+  GlbWriter glb(disk, 1, Options(3));
+  ASSERT_TRUE(glb.Begin());
+  glb.PutSegment({0, 0, 0}, {0, 10, 0}, 2);
+  ASSERT_TRUE(glb.Finish());
+  const std::string json =
+      "{\"asset\":{\"version\":\"2.0\",\"generator\":\"arbolith\",\"extras\":{\"sides\":3,"
+      "\"segments\":1,\"leftOut\":0}},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{"
+      "\"name\":\"Plant\",\"mesh\":0}],\"meshes\":[{\"name\":\"Plant\",\"primitives\":[{"
+      "\"attributes\":{\"POSITION\":1,\"NORMAL\":2},\"indices\":0,\"material\":0}]}],"
+      "\"materials\":[{\"name\":\"Bark\",\"pbrMetallicRoughness\":{\"baseColorFactor\":[0.3,"
+      "0.19,0.1,1],\"metallicFactor\":0,\"roughnessFactor\":0.9}}],\"buffers\":[{\"byteLength\":"
+      "336}],\"bufferViews\":[{\"buffer\":0,\"byteLength\":288,\"byteStride\":24,\"target\":"
+      "34962},{\"buffer\":0,\"byteOffset\":288,\"byteLength\":48,\"target\":34963}],"
+      "\"accessors\":[{\"bufferView\":1,\"componentType\":5123,\"count\":24,\"type\":\"SCALAR\"},"
+      "{\"bufferView\":0,\"byteOffset\":0,\"componentType\":5126,\"count\":12,\"type\":\"VEC3\","
+      "\"min\":[-1.73205077648162841796875,0,-2],\"max\":[1.73205077648162841796875,10,1]},"
+      "{\"bufferView\":0,\"byteOffset\":12,\"componentType\":5126,\"count\":12,\"type\":"
+      "\"VEC3\"}]}";
+  const std::uint32_t room = 2264;  // the JSON's room for one block
+  const float h = arbolith::FloatFromBits(0x3f5db3d7);   // cos 30 degrees
+  const float h2 = arbolith::FloatFromBits(0x3fddb3d7);  // 2 cos 30 degrees
+  const float vertices[12][6] = {
+      {0, 0, -2, 0, 0, -1},    {-h2, 0, 1, -h, 0, 0.5f},  {h2, 0, 1, h, 0, 0.5f},
+      {0, 10, -2, 0, 0, -1},   {-h2, 10, 1, -h, 0, 0.5f}, {h2, 10, 1, h, 0, 0.5f},
+      {0, 0, -2, 0, -1, 0},    {-h2, 0, 1, 0, -1, 0},     {h2, 0, 1, 0, -1, 0},
+      {0, 10, -2, 0, 1, 0},    {-h2, 10, 1, 0, 1, 0},     {h2, 10, 1, 0, 1, 0},
+  };
+  const std::uint16_t triangles[24] = {0, 1, 4, 0, 4, 3, 1, 2, 5, 1, 5, 4,
+                                       2, 0, 3, 2, 3, 5, 9, 10, 11, 6, 8, 7};
+  std::string expected = "glTF" + Bytes32(2) + Bytes32(20 + room + 8 + 336) + Bytes32(room) + "JSON";
+  expected += json + std::string(room - json.size(), ' ');
+  expected += Bytes32(336) + std::string("BIN\0", 4);
+  expected += std::string(reinterpret_cast<const char*>(vertices), sizeof vertices);
+  expected += std::string(reinterpret_cast<const char*>(triangles), sizeof triangles);
+  EXPECT_EQ(disk.text.size(), expected.size());
+  EXPECT_TRUE(disk.text == expected);
+  EXPECT_EQ(ReadGlb(disk.text).json, json);
+  EXPECT_EQ(disk.closes, 1);
+}
+
+// Unasked, twelve sides and a centimetre a scene unit: the first segment
+// is 10 cm long, 4 cm across.
 TEST(GlbWriter, OneSegmentIsOnePrimitiveOfTwelveSidesWithItsExactBounds) {
   SeekableSink disk;
   GlbWriter glb(disk, 1);
@@ -264,25 +417,19 @@ TEST(GlbWriter, OneSegmentIsOnePrimitiveOfTwelveSidesWithItsExactBounds) {
   ASSERT_TRUE(glb.Finish());
   EXPECT_EQ(disk.closes, 1);
   const Glb g = ReadGlb(disk.text);
-  Point ring[24];
-  ASSERT_TRUE(CylinderVertices({0, 0, 0}, {0, 10, 0}, 2, 12, ring));
-  ASSERT_EQ(g.bin.size(), 24 * 12 + 44 * 3 * 2u);
+  MeshVertex ring[48];
+  ASSERT_TRUE(CylinderVertices({0, 0, 0}, {0, 10, 0}, 2, CylinderShape(12, 0.01), ring));
+  ASSERT_EQ(g.bin.size(), 48 * 24 + 44 * 3 * 2u);
   EXPECT_EQ(std::memcmp(g.bin.data(), ring, sizeof ring), 0);
   std::vector<std::uint16_t> corners(44 * 3);
   arbolith::CylinderTriangles(12, corners.data());
-  EXPECT_EQ(std::memcmp(g.bin.data() + 288, corners.data(), corners.size() * 2), 0);
-  const std::string expected =
-      "{\"asset\":{\"version\":\"2.0\",\"generator\":\"arbolith\",\"extras\":{\"sides\":12,"
-      "\"segments\":1,\"leftOut\":0}},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{"
-      "\"name\":\"Plant\",\"mesh\":0}],\"meshes\":[{\"name\":\"Plant\",\"primitives\":[{"
-      "\"attributes\":{\"POSITION\":1},\"indices\":0,\"material\":0}]}],\"materials\":[{\"name\":"
-      "\"Bark\",\"pbrMetallicRoughness\":{\"baseColorFactor\":[0.3,0.19,0.1,1],\"metallicFactor\":"
-      "0,\"roughnessFactor\":0.9}}],\"buffers\":[{\"byteLength\":552}],\"bufferViews\":[{"
-      "\"buffer\":0,\"byteLength\":288,\"byteStride\":12,\"target\":34962},{\"buffer\":0,\"byteOffset\":288,"
-      "\"byteLength\":264,\"target\":34963}],\"accessors\":[{\"bufferView\":1,\"componentType\":"
-      "5123,\"count\":132,\"type\":\"SCALAR\"},{\"bufferView\":0,\"byteOffset\":0,"
-      "\"componentType\":5126,\"count\":24,\"type\":\"VEC3\",\"min\":[-2,0,-2],\"max\":[2,10,2]}]}";
-  EXPECT_EQ(g.json, expected);
+  EXPECT_EQ(std::memcmp(g.bin.data() + 1152, corners.data(), corners.size() * 2), 0);
+  EXPECT_NE(g.json.find("\"min\":[-0.0199999995529651641845703125,0,-0.0199999995529651641845703125],"
+                        "\"max\":[0.0199999995529651641845703125,0.100000001490116119384765625,"
+                        "0.0199999995529651641845703125]"),
+            std::string::npos)
+      << g.json;
+  EXPECT_NE(g.json.find("\"extras\":{\"sides\":12,\"segments\":1,\"leftOut\":0}"), std::string::npos);
 }
 
 // The JSON chunk as a tree, for the fields a tool reads by their names
@@ -398,11 +545,11 @@ Json ParseJson(const std::string& s) {
 // and the binary chunk. Plants of one block, two full ones, and three with
 // a short last one.
 TEST(GlbWriter, EachBlocksAccessorsStartAtItsVerticesAndCountThem) {
-  const unsigned block = 65535 / 12;  // segments a block, at six sides
+  const unsigned block = 65535 / 24;  // segments a block, at six sides
   for (std::uint64_t n : {std::uint64_t{7}, std::uint64_t{2 * block}, std::uint64_t{2 * block + 7}}) {
     SCOPED_TRACE(n);
     SeekableSink disk;
-    GlbWriter glb(disk, 70000);  // six sides
+    GlbWriter glb(disk, 70000, Options(0));  // six sides, one metre a unit
     ASSERT_TRUE(glb.Begin());
     ASSERT_EQ(glb.Sides(), 6u);
     // Each segment a place of its own, so that a block's first vertex is
@@ -430,24 +577,23 @@ TEST(GlbWriter, EachBlocksAccessorsStartAtItsVerticesAndCountThem) {
         const std::uint64_t segments = b + 1 < blocks ? block : n - b * block;
         const Json& p = primitives[b];
         const Json& position = json["accessors"][p["attributes"].Whole("POSITION")];
-        EXPECT_EQ(position.Whole("count"), segments * 12);
+        EXPECT_EQ(position.Whole("count"), segments * 24);
         EXPECT_EQ(position.Whole("componentType"), 5126u);
         EXPECT_EQ(position["type"].text, "VEC3");
         const Json& view = json["bufferViews"][position.Whole("bufferView")];
         const std::uint64_t stride = view.Whole("byteStride", 12);
         const std::uint64_t at = view.Whole("byteOffset", 0) + position.Whole("byteOffset", 0);
-        EXPECT_EQ(position.Whole("byteOffset", 0), b * block * 12 * 12);
-        EXPECT_LE(position.Whole("byteOffset", 0) + (segments * 12 - 1) * stride + 12, view.Whole("byteLength"));
-        ASSERT_LE(at + segments * 12 * stride, g.bin.size());
+        EXPECT_LE(position.Whole("byteOffset", 0) + (segments * 24 - 1) * stride + 12, view.Whole("byteLength"));
+        ASSERT_LE(at + segments * 24 * stride, g.bin.size());
         // Its first and last vertex are its first and last segment's.
-        Point want[12];
+        arbolith::MeshVertex want[24];
         const std::uint64_t first = b * block, last = first + segments - 1;
         for (const std::uint64_t i : {first, last}) {
           const Point a = start(i);
-          ASSERT_TRUE(CylinderVertices(a, {a.x, a.y + 1, 0.5f}, 0.25f, 6, want));
-          const std::uint64_t k = i == first ? 0 : 12 * segments - 12;
-          EXPECT_EQ(std::memcmp(g.bin.data() + at + k * stride, &want[0], sizeof(Point)), 0) << i;
-          EXPECT_EQ(std::memcmp(g.bin.data() + at + (k + 11) * stride, &want[11], sizeof(Point)), 0) << i;
+          ASSERT_TRUE(CylinderVertices(a, {a.x, a.y + 1, 0.5f}, 0.25f, arbolith::CylinderShape(6, 1), want));
+          const std::uint64_t k = i == first ? 0 : 24 * segments - 24;
+          EXPECT_EQ(std::memcmp(g.bin.data() + at + k * stride, &want[0].position, sizeof(Point)), 0) << i;
+          EXPECT_EQ(std::memcmp(g.bin.data() + at + (k + 23) * stride, &want[23].position, sizeof(Point)), 0) << i;
         }
         const Json& indices = json["accessors"][p.Whole("indices")];
         EXPECT_EQ(indices.Whole("count"), segments * arbolith::TrianglesOf(6) * 3);
@@ -466,11 +612,11 @@ TEST(GlbWriter, EachBlocksAccessorsStartAtItsVerticesAndCountThem) {
 // Segments in blocks: every full block shares the first index accessor; a
 // short last one has its own.
 TEST(GlbWriter, BlocksShareTheirIndicesAndEachHasItsBounds) {
-  const unsigned block = 65535 / 12;  // 5461 segments of six sides
+  const unsigned block = 65535 / 24;  // 2730 segments of six sides
   for (std::uint64_t n : {std::uint64_t{block}, std::uint64_t{2 * block}, std::uint64_t{2 * block + 7}}) {
     SCOPED_TRACE(n);
     SeekableSink disk;
-    GlbWriter glb(disk, 70000);  // more announced than drawn, and six sides
+    GlbWriter glb(disk, 70000, Options(0));  // more announced than drawn, and six sides
     ASSERT_TRUE(glb.Begin());
     EXPECT_EQ(glb.Sides(), 6u);
     for (std::uint64_t i = 0; i < n; ++i) {
@@ -479,23 +625,35 @@ TEST(GlbWriter, BlocksShareTheirIndicesAndEachHasItsBounds) {
     }
     ASSERT_TRUE(glb.Finish());
     const Glb g = ReadGlb(disk.text);
-    const std::size_t positions = n * 12 * 12;
-    ASSERT_EQ(g.bin.size(), positions + std::min<std::uint64_t>(n, block) * 120);
-    const std::vector<Point> p = Positions(g.bin, static_cast<std::size_t>(n * 12));
-    EXPECT_EQ(p[12 * (n - 1) + 6].y, static_cast<float>(n));
+    const std::size_t vertices = n * 24 * 24;
+    ASSERT_EQ(g.bin.size(), vertices + std::min<std::uint64_t>(n, block) * 120);
+    const std::vector<Point> p = Positions(g.bin, static_cast<std::size_t>(n * 24));
+    EXPECT_EQ(p[24 * (n - 1) + 6].y, static_cast<float>(n));
     const std::uint64_t blocks = (n + block - 1) / block;
     const bool short_last = n % block != 0 && blocks > 1;
     // Six sides: x reaches 0.25 * cos 30 degrees, z the whole radius.
-    const std::string second_block_bounds =
-        "\"min\":[-0.21650634706020355224609375," + std::to_string(block) + ",-0.25]";
+    const std::string second_block =
+        "\"byteOffset\":" + std::to_string(block * 24 * 24) +
+        ",\"componentType\":5126,\"count\":" + std::to_string(block * 24) +
+        ",\"type\":\"VEC3\",\"min\":[-0.21650634706020355224609375," + std::to_string(block) +
+        ",-0.25]";
     if (blocks > 1) {
-      EXPECT_NE(g.json.find(second_block_bounds), std::string::npos) << g.json;
+      EXPECT_NE(g.json.find(second_block), std::string::npos) << g.json;
+      EXPECT_NE(g.json.find("\"byteOffset\":" + std::to_string(block * 24 * 24 + 12) +
+                            ",\"componentType\":5126,\"count\":"),
+                std::string::npos);
     }
     std::size_t primitives = 0;
     for (std::size_t at = 0; (at = g.json.find("\"POSITION\"", at)) != std::string::npos; ++at) {
       ++primitives;
     }
     EXPECT_EQ(primitives, blocks);
+    const unsigned first = short_last ? 2 : 1;
+    for (std::uint64_t b = 0; b < blocks; ++b) {
+      EXPECT_NE(g.json.find("\"POSITION\":" + std::to_string(first + 2 * b) + ",\"NORMAL\":" +
+                            std::to_string(first + 2 * b + 1) + "}"),
+                std::string::npos);
+    }
     EXPECT_EQ(g.json.find("\"indices\":1") != std::string::npos, short_last);
     if (short_last) {
       EXPECT_NE(g.json.find("\"count\":" + std::to_string((n % block) * 60) + ",\"type\":\"SCALAR\""),
@@ -504,28 +662,40 @@ TEST(GlbWriter, BlocksShareTheirIndicesAndEachHasItsBounds) {
   }
 }
 
-TEST(GlbWriter, LeftOutSegmentsAreCountedAndAnEmptyPlantIsANodeAlone) {
+// Left out and counted: equal ends, an infinite end, a radius of 0. A
+// plant of none is one point at the origin, whole file written down.
+TEST(GlbWriter, LeftOutSegmentsAreCountedAndAnEmptyPlantIsOnePoint) {
   SeekableSink disk;
-  GlbWriter glb(disk, 2);
+  GlbWriter glb(disk, 3);
   ASSERT_TRUE(glb.Begin());
   glb.PutSegment({0, 0, 0}, {0, 0, 0}, 2);
   glb.PutSegment({0, 0, 0}, {0, std::numeric_limits<float>::infinity(), 0}, 2);
+  glb.PutSegment({0, 0, 0}, {0, 10, 0}, 0);
   ASSERT_TRUE(glb.Finish());
   EXPECT_EQ(glb.Kept(), 0u);
-  EXPECT_EQ(glb.LeftOut(), 2u);
-  const Glb g = ReadGlb(disk.text);
-  EXPECT_EQ(g.bin, "");
-  EXPECT_EQ(g.json,
-            "{\"asset\":{\"version\":\"2.0\",\"generator\":\"arbolith\",\"extras\":{\"sides\":12,"
-            "\"segments\":0,\"leftOut\":2}},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{"
-            "\"name\":\"Plant\"}]}");
+  EXPECT_EQ(glb.LeftOut(), 3u);
+  const std::string json =
+      "{\"asset\":{\"version\":\"2.0\",\"generator\":\"arbolith\",\"extras\":{\"sides\":12,"
+      "\"segments\":0,\"leftOut\":3}},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{"
+      "\"name\":\"Plant\",\"mesh\":0}],\"meshes\":[{\"name\":\"Plant\",\"primitives\":[{"
+      "\"attributes\":{\"POSITION\":0},\"mode\":0,\"material\":0}]}],\"materials\":[{\"name\":"
+      "\"Bark\",\"pbrMetallicRoughness\":{\"baseColorFactor\":[0.3,0.19,0.1,1],"
+      "\"metallicFactor\":0,\"roughnessFactor\":0.9}}],\"buffers\":[{\"byteLength\":12}],"
+      "\"bufferViews\":[{\"buffer\":0,\"byteLength\":12,\"target\":34962}],\"accessors\":[{"
+      "\"bufferView\":0,\"componentType\":5126,\"count\":1,\"type\":\"VEC3\",\"min\":[0,0,0],"
+      "\"max\":[0,0,0]}]}";
+  const std::uint32_t room = 2264;
+  std::string expected = "glTF" + Bytes32(2) + Bytes32(20 + room + 8 + 12) + Bytes32(room) + "JSON";
+  expected += json + std::string(room - json.size(), ' ');
+  expected += Bytes32(12) + std::string("BIN\0", 4) + std::string(12, '\0');
+  EXPECT_TRUE(disk.text == expected) << ReadGlb(disk.text).json;
 }
 
 TEST(GlbWriter, TheLongestBoundsFitTheRoom) {
   // Subnormal and extreme bounds in every block take the most JSON.
   SeekableSink disk;
-  const std::uint64_t n = 3 * 5461;
-  GlbWriter glb(disk, n);
+  const std::uint64_t n = 3 * 1365;
+  GlbWriter glb(disk, n, Options(0));
   ASSERT_TRUE(glb.Begin());
   const float tiny = arbolith::FloatFromBits(0x80000001);
   for (std::uint64_t i = 0; i < n; ++i) glb.PutSegment({tiny, tiny, tiny}, {-tiny, -tiny, -tiny}, tiny);
@@ -563,7 +733,7 @@ TEST(MeshWriters, AnAbandonedGlbIsNeverGltfAndAnObjKeepsItsLines) {
     for (const bool writer : {false, true}) {
       SCOPED_TRACE(std::to_string(segments) + (writer ? ", a writer thread" : ", in place"));
       SeekableSink disk;
-      GlbWriter glb(disk, 6000, arbolith::HeapMemory(), writer, 4096);
+      GlbWriter glb(disk, 6000, {}, arbolith::HeapMemory(), writer, 4096);
       ASSERT_TRUE(glb.Begin());
       for (int i = 0; i < segments; ++i) glb.PutSegment({0, 0, 0}, {1, 2, 3}, 1);
       glb.Abandon();
@@ -590,19 +760,28 @@ TEST(MeshWriters, AnAbandonedGlbIsNeverGltfAndAnObjKeepsItsLines) {
 
 TEST(GlbWriter, MoreSegmentsThanAnnouncedFail) {
   SeekableSink disk;
-  GlbWriter glb(disk, 1);  // room for one block of 2730 segments
+  GlbWriter glb(disk, 1);  // room for one block of 1365 segments
   ASSERT_TRUE(glb.Begin());
-  for (int i = 0; i < 2730; ++i) glb.PutSegment({0, 0, 0}, {1, 2, 3}, 1);
+  for (int i = 0; i < 1365; ++i) glb.PutSegment({0, 0, 0}, {1, 2, 3}, 1);
   glb.PutSegment({0, 0, 0}, {1, 2, 3}, 1);
   EXPECT_FALSE(glb.Finish());
   EXPECT_NE(disk.text.substr(0, 4), "glTF");
 }
 
+// 24 bytes a vertex, four rings a segment: some 7.4 million segments of
+// six sides, 3.7 million of twelve, 1.8 million of 24, 14.9 million of 3.
 TEST(GlbWriter, FitsUpToFourGibibytes) {
   EXPECT_TRUE(GlbWriter::Fits(0));
-  EXPECT_TRUE(GlbWriter::Fits(16777216));   // depth 12 of a seed with four "d"
-  EXPECT_TRUE(GlbWriter::Fits(29000000));
-  EXPECT_FALSE(GlbWriter::Fits(30000000));
+  EXPECT_TRUE(GlbWriter::Fits(65536));
+  EXPECT_TRUE(GlbWriter::Fits(7400000));
+  EXPECT_FALSE(GlbWriter::Fits(7500000));
+  EXPECT_TRUE(GlbWriter::Fits(3700000, Options(12)));
+  EXPECT_FALSE(GlbWriter::Fits(3750000, Options(12)));
+  EXPECT_TRUE(GlbWriter::Fits(1850000, Options(24)));
+  EXPECT_FALSE(GlbWriter::Fits(1870000, Options(24)));
+  EXPECT_TRUE(GlbWriter::Fits(14900000, Options(3)));
+  EXPECT_FALSE(GlbWriter::Fits(15000000, Options(3)));
+  EXPECT_FALSE(GlbWriter::Fits(16777216));  // depth 12 of a seed with four "d"
   EXPECT_FALSE(GlbWriter::Fits(~std::uint64_t{0}));
 }
 
@@ -614,18 +793,175 @@ class RefusingMemory final : public arbolith::Memory {
 TEST(MeshWriters, NoBufferNoFile) {
   RefusingMemory none;
   SeekableSink disk;
-  GlbWriter glb(disk, 1, none);
+  GlbWriter glb(disk, 1, {}, none);
   EXPECT_FALSE(glb.Begin());
   EXPECT_FALSE(glb.Finish());
-  ObjWriter obj(disk, 1, none);
+  ObjWriter obj(disk, 1, {}, none);
   EXPECT_FALSE(obj.Begin());
   EXPECT_FALSE(obj.Finish());
   EXPECT_EQ(disk.text, "");
 }
 
+// Two segments of three sides, the second from the first's end, and a
+// segment of no radius between them, left out: the whole file written down.
+TEST(ObjWriter, TheWholeFileOfTwoSegmentsOfThreeSides) {
+  SeekableSink disk;
+  arbolith::MeshOptions options = Options(3);
+  options.materials = "p.mtl";
+  ObjWriter obj(disk, 3, options);
+  ASSERT_TRUE(obj.Begin());
+  obj.PutSegment({0, 0, 0}, {0, 10, 0}, 2);
+  obj.PutSegment({0, 10, 0}, {0, 20, 0}, 0);
+  obj.PutSegment({0, 10, 0}, {0, 20, 0}, 2);
+  ASSERT_TRUE(obj.Finish());
+  EXPECT_EQ(obj.Kept(), 2u);
+  EXPECT_EQ(obj.LeftOut(), 1u);
+  EXPECT_EQ(disk.text,
+            "# arbolith: every segment a closed cylinder of 3 sides, smooth, with flat caps; +y up, "
+            "metres\n"
+            "mtllib p.mtl\n"
+            "o Plant\n"
+            "usemtl Bark\n"
+            "v 0.000000 0.000000 -2.000000\n"
+            "v -1.732051 0.000000 1.000000\n"
+            "v 1.732051 0.000000 1.000000\n"
+            "v 0.000000 10.000000 -2.000000\n"
+            "v -1.732051 10.000000 1.000000\n"
+            "v 1.732051 10.000000 1.000000\n"
+            "vn 0.000000 0.000000 -1.000000\n"
+            "vn -0.866025 0.000000 0.500000\n"
+            "vn 0.866025 0.000000 0.500000\n"
+            "vn 0.000000 -1.000000 0.000000\n"
+            "vn 0.000000 1.000000 0.000000\n"
+            "f 1//1 2//2 5//2 4//1\n"
+            "f 2//2 3//3 6//3 5//2\n"
+            "f 3//3 1//1 4//1 6//3\n"
+            "f 4//5 5//5 6//5\n"
+            "f 1//4 3//4 2//4\n"
+            "v 0.000000 10.000000 -2.000000\n"
+            "v -1.732051 10.000000 1.000000\n"
+            "v 1.732051 10.000000 1.000000\n"
+            "v 0.000000 20.000000 -2.000000\n"
+            "v -1.732051 20.000000 1.000000\n"
+            "v 1.732051 20.000000 1.000000\n"
+            "vn 0.000000 0.000000 -1.000000\n"
+            "vn -0.866025 0.000000 0.500000\n"
+            "vn 0.866025 0.000000 0.500000\n"
+            "vn 0.000000 -1.000000 0.000000\n"
+            "vn 0.000000 1.000000 0.000000\n"
+            "f 7//6 8//7 11//7 10//6\n"
+            "f 8//7 9//8 12//8 11//7\n"
+            "f 9//8 7//6 10//6 12//8\n"
+            "f 10//10 11//10 12//10\n"
+            "f 7//9 9//9 8//9\n");
+}
+
+// The book turtle's shapes: a triangle's three corners mirrored as the
+// cylinders' are, its face's normal and one face, the cylinders after it
+// numbered past its vertices; colours as materials of the library, 16 and
+// above the palette's last step; triangles no mesh holds left out.
+TEST(ObjWriter, TrianglesAndColoursInTheWordsOrder) {
+  SeekableSink disk;
+  arbolith::MeshOptions options = Options(3);
+  options.materials = "p.mtl";
+  ObjWriter obj(disk, 3, options);
+  ASSERT_TRUE(obj.Begin());
+  obj.PutSegment({0, 0, 0}, {0, 10, 0}, 2);
+  obj.PutColour(3);
+  obj.PutTriangle({0, 10, 0}, {1, 10, 0}, {0, 10, 1});
+  obj.PutColour(40);
+  obj.PutTriangle({0, 0, 0}, {1, 1, 1}, {2, 2, 2});
+  obj.PutTriangle({0, 0, 0}, {1, 1, 1}, {HUGE_VALF, 2, 2});
+  obj.PutColour(0);
+  obj.PutSegment({0, 10, 0}, {0, 20, 0}, 2);
+  ASSERT_TRUE(obj.Finish());
+  EXPECT_EQ(obj.Kept(), 2u);
+  EXPECT_EQ(obj.TrianglesLeftOut(), 2u);
+  const std::size_t body = disk.text.find("usemtl Colour3\n");
+  ASSERT_NE(body, std::string::npos);
+  EXPECT_EQ(disk.text.substr(body),
+            "usemtl Colour3\n"
+            "v 0.000000 10.000000 0.000000\n"
+            "v 1.000000 10.000000 0.000000\n"
+            "v 0.000000 10.000000 -1.000000\n"
+            "vn 0.000000 1.000000 0.000000\n"
+            "f 7//6 8//6 9//6\n"
+            "usemtl Colour16\n"
+            "usemtl Bark\n"
+            "v 0.000000 10.000000 -2.000000\n"
+            "v -1.732051 10.000000 1.000000\n"
+            "v 1.732051 10.000000 1.000000\n"
+            "v 0.000000 20.000000 -2.000000\n"
+            "v -1.732051 20.000000 1.000000\n"
+            "v 1.732051 20.000000 1.000000\n"
+            "vn 0.000000 0.000000 -1.000000\n"
+            "vn -0.866025 0.000000 0.500000\n"
+            "vn 0.866025 0.000000 0.500000\n"
+            "vn 0.000000 -1.000000 0.000000\n"
+            "vn 0.000000 1.000000 0.000000\n"
+            "f 10//7 11//8 14//8 13//7\n"
+            "f 11//8 12//9 15//9 14//8\n"
+            "f 12//9 10//7 13//7 15//9\n"
+            "f 13//11 14//11 15//11\n"
+            "f 10//10 12//10 11//10\n");
+}
+
+// A plant of triangles alone is no plant of none: no point at the origin.
+TEST(ObjWriter, APlantOfTrianglesAloneHasThemAndNoPoint) {
+  SeekableSink disk;
+  ObjWriter obj(disk, 1, Options(3));
+  ASSERT_TRUE(obj.Begin());
+  obj.PutColour(2);  // no library: no material
+  obj.PutTriangle({0, 0, 0}, {0, 1, 0}, {-1, 1, 0});
+  ASSERT_TRUE(obj.Finish());
+  EXPECT_EQ(disk.text,
+            "# arbolith: every segment a closed cylinder of 3 sides, smooth, with flat caps; +y "
+            "up, metres\n"
+            "o Plant\n"
+            "v 0.000000 0.000000 0.000000\n"
+            "v 0.000000 1.000000 0.000000\n"
+            "v -1.000000 1.000000 0.000000\n"
+            "vn 0.000000 0.000000 1.000000\n"
+            "f 1//1 2//1 3//1\n");
+}
+
+// A plant of none: one point at the origin; without a material library,
+// no mtllib and no usemtl.
+TEST(ObjWriter, AnEmptyPlantIsOnePointAndNoLibraryNoMaterial) {
+  SeekableSink disk;
+  ObjWriter obj(disk, 1);
+  ASSERT_TRUE(obj.Begin());
+  obj.PutSegment({1, 2, 3}, {1, 2, 3}, 2);
+  ASSERT_TRUE(obj.Finish());
+  EXPECT_EQ(disk.text,
+            "# arbolith: every segment a closed cylinder of 12 sides, smooth, with flat caps; +y "
+            "up, metres\n"
+            "o Plant\n"
+            "v 0.000000 0.000000 0.000000\n"
+            "p 1\n");
+}
+
+// A value that rounds to zero is "0.000000" whatever its sign, in the
+// positions and in the normals; Plant.inc's own text keeps its "-".
+TEST(ObjWriter, NoNegativeZeroInItsText) {
+  SeekableSink disk;
+  ObjWriter obj(disk, 10, Options(5));
+  ASSERT_TRUE(obj.Begin());
+  // Tiny tilts give normals and positions of tiny negative coordinates.
+  obj.PutSegment({-1e-7f, 0, 1e-7f}, {-2e-7f, 10, -3e-7f}, 2);
+  obj.PutSegment({0, 0, 0}, {1e-3f, -10, 1e-3f}, -1e-7f);
+  ASSERT_TRUE(obj.Finish());
+  EXPECT_EQ(disk.text.find("-0.000000"), std::string::npos) << disk.text;
+  EXPECT_NE(disk.text.find(" 0.000000"), std::string::npos);
+  char scene[arbolith::kMaxNumberText];
+  EXPECT_EQ(std::string(scene, arbolith::WriteNumberText(scene, -1e-7f)), "-0.000000");
+}
+
 TEST(ObjWriter, OneSegmentsTextAndLeftOutSegments) {
   SeekableSink disk;
-  ObjWriter obj(disk, 70000);  // six sides
+  arbolith::MeshOptions options = Options(0);
+  options.materials = "plant.mtl";
+  ObjWriter obj(disk, 70000, options);  // six sides
   ASSERT_TRUE(obj.Begin());
   // Nine cylinders: their indices pass 9 and 99, where a digit is added.
   obj.PutSegment({0, 0, 0}, {0, 10, 0}, 2);
@@ -638,7 +974,15 @@ TEST(ObjWriter, OneSegmentsTextAndLeftOutSegments) {
   EXPECT_EQ(obj.LeftOut(), 1u);
   const std::string ring[6] = {"0.000000 Y -2.000000", "-1.732051 Y -1.000000", "-1.732051 Y 1.000000",
                                "0.000000 Y 2.000000",  "1.732051 Y 1.000000",   "1.732051 Y -1.000000"};
-  std::string expected = "# arbolith: every segment a closed cylinder of 6 sides; +y up, metres\no Plant\n";
+  const std::string normals =
+      "vn 0.000000 0.000000 -1.000000\nvn -0.866025 0.000000 -0.500000\n"
+      "vn -0.866025 0.000000 0.500000\nvn 0.000000 0.000000 1.000000\n"
+      "vn 0.866025 0.000000 0.500000\nvn 0.866025 0.000000 -0.500000\n"
+      "vn 0.000000 -1.000000 0.000000\nvn 0.000000 1.000000 0.000000\n";
+  std::string expected =
+      "# arbolith: every segment a closed cylinder of 6 sides, smooth, with flat caps; +y up, "
+      "metres\nmtllib plant.mtl\no Plant\nusemtl Bark\n";
+  const auto corner = [](int v, int n) { return " " + std::to_string(v) + "//" + std::to_string(n); };
   for (int s = 0; s < 9; ++s) {
     for (const std::string& y : {std::to_string(10 * s) + ".000000", std::to_string(10 * s + 10) + ".000000"}) {
       for (const std::string& r : ring) {
@@ -647,19 +991,49 @@ TEST(ObjWriter, OneSegmentsTextAndLeftOutSegments) {
         expected += "v " + line + "\n";
       }
     }
-    const int b = 12 * s + 1, t = b + 6;
+    expected += normals;
+    const int b = 12 * s + 1, t = b + 6, n = 8 * s + 1;
     for (int k = 0; k < 6; ++k) {
-      const int n = (k + 1) % 6;
-      expected += "f " + std::to_string(b + k) + " " + std::to_string(b + n) + " " +
-                  std::to_string(t + n) + " " + std::to_string(t + k) + "\n";
+      const int next = (k + 1) % 6;
+      expected += "f" + corner(b + k, n + k) + corner(b + next, n + next) + corner(t + next, n + next) +
+                  corner(t + k, n + k) + "\n";
     }
     expected += "f";
-    for (int k = 0; k < 6; ++k) expected += " " + std::to_string(t + k);
-    expected += "\nf " + std::to_string(b);
-    for (int k = 5; k > 0; --k) expected += " " + std::to_string(b + k);
+    for (int k = 0; k < 6; ++k) expected += corner(t + k, n + 7);
+    expected += "\nf" + corner(b, n + 6);
+    for (int k = 5; k > 0; --k) expected += corner(b + k, n + 6);
     expected += "\n";
   }
   EXPECT_EQ(disk.text, expected);
+}
+
+// The most sides: a cylinder's text is longer than a batch's room, and
+// goes in pieces, in place and by a crew alike.
+TEST(ObjWriter, TheMostSidesWriteWholeCylinders) {
+  SeekableSink disk;
+  ObjWriter obj(disk, 1, Options(arbolith::kMostSides, 1e6));
+  ASSERT_TRUE(obj.Begin());
+  obj.PutSegment({-1e31f, 1e31f, -1e31f}, {1e31f, -1e31f, 1e31f}, 3e30f);
+  ASSERT_TRUE(obj.Finish());
+  std::size_t v = 0, vn = 0, f = 0, corners = 0;
+  std::size_t at = 0;
+  while (at < disk.text.size()) {
+    const std::size_t end = disk.text.find('\n', at);
+    ASSERT_NE(end, std::string::npos);
+    const std::string line = disk.text.substr(at, end - at);
+    v += line.compare(0, 2, "v ") == 0;
+    vn += line.compare(0, 3, "vn ") == 0;
+    if (line.compare(0, 2, "f ") == 0) {
+      ++f;
+      for (char c : line) corners += c == ' ';
+    }
+    at = end + 1;
+  }
+  EXPECT_EQ(v, 48u);
+  EXPECT_EQ(vn, 26u);
+  EXPECT_EQ(f, 26u);
+  EXPECT_EQ(corners, 24u * 4 + 2 * 24);
+  EXPECT_GT(disk.text.size(), arbolith::ByteBatch::kRoom * 2);
 }
 
 TEST(ObjWriter, AFailedWriteIsTold) {
@@ -705,34 +1079,43 @@ TEST(Cylinder, HoldsExactlyWhereItsVerticesDo) {
   struct Case {
     Point start, end;
     float radius;
+    double scale;
   };
   const Case edges[] = {
-      {{0, 0, 0}, {-0.0f, 0, -0.0f}, 2},          // equal ends of either zero
-      {{0, 0, 0}, {0x1p-149f, 0, 0}, 2},          // the least difference
-      {{0x1p126f, 0, 0}, {0x1p126f, 1, 0}, 0x1p126f},
-      {{FLT_MAX, 0, 0}, {FLT_MAX, 1, 0}, 1e30f},  // held: the rounding stays below the end
-      {{FLT_MAX, 0, 0}, {FLT_MAX, 1, 0}, 1e38f},  // not: a vertex rounds to infinity
-      {{0, 0, 0}, {0, 1, 0}, FLT_MAX},
-      {{0, 0, 0}, {0, inf, 0}, 1},
+      {{0, 0, 0}, {-0.0f, 0, -0.0f}, 2, 1},          // equal ends of either zero
+      {{0, 0, 0}, {0x1p-149f, 0, 0}, 2, 1},          // the least difference
+      {{0, 0, 0}, {0, 1, 0}, -0.0f, 1},              // no radius
+      {{0x1p126f, 0, 0}, {0x1p126f, 1, 0}, 0x1p126f, 1},
+      {{FLT_MAX, 0, 0}, {FLT_MAX, 1, 0}, 1e30f, 1},  // held: the rounding stays below the end
+      {{FLT_MAX, 0, 0}, {FLT_MAX, 1, 0}, 1e38f, 1},  // not: a vertex rounds to infinity
+      {{0, 0, 0}, {0, 1, 0}, FLT_MAX, 1},
+      {{0, 0, 0}, {0, inf, 0}, 1, 1},
+      {{0x1p120f, 0, 0}, {0x1p120f, 1, 0}, 1, 1000000},  // scaled past 2^126, held
+      {{3e32f, 0, 0}, {3e32f, 1, 0}, 1, 1000000},        // scaled past the range
+      {{1e-40f, 0, 0}, {1e-40f, 1e-40f, 0}, 1e-40f, 0.000001},
   };
-  for (unsigned sides : {arbolith::kFewSides, arbolith::kManySides}) {
+  for (unsigned sides : kSideCounts) {
     for (const Case& c : edges) {
-      Point v[2 * arbolith::kMostSides];
-      EXPECT_EQ(arbolith::CylinderHolds(c.start, c.end, c.radius, sides),
-                CylinderVertices(c.start, c.end, c.radius, sides, v))
+      const CylinderShape shape(sides, c.scale);
+      MeshVertex v[4 * arbolith::kMostSides];
+      EXPECT_EQ(arbolith::CylinderHolds(c.start, c.end, c.radius, shape),
+                CylinderVertices(c.start, c.end, c.radius, shape, v))
           << c.start.x << " " << c.end.y << " " << c.radius;
     }
-    for (const auto& s : PlantLike(20000, sides)) {
-      Point v[2 * arbolith::kMostSides];
-      const Point a{s[0], s[1], s[2]}, b{s[3], s[4], s[5]};
-      ASSERT_EQ(arbolith::CylinderHolds(a, b, s[6], sides), CylinderVertices(a, b, s[6], sides, v));
+    for (const double scale : {1.0, 0.01}) {
+      const CylinderShape shape(sides, scale);
+      for (const auto& s : PlantLike(20000, sides)) {
+        MeshVertex v[4 * arbolith::kMostSides];
+        const Point a{s[0], s[1], s[2]}, b{s[3], s[4], s[5]};
+        ASSERT_EQ(arbolith::CylinderHolds(a, b, s[6], shape), CylinderVertices(a, b, s[6], shape, v));
+      }
     }
   }
 }
 
-// And the ring's bounds, to the sign of a zero, are those of its vertices
-// taken one by one: on a plant, and on rings of the least radii about the
-// axes' planes, whose vertices round to zeros of either sign.
+// And the positions' bounds, none a -0, are those of the positions taken
+// one by one: on a plant, and on rings of the least radii about the axes'
+// planes, whose positions round to zeros.
 TEST(Cylinder, TheRingMemoGivesTheVerticesWorkedOutAnew) {
   auto segments = PlantLike(50000, 7);
   std::mt19937 random(17);
@@ -742,31 +1125,36 @@ TEST(Cylinder, TheRingMemoGivesTheVerticesWorkedOutAnew) {
     segments.push_back({small(), 0, small(), small(), static_cast<float>(random() % 3) * tiny, small(),
                         static_cast<float>(random() % 4) * (random() % 2 ? tiny : -tiny)});
   }
-  for (unsigned sides : {arbolith::kFewSides, arbolith::kManySides}) {
-    arbolith::RingMemo memo, bounding;
-    int zeros = 0;
-    for (const auto& s : segments) {
-      Point fresh[2 * arbolith::kMostSides], kept[2 * arbolith::kMostSides];
-      Point bounded[2 * arbolith::kMostSides];
-      const Point a{s[0], s[1], s[2]}, b{s[3], s[4], s[5]};
-      const bool holds = CylinderVertices(a, b, s[6], sides, fresh);
-      ASSERT_EQ(memo.Vertices(a, b, s[6], sides, kept), holds);
-      Point lo{}, hi{};
-      ASSERT_EQ(bounding.VerticesAndBounds(a, b, s[6], sides, bounded, lo, hi), holds);
-      if (!holds) continue;
-      ASSERT_EQ(std::memcmp(fresh, kept, 2 * sides * sizeof(Point)), 0);
-      ASSERT_EQ(std::memcmp(fresh, bounded, 2 * sides * sizeof(Point)), 0);
-      Point l = fresh[0], h = fresh[0];
-      for (unsigned i = 1; i < 2 * sides; ++i) {
-        const Point& p = fresh[i];
-        l.x = p.x < l.x ? p.x : l.x, l.y = p.y < l.y ? p.y : l.y, l.z = p.z < l.z ? p.z : l.z;
-        h.x = p.x > h.x ? p.x : h.x, h.y = p.y > h.y ? p.y : h.y, h.z = p.z > h.z ? p.z : h.z;
+  for (unsigned sides : {arbolith::kFewSides, arbolith::kManySides, 7u}) {
+    for (const double scale : {1.0, 0.01}) {
+      SCOPED_TRACE(testing::Message() << sides << " sides, scale " << scale);
+      const CylinderShape shape(sides, scale);
+      arbolith::RingMemo memo(shape), bounding(shape);
+      int zeros = 0;
+      for (const auto& s : segments) {
+        MeshVertex fresh[4 * arbolith::kMostSides], kept[4 * arbolith::kMostSides];
+        MeshVertex bounded[4 * arbolith::kMostSides];
+        const Point a{s[0], s[1], s[2]}, b{s[3], s[4], s[5]};
+        const bool holds = CylinderVertices(a, b, s[6], shape, fresh);
+        ASSERT_EQ(memo.Vertices(a, b, s[6], kept), holds);
+        Point lo{}, hi{};
+        ASSERT_EQ(bounding.VerticesAndBounds(a, b, s[6], bounded, lo, hi), holds);
+        if (!holds) continue;
+        ASSERT_EQ(std::memcmp(fresh, kept, 4 * sides * sizeof(MeshVertex)), 0);
+        ASSERT_EQ(std::memcmp(fresh, bounded, 4 * sides * sizeof(MeshVertex)), 0);
+        Point l = fresh[0].position, h = fresh[0].position;
+        for (unsigned i = 1; i < 4 * sides; ++i) {
+          const Point& p = fresh[i].position;
+          l.x = p.x < l.x ? p.x : l.x, l.y = p.y < l.y ? p.y : l.y, l.z = p.z < l.z ? p.z : l.z;
+          h.x = p.x > h.x ? p.x : h.x, h.y = p.y > h.y ? p.y : h.y, h.z = p.z > h.z ? p.z : h.z;
+        }
+        ASSERT_EQ(std::memcmp(&l, &lo, sizeof l), 0) << lo.x << " " << lo.y << " " << lo.z;
+        ASSERT_EQ(std::memcmp(&h, &hi, sizeof h), 0) << hi.x << " " << hi.y << " " << hi.z;
+        ASSERT_TRUE(NoNegativeZero(lo) && NoNegativeZero(hi));
+        for (float v : {l.x, l.y, l.z, h.x, h.y, h.z}) zeros += v == 0;
       }
-      ASSERT_EQ(std::memcmp(&l, &lo, sizeof l), 0) << lo.x << " " << lo.y << " " << lo.z;
-      ASSERT_EQ(std::memcmp(&h, &hi, sizeof h), 0) << hi.x << " " << hi.y << " " << hi.z;
-      for (float v : {l.x, l.y, l.z, h.x, h.y, h.z}) zeros += v == 0;
+      EXPECT_GT(zeros, 1000);
     }
-    EXPECT_GT(zeros, 1000);
   }
 }
 
@@ -785,11 +1173,11 @@ TEST(MeshWriters, SmallerBatchesWriteTheSameBytes) {
       SeekableSink disk;
       std::unique_ptr<arbolith::MeshWriter> w;
       if (glb) {
-        w.reset(new GlbWriter(disk, 3000000, arbolith::HeapMemory(), false, batch));
+        w.reset(new GlbWriter(disk, 3000000, {}, arbolith::HeapMemory(), false, batch));
       } else {
         arbolith::MeshThreads threads;
         threads.batch = batch;
-        w.reset(new ObjWriter(disk, 3000000, arbolith::HeapMemory(), threads));
+        w.reset(new ObjWriter(disk, 3000000, {}, arbolith::HeapMemory(), threads));
       }
       ASSERT_TRUE(w->Begin());
       for (const auto& s : segments) w->PutSegment({s[0], s[1], s[2]}, {s[3], s[4], s[5]}, s[6]);
@@ -805,6 +1193,40 @@ TEST(MeshWriters, SmallerBatchesWriteTheSameBytes) {
         EXPECT_EQ(disk.text.size(), first[glb].size());
         EXPECT_TRUE(disk.text == first[glb]);
       }
+    }
+  }
+}
+
+// The book turtle's first shape after the crew has formed chunks of
+// segments: the crew ends there, and the file is the one formed alone,
+// the later cylinders numbered past the triangles' vertices.
+TEST(ObjWriter, AShapeAfterTheCrewStartedGivesTheBytesFormedAlone) {
+  const auto segments = PlantLike(30000, 3);
+  std::string alone;
+  for (unsigned formers : {0u, 3u}) {
+    SCOPED_TRACE(formers);
+    SeekableSink disk;
+    arbolith::MeshThreads threads;
+    threads.formers = formers;
+    arbolith::MeshOptions options;
+    options.materials = "p.mtl";
+    ObjWriter obj(disk, 30000, options, arbolith::HeapMemory(), threads);
+    ASSERT_TRUE(obj.Begin());
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+      const auto& s = segments[i];
+      if (i == 25000) {
+        obj.PutColour(2);
+        obj.PutTriangle({s[0], s[1], s[2]}, {s[3], s[4], s[5]}, {s[0], s[4], s[5] + 1});
+      }
+      obj.PutSegment({s[0], s[1], s[2]}, {s[3], s[4], s[5]}, s[6]);
+    }
+    ASSERT_TRUE(obj.Finish());
+    if (formers == 0) {
+      alone = disk.text;
+      EXPECT_NE(alone.find("usemtl Colour2\n"), std::string::npos);
+    } else {
+      EXPECT_EQ(disk.text.size(), alone.size());
+      EXPECT_TRUE(disk.text == alone);
     }
   }
 }
@@ -828,16 +1250,16 @@ TEST(MeshWriters, ACrewFormsTheVeryBytesOfTheWriterAlone) {
         SeekableSink disk;
         std::unique_ptr<arbolith::MeshWriter> w;
         if (glb) {
-          w.reset(new GlbWriter(disk, most, arbolith::HeapMemory(), formers == 1));
+          w.reset(new GlbWriter(disk, most, {}, arbolith::HeapMemory(), formers == 1));
         } else {
-          w.reset(new ObjWriter(disk, most, arbolith::HeapMemory(), {formers, formers == 1}));
+          w.reset(new ObjWriter(disk, most, {}, arbolith::HeapMemory(), {formers, formers == 1}));
         }
         ASSERT_TRUE(w->Begin());
         for (const auto& s : segments) w->PutSegment({s[0], s[1], s[2]}, {s[3], s[4], s[5]}, s[6]);
         const bool finished = w->Finish();
         if (formers == 0) {
           alone = disk.text, kept = w->Kept(), left = w->LeftOut(), whole = finished;
-          EXPECT_GT(left, 1000u);
+          EXPECT_GT(left, 500u);
           EXPECT_EQ(whole, most == 30000);
           continue;
         }
@@ -878,9 +1300,9 @@ TEST(MeshWriters, ARefusedThreadOrBufferLeavesTheSameFile) {
       SeekableSink disk;
       std::unique_ptr<arbolith::MeshWriter> w;
       if (glb) {
-        w.reset(new GlbWriter(disk, 24000, memory, refused != 0));
+        w.reset(new GlbWriter(disk, 24000, {}, memory, refused != 0));
       } else {
-        w.reset(new ObjWriter(disk, 24000, memory, refused == 0 ? arbolith::MeshThreads{} : threads));
+        w.reset(new ObjWriter(disk, 24000, {}, memory, refused == 0 ? arbolith::MeshThreads{} : threads));
       }
       if (!w->Begin()) {
         EXPECT_LE(refused, 2);  // the batch, the bounds
@@ -896,9 +1318,9 @@ TEST(MeshWriters, ARefusedThreadOrBufferLeavesTheSameFile) {
         SeekableSink other;
         std::unique_ptr<arbolith::MeshWriter> t;
         if (glb) {
-          t.reset(new GlbWriter(other, 24000, count, true));
+          t.reset(new GlbWriter(other, 24000, {}, count, true));
         } else {
-          t.reset(new ObjWriter(other, 24000, count, threads));
+          t.reset(new ObjWriter(other, 24000, {}, count, threads));
         }
         ASSERT_TRUE(t->Begin());
         for (const auto& s : segments) t->PutSegment({s[0], s[1], s[2]}, {s[3], s[4], s[5]}, s[6]);
@@ -913,17 +1335,18 @@ TEST(MeshWriters, ARefusedThreadOrBufferLeavesTheSameFile) {
   }
 }
 
-// Each block's bounds are those of its vertices taken one by one, in
-// order, to the last digit and sign: a plant with signed zeros, jumps and
-// coordinates near the float range's end, read back from the file.
+// Each block's bounds are those of its positions taken one by one, in
+// order, to the last digit: a plant with jumps and coordinates near the
+// float range's end, read back from the file, and rings of the least
+// radius about the y axis, scaled to nothing, whose x and z are zeros
+// (none of them -0, whatever the signs of the ends).
 TEST(GlbWriter, EachBlocksBoundsAreThoseOfItsVerticesOneByOne) {
-  // Rings of radius 0 and -0 on the y axis: every x and z a zero of
-  // either sign, and the bounds the first of them.
   std::vector<std::array<float, 7>> zeros;
+  const float tiny = 0x1p-149f;
   for (int i = 0; i < 100; ++i) {
     const float y = static_cast<float>(i);
     zeros.push_back({i % 3 == 0 ? -0.0f : 0.0f, y, 0, 0, y + 1, i % 2 == 0 ? -0.0f : 0.0f,
-                     i % 5 < 2 ? -0.0f : 0.0f});
+                     i % 5 < 2 ? -tiny : tiny});
   }
   const auto plant = PlantLike(30000, 11);
   for (const std::uint64_t most : {std::uint64_t{30000}, std::uint64_t{70000}, std::uint64_t{0}}) {
@@ -936,15 +1359,16 @@ TEST(GlbWriter, EachBlocksBoundsAreThoseOfItsVerticesOneByOne) {
     }
     ASSERT_TRUE(glb.Finish());
     const Glb g = ReadGlb(disk.text);
-    const std::size_t corners = 2 * glb.Sides();
+    const std::size_t corners = 4 * glb.Sides();
     const std::size_t block = 65535 / corners;
     const std::vector<Point> p = Positions(g.bin, static_cast<std::size_t>(glb.Kept() * corners));
     std::size_t at = 0;
-    int signed_zeros = 0;
+    int zero_bounds = 0;
     for (std::size_t first = 0; first < p.size(); first += block * corners) {
       const std::size_t last = std::min(p.size(), first + block * corners);
       Point lo = p[first], hi = p[first];
       for (std::size_t i = first; i < last; ++i) {
+        ASSERT_TRUE(NoNegativeZero(p[i])) << i;
         lo.x = p[i].x < lo.x ? p[i].x : lo.x;
         lo.y = p[i].y < lo.y ? p[i].y : lo.y;
         lo.z = p[i].z < lo.z ? p[i].z : lo.z;
@@ -952,7 +1376,7 @@ TEST(GlbWriter, EachBlocksBoundsAreThoseOfItsVerticesOneByOne) {
         hi.y = p[i].y > hi.y ? p[i].y : hi.y;
         hi.z = p[i].z > hi.z ? p[i].z : hi.z;
       }
-      for (float v : {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z}) signed_zeros += v == 0;
+      for (float v : {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z}) zero_bounds += v == 0;
       const std::string bounds = "\"min\":[" + Exact(lo.x) + "," + Exact(lo.y) + "," + Exact(lo.z) +
                                  "],\"max\":[" + Exact(hi.x) + "," + Exact(hi.y) + "," + Exact(hi.z) + "]";
       at = g.json.find("\"min\":", at);
@@ -962,89 +1386,46 @@ TEST(GlbWriter, EachBlocksBoundsAreThoseOfItsVerticesOneByOne) {
     }
     EXPECT_EQ(g.json.find("\"min\":", at), std::string::npos);
     if (most == 0) {
-      EXPECT_EQ(signed_zeros, 5);  // x's and z's both, y's least
+      EXPECT_EQ(zero_bounds, 5);  // x's and z's both, y's least
     }
   }
 }
 
-// Where two rings' bounds are equal zeros of opposite signs, the block's
-// is the first ring's: a later ring replaces it only where it is less (or
-// greater). Segments of radius 0 or -0 along one axis, from ends of signed
-// zeros, give rings whose bounds are zeros but for their length's; of the
-// first such ring with +0 at a bound and the first with -0 there, a block
-// of the two in either order keeps the first one's sign at that bound.
-TEST(GlbWriter, OfEqualZeroBoundsTheFirstRingsStays) {
-  using Bounds = std::array<float, 6>;  // lo x, y, z, then hi x, y, z
-  auto bounds_of = [](const Point* v, std::size_t n) {
-    Bounds b = {v[0].x, v[0].y, v[0].z, v[0].x, v[0].y, v[0].z};
-    for (std::size_t i = 0; i < n; ++i) {
-      const float c[3] = {v[i].x, v[i].y, v[i].z};
-      for (int k = 0; k < 3; ++k) {
-        b[k] = c[k] < b[k] ? c[k] : b[k];
-        b[3 + k] = c[k] > b[3 + k] ? c[k] : b[3 + k];
+// No -0 anywhere in a .glb, its positions, its normals or its JSON, nor in
+// an .obj's text: segments from ends of every sign of zero along each axis
+// and both ways, of a radius of either sign, scaled to nothing or not.
+TEST(MeshWriters, NoNegativeZeroWhateverTheSignsOfTheSegment) {
+  for (const double scale : {1.0, 0.01}) {
+    SeekableSink glb_disk, obj_disk;
+    GlbWriter glb(glb_disk, 2000, Options(0, scale));
+    ObjWriter obj(obj_disk, 2000, Options(0, scale));
+    ASSERT_TRUE(glb.Begin());
+    ASSERT_TRUE(obj.Begin());
+    for (const float length : {1.0f, -1.0f}) {
+      for (unsigned signs = 0; signs < 128; ++signs) {
+        float v[7];
+        for (unsigned k = 0; k < 7; ++k) v[k] = (signs >> k & 1) != 0 ? -0.0f : 0.0f;
+        v[6] = v[6] == 0 && std::signbit(v[6]) ? -0x1p-149f : 1;
+        for (unsigned axis = 0; axis < 3; ++axis) {
+          float end[3] = {v[3], v[4], v[5]};
+          end[axis] = length;
+          glb.PutSegment({v[0], v[1], v[2]}, {end[0], end[1], end[2]}, v[6]);
+          obj.PutSegment({v[0], v[1], v[2]}, {end[0], end[1], end[2]}, v[6]);
+        }
       }
     }
-    return b;
-  };
-  struct Ring {
-    Point start, end;
-    float radius;
-    Bounds bounds;
-  };
-  for (const float length : {1.0f, -1.0f}) {
-    std::vector<Ring> rings;
-    for (unsigned signs = 0; signs < 128; ++signs) {
-      float v[7];
-      for (unsigned k = 0; k < 7; ++k) v[k] = (signs >> k & 1) != 0 ? -0.0f : 0.0f;
-      for (unsigned axis = 0; axis < 3; ++axis) {
-        float end[3] = {v[3], v[4], v[5]};
-        end[axis] = length;
-        Ring r{{v[0], v[1], v[2]}, {end[0], end[1], end[2]}, v[6], {}};
-        Point ring[24];
-        ASSERT_TRUE(CylinderVertices(r.start, r.end, r.radius, 12, ring));
-        r.bounds = bounds_of(ring, 24);
-        rings.push_back(r);
-      }
+    ASSERT_TRUE(glb.Finish());
+    ASSERT_TRUE(obj.Finish());
+    EXPECT_EQ(glb.Kept(), 768u);
+    const Glb g = ReadGlb(glb_disk.text);
+    const std::size_t n = static_cast<std::size_t>(glb.Kept() * 4 * glb.Sides());
+    for (const MeshVertex& m : Vertices(g.bin, n)) {
+      ASSERT_TRUE(NoNegativeZero(m.position) && NoNegativeZero(m.normal));
     }
-    // The bounds the lengths leave alone: the least x and y and the
-    // greatest z (mirrored) where they go up, the others where they go down.
-    int zeros = 0;
-    for (int k = 0; k < 6; ++k) {
-      SCOPED_TRACE("length " + std::to_string(length) + ", bound " + std::to_string(k));
-      const bool zero = std::all_of(rings.begin(), rings.end(),
-                                    [k](const Ring& r) { return r.bounds[k] == 0; });
-      if (!zero) continue;
-      ++zeros;
-      const Ring* plus = nullptr;
-      const Ring* minus = nullptr;
-      for (const Ring& r : rings) {
-        if (plus == nullptr && !std::signbit(r.bounds[k])) plus = &r;
-        if (minus == nullptr && std::signbit(r.bounds[k])) minus = &r;
-      }
-      ASSERT_NE(plus, nullptr);
-      ASSERT_NE(minus, nullptr);
-      for (const bool plus_first : {true, false}) {
-        const Ring* const order[2] = {plus_first ? plus : minus, plus_first ? minus : plus};
-        SeekableSink disk;
-        GlbWriter glb(disk, 2);
-        ASSERT_TRUE(glb.Begin());
-        for (const Ring* r : order) glb.PutSegment(r->start, r->end, r->radius);
-        ASSERT_TRUE(glb.Finish());
-        ASSERT_EQ(glb.Sides(), 12u);
-        const Glb g = ReadGlb(disk.text);
-        const std::vector<Point> p = Positions(g.bin, 48);
-        const Bounds b = bounds_of(p.data(), p.size());
-        EXPECT_EQ(std::signbit(b[k]), !plus_first);
-        const std::string expected = "\"min\":[" + Exact(b[0]) + "," + Exact(b[1]) + "," +
-                                     Exact(b[2]) + "],\"max\":[" + Exact(b[3]) + "," +
-                                     Exact(b[4]) + "," + Exact(b[5]) + "]";
-        const std::size_t at = g.json.find("\"min\":");
-        ASSERT_NE(at, std::string::npos);
-        EXPECT_EQ(g.json.compare(at, expected.size(), expected), 0)
-            << g.json.substr(at, expected.size());
-      }
+    for (const char* minus : {"-0,", "-0]"}) {
+      EXPECT_EQ(g.json.find(minus), std::string::npos) << minus;
     }
-    EXPECT_EQ(zeros, 3);
+    EXPECT_EQ(obj_disk.text.find("-0.000000"), std::string::npos);
   }
 }
 

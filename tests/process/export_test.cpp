@@ -50,41 +50,81 @@ std::vector<std::string> FilesIn(const TempFolder& folder) {
 }
 
 // The .obj of the seed "d" at depth 1: one cylinder of twelve sides, radius
-// 2, from the origin up to y = 10 (its end's x a little above 0, so the
-// rings lean by a few billionths; z mirrored).
-const char kTrunkObj[] =
-    "# arbolith: every segment a closed cylinder of 12 sides; +y up, metres\n"
-    "o Plant\n"
-    "v 0.000000 -0.000000 -2.000000\nv -1.000000 -0.000000 -1.732051\n"
-    "v -1.732051 0.000000 -1.000000\nv -2.000000 0.000000 -0.000000\n"
-    "v -1.732051 0.000000 1.000000\nv -1.000000 0.000000 1.732051\n"
-    "v 0.000000 0.000000 2.000000\nv 1.000000 0.000000 1.732051\n"
-    "v 1.732051 -0.000000 1.000000\nv 2.000000 -0.000000 0.000000\n"
-    "v 1.732051 -0.000000 -1.000000\nv 1.000000 -0.000000 -1.732051\n"
-    "v 0.000000 10.000000 -2.000000\nv -1.000000 10.000000 -1.732051\n"
-    "v -1.732051 10.000000 -1.000000\nv -2.000000 10.000000 -0.000000\n"
-    "v -1.732051 10.000000 1.000000\nv -1.000000 10.000000 1.732051\n"
-    "v 0.000000 10.000000 2.000000\nv 1.000000 10.000000 1.732051\n"
-    "v 1.732051 10.000000 1.000000\nv 2.000000 10.000000 -0.000000\n"
-    "v 1.732051 10.000000 -1.000000\nv 1.000000 10.000000 -1.732051\n"
-    "f 1 2 14 13\nf 2 3 15 14\nf 3 4 16 15\nf 4 5 17 16\nf 5 6 18 17\nf 6 7 19 18\n"
-    "f 7 8 20 19\nf 8 9 21 20\nf 9 10 22 21\nf 10 11 23 22\nf 11 12 24 23\nf 12 1 13 24\n"
-    "f 13 14 15 16 17 18 19 20 21 22 23 24\n"
-    "f 1 12 11 10 9 8 7 6 5 4 3 2\n";
+// 2, from the origin up to y = 10, a centimetre a scene unit (its end's x
+// a little above 0, so the rings lean by a few billionths; z mirrored):
+// the rings' positions, the sides' normals and the caps', and the faces.
+const char kTrunkObjBody[] =
+    "v 0.000000 0.000000 -0.020000\nv -0.010000 0.000000 -0.017321\n"
+    "v -0.017321 0.000000 -0.010000\nv -0.020000 0.000000 0.000000\n"
+    "v -0.017321 0.000000 0.010000\nv -0.010000 0.000000 0.017321\n"
+    "v 0.000000 0.000000 0.020000\nv 0.010000 0.000000 0.017321\n"
+    "v 0.017321 0.000000 0.010000\nv 0.020000 0.000000 0.000000\n"
+    "v 0.017321 0.000000 -0.010000\nv 0.010000 0.000000 -0.017321\n"
+    "v 0.000000 0.100000 -0.020000\nv -0.010000 0.100000 -0.017321\n"
+    "v -0.017321 0.100000 -0.010000\nv -0.020000 0.100000 0.000000\n"
+    "v -0.017321 0.100000 0.010000\nv -0.010000 0.100000 0.017321\n"
+    "v 0.000000 0.100000 0.020000\nv 0.010000 0.100000 0.017321\n"
+    "v 0.017321 0.100000 0.010000\nv 0.020000 0.100000 0.000000\n"
+    "v 0.017321 0.100000 -0.010000\nv 0.010000 0.100000 -0.017321\n"
+    "vn 0.000000 0.000000 -1.000000\nvn -0.500000 0.000000 -0.866025\n"
+    "vn -0.866025 0.000000 -0.500000\nvn -1.000000 0.000000 0.000000\n"
+    "vn -0.866025 0.000000 0.500000\nvn -0.500000 0.000000 0.866025\n"
+    "vn 0.000000 0.000000 1.000000\nvn 0.500000 0.000000 0.866025\n"
+    "vn 0.866025 0.000000 0.500000\nvn 1.000000 0.000000 0.000000\n"
+    "vn 0.866025 0.000000 -0.500000\nvn 0.500000 0.000000 -0.866025\n"
+    "vn 0.000000 -1.000000 0.000000\nvn 0.000000 1.000000 0.000000\n"
+    "f 1//1 2//2 14//2 13//1\nf 2//2 3//3 15//3 14//2\nf 3//3 4//4 16//4 15//3\n"
+    "f 4//4 5//5 17//5 16//4\nf 5//5 6//6 18//6 17//5\nf 6//6 7//7 19//7 18//6\n"
+    "f 7//7 8//8 20//8 19//7\nf 8//8 9//9 21//9 20//8\nf 9//9 10//10 22//10 21//9\n"
+    "f 10//10 11//11 23//11 22//10\nf 11//11 12//12 24//12 23//11\nf 12//12 1//1 13//1 24//12\n"
+    "f 13//14 14//14 15//14 16//14 17//14 18//14 19//14 20//14 21//14 22//14 23//14 24//14\n"
+    "f 1//13 12//13 11//13 10//13 9//13 8//13 7//13 6//13 5//13 4//13 3//13 2//13\n";
 
-// The same cylinder's .glb: its JSON chunk, spaces cut; 2684 bytes in all.
+// The whole .obj of that cylinder, its material library named mtl.
+std::string TrunkObj(const std::string& mtl) {
+  return "# arbolith: every segment a closed cylinder of 12 sides, smooth, with flat caps; +y up, "
+         "metres\nmtllib " + mtl + "\no Plant\nusemtl Bark\n" + kTrunkObjBody;
+}
+
+// The material library beside every .obj.
+const char kMaterials[] =
+    "# arbolith: the bark of the plant\nnewmtl Bark\n"
+    "Kd 0.300000 0.190000 0.100000\nKs 0.000000 0.000000 0.000000\nd 1.000000\nillum 1\n"
+    "# the colours of the book turtle's palette (Plant.inc's Arbolith_Colour)\n"
+    "newmtl Colour1\nKd 0.140000 0.420000 0.100000\nKs 0.000000 0.000000 0.000000\nd 1.000000\nillum 1\n"
+    "newmtl Colour2\nKd 0.166667 0.441333 0.102667\nKs 0.000000 0.000000 0.000000\nd 1.000000\nillum 1\n"
+    "newmtl Colour3\nKd 0.193333 0.462667 0.105333\nKs 0.000000 0.000000 0.000000\nd 1.000000\nillum 1\n"
+    "newmtl Colour4\nKd 0.220000 0.484000 0.108000\nKs 0.000000 0.000000 0.000000\nd 1.000000\nillum 1\n"
+    "newmtl Colour5\nKd 0.246667 0.505333 0.110667\nKs 0.000000 0.000000 0.000000\nd 1.000000\nillum 1\n"
+    "newmtl Colour6\nKd 0.273333 0.526667 0.113333\nKs 0.000000 0.000000 0.000000\nd 1.000000\nillum 1\n"
+    "newmtl Colour7\nKd 0.300000 0.548000 0.116000\nKs 0.000000 0.000000 0.000000\nd 1.000000\nillum 1\n"
+    "newmtl Colour8\nKd 0.326667 0.569333 0.118667\nKs 0.000000 0.000000 0.000000\nd 1.000000\nillum 1\n"
+    "newmtl Colour9\nKd 0.353333 0.590667 0.121333\nKs 0.000000 0.000000 0.000000\nd 1.000000\nillum 1\n"
+    "newmtl Colour10\nKd 0.380000 0.612000 0.124000\nKs 0.000000 0.000000 0.000000\nd 1.000000\nillum 1\n"
+    "newmtl Colour11\nKd 0.406667 0.633333 0.126667\nKs 0.000000 0.000000 0.000000\nd 1.000000\nillum 1\n"
+    "newmtl Colour12\nKd 0.433333 0.654667 0.129333\nKs 0.000000 0.000000 0.000000\nd 1.000000\nillum 1\n"
+    "newmtl Colour13\nKd 0.460000 0.676000 0.132000\nKs 0.000000 0.000000 0.000000\nd 1.000000\nillum 1\n"
+    "newmtl Colour14\nKd 0.486667 0.697333 0.134667\nKs 0.000000 0.000000 0.000000\nd 1.000000\nillum 1\n"
+    "newmtl Colour15\nKd 0.513333 0.718667 0.137333\nKs 0.000000 0.000000 0.000000\nd 1.000000\nillum 1\n"
+    "newmtl Colour16\nKd 0.540000 0.740000 0.140000\nKs 0.000000 0.000000 0.000000\nd 1.000000\nillum 1\n";
+
+// The same cylinder's .glb: its JSON chunk, spaces cut; 3708 bytes in all,
+// 2264 of them the JSON's room.
 const char kTrunkGlbJson[] =
     "{\"asset\":{\"version\":\"2.0\",\"generator\":\"arbolith\",\"extras\":{\"sides\":12,"
     "\"segments\":1,\"leftOut\":0}},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{\"name\":"
     "\"Plant\",\"mesh\":0}],\"meshes\":[{\"name\":\"Plant\",\"primitives\":[{\"attributes\":{"
-    "\"POSITION\":1},\"indices\":0,\"material\":0}]}],\"materials\":[{\"name\":\"Bark\","
+    "\"POSITION\":1,\"NORMAL\":2},\"indices\":0,\"material\":0}]}],\"materials\":[{\"name\":\"Bark\","
     "\"pbrMetallicRoughness\":{\"baseColorFactor\":[0.3,0.19,0.1,1],\"metallicFactor\":0,"
-    "\"roughnessFactor\":0.9}}],\"buffers\":[{\"byteLength\":552}],\"bufferViews\":[{\"buffer\":0,"
-    "\"byteLength\":288,\"byteStride\":12,\"target\":34962},{\"buffer\":0,\"byteOffset\":288,"
+    "\"roughnessFactor\":0.9}}],\"buffers\":[{\"byteLength\":1416}],\"bufferViews\":[{\"buffer\":0,"
+    "\"byteLength\":1152,\"byteStride\":24,\"target\":34962},{\"buffer\":0,\"byteOffset\":1152,"
     "\"byteLength\":264,\"target\":34963}],\"accessors\":[{\"bufferView\":1,\"componentType\":5123,"
     "\"count\":132,\"type\":\"SCALAR\"},{\"bufferView\":0,\"byteOffset\":0,\"componentType\":5126,"
-    "\"count\":24,\"type\":\"VEC3\",\"min\":[-2,-0.00000000490374940653737212414853274822235107421875,"
-    "-2],\"max\":[2,10,2]}]}";
+    "\"count\":48,\"type\":\"VEC3\",\"min\":[-0.0199999995529651641845703125,"
+    "-0.0000000000490374928163728185381842195056378841400146484375,"
+    "-0.0199999995529651641845703125],\"max\":[0.0199999995529651641845703125,"
+    "0.100000001490116119384765625,0.0199999995529651641845703125]},{\"bufferView\":0,"
+    "\"byteOffset\":12,\"componentType\":5126,\"count\":48,\"type\":\"VEC3\"}]}";
 
 std::uint32_t U32(const std::string& s, std::size_t at) {
   std::uint32_t v = 0;
@@ -113,9 +153,9 @@ long long WholeGlb(const std::string& file, std::string* why) {
   }
   const std::size_t at = text.find("\"segments\":");
   const long long segments = std::stoll(text.substr(at + 11));
-  const std::size_t sides = text.find("\"sides\":6") != std::string::npos ? 6 : 12;
+  const std::size_t sides = std::stoul(text.substr(text.find("\"sides\":") + 8));
   const std::size_t bin = 20 + json;
-  const std::size_t positions = segments * 2 * sides * 12;
+  const std::size_t positions = segments * 4 * sides * 24;  // and their normals
   if (segments > 0 && (bin + 8 > file.size() || U32(file, bin) + bin + 8 != file.size() ||
                        U32(file, bin) < positions)) {
     *why = "a binary chunk too short for " + std::to_string(segments) + " segments";
@@ -124,31 +164,40 @@ long long WholeGlb(const std::string& file, std::string* why) {
   return segments;
 }
 
-// An .obj of whole lines that a tool reads as it is: its header's two
-// lines, then "v x y z" and "f" lines, each face's indices among the
-// vertices before it. Returns the vertices, or -1 with the reason.
+// An .obj of whole lines that a tool reads as it is: its header's lines
+// (a comment, its material library, the object, its material), then
+// "v x y z", "vn x y z" and "f v//vn ..." lines, each face's indices among
+// the vertices and normals before it. Returns the vertices, or -1 with the
+// reason.
 long long WholeObjLines(const std::string& file, std::string* why) {
   if (file.empty() || file.back() != '\n') {
     *why = "a line cut short at byte " + std::to_string(file.size());
     return -1;
   }
-  long long vertices = 0;
+  long long vertices = 0, normals = 0;
+  const char* const header[] = {"# ", "mtllib ", "o Plant", "usemtl Bark"};
   std::size_t line = 0;
   for (std::size_t at = 0; at < file.size(); ++line) {
     const std::size_t end = file.find('\n', at);
     const std::string text = file.substr(at, end - at);
     at = end + 1;
-    if (line < 2) {
-      if (text[0] != (line == 0 ? '#' : 'o')) *why = "a header line " + text;
+    double x, y, z;
+    char more;
+    if (line < 4) {
+      if (text.compare(0, std::strlen(header[line]), header[line]) != 0) *why = "a header line " + text;
     } else if (text.compare(0, 2, "v ") == 0) {
-      double x, y, z;
-      char more;
       if (std::sscanf(text.c_str(), "v %lf %lf %lf%c", &x, &y, &z, &more) != 3) *why = "a vertex " + text;
       ++vertices;
+    } else if (text.compare(0, 3, "vn ") == 0) {
+      if (std::sscanf(text.c_str(), "vn %lf %lf %lf%c", &x, &y, &z, &more) != 3) *why = "a normal " + text;
+      ++normals;
     } else if (text.compare(0, 2, "f ") == 0) {
       for (std::size_t k = 2; k < text.size();) {
         const long long index = std::stoll(text.substr(k));
+        const std::size_t slashes = text.find("//", k);
+        const long long normal = slashes == std::string::npos ? 0 : std::stoll(text.substr(slashes + 2));
         if (index < 1 || index > vertices) *why = "a face " + text + " past " + std::to_string(vertices);
+        if (normal < 1 || normal > normals) *why = "a face " + text + " past normal " + std::to_string(normals);
         k = text.find(' ', k);
         k = k == std::string::npos ? text.size() : k + 1;
       }
@@ -160,20 +209,21 @@ long long WholeObjLines(const std::string& file, std::string* why) {
   return vertices;
 }
 
-// The vertex and face lines of an .obj, counted.
+// The vertex, normal and face lines of an .obj, counted.
 struct ObjLines {
   long long vertices = 0;
+  long long normals = 0;
   long long faces = 0;
 };
 ObjLines CountObjLines(const std::string& file) {
   ObjLines n;
   for (std::size_t at = 0; at < file.size(); at = file.find('\n', at) + 1) {
     n.vertices += file.compare(at, 2, "v ") == 0;
+    n.normals += file.compare(at, 3, "vn ") == 0;
     n.faces += file.compare(at, 2, "f ") == 0;
   }
   return n;
 }
-
 TEST(ScriptedRun, AnswersFromTheCommandLineAndFilesByTheirExtension) {
   const std::string echo = "d\n";  // the seed "d" at depth 1 echoes one "d"
   struct Case {
@@ -190,7 +240,10 @@ TEST(ScriptedRun, AnswersFromTheCommandLineAndFilesByTheirExtension) {
       {"each format",
        {"-s", "d", "-d", "1", "-o", "a.inc", "-o", "b.OBJ", "-o", "c.glb", "--output", "d.inc"},
        echo,
-       {{"a.inc", SceneOf(kTrunk)}, {"b.OBJ", kTrunkObj}, {"c.glb", ""}, {"d.inc", SceneOf(kTrunk)}}},
+       {{"a.inc", SceneOf(kTrunk)}, {"b.OBJ", TrunkObj("b.MTL")}, {"b.MTL", kMaterials}, {"c.glb", ""},
+        {"d.inc", SceneOf(kTrunk)}}},
+      {"an .obj in a folder names its library by the file's name alone",
+       {"-s", "d", "-d", "1", "-o", "./p.obj"}, echo, {{"p.obj", TrunkObj("p.mtl")}, {"p.mtl", kMaterials}}},
       {"a mesh alone", {"-s", "d", "-d", "1", "-o", "c.glb"}, echo, {{"c.glb", ""}}},
   };
   for (const Case& c : cases) {
@@ -207,9 +260,9 @@ TEST(ScriptedRun, AnswersFromTheCommandLineAndFilesByTheirExtension) {
       if (!f.second.empty()) {
         EXPECT_EQ(got, f.second) << f.first;
       } else {
-        ASSERT_EQ(got.size(), 2684u);
-        EXPECT_EQ(U32(got, 12), 2104u);
-        std::string json = got.substr(20, 2104);
+        ASSERT_EQ(got.size(), 3708u);
+        EXPECT_EQ(U32(got, 12), 2264u);
+        std::string json = got.substr(20, 2264);
         while (json.back() == ' ') json.pop_back();
         EXPECT_EQ(json, kTrunkGlbJson);
       }
@@ -227,21 +280,143 @@ TEST(ScriptedRun, TheDialogueWritesTheFilesNamedToo) {
   EXPECT_EQ(o.errors, "");
   EXPECT_EQ(o.console, kSeedPrompt + kDepthPrompt + "d" + kExit);
   EXPECT_EQ(ReadFile(folder.File("tree.inc")), SceneOf(kTrunk));
-  EXPECT_EQ(ReadFile(folder.File("tree.obj")), kTrunkObj);
-  EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"tree.inc", "tree.obj"}));
+  EXPECT_EQ(ReadFile(folder.File("tree.obj")), TrunkObj("tree.mtl"));
+  EXPECT_EQ(ReadFile(folder.File("tree.mtl")), kMaterials);
+  EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"tree.inc", "tree.mtl", "tree.obj"}));
 }
 
 TEST(ScriptedRun, SegmentsNoMeshHoldsAreCountedOnStandardError) {
-  TempFolder folder;
-  // "L0" zeroes the length: the second segment has no length.
-  const Outcome o =
-      RunWith(folder.Path(), "", 20000, WithArguments({"-q", "-s", "dL0d", "-d", "1", "-o", "z.glb", "-o", "z.obj"}));
-  EXPECT_EQ(o.status, 0);
   const std::string told =
-      " segment left out: no mesh holds a segment of no length or with a value that is not finite\n";
-  EXPECT_EQ(o.errors, "arbolith: z.glb: 1" + std::string(told) + "arbolith: z.obj: 1" + told);
+      " left out: no mesh holds a segment of no length, of no radius or with a value that is not "
+      "finite\n";
+  struct Case {
+    const char* seed;  // at depth 1
+    long long kept;
+    const char* left;  // the count's words
+  } const cases[] = {
+      {"dL0d", 1, "1 segment"},        // "L0" zeroes the length: the second has none
+      {"dR0d", 1, "1 segment"},        // "R0" the radius
+      {"dR0dL0dR9d", 1, "3 segments"},  // a radius scaled from none is none
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seed);
+    TempFolder folder;
+    const Outcome o = RunWith(folder.Path(), "", 20000,
+                              WithArguments({"-q", "-s", c.seed, "-d", "1", "-o", "z.glb", "-o", "z.obj"}));
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.errors, "arbolith: z.glb: " + std::string(c.left) + told + "arbolith: z.obj: " + c.left + told);
+    std::string why;
+    EXPECT_EQ(WholeGlb(ReadFile(folder.File("z.glb")), &why), c.kept) << why;
+    EXPECT_EQ(WholeObjLines(ReadFile(folder.File("z.obj")), &why), 24 * c.kept) << why;
+  }
+}
+
+// A plant of no segment at all is said, and each mesh file is one point at
+// the origin, which every reader takes for a mesh (scripts/mesh-test).
+TEST(ScriptedRun, APlantOfNoSegmentIsSaidAndItsMeshesAreOnePoint) {
+  TempFolder folder;
+  const Outcome o = RunWith(folder.Path(), "", 20000,
+                            WithArguments({"-q", "-s", "lrlr", "-d", "3", "-o", "e.glb", "-o", "e.obj",
+                                           "-o", "e.inc"}));
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.errors,
+            "arbolith: e.glb: no segment to mesh: the file holds one point at the origin\n"
+            "arbolith: e.obj: no segment to mesh: the file holds one point at the origin\n");
+  const std::string glb = ReadFile(folder.File("e.glb"));
   std::string why;
-  EXPECT_EQ(WholeGlb(ReadFile(folder.File("z.glb")), &why), 1) << why;
+  EXPECT_EQ(WholeGlb(glb, &why), 0) << why;
+  EXPECT_NE(glb.find("\"mode\":0"), std::string::npos);
+  EXPECT_EQ(ReadFile(folder.File("e.obj")),
+            "# arbolith: every segment a closed cylinder of 12 sides, smooth, with flat caps; +y up, "
+            "metres\nmtllib e.mtl\no Plant\nusemtl Bark\nv 0.000000 0.000000 0.000000\np 1\n");
+  EXPECT_EQ(ReadFile(folder.File("e.inc")), SceneOf(""));
+}
+
+// --sides and --scale shape the mesh files, never Plant.inc: the trunk of
+// three sides at a metre a scene unit, whole file written down.
+TEST(ScriptedRun, SidesAndScaleShapeTheMeshesAlone) {
+  TempFolder folder;
+  const Outcome o = RunWith(folder.Path(), "", 20000,
+                            WithArguments({"-q", "-s", "d", "-d", "1", "--sides", "3", "--scale=1",
+                                           "-o", "t.inc", "-o", "t.obj", "-o", "t.glb"}));
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.errors, "");
+  EXPECT_EQ(ReadFile(folder.File("t.inc")), SceneOf(kTrunk));
+  EXPECT_EQ(ReadFile(folder.File("t.obj")),
+            "# arbolith: every segment a closed cylinder of 3 sides, smooth, with flat caps; +y up, "
+            "metres\nmtllib t.mtl\no Plant\nusemtl Bark\n"
+            "v 0.000000 0.000000 -2.000000\nv -1.732051 0.000000 1.000000\n"
+            "v 1.732051 0.000000 1.000000\nv 0.000000 10.000000 -2.000000\n"
+            "v -1.732051 10.000000 1.000000\nv 1.732051 10.000000 1.000000\n"
+            "vn 0.000000 0.000000 -1.000000\nvn -0.866025 0.000000 0.500000\n"
+            "vn 0.866025 0.000000 0.500000\nvn 0.000000 -1.000000 0.000000\n"
+            "vn 0.000000 1.000000 0.000000\n"
+            "f 1//1 2//2 5//2 4//1\nf 2//2 3//3 6//3 5//2\nf 3//3 1//1 4//1 6//3\n"
+            "f 4//5 5//5 6//5\nf 1//4 3//4 2//4\n");
+  const std::string glb = ReadFile(folder.File("t.glb"));
+  std::string why;
+  EXPECT_EQ(WholeGlb(glb, &why), 1) << why;
+  EXPECT_NE(glb.find("\"sides\":3,"), std::string::npos);
+  EXPECT_NE(glb.find("\"max\":[1.73205077648162841796875,10,1]"), std::string::npos);
+}
+
+// An .obj's material library is written beside it on every run, replacing
+// what was there; one that cannot be written is told and fails the run,
+// the .obj whole all the same; and it never takes the place of another
+// output of the run, named before it or after it.
+TEST(ScriptedRun, TheMaterialLibraryIsReplacedAndNeverAnotherOutput) {
+  {
+    SCOPED_TRACE("replaced");
+    TempFolder folder;
+    std::ofstream(folder.File("p.mtl"), std::ios::binary) << "an earlier library, longer than this one's "
+                                                             "own lines put together, and then some more";
+    const Outcome o = RunWith(folder.Path(), "", 20000, WithArguments({"-q", "-s", "d", "-d", "1", "-o", "p.obj"}));
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(ReadFile(folder.File("p.mtl")), kMaterials);
+  }
+  {
+    SCOPED_TRACE("a folder in its place");
+    TempFolder folder;
+    ASSERT_EQ(mkdir(folder.File("p.mtl").c_str(), 0755), 0);
+    const Outcome o = RunWith(folder.Path(), "", 20000, WithArguments({"-q", "-s", "d", "-d", "1", "-o", "p.obj"}));
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.errors, "arbolith: p.mtl: Is a directory\n");
+    EXPECT_EQ(ReadFile(folder.File("p.obj")), TrunkObj("p.mtl"));
+  }
+  struct Alias {
+    const char* why;
+    std::vector<std::string> outputs;
+    const char* link;    // made a link to target before the run
+    const char* target;  // another output, holding old before the run
+    const char* refused;
+  } const aliases[] = {
+      {"a scene file named before", {"-o", "Plant.inc", "-o", "p.obj"}, "p.mtl", "Plant.inc", "p.mtl"},
+      {"a .glb named before", {"-o", "q.glb", "-o", "p.obj"}, "p.mtl", "q.glb", "p.mtl"},
+      {"a .glb named after", {"-o", "p.obj", "-o", "q.glb"}, "q.glb", "p.mtl", "q.glb"},
+  };
+  for (const Alias& a : aliases) {
+    SCOPED_TRACE(a.why);
+    TempFolder folder;
+    const std::string old = "an earlier file";
+    std::ofstream(folder.File(a.target), std::ios::binary) << old;
+    ASSERT_EQ(symlink(folder.File(a.target).c_str(), folder.File(a.link).c_str()), 0);
+    std::vector<std::string> arguments = {"-q", "-s", "d", "-d", "1"};
+    arguments.insert(arguments.end(), a.outputs.begin(), a.outputs.end());
+    const Outcome o = RunWith(folder.Path(), "", 20000, WithArguments(arguments));
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.errors, std::string("arbolith: ") + a.refused + ": the same file as another output of this run\n");
+    const std::string kept = ReadFile(folder.File(a.target));
+    const std::string target = a.target;
+    std::string why;
+    if (target == "Plant.inc") {
+      EXPECT_EQ(kept, SceneOf(kTrunk));
+    } else if (target == "p.mtl") {
+      EXPECT_EQ(kept, kMaterials);
+    } else {
+      EXPECT_EQ(WholeGlb(kept, &why), 1) << why;
+    }
+    EXPECT_EQ(ReadFile(folder.File("p.obj")), TrunkObj("p.mtl"));
+  }
 }
 
 TEST(ScriptedRun, RefusalsComeBeforeAnythingIsOpened) {
@@ -264,9 +439,32 @@ TEST(ScriptedRun, RefusalsComeBeforeAnythingIsOpened) {
       {{"-s", "d", "-d", "1", "-x"}, "unknown argument '-x'"},
       {{"-s", "d", "-d", "1", "2"}, "unknown argument '2'"},
       {{"--quiet=yes"}, "unknown argument '--quiet=yes'"},
+      {{"-s", "d", "-d", "1", "-o", "p.obj", "--sides", "2"}, "the count of sides '2' is below 3: give a whole number from 3 to 24"},
+      {{"-s", "d", "-d", "1", "-o", "p.obj", "--sides=25"}, "the count of sides '25' is past 24: give a whole number from 3 to 24"},
+      {{"-s", "d", "-d", "1", "-o", "p.obj", "--sides", "6x"}, "the count of sides '6x' is not digits alone: give a whole number from 3 to 24"},
+      {{"-s", "d", "-d", "1", "-o", "p.obj", "--sides", "6", "--sides", "7"}, "--sides is given twice: give it once"},
+      {{"-s", "d", "-d", "1", "--sides", "6"},
+       "--sides and --scale shape the mesh files alone (Plant.inc is never scaled): name a .glb or "
+       ".obj with -o"},
+      {{"-s", "d", "-d", "1", "-o", "p.glb", "--scale", "0"},
+       "the scale '0' is out of range"
+       ": give metres a scene unit, digits with at most one point, from 0.000001 to 1000000"},
+      {{"-s", "d", "-d", "1", "-o", "p.glb", "--scale", "1e-2"},
+       "the scale '1e-2' is not digits with at most one point"
+       ": give metres a scene unit, digits with at most one point, from 0.000001 to 1000000"},
+      {{"-s", "d", "-d", "1", "-o", "p.glb", "--scale", "1", "--scale", "1"}, "--scale is given twice: give it once"},
+      {{"-s", "d", "-d", "1", "-o", "-", "--scale", "1"},
+       "--sides and --scale shape the mesh files alone (Plant.inc is never scaled): name a .glb or "
+       ".obj with -o"},
+      {{"--s", "d", "-d", "1"}, "option '--s' is ambiguous: --seed --sides --scale"},
+      {{"-s", "d", "-d", "1", "-o", "a\nb.obj"},
+       "'a\nb.obj': an .obj names its .mtl on a line of its own: a file name with a control "
+       "character cannot be written there"},
       {{"-s", "d", "-d", "1", "-o", "/dev/null.glb"}, ""},  // replaced below: a device
-      {{"-s", "dd", "-d", "25", "-o", "big.glb"},
-       "'big.glb': the plant's 33554432 segments do not fit a .glb (4 GiB at most)"},
+      {{"-s", "dd", "-d", "23", "-o", "big.glb"},
+       "'big.glb': the plant's 8388608 segments do not fit a .glb (4 GiB at most)"},
+      {{"-s", "dd", "-d", "21", "-o", "big.glb", "--sides", "24"},
+       "'big.glb': the plant's 2097152 segments do not fit a .glb (4 GiB at most)"},
       {{"-s", "ddd", "-d", "34", "-o", "big.glb"},
        "'big.glb': the plant's 16677181699666569 segments do not fit a .glb (4 GiB at most)"},
       {{"-s", "dd", "-d", "32767", "-o", "big.glb"},
@@ -274,9 +472,12 @@ TEST(ScriptedRun, RefusalsComeBeforeAnythingIsOpened) {
   };
   const std::string fifo = fifo_folder.File("pipe.glb");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-  cases[14] = {{"-s", "d", "-d", "1", "-o", fifo},
-               "'" + fifo + "': a .glb is finished by writing its start again: name a regular file, "
-                            "not a pipe or a device"};
+  for (Case& c : cases) {
+    if (!c.err.empty()) continue;
+    c = {{"-s", "d", "-d", "1", "-o", fifo},
+         "'" + fifo + "': a .glb is finished by writing its start again: name a regular file, "
+                      "not a pipe or a device"};
+  }
   std::vector<std::string> many = {"-s", "d", "-d", "1"};
   for (int i = 0; i < 17; ++i) {
     many.push_back("-o");
@@ -330,10 +531,10 @@ TEST(ScriptedRun, StandardOutputAnywhereAmongTheOutputsHoldsTheSceneAlone) {
         EXPECT_EQ(ReadFile(folder.File(f)), SceneOf(kTrunk));
       }
       if (f == "b.obj") {
-        EXPECT_EQ(ReadFile(folder.File(f)), kTrunkObj);
+        EXPECT_EQ(ReadFile(folder.File(f)), TrunkObj("b.mtl"));
       }
       if (f == "a.glb") {
-        EXPECT_EQ(ReadFile(folder.File(f)).size(), 2684u);
+        EXPECT_EQ(ReadFile(folder.File(f)).size(), 3708u);
       }
     }
   }
@@ -611,8 +812,9 @@ TEST(ScriptedRun, ARunWhoseEveryOutputFailedEndsAtOnce) {
               WithArguments({"-q", "-s", "dd", "-d", "10", "-o", "full.inc", "-o", "ok.obj"}));
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.errors, "arbolith: full.inc: No space left on device\n");
-  const auto [vertices, faces] = CountObjLines(ReadFile(folder.File("ok.obj")));
+  const auto [vertices, normals, faces] = CountObjLines(ReadFile(folder.File("ok.obj")));
   EXPECT_EQ(vertices, 24 * 1024);
+  EXPECT_EQ(normals, 14 * 1024);
   EXPECT_EQ(faces, 14 * 1024);
 }
 
@@ -670,7 +872,7 @@ TEST(ScriptedRun, AFailedWriteBesideTheDrawingIsToldAlike) {
     long long file_size_limit;  // past where the threads begin
   } const cases[] = {
       {"t.glb", 4 << 20},   // the writer thread begins after 512 KiB
-      {"t.obj", 40 << 20},  // the crew after 16,384 segments, some 24 MB
+      {"t.obj", 64 << 20},  // the crew after 16,384 segments, some 38 MB
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -700,11 +902,11 @@ TEST(ScriptedRun, AStopBesideTheDrawingLeavesAWholeFile) {
   for (const char* name : {"s.glb", "s.obj"}) {
     SCOPED_TRACE(name);
     TempFolder folder;
-    Options options = WithArguments({"-q", "-s", "dd", "-d", "24", "-o", name});
+    Options options = WithArguments({"-q", "-s", "dd", "-d", "22", "-o", name});
     arbolith_test::Program program(folder.Path(), options);
     program.EndInput();
-    // Past the crew's start (16,384 segments: 2.4 MB of .glb, 12 MB of .obj).
-    const long long past = std::string(name) == "s.glb" ? 8 << 20 : 24 << 20;
+    // Past the crew's start (16,384 segments: 9.4 MB of .glb, 22 MB of .obj).
+    const long long past = std::string(name) == "s.glb" ? 16 << 20 : 32 << 20;
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     struct stat grown {};
     while ((stat(folder.File(name).c_str(), &grown) != 0 || grown.st_size < past) &&
@@ -723,11 +925,13 @@ TEST(ScriptedRun, AStopBesideTheDrawingLeavesAWholeFile) {
     }
     ASSERT_FALSE(file.empty());
     EXPECT_EQ(file.back(), '\n');
-    const auto [vertices, faces] = CountObjLines(file);
+    const auto [vertices, normals, faces] = CountObjLines(file);
     EXPECT_GT(vertices, 12 * 16384);
     EXPECT_EQ(vertices * 8, faces * 12);
-    // The last cylinder's faces name its last vertex.
-    EXPECT_NE(file.find(" " + std::to_string(vertices) + "\n"), std::string::npos);
+    EXPECT_EQ(normals, faces);
+    // The last cylinder's end cap names its last vertex and normal.
+    EXPECT_NE(file.find(" " + std::to_string(vertices) + "//" + std::to_string(normals) + "\n"),
+              std::string::npos);
   }
 }
 
@@ -754,8 +958,8 @@ TEST(ScriptedRun, AStopLeavesAWholeGlbOfTheSegmentsDrawn) {
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal_number);
     TempFolder folder;
-    // Endless in effect: 2^40 segments.
-    Options options = WithArguments({"-q", "-s", "dd", "-d", "24", "-o", "s.glb", "-o", "s.obj"});
+    // Endless in effect: 2^22 segments, some 2.4 GB of .glb.
+    Options options = WithArguments({"-q", "-s", "dd", "-d", "22", "-o", "s.glb", "-o", "s.obj"});
     arbolith_test::Program program(folder.Path(), options);
     program.EndInput();
     // The stop comes once the first cylinders are out: a fixed wait would,
@@ -773,12 +977,14 @@ TEST(ScriptedRun, AStopLeavesAWholeGlbOfTheSegmentsDrawn) {
     std::string why;
     const long long segments = WholeGlb(ReadFile(folder.File("s.glb")), &why);
     EXPECT_GT(segments, 0) << why;
-    // The .obj holds the same cylinders, whole: 12 vertices and 8 faces each.
+    // The .obj holds the same cylinders, whole: 12 vertices, 8 normals and
+    // 8 faces each.
     const std::string obj = ReadFile(folder.File("s.obj"));
     ASSERT_FALSE(obj.empty());
     EXPECT_EQ(obj.back(), '\n');
-    const auto [vertices, faces] = CountObjLines(obj);
+    const auto [vertices, normals, faces] = CountObjLines(obj);
     EXPECT_EQ(vertices, 12 * segments);
+    EXPECT_EQ(normals, 8 * segments);
     EXPECT_EQ(faces, 8 * segments);
   }
 }

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -63,6 +64,58 @@ TEST(LSystemRun, EchoesTheWordAndWritesItsPlant) {
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.console, "");
   }
+}
+
+// The polygons and colours of the book's turtle reach the .obj beside
+// Plant.inc: a face of three corners for every triangle record, in the
+// same order of colours, with or without the scene file beside it.
+TEST(LSystemRun, TheObjTakesThePolygonsAndColoursOfThePlant) {
+  const std::string leaves = Expected("leaves.txt");
+  ASSERT_FALSE(leaves.empty());
+  TempFolder folder;
+  Write(folder.File("leaves.txt"), leaves);
+  // Each triangle's colour, in order: from the scene file's records (0 for
+  // none) and from the .obj's materials (Bark 0, ColourN N).
+  auto scene_colours = [](const std::string& inc) {
+    std::vector<int> colours;
+    for (std::size_t at = 0; (at = inc.find("   triangle {", at)) != std::string::npos; ++at) {
+      const std::size_t end = inc.find('\n', at);
+      const std::size_t c = inc.find("Arbolith_Colour[", at);
+      colours.push_back(c != std::string::npos && c < end ? std::stoi(inc.substr(c + 16)) : 0);
+    }
+    return colours;
+  };
+  auto obj_colours = [](const std::string& obj) {
+    std::vector<int> colours;
+    int colour = 0;
+    for (std::size_t at = 0, end; (end = obj.find('\n', at)) != std::string::npos; at = end + 1) {
+      const std::string line = obj.substr(at, end - at);
+      if (line == "usemtl Bark") colour = 0;
+      if (line.compare(0, 13, "usemtl Colour") == 0) colour = std::stoi(line.substr(13));
+      if (line.compare(0, 2, "f ") == 0 && std::count(line.begin(), line.end(), ' ') == 3) {
+        colours.push_back(colour);
+      }
+    }
+    return colours;
+  };
+  Outcome o = RunWith(folder.Path(), "", 20000,
+                      arbolith_test::WithArguments({"-ql", folder.File("leaves.txt"), "-o",
+                                                    folder.File("p.inc"), "-o",
+                                                    folder.File("p.obj")}));
+  ASSERT_EQ(o.status, 0) << o.errors;
+  const std::vector<int> want = scene_colours(ReadFile(folder.File("p.inc")));
+  ASSERT_GT(want.size(), 100u);
+  std::vector<int> held;  // the palette's steps the .mtl holds: 16 and above as 16
+  for (int c : want) held.push_back(c < 16 ? c : 16);
+  EXPECT_EQ(obj_colours(ReadFile(folder.File("p.obj"))), held);
+  EXPECT_NE(ReadFile(folder.File("p.mtl")).find("newmtl Colour3\n"), std::string::npos);
+  // The .obj alone: the same file.
+  const std::string obj = ReadFile(folder.File("p.obj"));
+  o = RunWith(folder.Path(), "", 20000,
+              arbolith_test::WithArguments({"-ql", folder.File("leaves.txt"), "-o",
+                                            folder.File("p.obj")}));
+  ASSERT_EQ(o.status, 0) << o.errors;
+  EXPECT_TRUE(ReadFile(folder.File("p.obj")) == obj);
 }
 
 TEST(LSystemRun, ARefusedFileOpensNothingAndTellsItsLineAndColumn) {

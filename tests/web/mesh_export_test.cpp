@@ -41,14 +41,14 @@ TEST(MeshExport, TheSameBytesOnEveryTarget) {
   };
   using arbolith::MeshFormat;
   const Case cases[] = {
-      {"d[ld][rd]d", "5", MeshFormat::kGlb, 567380, 0xd534af49efd8d2fau},
-      {"d[ld][rd]d", "5", MeshFormat::kObj, 1245060, 0x70180636f1d147d0u},
-      {"dR7L8[ld][rd][id][od]", "5", MeshFormat::kGlb, 1623928, 0x147b365e103d8b36u},
-      {"dR7L8[ld][rd][id][od]", "5", MeshFormat::kObj, 3729358, 0xefa6d7224f89c8cbu},
-      {"d[lid][rod]d", "5", MeshFormat::kGlb, 567380, 0x7cee8afd18a5e625u},
-      {"d[lid][rod]d", "5", MeshFormat::kObj, 1262030, 0x5cb1043f843930adu},
-      {"dX9Y8[id][od]d", "4", MeshFormat::kGlb, 143444, 0x3716c3e2e2374183u},
-      {"dX9Y8[id][od]d", "4", MeshFormat::kObj, 299139, 0xe7ccfb916f4872f5u},
+      {"d[ld][rd]d", "5", MeshFormat::kGlb, 1452276, 0xad5eb6d4ed2e7992u},
+      {"d[ld][rd]d", "5", MeshFormat::kObj, 2077396, 0xe411b68cc821808du},
+      {"dR7L8[ld][rd][id][od]", "5", MeshFormat::kGlb, 3965128, 0xe309f7c3d8cef71bu},
+      {"dR7L8[ld][rd][id][od]", "5", MeshFormat::kObj, 6537697, 0x9b9b4f182acaa95fu},
+      {"d[lid][rod]d", "5", MeshFormat::kGlb, 1452276, 0x7ad6c8c1fe9fb3fau},
+      {"d[lid][rod]d", "5", MeshFormat::kObj, 2081426, 0x758a4c1bff0c1f80u},
+      {"dX9Y8[id][od]d", "4", MeshFormat::kGlb, 364788, 0xd9fd590246b871e2u},
+      {"dX9Y8[id][od]d", "4", MeshFormat::kObj, 498004, 0xbc141183b93a6d40u},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.seed) + (c.format == MeshFormat::kGlb ? " .glb" : " .obj"));
@@ -60,6 +60,10 @@ TEST(MeshExport, TheSameBytesOnEveryTarget) {
     EXPECT_TRUE(mesh.whole);
     EXPECT_EQ(file.text.size(), c.bytes);
     EXPECT_EQ(arbolith_test::Fnv1a(file.text), c.hash);
+    // The .obj names the library the console writes beside "-o Plant.obj".
+    if (c.format == MeshFormat::kObj) {
+      EXPECT_NE(file.text.find("\nmtllib Plant.mtl\no Plant\nusemtl Bark\n"), std::string::npos);
+    }
   }
 }
 

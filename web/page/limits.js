@@ -12,6 +12,6 @@ export const VIEW_BOUND = 1048576;
 
 // The .glb and .obj are offered up to this many segments, the whole plant
 // each time, never a part: above it they are refused, and the message says
-// so (the .obj alone would be some 760 MB, held by the tab). The console
-// program writes them at any size.
+// so (at six sides the .obj alone would be some 1.3 GB and the .glb 600 MB,
+// held by the tab). The console program writes them at any size.
 export const EXPORT_BOUND = 1048576;

@@ -46,13 +46,13 @@ export function runNative(program, stdin) {
 }
 
 // The console program's .glb and .obj of a seed and a depth, from its
-// command line.
+// command line, under the page's names (the .obj names its Plant.mtl).
 export function runNativeMeshes(program, seed, depth) {
   const folder = mkdtempSync(join(tmpdir(), 'arbolith-page-'));
   try {
-    const args = ['-q', '-s', seed, '-d', depth, '-o', 'p.glb', '-o', 'p.obj'];
+    const args = ['-q', '-s', seed, '-d', depth, '-o', 'Plant.glb', '-o', 'Plant.obj'];
     runCapped(program, args, folder);
-    return { glb: readFileSync(join(folder, 'p.glb')), obj: readFileSync(join(folder, 'p.obj')) };
+    return { glb: readFileSync(join(folder, 'Plant.glb')), obj: readFileSync(join(folder, 'Plant.obj')) };
   } finally {
     rmSync(folder, { recursive: true, force: true });
   }

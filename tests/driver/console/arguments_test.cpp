@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "driver/console/outputs.h"
+#include "platform/system.h"
 #include "tests/support.h"
 
 namespace {
@@ -147,6 +149,122 @@ TEST(CommandLine, SeedDepthOutputsAndQuietAreReadAsGetoptLongReadsThem) {
       EXPECT_EQ(line.outputs[i].format, c.outputs[i].second);
     }
   }
+}
+
+// --sides and --scale: the values read exactly, for the mesh files alone,
+// and a long option's prefix that names two refused as ambiguous.
+TEST(CommandLine, SidesAndScaleAreReadExactlyForTheMeshFilesAlone) {
+  struct Case {
+    std::vector<std::string> options;  // after -s d -d 1 -o p.glb
+    unsigned sides;                    // 0: unasked
+    double scale;
+    const char* refusal;               // "" when read
+  };
+  const char* const sides_refused = ": give a whole number from 3 to 24";
+  const char* const scale_refused =
+      "metres a scene unit, digits with at most one point, from 0.000001 to 1000000";
+  const Case cases[] = {
+      {{}, 0, 0.01, ""},
+      {{"--sides", "3"}, 3, 0.01, ""},
+      {{"--sides=24"}, 24, 0.01, ""},
+      {{"--si", "08"}, 8, 0.01, ""},  // decimal, a prefix
+      {{"--scale", "1"}, 0, 1, ""},
+      {{"--scale=0.1"}, 0, 0.1, ""},  // the double nearest a tenth
+      {{"--sc", ".25"}, 0, 0.25, ""},
+      {{"--scale", "2."}, 0, 2, ""},
+      {{"--scale", "0.000001"}, 0, 0.000001, ""},
+      {{"--scale", "1000000"}, 0, 1000000, ""},
+      {{"--scale", "123456789.012345"}, 0, 0, scale_refused},  // 15 digits, too large
+      {{"--scale", "0.00000123456789"}, 0, 123456789.0 / 100000000000000.0, ""},
+      {{"--sides", "2"}, 0, 0, sides_refused},
+      {{"--sides", "25"}, 0, 0, sides_refused},
+      {{"--sides", "4294967299"}, 0, 0, sides_refused},  // 3 past a 32-bit wrap
+      {{"--sides", ""}, 0, 0, sides_refused},
+      {{"--sides", "+6"}, 0, 0, sides_refused},
+      {{"--sides", "6 "}, 0, 0, sides_refused},
+      {{"--scale", "0"}, 0, 0, scale_refused},
+      {{"--scale", "0.0000009"}, 0, 0, scale_refused},
+      {{"--scale", "1000000.1"}, 0, 0, scale_refused},
+      {{"--scale", "-1"}, 0, 0, scale_refused},
+      {{"--scale", "1e2"}, 0, 0, scale_refused},
+      {{"--scale", "1.2.3"}, 0, 0, scale_refused},
+      {{"--scale", "."}, 0, 0, scale_refused},
+      {{"--scale", "0.0000000000000001"}, 0, 0, scale_refused},  // 16 digits
+      {{"--scale", "inf"}, 0, 0, scale_refused},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"-s", "d", "-d", "1", "-o", "p.glb"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    std::string name;
+    for (const std::string& a : c.options) name += "'" + a + "' ";
+    SCOPED_TRACE(name);
+    const CommandLine line = Read(arguments);
+    if (*c.refusal != '\0') {
+      EXPECT_EQ(line.request, Request::kRefused);
+      EXPECT_NE(line.refusal.find(c.refusal), std::string::npos) << line.refusal;
+      continue;
+    }
+    ASSERT_EQ(line.request, Request::kScripted) << line.refusal;
+    EXPECT_EQ(line.mesh.sides, c.sides);
+    EXPECT_EQ(line.mesh.scale, c.scale);
+  }
+  const struct {
+    std::vector<std::string> arguments;
+    const char* refusal;
+  } refused[] = {
+      {{"--s", "d", "-d", "1"}, "option '--s' is ambiguous: --seed --sides --scale"},
+      {{"--s=d", "-d", "1"}, "option '--s=d' is ambiguous: --seed --sides --scale"},
+      {{"-s", "d", "-d", "1", "--sides", "6"},
+       "--sides and --scale shape the mesh files alone (Plant.inc is never scaled): name a .glb "
+       "or .obj with -o"},
+      {{"-o", "p.inc", "--scale", "1"},
+       "--sides and --scale shape the mesh files alone (Plant.inc is never scaled): name a .glb "
+       "or .obj with -o"},
+      {{"-o", "p.obj", "--sides", "6", "--sides", "6"}, "--sides is given twice: give it once"},
+      {{"-o", "p.obj", "--scale=1", "--sca", "2"}, "--scale is given twice: give it once"},
+      {{"-o", "p.obj", "--sides", "2"},
+       "the count of sides '2' is below 3: give a whole number from 3 to 24"},
+      {{"-o", "p.obj", "--scale", "1e2"},
+       "the scale '1e2' is not digits with at most one point: give metres a scene unit, digits "
+       "with at most one point, from 0.000001 to 1000000"},
+  };
+  for (const auto& r : refused) {
+    const CommandLine line = Read(r.arguments);
+    EXPECT_EQ(line.request, Request::kRefused);
+    EXPECT_EQ(line.refusal, r.refusal);
+  }
+  // The dialogue takes them for its mesh files too.
+  const CommandLine dialogue = Read({"-o", "p.obj", "--sides", "9", "--scale", "2.5"});
+  EXPECT_EQ(dialogue.request, Request::kDialogue);
+  EXPECT_EQ(dialogue.mesh.sides, 9u);
+  EXPECT_EQ(dialogue.mesh.scale, 2.5);
+}
+
+// An .obj's material library: its name, the extension's letters made
+// m, t, l in their own case, the folders as they are.
+TEST(MaterialsName, TheObjsOwnWithItsExtensionsCase) {
+  const struct {
+    const char* obj;
+    const char* mtl;
+  } cases[] = {
+      {"plant.obj", "plant.mtl"}, {"PLANT.OBJ", "PLANT.MTL"},   {"a.ObJ", "a.MtL"},
+      {"x/y.obj/p.obj", "x/y.obj/p.mtl"}, {"./.obj.obj", "./.obj.mtl"},
+  };
+  for (const auto& c : cases) {
+    char out[64];
+    arbolith::MaterialsNameOf(c.obj, out);
+    EXPECT_STREQ(out, c.mtl);
+  }
+  // And the .obj names it by its file name alone, after the system's
+  // folder separators.
+  EXPECT_STREQ(arbolith::FileNameOf("x/y.obj/p.mtl"), "p.mtl");
+  EXPECT_STREQ(arbolith::FileNameOf("p.mtl"), "p.mtl");
+#if defined(_WIN32)
+  EXPECT_STREQ(arbolith::FileNameOf("C:p.mtl"), "p.mtl");
+  EXPECT_STREQ(arbolith::FileNameOf("x\\y/z\\p.mtl"), "p.mtl");
+#else
+  EXPECT_STREQ(arbolith::FileNameOf("x\\p.mtl"), "x\\p.mtl");  // a backslash is a name's own
+#endif
 }
 
 // Strict where a script could be misread: each refused with its reason,
