@@ -173,6 +173,22 @@ bool LSystemWalk::PutRun(const char* letters, std::size_t n) {
   return false;
 }
 
+bool LSystemWalk::Gather(const char* letters, std::size_t n) {
+  if (n > kGathered - gathered_count_) {
+    if (!SendGathered()) return false;
+    if (n > kGathered) return PutRun(letters, n);
+  }
+  std::memcpy(gathered_ + gathered_count_, letters, n);
+  gathered_count_ += n;
+  return true;
+}
+
+bool LSystemWalk::SendGathered() {
+  const std::size_t n = gathered_count_;
+  gathered_count_ = 0;
+  return PutRun(gathered_, n);
+}
+
 void LSystemWalk::WalkLetters() {
   // Invariant: each frame's step is one more than the one below it, and
   // none is pushed for step n, so there are steps_ at most (one for n = 0).
@@ -186,7 +202,7 @@ void LSystemWalk::WalkLetters() {
       continue;
     }
     if (f.step == steps_) {  // the axiom, at n = 0
-      if (!PutRun(f.next, static_cast<std::size_t>(f.end - f.next))) return;
+      if (!Gather(f.next, static_cast<std::size_t>(f.end - f.next))) return;
       f.next = f.end;
       continue;
     }
@@ -196,17 +212,18 @@ void LSystemWalk::WalkLetters() {
       ++f.next;
     }
     if (f.next != run) {
-      if (!PutRun(run, static_cast<std::size_t>(f.next - run))) return;
+      if (!Gather(run, static_cast<std::size_t>(f.next - run))) return;
       continue;
     }
     const Successor& s = successors_[static_cast<unsigned char>(*f.next++)];
     if (s.length == 0) continue;  // erased
     if (f.step + 1 == steps_) {
-      if (!PutRun(s.letters, s.length)) return;
+      if (!Gather(s.letters, s.length)) return;
       continue;
     }
     frames[depth++] = LetterFrame{s.letters, s.letters + s.length, f.step + 1};
   }
+  SendGathered();
 }
 
 void LSystemWalk::Walk() {

@@ -88,6 +88,12 @@ class LSystemWalk {
   // Letters of step n to the sink, the watch asked as Put would ask it
   // after the last; false when it said to stop.
   bool PutRun(const char* letters, std::size_t n);
+  // Letters of step n gathered into one run, sent once the next would not
+  // fit: a successor or a kept run is a few letters, and each run costs the
+  // sinks a call and the watch a count.
+  bool Gather(const char* letters, std::size_t n);
+  bool SendGathered();
+  static constexpr std::size_t kGathered = 4096;
   const Production* Choose(const Rule& rule, int step, std::uint64_t index) const;
 
   const LSystem& system_;
@@ -108,6 +114,8 @@ class LSystemWalk {
   LetterFrame* letter_frames_ = nullptr;  // steps_ of them, at least one
   char* letters_ = nullptr;             // the axiom's, then every successor's
   Successor successors_[256];           // by the letter's byte
+  char gathered_[kGathered];            // letters of step n not yet sent
+  std::size_t gathered_count_ = 0;
 };
 
 }  // namespace arbolith
