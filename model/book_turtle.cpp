@@ -77,6 +77,8 @@ const BookTurtle::Angles::Entry& BookTurtle::Angles::Of(double degrees) {
 BookTurtle::BookTurtle(const BookTurtleSettings& settings, SegmentSink& segments,
                        ShapeSink* shapes, Memory& memory)
     : settings_(settings),
+      delta_(angles_.Of(settings.delta)),
+      minus_delta_(angles_.Of(-settings.delta)),
       state_{{0, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, settings.width, 0},
       segments_(segments),
       shapes_(shapes),
@@ -102,22 +104,22 @@ inline void BookTurtle::Carry(char letter, bool has, double p) {
       Forward(has ? p : 1, false);
       break;
     case '+':
-      Turn(Angle(has, p));
+      Turn(has ? angles_.Of(p) : delta_);
       break;
     case '-':
-      Turn(-Angle(has, p));
+      Turn(has ? angles_.Of(-p) : minus_delta_);
       break;
     case '&':
-      Pitch(Angle(has, p));
+      Pitch(has ? angles_.Of(p) : delta_);
       break;
     case '^':
-      Pitch(-Angle(has, p));
+      Pitch(has ? angles_.Of(-p) : minus_delta_);
       break;
     case '\\':
-      Roll(Angle(has, p));
+      Roll(has ? angles_.Of(p) : delta_);
       break;
     case '/':
-      Roll(-Angle(has, p));
+      Roll(has ? angles_.Of(-p) : minus_delta_);
       break;
     case '|':
       // Half a turn about U, exactly: the sine of the double nearest pi
@@ -161,8 +163,7 @@ inline void BookTurtle::Carry(char letter, bool has, double p) {
   }
 }
 
-void BookTurtle::Turn(double degrees) {
-  const Angles::Entry& a = angles_.Of(degrees);
+void BookTurtle::Turn(const Angles::Entry& a) {
   const double s = a.sin;
   const double c = a.cos;
   const Vector3 h = state_.heading;
@@ -170,8 +171,7 @@ void BookTurtle::Turn(double degrees) {
   state_.left = Mix(state_.left, c, h, -s);
 }
 
-void BookTurtle::Pitch(double degrees) {
-  const Angles::Entry& a = angles_.Of(degrees);
+void BookTurtle::Pitch(const Angles::Entry& a) {
   const double s = a.sin;
   const double c = a.cos;
   const Vector3 h = state_.heading;
@@ -179,8 +179,7 @@ void BookTurtle::Pitch(double degrees) {
   state_.up = Mix(state_.up, c, h, s);
 }
 
-void BookTurtle::Roll(double degrees) {
-  const Angles::Entry& a = angles_.Of(degrees);
+void BookTurtle::Roll(const Angles::Entry& a) {
   const double s = a.sin;
   const double c = a.cos;
   const Vector3 l = state_.left;

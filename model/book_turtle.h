@@ -93,21 +93,6 @@ class BookTurtle final : public ModuleSink {
 
   // A module: its letter, and p (its first parameter) when has.
   void Carry(char letter, bool has, double p);
-  // The angle of a turn module: its parameter p when has, else delta.
-  double Angle(bool has, double p) const { return has ? p : settings_.delta; }
-  void Turn(double degrees);   // + and -: about U
-  void Pitch(double degrees);  // & and ^: about L
-  void Roll(double degrees);   // \ and /: about H
-  void Horizontal();           // $
-  void Tropism();
-  void Forward(double length, bool draw);
-  void Vertex();  // the position, to the innermost open polygon
-  void Save();
-  void Restore();
-  void SetColour(std::uint32_t colour);
-  // Tells shapes_ the colour, when it is not the one it was told last.
-  void ShowColour();
-
   // The sines and cosines of the angles turned lately, by the angle's
   // bits: a word turns by a few angles (delta, the constants of its
   // productions) again and again, and each costs the reduction and the
@@ -124,8 +109,26 @@ class BookTurtle final : public ModuleSink {
     const Entry& Of(double degrees);
   };
 
+  // By the angle whose sine and cosine are given.
+  void Turn(const Angles::Entry& a);   // + and -: about U
+  void Pitch(const Angles::Entry& a);  // & and ^: about L
+  void Roll(const Angles::Entry& a);   // \ and /: about H
+  void Horizontal();                   // $
+  void Tropism();
+  void Forward(double length, bool draw);
+  void Vertex();  // the position, to the innermost open polygon
+  void Save();
+  void Restore();
+  void SetColour(std::uint32_t colour);
+  // Tells shapes_ the colour, when it is not the one it was told last.
+  void ShowColour();
+
   BookTurtleSettings settings_;
   Angles angles_;
+  // delta's and -delta's, as angles_ gave them: the turns of a module
+  // without a parameter, the most common, need no look-up.
+  Angles::Entry delta_;
+  Angles::Entry minus_delta_;
   BookTurtleState state_;
   SegmentSink& segments_;
   ShapeSink* shapes_;
