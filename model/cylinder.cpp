@@ -11,11 +11,13 @@ namespace {
 // Cosine and sine of k * 30 degrees, k = 0..11: the fixed constants of the
 // ring, the same bits everywhere, for the side counts that divide 12.
 constexpr double kHalfRoot3 = 0.86602540378443864676;
+// clang-format off
 constexpr double kTwelfths[12][2] = {
     {1, 0},           {kHalfRoot3, 0.5},   {0.5, kHalfRoot3},   {0, 1},
     {-0.5, kHalfRoot3}, {-kHalfRoot3, 0.5}, {-1, 0},             {-kHalfRoot3, -0.5},
     {-0.5, -kHalfRoot3}, {0, -1},           {0.5, -kHalfRoot3},  {kHalfRoot3, -0.5},
 };
+// clang-format on
 constexpr double kQuarterTurn = 1.57079632679489661923;  // radians, rounded once
 
 bool Finite(const Point& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
@@ -32,8 +34,8 @@ Point PointOf(double x, double y, double z) {
 // The directions of the ring's points from the axis, k = 0 .. kSides - 1
 // (n where kSides is 0): the k-th cosine along u and sine along v.
 template <unsigned kSides>
-void Directions(const CylinderShape& shape, unsigned n, const double (&u)[3],
-                const double (&v)[3], double (*w)[3]) {
+void Directions(const CylinderShape& shape, unsigned n, const double (&u)[3], const double (&v)[3],
+                double (*w)[3]) {
   const unsigned sides = kSides != 0 ? kSides : n;
   for (unsigned k = 0; k < sides; ++k) {
     const double c = shape.Cos(k), s = shape.Sin(k);
@@ -137,8 +139,8 @@ bool Near(const CylinderAxis& a, float radius, double scale) {
 
 // The directions of the ring's points, and the axis's both ways, for an
 // axis of nonzero length.
-void DirectionsOf(const CylinderAxis& a, const CylinderShape& shape, double (*w)[3],
-                  Point& along, Point& against) {
+void DirectionsOf(const CylinderAxis& a, const CylinderShape& shape, double (*w)[3], Point& along,
+                  Point& against) {
   const double ax = a.ax, ay = a.ay, az = a.az;
   const double length = std::sqrt(ax * ax + ay * ay + az * az);
   // u: across the axis, from the axis and the coordinate axis least along
@@ -181,11 +183,11 @@ bool RingsOf(const CylinderAxis& a, const CylinderShape& shape, double r, const 
   if (near) {
     switch (n) {
       case kFewSides:
-        return Rings<kFewSides, false>(n, a.sx, a.sy, a.sz, a.ex, a.ey, a.ez, r, w, along,
-                                       against, out);
+        return Rings<kFewSides, false>(n, a.sx, a.sy, a.sz, a.ex, a.ey, a.ez, r, w, along, against,
+                                       out);
       case kManySides:
-        return Rings<kManySides, false>(n, a.sx, a.sy, a.sz, a.ex, a.ey, a.ez, r, w, along,
-                                        against, out);
+        return Rings<kManySides, false>(n, a.sx, a.sy, a.sz, a.ex, a.ey, a.ez, r, w, along, against,
+                                        out);
       default:
         return Rings<0, false>(n, a.sx, a.sy, a.sz, a.ex, a.ey, a.ez, r, w, along, against, out);
     }
@@ -310,8 +312,7 @@ bool RingMemo::VerticesAndBounds(const Point& start, const Point& end, float rad
   return true;
 }
 
-bool CylinderHolds(const Point& start, const Point& end, float radius,
-                   const CylinderShape& shape) {
+bool CylinderHolds(const Point& start, const Point& end, float radius, const CylinderShape& shape) {
   CylinderAxis a;
   if (!AxisOf(start, end, radius, shape.Scale(), a)) return false;
   if (Near(a, radius, shape.Scale())) return true;

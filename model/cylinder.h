@@ -133,8 +133,7 @@ class RingMemo {
 
 // Whether CylinderVertices would hold the segment, without its vertices
 // for all but segments beyond 2^126 from the origin or of such a radius.
-bool CylinderHolds(const Point& start, const Point& end, float radius,
-                   const CylinderShape& shape);
+bool CylinderHolds(const Point& start, const Point& end, float radius, const CylinderShape& shape);
 
 // One triangle of the book turtle's polygons in the mesh frame, at out:
 // its three corners scaled and z mirrored, each with the face's unit

@@ -104,8 +104,8 @@ std::uint64_t BlocksFor(std::uint64_t most, unsigned block) { return (most + blo
 
 }  // namespace
 
-GlbWriter::GlbWriter(ByteSink& sink, std::uint64_t most, const MeshOptions& options,
-                     Memory& memory, bool writer, std::size_t batch)
+GlbWriter::GlbWriter(ByteSink& sink, std::uint64_t most, const MeshOptions& options, Memory& memory,
+                     bool writer, std::size_t batch)
     : MeshWriter(ShapeFor(options, most), sink, memory, MeshThreads{0, writer, batch}, 0),
       sink_(sink) {
   block_ = BlockOf(sides_);
@@ -228,8 +228,9 @@ bool GlbWriter::Describe(unsigned long long vertices, unsigned long long indices
   j.Number(kept_);
   j.Text(",\"leftOut\":");
   j.Number(leftout_);
-  j.Text("}},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{\"name\":\"Plant\","
-         "\"mesh\":0}],\"meshes\":[{\"name\":\"Plant\",\"primitives\":[");
+  j.Text(
+      "}},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{\"name\":\"Plant\","
+      "\"mesh\":0}],\"meshes\":[{\"name\":\"Plant\",\"primitives\":[");
   // The bark of the viewing scene: its middle brown, in linear light.
   const char* const materials =
       "\"materials\":[{\"name\":\"Bark\",\"pbrMetallicRoughness\":{"

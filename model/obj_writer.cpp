@@ -191,7 +191,8 @@ char* PutCylinder(NumberTextMemo& memo, char* out, const MeshVertex* ring, unsig
   // The crew forms chunks only before the first triangle.
   const CylinderText text(ring, sides, first, 0);
   for (unsigned i = 0; i < text.Vertices(); i += kVerticesAPiece) {
-    const unsigned n = text.Vertices() - i < kVerticesAPiece ? text.Vertices() - i : kVerticesAPiece;
+    const unsigned n =
+        text.Vertices() - i < kVerticesAPiece ? text.Vertices() - i : kVerticesAPiece;
     out = text.PutVertices(memo, out, i, n);
   }
   out = text.PutNormals(memo, out);
@@ -292,8 +293,8 @@ const char kMaterials[] =
     "d 1.000000\n"
     "illum 1\n";
 
-ObjWriter::ObjWriter(ByteSink& sink, std::uint64_t most, const MeshOptions& options,
-                     Memory& memory, MeshThreads threads)
+ObjWriter::ObjWriter(ByteSink& sink, std::uint64_t most, const MeshOptions& options, Memory& memory,
+                     MeshThreads threads)
     : MeshWriter(ShapeFor(options, most), sink, memory, threads,
                  ChunkOf(ShapeFor(options, most).Sides())),
       sink_(sink),
@@ -334,12 +335,14 @@ void ObjWriter::PutInPlace(const Point& start, const Point& end, float radius) {
 void ObjWriter::Keep(const MeshVertex* ring, std::uint64_t index) {
   const CylinderText text(ring, sides_, index, triangles_);
   for (unsigned i = 0; i < text.Vertices(); i += kVerticesAPiece) {
-    const unsigned n = text.Vertices() - i < kVerticesAPiece ? text.Vertices() - i : kVerticesAPiece;
+    const unsigned n =
+        text.Vertices() - i < kVerticesAPiece ? text.Vertices() - i : kVerticesAPiece;
     batch_.Used(text.PutVertices(memo_, batch_.Room(), i, n));
   }
   batch_.Used(text.PutNormals(memo_, batch_.Room()));
   for (unsigned k = 0; k < sides_; k += kSidesAPiece) {
-    batch_.Used(text.PutSides(batch_.Room(), k, sides_ - k < kSidesAPiece ? sides_ - k : kSidesAPiece));
+    batch_.Used(
+        text.PutSides(batch_.Room(), k, sides_ - k < kSidesAPiece ? sides_ - k : kSidesAPiece));
   }
   batch_.Used(text.PutCaps(batch_.Room()));
 }

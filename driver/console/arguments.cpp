@@ -134,8 +134,7 @@ std::string SeedRefusal(const char* seed) {
 // means.
 // Nothing is allocated unless it is refused: the command line is read
 // before anything else, where memory may be too short for an exception.
-std::string NumberRefusal(const char* what, const char* text, long least, long most,
-                          long* value) {
+std::string NumberRefusal(const char* what, const char* text, long least, long most, long* value) {
   const auto refused = [&](const std::string& fault) {
     return std::string("the ") + what + fault + ": give a whole number from " +
            std::to_string(least) + " to " + std::to_string(most);
@@ -230,7 +229,8 @@ std::string Take(CommandLine& line, const Option& o, const char* value) {
     case Key::kSides: {
       line.mesh_asked = true;
       long sides = 0;
-      const std::string why = NumberRefusal("count of sides", value, kLeastSides, kMostSides, &sides);
+      const std::string why =
+          NumberRefusal("count of sides", value, kLeastSides, kMostSides, &sides);
       line.mesh.sides = static_cast<unsigned>(sides);
       return why;
     }
@@ -311,7 +311,9 @@ CommandLine Checked(CommandLine line) {
   }
   if (line.mesh_asked) {
     bool meshes = false;
-    for (std::size_t i = 0; i < line.count; ++i) meshes = meshes || line.outputs[i].format != Format::kScene;
+    for (std::size_t i = 0; i < line.count; ++i) {
+      meshes = meshes || line.outputs[i].format != Format::kScene;
+    }
     if (!meshes) {
       return Refused("--sides and --scale shape the mesh files alone (Plant.inc is never scaled): "
                      "name a .glb or .obj with -o");

@@ -95,12 +95,12 @@ class Watch final : public GrowthWatch {
 // only a bound is known and a .glb could not hold it, the most a .glb
 // holds, so that a plant that stays below grows whole and one that does
 // not ends in an error.
-std::uint64_t MostForMeshes(const WordForecast& f, bool glb) {
-  if (!glb || GlbWriter::Fits(f.segments)) return f.segments;
+std::uint64_t MostForMeshes(const WordForecast& f, bool glb, const MeshOptions& mesh) {
+  if (!glb || GlbWriter::Fits(f.segments, mesh)) return f.segments;
   std::uint64_t lo = 0, hi = f.segments;  // Fits(lo), not Fits(hi)
   while (hi - lo > 1) {
     const std::uint64_t mid = lo + (hi - lo) / 2;
-    (GlbWriter::Fits(mid) ? lo : hi) = mid;
+    (GlbWriter::Fits(mid, mesh) ? lo : hi) = mid;
   }
   return lo;
 }
@@ -173,13 +173,13 @@ int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink&
     if (std::strcmp(outputs[i].name, "-") == 0) to_standard_output = true;
     if (outputs[i].format != Format::kGlb) continue;
     glb = true;
-    if (forecast.exact && !GlbWriter::Fits(forecast.segments)) {
+    if (forecast.exact && !GlbWriter::Fits(forecast.segments, line.mesh)) {
       return Refuse(std::string("'") + outputs[i].name + "': the plant's " +
                         SegmentsText(forecast) + " do not fit a .glb (4 GiB at most)",
                     err);
     }
   }
-  RunFiles files(outputs, count, memory);
+  RunFiles files(outputs, count, memory, line.mesh);
   if (static_cast<double>(forecast.segments) > kLargePlant) {
     // A record takes about 96 bytes, as the seed's do.
     const std::string where = files.SceneWhere();
@@ -209,7 +209,7 @@ int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink&
   scene.Begin(true);
   if (meshes) {
     const std::string told = SegmentsText(forecast);
-    if (!files.OpenMeshes(MostForMeshes(forecast, glb), told.c_str(), fan, &shapes)) {
+    if (!files.OpenMeshes(MostForMeshes(forecast, glb, line.mesh), told.c_str(), fan, &shapes)) {
       opened = false;
     }
   }

@@ -19,14 +19,12 @@ SceneWriter::Forms FormsHere() {
 }
 
 // From four processors on, the records are formed on every processor the
-// drawing and the writing leave free, up to three: each costs up to some
-// 320 KiB of memory, and the peak must stay below 8 MiB. Beside a mesh
-// file one forms them, as on two or three processors: a mesh file's
-// writer holds some 600 KiB of its own, and the drawing, which forms the
-// mesh in place, is then the slowest stage whatever the count (a scene
-// file, a .glb and an .obj of [d[d at depth 16 on six processors peaked
-// at 8.1 MiB with three, 7.5 to 7.8 with one). -DARBOLITH_FORMERS=N
-// builds another count, to measure it again.
+// drawing and the writing leave free, up to three: each costs memory of
+// its own, and the peak must stay below 8 MiB. Beside a mesh file one
+// forms them, as on two or three processors: a mesh file's writer holds
+// memory of its own, and the drawing, which forms the mesh in place, is
+// then the slowest stage whatever the count (docs/performance.md has the
+// peaks). -DARBOLITH_FORMERS=N builds another count, to measure it again.
 unsigned FormersHere(bool meshes) {
 #ifdef ARBOLITH_FORMERS
   (void)meshes;

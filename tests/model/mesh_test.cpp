@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <limits>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -171,8 +171,8 @@ TEST(Cylinder, RingsOfTheRadiusAroundBothEndsWithZMirrored) {
     for (unsigned sides : kSideCounts) {
       const CylinderShape shape(sides, scale);
       for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << sides << " sides, scale " << scale << ", end "
-                                        << c.end.x << "," << c.end.y << "," << c.end.z);
+        SCOPED_TRACE(testing::Message() << sides << " sides, scale " << scale << ", end " << c.end.x
+                                        << "," << c.end.y << "," << c.end.z);
         MeshVertex v[4 * arbolith::kMostSides];
         ASSERT_TRUE(CylinderVertices(c.start, c.end, c.radius, shape, v));
         const double ax = c.end.x - c.start.x, ay = c.end.y - c.start.y,
@@ -217,7 +217,9 @@ TEST(Cylinder, ExactVerticesOfTheFirstSegment) {
                            {0, 0, 1},  {h, 0, 0.5f},   {h, 0, -0.5f}};
   const float h2 = static_cast<float>(2 * 0.86602540378443864676);
   const Point ring[6] = {{0, 0, -2}, {-h2, 0, -1}, {-h2, 0, 1}, {0, 0, 2}, {h2, 0, 1}, {h2, 0, -1}};
-  const auto same = [](const Point& a, const Point& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  const auto same = [](const Point& a, const Point& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+  };
   for (int k = 0; k < 6; ++k) {
     SCOPED_TRACE(k);
     const Point top{ring[k].x, 10, ring[k].z};
@@ -240,7 +242,7 @@ TEST(Cylinder, TheRingOfAnySidesHasTheQuarterTurnsSymmetries) {
   const double c45 = eight.Cos(1);
   EXPECT_EQ(eight.Sin(1), c45);
   EXPECT_NEAR(c45, std::sqrt(0.5), 1e-16);
-  const double expected[8][2] = {{1, 0},  {c45, c45},  {0, 1},  {-c45, c45},
+  const double expected[8][2] = {{1, 0},  {c45, c45},   {0, 1},  {-c45, c45},
                                  {-1, 0}, {-c45, -c45}, {0, -1}, {c45, -c45}};
   for (unsigned k = 0; k < 8; ++k) {
     EXPECT_EQ(eight.Cos(k), expected[k][0]) << k;
@@ -251,9 +253,12 @@ TEST(Cylinder, TheRingOfAnySidesHasTheQuarterTurnsSymmetries) {
   for (unsigned sides = arbolith::kLeastSides; sides <= arbolith::kMostSides; ++sides) {
     const CylinderShape shape(sides, 1);
     for (unsigned k = 0; k < sides; ++k) {
-      const long double turn = 2 * 3.14159265358979323846264338327950288L * k / sides;
-      EXPECT_NEAR(shape.Cos(k), static_cast<double>(std::cos(turn)), 3e-16) << sides << " sides, " << k;
-      EXPECT_NEAR(shape.Sin(k), static_cast<double>(std::sin(turn)), 3e-16) << sides << " sides, " << k;
+      // In doubles: where long double is a double (-mlong-double-64) the
+      // C library's long double functions read another format. The turn's
+      // own rounding, a few ulps of 2 pi, bounds the tolerance.
+      const double turn = 2 * 3.14159265358979323846 * k / sides;
+      EXPECT_NEAR(shape.Cos(k), std::cos(turn), 4e-15) << sides << " sides, " << k;
+      EXPECT_NEAR(shape.Sin(k), std::sin(turn), 4e-15) << sides << " sides, " << k;
     }
   }
 }
@@ -282,8 +287,10 @@ TEST(Cylinder, SegmentsNoMeshCanHoldAreLeftOut) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     MeshVertex v[4 * arbolith::kMostSides];
-    EXPECT_FALSE(CylinderVertices(c.start, c.end, c.radius, CylinderShape(arbolith::kFewSides, c.scale), v));
-    EXPECT_FALSE(arbolith::CylinderHolds(c.start, c.end, c.radius, CylinderShape(arbolith::kFewSides, c.scale)));
+    EXPECT_FALSE(
+        CylinderVertices(c.start, c.end, c.radius, CylinderShape(arbolith::kFewSides, c.scale), v));
+    EXPECT_FALSE(arbolith::CylinderHolds(c.start, c.end, c.radius,
+                                         CylinderShape(arbolith::kFewSides, c.scale)));
   }
 }
 
@@ -385,18 +392,19 @@ TEST(GlbWriter, TheWholeFileOfOneSegmentOfThreeSides) {
       "\"min\":[-1.73205077648162841796875,0,-2],\"max\":[1.73205077648162841796875,10,1]},"
       "{\"bufferView\":0,\"byteOffset\":12,\"componentType\":5126,\"count\":12,\"type\":"
       "\"VEC3\"}]}";
-  const std::uint32_t room = 2264;  // the JSON's room for one block
+  const std::uint32_t room = 2264;                       // the JSON's room for one block
   const float h = arbolith::FloatFromBits(0x3f5db3d7);   // cos 30 degrees
   const float h2 = arbolith::FloatFromBits(0x3fddb3d7);  // 2 cos 30 degrees
   const float vertices[12][6] = {
-      {0, 0, -2, 0, 0, -1},    {-h2, 0, 1, -h, 0, 0.5f},  {h2, 0, 1, h, 0, 0.5f},
-      {0, 10, -2, 0, 0, -1},   {-h2, 10, 1, -h, 0, 0.5f}, {h2, 10, 1, h, 0, 0.5f},
-      {0, 0, -2, 0, -1, 0},    {-h2, 0, 1, 0, -1, 0},     {h2, 0, 1, 0, -1, 0},
-      {0, 10, -2, 0, 1, 0},    {-h2, 10, 1, 0, 1, 0},     {h2, 10, 1, 0, 1, 0},
+      {0, 0, -2, 0, 0, -1},  {-h2, 0, 1, -h, 0, 0.5f},  {h2, 0, 1, h, 0, 0.5f},
+      {0, 10, -2, 0, 0, -1}, {-h2, 10, 1, -h, 0, 0.5f}, {h2, 10, 1, h, 0, 0.5f},
+      {0, 0, -2, 0, -1, 0},  {-h2, 0, 1, 0, -1, 0},     {h2, 0, 1, 0, -1, 0},
+      {0, 10, -2, 0, 1, 0},  {-h2, 10, 1, 0, 1, 0},     {h2, 10, 1, 0, 1, 0},
   };
-  const std::uint16_t triangles[24] = {0, 1, 4, 0, 4, 3, 1, 2, 5, 1, 5, 4,
+  const std::uint16_t triangles[24] = {0, 1, 4, 0, 4, 3, 1, 2,  5,  1, 5, 4,
                                        2, 0, 3, 2, 3, 5, 9, 10, 11, 6, 8, 7};
-  std::string expected = "glTF" + Bytes32(2) + Bytes32(20 + room + 8 + 336) + Bytes32(room) + "JSON";
+  std::string expected =
+      "glTF" + Bytes32(2) + Bytes32(20 + room + 8 + 336) + Bytes32(room) + "JSON";
   expected += json + std::string(room - json.size(), ' ');
   expected += Bytes32(336) + std::string("BIN\0", 4);
   expected += std::string(reinterpret_cast<const char*>(vertices), sizeof vertices);
@@ -424,12 +432,14 @@ TEST(GlbWriter, OneSegmentIsOnePrimitiveOfTwelveSidesWithItsExactBounds) {
   std::vector<std::uint16_t> corners(44 * 3);
   arbolith::CylinderTriangles(12, corners.data());
   EXPECT_EQ(std::memcmp(g.bin.data() + 1152, corners.data(), corners.size() * 2), 0);
-  EXPECT_NE(g.json.find("\"min\":[-0.0199999995529651641845703125,0,-0.0199999995529651641845703125],"
-                        "\"max\":[0.0199999995529651641845703125,0.100000001490116119384765625,"
-                        "0.0199999995529651641845703125]"),
-            std::string::npos)
+  EXPECT_NE(
+      g.json.find("\"min\":[-0.0199999995529651641845703125,0,-0.0199999995529651641845703125],"
+                  "\"max\":[0.0199999995529651641845703125,0.100000001490116119384765625,"
+                  "0.0199999995529651641845703125]"),
+      std::string::npos)
       << g.json;
-  EXPECT_NE(g.json.find("\"extras\":{\"sides\":12,\"segments\":1,\"leftOut\":0}"), std::string::npos);
+  EXPECT_NE(g.json.find("\"extras\":{\"sides\":12,\"segments\":1,\"leftOut\":0}"),
+            std::string::npos);
 }
 
 // The JSON chunk as a tree, for the fields a tool reads by their names
@@ -650,8 +660,8 @@ TEST(GlbWriter, BlocksShareTheirIndicesAndEachHasItsBounds) {
     EXPECT_EQ(primitives, blocks);
     const unsigned first = short_last ? 2 : 1;
     for (std::uint64_t b = 0; b < blocks; ++b) {
-      EXPECT_NE(g.json.find("\"POSITION\":" + std::to_string(first + 2 * b) + ",\"NORMAL\":" +
-                            std::to_string(first + 2 * b + 1) + "}"),
+      EXPECT_NE(g.json.find("\"POSITION\":" + std::to_string(first + 2 * b) +
+                            ",\"NORMAL\":" + std::to_string(first + 2 * b + 1) + "}"),
                 std::string::npos);
     }
     EXPECT_EQ(g.json.find("\"indices\":1") != std::string::npos, short_last);
@@ -816,44 +826,45 @@ TEST(ObjWriter, TheWholeFileOfTwoSegmentsOfThreeSides) {
   ASSERT_TRUE(obj.Finish());
   EXPECT_EQ(obj.Kept(), 2u);
   EXPECT_EQ(obj.LeftOut(), 1u);
-  EXPECT_EQ(disk.text,
-            "# arbolith: every segment a closed cylinder of 3 sides, smooth, with flat caps; +y up, "
-            "metres\n"
-            "mtllib p.mtl\n"
-            "o Plant\n"
-            "usemtl Bark\n"
-            "v 0.000000 0.000000 -2.000000\n"
-            "v -1.732051 0.000000 1.000000\n"
-            "v 1.732051 0.000000 1.000000\n"
-            "v 0.000000 10.000000 -2.000000\n"
-            "v -1.732051 10.000000 1.000000\n"
-            "v 1.732051 10.000000 1.000000\n"
-            "vn 0.000000 0.000000 -1.000000\n"
-            "vn -0.866025 0.000000 0.500000\n"
-            "vn 0.866025 0.000000 0.500000\n"
-            "vn 0.000000 -1.000000 0.000000\n"
-            "vn 0.000000 1.000000 0.000000\n"
-            "f 1//1 2//2 5//2 4//1\n"
-            "f 2//2 3//3 6//3 5//2\n"
-            "f 3//3 1//1 4//1 6//3\n"
-            "f 4//5 5//5 6//5\n"
-            "f 1//4 3//4 2//4\n"
-            "v 0.000000 10.000000 -2.000000\n"
-            "v -1.732051 10.000000 1.000000\n"
-            "v 1.732051 10.000000 1.000000\n"
-            "v 0.000000 20.000000 -2.000000\n"
-            "v -1.732051 20.000000 1.000000\n"
-            "v 1.732051 20.000000 1.000000\n"
-            "vn 0.000000 0.000000 -1.000000\n"
-            "vn -0.866025 0.000000 0.500000\n"
-            "vn 0.866025 0.000000 0.500000\n"
-            "vn 0.000000 -1.000000 0.000000\n"
-            "vn 0.000000 1.000000 0.000000\n"
-            "f 7//6 8//7 11//7 10//6\n"
-            "f 8//7 9//8 12//8 11//7\n"
-            "f 9//8 7//6 10//6 12//8\n"
-            "f 10//10 11//10 12//10\n"
-            "f 7//9 9//9 8//9\n");
+  EXPECT_EQ(
+      disk.text,
+      "# arbolith: every segment a closed cylinder of 3 sides, smooth, with flat caps; +y up, "
+      "metres\n"
+      "mtllib p.mtl\n"
+      "o Plant\n"
+      "usemtl Bark\n"
+      "v 0.000000 0.000000 -2.000000\n"
+      "v -1.732051 0.000000 1.000000\n"
+      "v 1.732051 0.000000 1.000000\n"
+      "v 0.000000 10.000000 -2.000000\n"
+      "v -1.732051 10.000000 1.000000\n"
+      "v 1.732051 10.000000 1.000000\n"
+      "vn 0.000000 0.000000 -1.000000\n"
+      "vn -0.866025 0.000000 0.500000\n"
+      "vn 0.866025 0.000000 0.500000\n"
+      "vn 0.000000 -1.000000 0.000000\n"
+      "vn 0.000000 1.000000 0.000000\n"
+      "f 1//1 2//2 5//2 4//1\n"
+      "f 2//2 3//3 6//3 5//2\n"
+      "f 3//3 1//1 4//1 6//3\n"
+      "f 4//5 5//5 6//5\n"
+      "f 1//4 3//4 2//4\n"
+      "v 0.000000 10.000000 -2.000000\n"
+      "v -1.732051 10.000000 1.000000\n"
+      "v 1.732051 10.000000 1.000000\n"
+      "v 0.000000 20.000000 -2.000000\n"
+      "v -1.732051 20.000000 1.000000\n"
+      "v 1.732051 20.000000 1.000000\n"
+      "vn 0.000000 0.000000 -1.000000\n"
+      "vn -0.866025 0.000000 0.500000\n"
+      "vn 0.866025 0.000000 0.500000\n"
+      "vn 0.000000 -1.000000 0.000000\n"
+      "vn 0.000000 1.000000 0.000000\n"
+      "f 7//6 8//7 11//7 10//6\n"
+      "f 8//7 9//8 12//8 11//7\n"
+      "f 9//8 7//6 10//6 12//8\n"
+      "f 10//10 11//10 12//10\n"
+      "f 7//9 9//9 8//9\n");
 }
 
 // The book turtle's shapes: a triangle's three corners mirrored as the
@@ -982,7 +993,9 @@ TEST(ObjWriter, OneSegmentsTextAndLeftOutSegments) {
   std::string expected =
       "# arbolith: every segment a closed cylinder of 6 sides, smooth, with flat caps; +y up, "
       "metres\nmtllib plant.mtl\no Plant\nusemtl Bark\n";
-  const auto corner = [](int v, int n) { return " " + std::to_string(v) + "//" + std::to_string(n); };
+  const auto corner = [](int v, int n) {
+    return " " + std::to_string(v) + "//" + std::to_string(n);
+  };
   for (int s = 0; s < 9; ++s) {
     for (const std::string& y : {std::to_string(10 * s) + ".000000", std::to_string(10 * s + 10) + ".000000"}) {
       for (const std::string& r : ring) {
@@ -995,8 +1008,8 @@ TEST(ObjWriter, OneSegmentsTextAndLeftOutSegments) {
     const int b = 12 * s + 1, t = b + 6, n = 8 * s + 1;
     for (int k = 0; k < 6; ++k) {
       const int next = (k + 1) % 6;
-      expected += "f" + corner(b + k, n + k) + corner(b + next, n + next) + corner(t + next, n + next) +
-                  corner(t + k, n + k) + "\n";
+      expected += "f" + corner(b + k, n + k) + corner(b + next, n + next) +
+                  corner(t + next, n + next) + corner(t + k, n + k) + "\n";
     }
     expected += "f";
     for (int k = 0; k < 6; ++k) expected += corner(t + k, n + 7);
@@ -1082,9 +1095,9 @@ TEST(Cylinder, HoldsExactlyWhereItsVerticesDo) {
     double scale;
   };
   const Case edges[] = {
-      {{0, 0, 0}, {-0.0f, 0, -0.0f}, 2, 1},          // equal ends of either zero
-      {{0, 0, 0}, {0x1p-149f, 0, 0}, 2, 1},          // the least difference
-      {{0, 0, 0}, {0, 1, 0}, -0.0f, 1},              // no radius
+      {{0, 0, 0}, {-0.0f, 0, -0.0f}, 2, 1},  // equal ends of either zero
+      {{0, 0, 0}, {0x1p-149f, 0, 0}, 2, 1},  // the least difference
+      {{0, 0, 0}, {0, 1, 0}, -0.0f, 1},      // no radius
       {{0x1p126f, 0, 0}, {0x1p126f, 1, 0}, 0x1p126f, 1},
       {{FLT_MAX, 0, 0}, {FLT_MAX, 1, 0}, 1e30f, 1},  // held: the rounding stays below the end
       {{FLT_MAX, 0, 0}, {FLT_MAX, 1, 0}, 1e38f, 1},  // not: a vertex rounds to infinity
@@ -1107,7 +1120,8 @@ TEST(Cylinder, HoldsExactlyWhereItsVerticesDo) {
       for (const auto& s : PlantLike(20000, sides)) {
         MeshVertex v[4 * arbolith::kMostSides];
         const Point a{s[0], s[1], s[2]}, b{s[3], s[4], s[5]};
-        ASSERT_EQ(arbolith::CylinderHolds(a, b, s[6], shape), CylinderVertices(a, b, s[6], shape, v));
+        ASSERT_EQ(arbolith::CylinderHolds(a, b, s[6], shape),
+                  CylinderVertices(a, b, s[6], shape, v));
       }
     }
   }
@@ -1271,6 +1285,26 @@ TEST(MeshWriters, ACrewFormsTheVeryBytesOfTheWriterAlone) {
       }
     }
   }
+  // The .obj of other sides and scales alike: the most sides at a scale
+  // that makes the longest numbers (a cylinder's text then fills more than
+  // a batch's room), and five, which no loop is unrolled for.
+  for (const arbolith::MeshOptions options : {Options(arbolith::kMostSides, 1e6), Options(5, 0.5)}) {
+    SCOPED_TRACE(std::to_string(options.sides) + " sides");
+    std::string alone;
+    for (unsigned formers : {0u, 3u}) {
+      SeekableSink disk;
+      ObjWriter w(disk, 30000, options, arbolith::HeapMemory(), {formers, false});
+      ASSERT_TRUE(w.Begin());
+      for (const auto& s : segments) w.PutSegment({s[0], s[1], s[2]}, {s[3], s[4], s[5]}, s[6]);
+      ASSERT_TRUE(w.Finish());
+      if (formers == 0) {
+        alone = disk.text;
+        continue;
+      }
+      EXPECT_EQ(disk.text.size(), alone.size());
+      EXPECT_TRUE(disk.text == alone);
+    }
+  }
 }
 
 // Refuses its n-th allocation (from 1), and only that one.
@@ -1302,7 +1336,8 @@ TEST(MeshWriters, ARefusedThreadOrBufferLeavesTheSameFile) {
       if (glb) {
         w.reset(new GlbWriter(disk, 24000, {}, memory, refused != 0));
       } else {
-        w.reset(new ObjWriter(disk, 24000, {}, memory, refused == 0 ? arbolith::MeshThreads{} : threads));
+        w.reset(new ObjWriter(disk, 24000, {}, memory,
+                              refused == 0 ? arbolith::MeshThreads{} : threads));
       }
       if (!w->Begin()) {
         EXPECT_LE(refused, 2);  // the batch, the bounds

@@ -252,4 +252,21 @@ TEST(LSystemRun, AStopEndsInAWholeFileAndAFullDiskFails) {
   }
 }
 
+// --sides and --scale shape an L-system's mesh files as they do a seed's:
+// "F" drawn twice, a metre a unit, three sides, into a .glb and an .obj.
+TEST(LSystemRun, SidesAndScaleShapeItsMeshes) {
+  TempFolder folder;
+  Write(folder.File("f.txt"), "n = 1\naxiom: F\nF -> FF\n");
+  const Outcome o = RunWith(folder.Path(), "", 20000,
+                            arbolith_test::WithArguments({"-q", "-l", folder.File("f.txt"), "--sides",
+                                                          "3", "--scale", "2", "-o", "p.glb", "-o",
+                                                          "p.obj"}));
+  EXPECT_EQ(o.status, 0) << o.errors;
+  const std::string glb = arbolith_test::ReadFile(folder.File("p.glb"));
+  EXPECT_NE(glb.find("\"extras\":{\"sides\":3,\"segments\":2,"), std::string::npos);
+  const std::string obj = arbolith_test::ReadFile(folder.File("p.obj"));
+  EXPECT_EQ(obj.compare(0, 50, "# arbolith: every segment a closed cylinder of 3 s"), 0) << obj;
+  EXPECT_TRUE(std::filesystem::exists(folder.File("p.mtl")));
+}
+
 }  // namespace

@@ -28,6 +28,12 @@ const READ = [
   ['seed=d&deep=3', { broken: ['"deep=3" is no seed= or depth='] }],
   ['seed&depth=3', { broken: ['"seed" has no "=" and no value'] }],
   ['Seed=d&x', { broken: ['"Seed=d" is no seed= or depth=', '"x" is no seed= or depth='] }],
+  ['seed=d&seed=e&depth=2', { broken: ['seed= is given twice'] }],
+  ['seed=d%0Ad&depth=2', { broken: ['the seed "d%0Ad" holds a line end, which its field cannot'] }],
+  ['seed=d&depth=1%0D%0A2', { broken: ['the depth "1%0D%0A2" holds a line end, which its field cannot'] }],
+  // A long piece is quoted cut after 80 characters.
+  [`seed=${'d'.repeat(200)}%ZZ`, { broken: [`the seed "${'d'.repeat(80)}…" is no valid percent-encoded UTF-8`] }],
+  [`seed=d&${'x'.repeat(81)}`, { broken: [`"${'x'.repeat(80)}…" is no seed= or depth=`] }],
   ['', null],
 ];
 

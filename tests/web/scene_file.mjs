@@ -51,6 +51,24 @@ for (const c of CASES) {
     failures.push(`${c.name}: the segments read are ${Array.from(read.segments)}`);
   }
 }
+// A line that runs on (a file of zeros, or one whose lines end in CR
+// alone) is refused by its line once it is longer than any of the
+// program's, not read whole into one string: here long before the 16 MiB
+// given are read.
+for (const [name, start, problem] of [
+  ['zeros', '', 'line 1 should be "// created by Tollmer\'s POV Arbolith", and is "\\u0000'],
+  ['a record that runs on', lastEnd(LF, '\n').slice(0, LF.indexOf('   cylinder')), 'line 7 is no cylinder record: "\\u0000'],
+]) {
+  let given = 0;
+  async function* runningOn() {
+    yield Buffer.from(start, 'latin1');
+    for (; given < 256; given++) yield new Uint8Array(65536);
+  }
+  const read = await readSceneFile(runningOn(), { keep: 16, bound: 16 });
+  if (!(read.problem ?? '').startsWith(problem) || given > 4) {
+    failures.push(`${name}: ${given} chunks of 64 KiB read, then ${JSON.stringify(read.problem ?? read)}`);
+  }
+}
 if (failures.length) {
   console.error(failures.join('\n'));
   process.exit(1);

@@ -2,6 +2,8 @@
 // The page's texts (web/page/texts.js) against texts written down: control
 // characters escaped for a message, the characters an echo says the
 // program does not know, and the console's command for a plant.
+import { spawnSync } from 'node:child_process';
+import { tmpdir } from 'node:os';
 import { commandFor, listed, printable, unknownIn } from '../../web/page/texts.js';
 
 const PRINTABLE = [
@@ -34,7 +36,10 @@ const LISTED = [
   [['a', 'Q', 'b', 'Z'], 'a, Q, b and Z'],
 ];
 
-// {seed, depth, file} → the command.
+// {seed (its characters as UTF-8, or a Buffer of its bytes), depth, file}
+// → the command; tests/web/texts.mjs also runs each under bash, in the C
+// locale and in a UTF-8 one, to see that the shell hands the program the
+// seed's very bytes.
 const COMMANDS = [
   ['dd', 21, 'Plant.glb', 'arbolith -s dd -d 21 -o Plant.glb'],
   ['d[ld][rd]d', 11, 'Plant.obj', "arbolith -s 'd[ld][rd]d' -d 11 -o Plant.obj"],
@@ -42,7 +47,11 @@ const COMMANDS = [
   ["d'd*d$d", 8, 'Plant.glb', "arbolith -s 'd'\\''d*d$d' -d 8 -o Plant.glb"],
   ['d~d!d', 9, 'Plant.glb', "arbolith -s 'd~d!d' -d 9 -o Plant.glb"],
   ['d\u0001d\\\'', 9, 'Plant.glb', "arbolith -s $'d\\x01d\\\\\\'' -d 9 -o Plant.glb"],
-  ['d\u0085d', 9, 'Plant.glb', "arbolith -s $'d\\u0085d' -d 9 -o Plant.glb"],
+  ['d\u0085d', 9, 'Plant.glb', "arbolith -s $'d\\xc2\\x85d' -d 9 -o Plant.glb"],
+  ['$(touch x)`id`', 9, 'Plant.glb', "arbolith -s '$(touch x)`id`' -d 9 -o Plant.glb"],
+  // A seed cut at 100 bytes inside a character: the bytes that are left.
+  [Buffer.from('d'.repeat(98) + '\xe2\x9c', 'latin1'), 21, 'Plant.glb', `arbolith -s $'${'d'.repeat(98)}\\xe2\\x9c' -d 21 -o Plant.glb`],
+  [Buffer.from([0xc3, 0xa9, 0xc3]), 21, 'Plant.glb', "arbolith -s $'é\\xc3' -d 21 -o Plant.glb"],
   ['', 9, 'Plant.glb', "arbolith -s '' -d 9 -o Plant.glb"],
 ];
 
@@ -60,8 +69,21 @@ for (const [names, words] of LISTED) {
   if (listed(names) !== words) failures.push(`listed(${text(names)}) is ${text(listed(names))}, not ${text(words)}`);
 }
 for (const [seed, depth, file, command] of COMMANDS) {
-  const got = commandFor(seed, depth, file);
+  const bytes = typeof seed === 'string' ? Buffer.from(seed, 'utf8') : seed;
+  const got = commandFor(new Uint8Array(bytes), depth, file);
   if (got !== command) failures.push(`commandFor(${text(seed)}, ${depth}) is ${got}, not ${command}`);
+  // Pasted into bash, the command hands the program the seed's bytes and
+  // nothing else runs: arbolith here is a function that prints its
+  // second argument's bytes and its count of arguments.
+  for (const locale of ['C', 'C.UTF-8']) {
+    const shell = spawnSync('bash', ['--norc', '--noprofile', '-c', `arbolith() { printf '%s' "$2" | od -An -v -tx1 | tr -d ' \\n'; echo " $#"; }; ${got}`], {
+      cwd: tmpdir(),
+      env: { PATH: process.env.PATH, LC_ALL: locale },
+      encoding: 'utf8',
+    });
+    const handed = `${bytes.toString('hex')} 6\n`;
+    if (shell.stdout !== handed) failures.push(`bash (${locale}) hands ${text(shell.stdout)} for ${got}, not ${text(handed)}`);
+  }
 }
 if (failures.length) {
   console.error(failures.join('\n'));

@@ -12,7 +12,14 @@ export function addressOf(seed, depth) {
 
 // The request an address's fragment (its text after "#") names:
 // {seed, depth}, the depth "" when it names none; or {broken}, each thing
-// that cannot be read in words; or null for no fragment at all.
+// that cannot be read in words (a field given twice is one: which of the
+// two the link means is not for the page to guess); or null for no
+// fragment at all.
+// A piece of a link as a message quotes it: cut after 80 characters, so
+// that a link of a long seed is a short message on a phone, as a file's
+// line is.
+const cut = (text) => (text.length > 80 ? `${text.slice(0, 80)}…` : text);
+
 export function readAddress(fragment) {
   if (!fragment) return null;
   const fields = new Map();
@@ -21,18 +28,28 @@ export function readAddress(fragment) {
     const at = part.indexOf('=');
     const key = at < 0 ? part : part.slice(0, at);
     if (key !== 'seed' && key !== 'depth') {
-      broken.push(`"${part}" is no seed= or depth=`);
+      broken.push(`"${cut(part)}" is no seed= or depth=`);
       continue;
     }
     if (at < 0) {
-      broken.push(`"${part}" has no "=" and no value`);
+      broken.push(`"${cut(part)}" has no "=" and no value`);
       continue;
     }
-    try {
-      fields.set(key, decodeURIComponent(part.slice(at + 1)));
-    } catch {
-      broken.push(`the ${key} "${part.slice(at + 1)}" is no valid percent-encoded UTF-8`);
+    if (fields.has(key)) {
+      broken.push(`${key}= is given twice`);
+      continue;
     }
+    let value;
+    try {
+      value = decodeURIComponent(part.slice(at + 1));
+    } catch {
+      broken.push(`the ${key} "${cut(part.slice(at + 1))}" is no valid percent-encoded UTF-8`);
+      continue;
+    }
+    // A field of one line drops its line ends: "d\nd" would grow "dd",
+    // where the prompt reads the seed "d".
+    if (/[\r\n]/.test(value)) broken.push(`the ${key} "${cut(part.slice(at + 1))}" holds a line end, which its field cannot`);
+    fields.set(key, value);
   }
   if (broken.length === 0 && !fields.has('seed')) broken.push('it names no seed');
   if (broken.length > 0) return { broken };

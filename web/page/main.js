@@ -396,7 +396,7 @@ async function downloadMesh(format) {
     // The seed and the depth as the engine read them from the fields, so
     // that the command grows this very plant (the whole of it, for one
     // that was stopped).
-    const command = commandFor(new TextDecoder().decode(shown.forecast.seedRead), shown.forecast.depthRead, name);
+    const command = commandFor(shown.forecast.seedRead, shown.forecast.depthRead, name);
     ui.message.textContent =
       `Not written: ${name} is offered up to ${grouped(EXPORT_BOUND)} segments, and this plant has ` +
       `${grouped(shown.drawn)}. The console program writes ${shown.stopped ? 'the whole plant' : 'it'}: ${printable(command)}`;

@@ -26,6 +26,12 @@ const NUMBER_START = /^-?(\d+(\.\d{0,6})?)?$/;
 // The texts of values that are no ordinary numbers.
 const SPECIAL = { '1.#INF00': Infinity, '-1.#INF00': -Infinity, '-1.#IND00': NaN, '1.#QNAN0': NaN, '-1.#QNAN0': NaN };
 const valueOf = (text) => (text in SPECIAL ? SPECIAL[text] : Number(text));
+// Characters past which a line can be no line of the program's: a record
+// of seven numbers at a double's widest fixed-point text is far shorter. A
+// file whose line runs on past this (one with no line feed, or CR alone)
+// is refused there, not held whole as one string, which a file of
+// gigabytes would not fit in.
+const LONGEST_LINE = 65536;
 
 // Whether text is the start of a record, as a file cut inside it ends.
 function startsRecord(text) {
@@ -149,6 +155,7 @@ export async function readSceneFile(chunks, { keep, bound, onProgress = () => {}
       const lf = text.indexOf('\n');
       if (lf < 0) {
         rest = text;
+        if (rest.length > LONGEST_LINE && !line(rest)) return { problem };
         continue;
       }
       eol = lf > 0 && text[lf - 1] === '\r' ? '\r\n' : '\n';
@@ -158,6 +165,8 @@ export async function readSceneFile(chunks, { keep, bound, onProgress = () => {}
     for (const l of lines) {
       if (!line(l)) return tooLarge ? { tooLarge } : { problem };
     }
+    // Read as a whole line, one this long fits no rule and is refused.
+    if (rest.length > LONGEST_LINE && !line(rest)) return tooLarge ? { tooLarge } : { problem };
     if (drawn - lastTold >= 65536) {
       lastTold = drawn;
       onProgress(drawn, bytes);

@@ -35,24 +35,58 @@ export function listed(names) {
   return names.length <= 1 ? names.join('') : `${names.slice(0, -1).join(', ')} and ${names.at(-1)}`;
 }
 
-// The console's command that writes file for a seed (its text as the
-// engine read it) and depth (a number), quoted for a POSIX shell: bare
+// The console's command that writes file for a seed (its bytes as the
+// engine read them) and depth (a number), quoted for a POSIX shell: bare
 // when it holds nothing the shell reads, else in single quotes, or in
 // bash's $'…' when it holds a control character, which a message shows
-// only escaped.
+// only escaped, or a byte that is no UTF-8 (a seed cut inside a
+// character). There every such byte is its \xHH, C1 characters too, as
+// their two bytes: bash reads \uHHHH only in a UTF-8 locale, and a
+// replacement character would be another seed.
 export function commandFor(seed, depth, file) {
   return `arbolith -s ${shellWord(seed)} -d ${depth} -o ${file}`;
 }
 
-function shellWord(text) {
-  if (/^[A-Za-z0-9_.,+:@%\/-]+$/.test(text)) return text;
-  if (/[\u0000-\u001f\u007f-\u009f]/.test(text)) {
-    const escaped = text.replace(/[\\'\u0000-\u001f\u007f-\u009f]/g, (c) => {
-      const code = c.charCodeAt(0);
-      if (c === '\\' || c === "'") return `\\${c}`;
-      return code < 0x80 ? `\\x${code.toString(16).padStart(2, '0')}` : `\\u${code.toString(16).padStart(4, '0')}`;
-    });
-    return `$'${escaped}'`;
+const STRICT = new TextDecoder('utf-8', { fatal: true });
+const hex = (b) => `\\x${b.toString(16).padStart(2, '0')}`;
+
+// The bytes as pieces: {text} for each whole UTF-8 character, {byte} for a
+// byte that begins none.
+function piecesOf(bytes) {
+  const pieces = [];
+  for (let at = 0; at < bytes.length; ) {
+    const lead = bytes[at];
+    const length = lead < 0x80 ? 1 : lead >= 0xc2 && lead < 0xe0 ? 2 : lead >= 0xe0 && lead < 0xf0 ? 3 : lead >= 0xf0 && lead < 0xf5 ? 4 : 0;
+    let text = null;
+    if (length > 0 && at + length <= bytes.length) {
+      try {
+        text = STRICT.decode(bytes.subarray(at, at + length));
+      } catch {
+        // no character: its bytes one by one
+      }
+    }
+    if (text === null) pieces.push({ byte: bytes[at++] });
+    else {
+      pieces.push({ text, bytes: bytes.subarray(at, at + length) });
+      at += length;
+    }
   }
-  return `'${text.replaceAll("'", "'\\''")}'`;
+  return pieces;
+}
+
+const CONTROL = /[\u0000-\u001f\u007f-\u009f]/;
+
+function shellWord(bytes) {
+  const pieces = piecesOf(bytes);
+  const text = pieces.map((p) => p.text ?? '').join('');
+  const whole = pieces.every((p) => p.text !== undefined);
+  if (whole && /^[A-Za-z0-9_.,+:@%\/-]+$/.test(text)) return text;
+  if (whole && !CONTROL.test(text)) return `'${text.replaceAll("'", "'\\''")}'`;
+  const escaped = pieces.map((p) => {
+    if (p.text === undefined) return hex(p.byte);
+    if (p.text === '\\' || p.text === "'") return `\\${p.text}`;
+    if (CONTROL.test(p.text)) return [...p.bytes].map(hex).join('');
+    return p.text;
+  });
+  return `$'${escaped.join('')}'`;
 }
