@@ -37,6 +37,7 @@ bool WriteUnlessStopped(int fd, const char* bytes, std::size_t n) { return Write
 bool PrepareProcess() { return true; }
 
 bool StandardOutputWasClosed() { return false; }
+bool StandardOutputReachesNobody() { return false; }
 
 bool StandardOutputIsStandardError() { return false; }
 

@@ -308,6 +308,13 @@ bool PrepareProcess() {
 
 bool StandardOutputWasClosed() { return stdout_was_closed; }
 
+bool StandardOutputReachesNobody() {
+  if (stdout_was_closed) return true;
+  struct stat out {}, null {};
+  return fstat(1, &out) == 0 && S_ISCHR(out.st_mode) && ::stat("/dev/null", &null) == 0 &&
+         S_ISCHR(null.st_mode) && out.st_rdev == null.st_rdev;
+}
+
 bool StandardOutputIsStandardError() {
   struct stat out {}, err {};
   if (fstat(1, &out) != 0 || fstat(2, &err) != 0) return false;

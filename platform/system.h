@@ -27,6 +27,11 @@ bool PrepareProcess();
 // version, reached nobody.
 bool StandardOutputWasClosed();
 
+// True when text for standard output reaches nobody: it was closed at the
+// start, or it is the null device itself (a shell's >/dev/null). A run
+// whose files all failed has then nobody to grow its plant for.
+bool StandardOutputReachesNobody();
+
 // True when standard output and standard error write the same file, pipe
 // or socket (a shell's 2>&1 into a file or a pipe): the program's messages
 // would then fall into what it writes there. A terminal or another device

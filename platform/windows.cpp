@@ -73,6 +73,9 @@ bool PrepareProcess() {
 
 bool StandardOutputWasClosed() { return stdout_was_closed; }
 
+// NUL itself is not told from another character device here.
+bool StandardOutputReachesNobody() { return stdout_was_closed; }
+
 bool StandardOutputIsStandardError() {
   const HANDLE out = reinterpret_cast<HANDLE>(_get_osfhandle(1));
   const HANDLE err = reinterpret_cast<HANDLE>(_get_osfhandle(2));

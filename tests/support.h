@@ -508,8 +508,15 @@ constexpr long long kCpuCap = 180;         // seconds of processor time
 constexpr int kWallCapMs = 240000;         // milliseconds of waiting
 
 // The user and group a run with a process limit takes when the tests run
-// as root (Options::process_limit): nobody.
-constexpr unsigned kLimitedUser = 65534;
+// as root (Options::process_limit): an id no account has, one for each test
+// process. The limit counts every process of the user, and nobody's are
+// shared with the system's daemons and with any test that drops root to
+// it (a render as nobody): one of theirs alive at the wrong moment refused
+// the exec of a run limited to one process.
+inline unsigned LimitedUser() {
+  static const unsigned id = 1500000000u + static_cast<unsigned>(getpid()) % 100000000u;
+  return id;
+}
 
 // Where the program's standard output goes.
 enum class Stdout {
@@ -541,7 +548,7 @@ struct Options {
   long long stack_limit = -1;            // RLIMIT_STACK, bytes
   long long open_files_limit = -1;       // RLIMIT_NOFILE, descriptors
   // RLIMIT_NPROC, processes and threads of the user. Root passes it, so a
-  // run started as root takes the user and group kLimitedUser first: its
+  // run started as root takes the user and group LimitedUser() first: its
   // folder must be open to them, and its program one they may reach
   // (ProgramForLimitedRuns).
   long long process_limit = -1;
@@ -625,6 +632,9 @@ class Program {
 #ifdef __linux__
     const pid_t parent = getpid();
 #endif
+    // Known before the fork: the child may not allocate or initialise.
+    const unsigned limited_user = LimitedUser();
+    (void)limited_user;
     pid_ = vfork();
     if (pid_ < 0) std::abort();
     if (pid_ == 0) {
@@ -648,8 +658,8 @@ class Program {
       // Without root's supplementary groups too: the run is the user's alone.
       if (options.process_limit >= 0 && getuid() == 0 &&
           (syscall(SYS_setgroups, 0, nullptr) != 0 ||
-           syscall(SYS_setresgid, kLimitedUser, kLimitedUser, kLimitedUser) != 0 ||
-           syscall(SYS_setresuid, kLimitedUser, kLimitedUser, kLimitedUser) != 0)) {
+           syscall(SYS_setresgid, limited_user, limited_user, limited_user) != 0 ||
+           syscall(SYS_setresuid, limited_user, limited_user, limited_user) != 0)) {
         _exit(126);
       }
 #else
@@ -921,7 +931,7 @@ inline Outcome RunWith(const std::string& folder, const std::string& input, int 
 }
 
 // The program as a run with a process limit can start it: as root that run
-// is the user kLimitedUser's, who may not reach the built program (a
+// is the user LimitedUser()'s, who may not reach the built program (a
 // checkout in a home, or in a folder only its owner may enter), so it is a
 // copy in `folder`, which is opened to every user. Empty when the user
 // cannot run even the copy, with the reason in *why.
@@ -939,13 +949,13 @@ inline std::string ProgramForLimitedRuns(const TempFolder& folder, std::string* 
   for (fs::path up = fs::path(folder.Path()).parent_path();; up = up.parent_path()) {
     struct stat st {};
     const mode_t enter = stat(up.c_str(), &st) != 0       ? 0  // the run will say
-                         : st.st_uid == kLimitedUser ? S_IXUSR
-                         : st.st_gid == kLimitedUser ? S_IXGRP
+                         : st.st_uid == LimitedUser() ? S_IXUSR
+                         : st.st_gid == LimitedUser() ? S_IXGRP
                                                      : S_IXOTH;
     if (enter != 0 && (st.st_mode & enter) == 0) {
       char mode[8];
       std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-      *why = "user " + std::to_string(kLimitedUser) + " may not enter " + up.string() + " (mode " +
+      *why = "user " + std::to_string(LimitedUser()) + " may not enter " + up.string() + " (mode " +
              mode + ") to run " + copy +
              ": point TMPDIR at a folder that every user may enter, such as /tmp";
       return "";
@@ -959,7 +969,7 @@ inline std::string ProgramForLimitedRuns(const TempFolder& folder, std::string* 
   probe.program = copy.c_str();
   const Outcome o = RunWith(folder.Path(), "", 20000, probe);
   if (o.status != 0 || o.console.compare(0, 9, "arbolith ") != 0) {
-    *why = "user " + std::to_string(kLimitedUser) + " cannot run " + copy + ": status " +
+    *why = "user " + std::to_string(LimitedUser()) + " cannot run " + copy + ": status " +
            std::to_string(o.status) + (o.status == 127 ? " (the exec failed)" : "") + ", " +
            (o.errors.empty() ? "nothing said" : "said: " + o.errors);
     return "";

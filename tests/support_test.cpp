@@ -161,7 +161,7 @@ TEST(Spawner, ARunEndsWithTheTestThatStartedIt) {
   EXPECT_TRUE(GoneWithin(run, 2000)) << run;
 }
 
-// As root, a run under a process limit is the user 65534's: it is given a
+// As root, a run under a process limit is a user no account has: it is given a
 // copy of the program that user can run, or the reason there is none.
 TEST(Spawner, ALimitedRunGetsAProgramItsUserCanReach) {
   if (getuid() != 0) GTEST_SKIP() << "the limited run is this user's own, as the built program is";
@@ -195,7 +195,7 @@ TEST(Spawner, ALimitedRunGetsAProgramItsUserCanReach) {
     unsetenv("TMPDIR");
   }
   EXPECT_EQ(none, "");
-  EXPECT_NE(none_why.find("user 65534 may not enter " + private_tmp.Path() + " (mode 0700)"),
+  EXPECT_NE(none_why.find("user " + std::to_string(arbolith_test::LimitedUser()) + " may not enter " + private_tmp.Path() + " (mode 0700)"),
             std::string::npos)
       << none_why;
 }

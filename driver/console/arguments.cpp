@@ -5,6 +5,7 @@
 #include <string>
 
 #include "driver/console/version.h"
+#include "driver/grower/lsystem.h"
 #include "model/scene_writer.h"
 
 namespace arbolith {
@@ -193,15 +194,17 @@ CommandLine Refused(std::string why) {
 
 // Takes in one option given with its value (null for one that takes
 // none); the refusal, or empty.
-std::string Take(CommandLine& line, const Option& o, const char* value) {
+// most_depth: the largest -d, or negative to take it unread.
+std::string Take(CommandLine& line, const Option& o, const char* value, long most_depth) {
   switch (o.key) {
     case Key::kSeed:
       line.seed = value;
       return SeedRefusal(value);
     case Key::kDepth: {
       line.depth = value;
+      if (most_depth < 0) return "";
       long depth = 0;
-      const std::string why = NumberRefusal("depth", value, 0, 32767, &depth);
+      const std::string why = NumberRefusal("depth", value, 0, most_depth, &depth);
       line.depth_value = static_cast<std::int16_t>(depth);
       return why;
     }
@@ -338,7 +341,9 @@ bool FormatOf(const char* name, Format* format) {
   return false;
 }
 
-CommandLine ReadCommandLine(int argc, const char* const* argv) {
+namespace {
+
+CommandLine Parse(int argc, const char* const* argv, long most_depth) {
   CommandLine line;
   const char* operand = nullptr;  // the first operand met: refused
   bool options = true;            // no "--" met yet
@@ -357,7 +362,7 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
     if (alone == nullptr && (o.key == Key::kHelp || o.key == Key::kVersion)) {
       alone = o.key == Key::kHelp ? "--help" : "--version";
     }
-    why = Take(line, o, value);
+    why = Take(line, o, value, most_depth);
     return why.empty();
   };
   const auto missing = [](const char* a) {
@@ -409,6 +414,15 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
     return line;
   }
   return Checked(std::move(line));
+}
+
+}  // namespace
+
+CommandLine ReadCommandLine(int argc, const char* const* argv) {
+  // -d counts -l's steps, wherever -l stands, or else the seed's depth:
+  // a first reading, the depth taken unread, finds which.
+  const bool lsystem = Parse(argc, argv, -1).lsystem != nullptr;
+  return Parse(argc, argv, lsystem ? kMostSteps : 32767);
 }
 
 Answers ScriptedAnswers(const CommandLine& line) {

@@ -142,16 +142,22 @@ int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink&
   } else {
     std::FILE* file = std::fopen(line.lsystem, "rb");
     if (file == nullptr) {
+      if (StopRequested()) return 1;  // a FIFO's open, cut: see below
       Tell(name + ": " + std::strerror(errno));
       return 2;
     }
     FileSource source(file);
     read = ReadLSystem(source, system.get(), &error);
+    if (StopRequested()) return 1;  // see below
     if (source.Failed()) {
       Tell(name + ": the file could not be read whole");
       return 2;
     }
   }
+  // A stop while the file was read (a pipe or a FIFO that kept it
+  // waiting) ends the run by the signal, as at the dialogue's prompts,
+  // without a word against the file: its reading was cut, not faulty.
+  if (StopRequested()) return 1;
   if (!read) {
     Tell(name + ":" + std::to_string(error.line) + ":" + std::to_string(error.column) + ": " +
          error.message);
@@ -184,7 +190,10 @@ int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink&
     // A record takes about 96 bytes, as the seed's do.
     const std::string where = files.SceneWhere();
     std::string note = "this plant has " + SegmentsText(forecast);
-    if (!where.empty()) {
+    if (forecast.beyond) {
+      // Past 2^64 segments a size would be a figure of the count's cap.
+      if (forecast.exact && !where.empty()) note += ": more than any disk can hold";
+    } else if (!where.empty()) {
       note += std::string(": ") + (forecast.exact ? "about " : "at most about ") +
               SizeText(static_cast<double>(forecast.segments) * 96) + " " + where;
     }
@@ -220,7 +229,9 @@ int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink&
                     memory);
 
   Dropped dropped;
-  const bool echoed = !line.quiet && !to_standard_output;
+  // An echo into the null device, or where standard output was closed,
+  // reaches nobody.
+  const bool echoed = !line.quiet && !to_standard_output && !StandardOutputReachesNobody();
   Console console(&in, echoed ? &out : static_cast<ByteSink*>(&dropped));
   if (!console.Ready()) {
     Complain("not enough memory");

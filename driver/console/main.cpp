@@ -1,3 +1,6 @@
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -71,6 +74,17 @@ bool ToStandardOutput(const arbolith::CommandLine& line) {
 
 int main(int argc, char** argv) try {
   if (!arbolith::PrepareProcess()) return 1;
+  // Under a tight address-space limit the heap may have no room at all:
+  // then neither a refusal's text nor the exception that would tell of it
+  // can be made, and the C++ runtime would abort. Said in words instead,
+  // as a run says it. Once the heap has given one block it has taken room
+  // from the system for far more than the command line's texts.
+  if (void* room = std::malloc(1)) {
+    std::free(room);
+  } else {
+    arbolith::Complain("not enough memory");
+    return 1;
+  }
   arbolith::DescriptorSource in(0);
   arbolith::DescriptorSink out(1);
   arbolith::DescriptorSink err(2);
@@ -85,8 +99,17 @@ int main(int argc, char** argv) try {
     // A stop while the answer waited for room ends the program by it, as
     // at the dialogue; and an answer for a standard output that was closed
     // reached nobody.
+    const int refusal = errno;  // a refused write's, when status is 1
     arbolith::EndByStopSignal();
     if (status == 0 && arbolith::StandardOutputWasClosed()) return 1;
+    // A usage or version that standard output refused (a full disk, a
+    // closed pipe) is told, as -o - tells its failure: a status of 1 is
+    // never left unexplained.
+    if (status == 1) {
+      char told[256];
+      std::snprintf(told, sizeof told, "standard output: %s", std::strerror(refusal));
+      arbolith::Complain(told);
+    }
     return status;
   }
   // The command line read them whole: nothing is allocated for them.
@@ -104,7 +127,11 @@ int main(int argc, char** argv) try {
   }
 
   Dropped dropped;
-  const bool echo = !line.quiet && !ToStandardOutput(line);
+  // An echo into the null device, or where standard output was closed,
+  // reaches nobody: a run whose files all failed must not grow its plant
+  // for it.
+  const bool echo =
+      !line.quiet && !ToStandardOutput(line) && !arbolith::StandardOutputReachesNobody();
   arbolith::Console console(&in, echo ? static_cast<arbolith::ByteSink*>(&out) : &dropped);
   if (!console.Ready()) {
     arbolith::Complain("not enough memory");

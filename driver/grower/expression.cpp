@@ -190,6 +190,13 @@ class Parser {
   }
   bool Primary() {
     const char c = Peek();
+    // Every value is pushed here: the operators between them pop, so the
+    // stack is deepest just after one. The checks of nesting do not bound
+    // it, since each level may hold several values waiting for their
+    // operators ("1+1*(").
+    if (depth_ >= Expression::kMostDepth) {
+      return Fail(line_, at_, "the expression nests too deeply", error_);
+    }
     if (IsDigit(c) || (c == '.' && IsDigit(PeekSecond()))) {
       double v;
       if (!ReadNumber(line_, &at_, &v, error_)) return false;

@@ -65,6 +65,8 @@ WordForecast ForeseeWord(const LSystem& system, int steps) {
 }
 
 std::string SegmentsText(const WordForecast& f) {
+  // A bound past what it can count says nothing of the plant.
+  if (f.beyond && !f.exact) return "an unknown number of segments";
   if (f.beyond) return "more than " + Grouped(kMost - 1) + " segments";
   return (f.exact ? "" : "at most ") + Grouped(f.segments) +
          (f.segments == 1 ? " segment" : " segments");

@@ -25,7 +25,8 @@ struct WordForecast {
 WordForecast ForeseeWord(const LSystem& system, int steps);
 
 // "774,840,978 segments", "at most 3,486 segments", "more than
-// 18,446,744,073,709,551,615 segments".
+// 18,446,744,073,709,551,614 segments", or "an unknown number of segments"
+// for a bound beyond that.
 std::string SegmentsText(const WordForecast& f);
 
 }  // namespace arbolith

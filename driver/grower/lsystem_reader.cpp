@@ -57,19 +57,20 @@ bool Decode(const char* bytes, std::size_t n, int number, SourceLine* line, Read
     const unsigned char b = static_cast<unsigned char>(bytes[i]);
     if (b == 0) return refuse("a NUL byte: the file is not text");
     if (b == '\r' && i + 1 == n) break;  // the CR of a CR LF
-    if (b < 0x20 && b != '\t') {
+    if ((b < 0x20 && b != '\t') || b == 0x7f) {
       char why[80];
       std::snprintf(why, sizeof why, "a control byte 0x%02x: the file is not text", b);
       return refuse(why);
     }
     if (b < 0x80) {
-      line->text += static_cast<char>(b == 0x7f ? kForeign : b);
+      line->text += static_cast<char>(b);
       line->columns.push_back(column);
       ++i, ++column;
       continue;
     }
     // UTF-8: the lead byte gives the length; the shortest form only.
-    int length = b >= 0xf0 && b <= 0xf4 ? 4 : b >= 0xe0 ? 3 : b >= 0xc2 && b < 0xe0 ? 2 : 0;
+    // 0xf5 to 0xff lead nothing: they would give more than U+10FFFF.
+    int length = b >= 0xf0 && b <= 0xf4 ? 4 : b >= 0xe0 && b < 0xf0 ? 3 : b >= 0xc2 && b < 0xe0 ? 2 : 0;
     if (length == 0 || i + length > n) return refuse("bytes that are not UTF-8: the file is not text");
     std::uint32_t code = b & (0x7f >> length);
     for (int k = 1; k < length; ++k) {

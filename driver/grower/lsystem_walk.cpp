@@ -87,9 +87,12 @@ bool LSystemWalk::Reserve() {
   frames_ = static_cast<Frame*>(memory_.Allocate(n * sizeof(Frame)));
   if (frames_ == nullptr) return false;
   if (system_.stochastic) {
-    counters_ = static_cast<std::uint64_t*>(memory_.Allocate(n * sizeof(std::uint64_t)));
+    // The modules met at each step, then the tree of those kept.
+    const std::size_t words = 2 * n + 1;
+    counters_ = static_cast<std::uint64_t*>(memory_.Allocate(words * sizeof(std::uint64_t)));
     if (counters_ == nullptr) return false;
-    std::memset(counters_, 0, n * sizeof(std::uint64_t));
+    std::memset(counters_, 0, words * sizeof(std::uint64_t));
+    kept_ = counters_ + n;
   }
   return true;
 }
@@ -101,51 +104,66 @@ const Production* LSystemWalk::Choose(const Rule& rule, int step, std::uint64_t 
   return &rule.choices[i];
 }
 
-bool LSystemWalk::Put(const Module& m) {
-  sink_.PutModule(m);
-  if (watch_ == nullptr) return true;
-  bool ask = ++since_asked_ == kAskEveryModules;
-  if (m.letter == 'F' && ++drawn_ % GrowthWatch::kEvery == 0) ask = true;
-  if (!ask) return true;
+bool LSystemWalk::Ask() {
   since_asked_ = 0;
   if (watch_->Proceed(drawn_)) return true;
   stopped_ = true;
   return false;
 }
 
+bool LSystemWalk::Put(const Module& m) {
+  sink_.PutModule(m);
+  if (watch_ != nullptr && m.letter == 'F' && ++drawn_ % GrowthWatch::kEvery == 0) return Ask();
+  return true;
+}
+
+void LSystemWalk::Keep(int from) {
+  if (counters_ == nullptr || from >= steps_) return;
+  const std::size_t n = static_cast<std::size_t>(steps_);
+  for (std::size_t i = static_cast<std::size_t>(from) + 1; i <= n; i += i & (~i + 1)) ++kept_[i];
+}
+
+std::uint64_t LSystemWalk::IndexAt(int step) {
+  std::uint64_t index = counters_[step]++;
+  for (std::size_t i = static_cast<std::size_t>(step) + 1; i > 0; i -= i & (~i + 1)) index += kept_[i];
+  return index;
+}
+
 bool LSystemWalk::Visit(const Module& m, int step) {
-  for (;;) {
-    if (step == steps_) return Put(m);
-    const Rules& rules = system_.RulesOf(m.letter, m.count);
-    if (rules.count == 0) {
-      // Kept at every step to come: counted in each of their words.
-      if (counters_ != nullptr) {
-        for (int k = step; k < steps_; ++k) ++counters_[k];
-      }
-      return Put(m);
-    }
-    const std::uint64_t index = counters_ != nullptr ? counters_[step]++ : 0;
-    const Production* chosen = nullptr;
-    for (std::uint32_t r = rules.first; r < rules.first + rules.count; ++r) {
-      const Rule& rule = system_.rules[r];
-      if (!rule.condition.Empty() && !Holds(rule.condition.Evaluate(m.parameters))) continue;
-      chosen = rule.choices.size() == 1 ? &rule.choices[0] : Choose(rule, step, index);
-      break;
-    }
-    if (chosen == nullptr) {  // no condition holds: kept for the next step
-      ++step;
-      continue;
-    }
-    if (chosen->successor.empty()) return true;  // erased
-    // Invariant: a frame a step at most, since each frame's step is one
-    // more than the one below it.
-    Frame& f = frames_[depth_++];
-    f.next = chosen->successor.data();
-    f.end = f.next + chosen->successor.size();
-    f.step = step + 1;
-    std::memcpy(f.parameters, m.parameters, m.count * sizeof(double));
-    return true;
+  // Counted here, not where modules are handed on: a word whose modules
+  // are erased at the last steps hands on nothing for as long as its tree
+  // takes to walk.
+  if (watch_ != nullptr && ++since_asked_ == kAskEveryModules && !Ask()) return false;
+  if (step == steps_) return Put(m);
+  const Rules& rules = system_.RulesOf(m.letter, m.count);
+  if (rules.count == 0) {
+    Keep(step);
+    return Put(m);
   }
+  const std::uint64_t index = counters_ != nullptr ? IndexAt(step) : 0;
+  const Production* chosen = nullptr;
+  for (std::uint32_t r = rules.first; r < rules.first + rules.count; ++r) {
+    const Rule& rule = system_.rules[r];
+    if (!rule.condition.Empty() && !Holds(rule.condition.Evaluate(m.parameters))) continue;
+    chosen = rule.choices.size() == 1 ? &rule.choices[0] : Choose(rule, step, index);
+    break;
+  }
+  if (chosen == nullptr) {
+    // No condition holds, nor will one: a condition reads the module's
+    // parameters alone, which keeping it leaves as they are. So it is
+    // kept to the last step at once, not tried again at each.
+    Keep(step + 1);
+    return Put(m);
+  }
+  if (chosen->successor.empty()) return true;  // erased
+  // Invariant: a frame a step at most, since each frame's step is one
+  // more than the one below it.
+  Frame& f = frames_[depth_++];
+  f.next = chosen->successor.data();
+  f.end = f.next + chosen->successor.size();
+  f.step = step + 1;
+  std::memcpy(f.parameters, m.parameters, m.count * sizeof(double));
+  return true;
 }
 
 bool LSystemWalk::PutRun(const char* letters, std::size_t n) {
@@ -163,14 +181,14 @@ bool LSystemWalk::PutRun(const char* letters, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) drawn += letters[i] == 'F';
   const std::uint64_t before = drawn_;
   drawn_ += drawn;
+  if (drawn_ / GrowthWatch::kEvery == before / GrowthWatch::kEvery) return true;
+  return Ask();
+}
+
+bool LSystemWalk::Walked(std::size_t n) {
+  if (watch_ == nullptr) return true;
   since_asked_ += static_cast<std::uint32_t>(n);
-  if (since_asked_ < kAskEveryModules && drawn_ / GrowthWatch::kEvery == before / GrowthWatch::kEvery) {
-    return true;
-  }
-  since_asked_ = 0;
-  if (watch_->Proceed(drawn_)) return true;
-  stopped_ = true;
-  return false;
+  return since_asked_ < kAskEveryModules || Ask();
 }
 
 bool LSystemWalk::Gather(const char* letters, std::size_t n) {
@@ -202,7 +220,8 @@ void LSystemWalk::WalkLetters() {
       continue;
     }
     if (f.step == steps_) {  // the axiom, at n = 0
-      if (!Gather(f.next, static_cast<std::size_t>(f.end - f.next))) return;
+      const std::size_t n = static_cast<std::size_t>(f.end - f.next);
+      if (!Walked(n) || !Gather(f.next, n)) return;
       f.next = f.end;
       continue;
     }
@@ -212,13 +231,18 @@ void LSystemWalk::WalkLetters() {
       ++f.next;
     }
     if (f.next != run) {
-      if (!Gather(run, static_cast<std::size_t>(f.next - run))) return;
+      const std::size_t n = static_cast<std::size_t>(f.next - run);
+      if (!Walked(n) || !Gather(run, n)) return;
       continue;
     }
+    // Counted as walked, as the modules' walk counts them, whether they
+    // are rewritten or erased: a tree erased at its last steps hands on
+    // nothing for as long as it takes to walk.
     const Successor& s = successors_[static_cast<unsigned char>(*f.next++)];
+    if (!Walked(1)) return;
     if (s.length == 0) continue;  // erased
     if (f.step + 1 == steps_) {
-      if (!Gather(s.letters, s.length)) return;
+      if (!Walked(s.length) || !Gather(s.letters, s.length)) return;
       continue;
     }
     frames[depth++] = LetterFrame{s.letters, s.letters + s.length, f.step + 1};

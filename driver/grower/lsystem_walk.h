@@ -39,7 +39,7 @@ class LSystemWalk {
  public:
   // steps: n, 0 to kMostSteps. watch, when given, is asked every
   // GrowthWatch::kEvery segments (modules "F" handed on), and every 65,536
-  // modules, whether to go on.
+  // modules walked (handed on, rewritten or erased), whether to go on.
   LSystemWalk(const LSystem& system, int steps, std::uint64_t random_seed, ModuleSink& sink,
               Memory& memory = HeapMemory(), GrowthWatch* watch = nullptr);
   ~LSystemWalk();
@@ -70,6 +70,7 @@ class LSystemWalk {
   // Walks module m of step; false when the watch said to stop.
   bool Visit(const Module& m, int step);
   bool Put(const Module& m);
+  bool Ask();  // the watch: false, and stopped_, when it says to stop
 
   // The letters' walk, for a Plain() system.
   struct LetterFrame {
@@ -86,15 +87,25 @@ class LSystemWalk {
   bool ReserveLetters();
   void WalkLetters();
   // Letters of step n to the sink, the watch asked as Put would ask it
-  // after the last; false when it said to stop.
+  // after the last of a kEvery segments; false when it said to stop.
   bool PutRun(const char* letters, std::size_t n);
   // Letters of step n gathered into one run, sent once the next would not
   // fit: a successor or a kept run is a few letters, and each run costs the
   // sinks a call and the watch a count.
   bool Gather(const char* letters, std::size_t n);
   bool SendGathered();
+  // n more modules walked; false when the watch, asked every 65,536, said
+  // to stop.
+  bool Walked(std::size_t n);
   static constexpr std::size_t kGathered = 4096;
   const Production* Choose(const Rule& rule, int step, std::uint64_t index) const;
+  // For a stochastic system: a module kept as it is from step from to the
+  // last, counted in each of those words; and the index in the word of
+  // step of the module met there now, counted. Each costs the logarithm of
+  // the steps, not their number: a word that keeps many modules over many
+  // steps would otherwise take their product.
+  void Keep(int from);
+  std::uint64_t IndexAt(int step);
 
   const LSystem& system_;
   int steps_;
@@ -104,10 +115,15 @@ class LSystemWalk {
   GrowthWatch* watch_;
   Frame* frames_ = nullptr;  // steps_ of them
   int depth_ = 0;            // frames in use
-  // For a stochastic system: the modules of each step's word met so far.
+  // For a stochastic system: the modules of each step's word met so far
+  // and rewritten or erased there, steps_ of them; and a Fenwick tree of
+  // those kept as they are, by the step they were kept from (kept_[1] to
+  // kept_[steps_], in the same block): the index at step k is the first
+  // count plus the kept from steps 0 to k.
   std::uint64_t* counters_ = nullptr;
+  std::uint64_t* kept_ = nullptr;
   std::uint64_t drawn_ = 0;
-  std::uint32_t since_asked_ = 0;  // modules handed on since the watch was asked
+  std::uint32_t since_asked_ = 0;  // modules walked since the watch was asked
   bool stopped_ = false;
   bool by_modules_ = false;
   bool by_letters_ = false;             // Reserve() chose the letters' walk

@@ -104,8 +104,9 @@ TEST(ProgramArguments, AreAnsweredWithoutTouchingAnExistingPlant) {
 }
 
 // The answer is text for standard output: with none to take it, the
-// status says it reached nobody; and one that waits for room is ended by a
-// stop as the dialogue is, by the signal itself.
+// status says it reached nobody, and a refused write is told; one that
+// waits for room is ended by a stop as the dialogue is, by the signal
+// itself.
 TEST(ProgramArguments, AnAnswerNobodyGotFailsAndAStopWhileItWaitsEndsByTheSignal) {
   for (const char* request : {"--help", "--version"}) {
     SCOPED_TRACE(request);
@@ -115,6 +116,15 @@ TEST(ProgramArguments, AnAnswerNobodyGotFailsAndAStopWhileItWaitsEndsByTheSignal
     const Outcome o = RunWith(folder.Path(), "", 20000, closed);
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.errors, "");
+    // One that refuses the write says why, as -o - does: a status of 1 is
+    // never left unexplained.
+    Options full_disk = WithArguments({request});
+    full_disk.out = arbolith_test::Stdout::kFile;
+    full_disk.out_file = "/dev/full";
+    const Outcome refused = RunWith(folder.Path(), "", 20000, full_disk);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.console, "");
+    EXPECT_EQ(refused.errors, "arbolith: standard output: No space left on device\n");
 
     const std::string fifo = folder.File("console");
     const arbolith_test::FullFifo held(fifo);

@@ -35,9 +35,11 @@ struct LimitedRun {
   std::string scene;
 };
 
-// Runs the input under each limit (KiB) that `limits` gives, six at a time.
+// Runs the input, with the arguments, under each limit (KiB) that `limits`
+// gives, six at a time.
 std::vector<LimitedRun> Sweep(const std::string& input, const std::vector<long long>& limits,
-                              long long Options::*limit) {
+                              long long Options::*limit,
+                              const std::vector<std::string>& arguments = {}) {
   std::vector<LimitedRun> runs(limits.size());
   std::atomic<std::size_t> next{0};
   std::vector<std::thread> workers;
@@ -48,6 +50,7 @@ std::vector<LimitedRun> Sweep(const std::string& input, const std::vector<long l
         Options options;
         options.*limit = limits[i] * 1024;
         options.capture_errors = true;
+        options.arguments = arguments;
         runs[i].kib = limits[i];
         runs[i].outcome = RunWith(folder.Path(), input, 20000, options);
         runs[i].has_file = access(folder.File("Plant.inc").c_str(), F_OK) == 0;
@@ -186,6 +189,52 @@ TEST(Limits, MemoryRunningShortIsToldAndNeverAWrongPlant) {
 TEST(Limits, EveryRefusedThreadFallsBackToTheSameBytes) {
   if (!arbolith_test::LimitsBindTheProgramAlone()) GTEST_SKIP() << "the limit would bind more than the program";
   SweepAddressSpace("ldldldld\n8\nq\n", 65536, 32);
+}
+
+// A command line answered without a growth (a refusal, --help) under a
+// limit swept finely from below what the loader needs: where the heap has
+// no room even for the answer's text, and so none for an exception, the
+// program says so in words as a run does, never by the C++ runtime's abort.
+TEST(Limits, ACommandLineAnsweredShortOfMemoryEndsInWords) {
+  if (!arbolith_test::LimitsBindTheProgramAlone()) GTEST_SKIP() << "the limit would bind more than the program";
+  const std::string usage = arbolith_test::kUsageLine;
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string console;  // its start
+    std::string errors;
+  } const cases[] = {
+      {{"-s", "d d", "-d", "1"}, 2, "",
+       "arbolith: the seed holds a blank at character 2, where the prompt would end it: give one "
+       "word of up to 100 characters\n" + usage},
+      {{"-h", "-x"}, 2, "", "arbolith: unknown argument '-x'\n" + usage},
+      {{"--help"}, 0, usage, ""},
+  };
+  const long long loaded = LoaderNeeds("d\n1\nq\n", 8);
+  std::vector<long long> limits;
+  for (long long kib = loaded - 512; kib < loaded + 1024; kib += 8) limits.push_back(kib);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    int answered = 0;
+    for (const LimitedRun& r : Sweep("", limits, &Options::address_space_limit, c.arguments)) {
+      const Outcome& o = r.outcome;
+      SCOPED_TRACE(std::to_string(r.kib) + " KiB: " + o.errors);
+      ASSERT_EQ(o.signal, 0);
+      ASSERT_FALSE(o.timed_out);
+      if (o.status == 127) continue;  // the loader could not map the program
+      if (o.status == 1) {
+        EXPECT_EQ(o.errors, "arbolith: not enough memory\n");
+        EXPECT_EQ(o.console, "");
+        continue;
+      }
+      ++answered;
+      EXPECT_EQ(o.status, c.status);
+      EXPECT_EQ(o.console.substr(0, c.console.size()), c.console);
+      EXPECT_EQ(o.errors, c.errors);
+      EXPECT_FALSE(r.has_file);
+    }
+    EXPECT_GT(answered, 0);  // the sweep reaches limits with room for the answer
+  }
 }
 
 // A limit on the user's processes (`ulimit -u`) refuses the threads one

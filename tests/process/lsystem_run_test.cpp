@@ -4,7 +4,9 @@
 // not grow with the plant.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -165,8 +167,15 @@ TEST(LSystemRun, ARefusedFileOpensNothingAndTellsItsLineAndColumn) {
            std::string(arbolith_test::kUsageLine)},
       {{"-s", "d", "-d", "1", "--random-seed", "3"},
        "arbolith: --random-seed goes with -l\n" + std::string(arbolith_test::kUsageLine)},
+      // -d with -l counts steps, 0 to 10000, never the seed's depth.
       {{"-l", folder.File("f.txt"), "-d", "10001"},
-       "arbolith: -d with -l takes a whole number of steps from 0 to 10000\n" +
+       "arbolith: the depth '10001' is past 10000: give a whole number from 0 to 10000\n" +
+           std::string(arbolith_test::kUsageLine)},
+      {{"-d", "-1", "-l", folder.File("f.txt")},
+       "arbolith: the depth '-1' is not digits alone: give a whole number from 0 to 10000\n" +
+           std::string(arbolith_test::kUsageLine)},
+      {{"-d", "40000", "-l", folder.File("f.txt")},
+       "arbolith: the depth '40000' is past 10000: give a whole number from 0 to 10000\n" +
            std::string(arbolith_test::kUsageLine)},
       {{"-l", folder.File("f.txt"), "-d", "16", "-o", folder.File("p.glb")},
        "arbolith: '" + folder.File("p.glb") +
@@ -211,6 +220,18 @@ TEST(LSystemRun, AStochasticPlantIsTheSeedsOnEveryProcessorCount) {
   EXPECT_NE(other.console + ReadFile(folder.File("Plant.inc")), first);
 }
 
+TEST(LSystemRun, ABoundBeyondCountingIsToldAsUnknown) {
+  // Its bound is past 2^64 segments, its plant two: neither a count nor a
+  // size is told as the plant's.
+  TempFolder folder;
+  Write(folder.File("f.txt"), "n = 100\naxiom: A(0)\nA(x) : x < 1 -> A(x+1)A(x+1)\nA(x) : x >= 1 -> F\n");
+  const Outcome o = RunWith(folder.Path(), "", 20000,
+                            arbolith_test::WithArguments({"-l", folder.File("f.txt")}));
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.console, "FF\n");
+  EXPECT_EQ(o.errors, "arbolith: this plant has an unknown number of segments\n");
+}
+
 TEST(LSystemRun, AStopEndsInAWholeFileAndAFullDiskFails) {
   TempFolder folder;
   Write(folder.File("fig.txt"), "n = 16\ndelta = 20\naxiom: X\nX -> F[+X]F[-X]+X\nF -> FF\n");
@@ -249,6 +270,85 @@ TEST(LSystemRun, AStopEndsInAWholeFileAndAFullDiskFails) {
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.console, "F[+F]F[+F[+F]F]F[+F]F\n");
     EXPECT_NE(o.errors.find("No space left on device"), std::string::npos) << o.errors;
+  }
+}
+
+// An L-system run whose every file failed while it grew, and whose echo
+// nobody reads (-q, a standard output that was closed or the null
+// device), ends at once with status 1, as a seed's run does: 2^60
+// segments for nobody would never end.
+TEST(LSystemRun, ARunWhoseEveryOutputFailedEndsAtOnce) {
+  TempFolder folder;
+  Write(folder.File("big.txt"), "n = 60\ndelta = 20\naxiom: F\nF -> FF\n");
+  struct Case {
+    const char* why;
+    std::vector<std::string> arguments;
+    arbolith_test::Stdout out;
+  } const cases[] = {
+      {"quiet", {"-q", "-l", folder.File("big.txt"), "-o", "a.inc"}, arbolith_test::Stdout::kPipe},
+      {"an echo on a standard output that was closed",
+       {"-l", folder.File("big.txt"), "-o", "a.inc"},
+       arbolith_test::Stdout::kClosedDescriptor},
+      {"an echo into the null device",
+       {"-l", folder.File("big.txt"), "-o", "a.inc"},
+       arbolith_test::Stdout::kNull},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Options options = arbolith_test::WithArguments(c.arguments);
+    options.out = c.out;
+    options.file_size_limit = 100 * 1024;
+    options.wall_limit_ms = 20000;
+    const Outcome o = RunWith(folder.Path(), "", 20000, options);
+    EXPECT_FALSE(o.timed_out);
+    EXPECT_EQ(o.signal, 0);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.console, "");
+    EXPECT_EQ(o.errors,
+              "arbolith: this plant has 1,152,921,504,606,846,976 segments: about 111 EB in "
+              "a.inc\narbolith: a.inc: File too large\n");
+  }
+}
+
+// A stop while the L-system is still being read (standard input, or a
+// FIFO, left open by a writer that sends nothing; a FIFO that waits for
+// its writer) ends the run by the signal, as at the dialogue's prompts,
+// without a word against the file: its reading was cut, not faulty.
+TEST(LSystemRun, AStopWhileTheFileIsReadEndsByTheSignalAlone) {
+  struct Case {
+    const char* why;
+    const char* file;  // "-", or a FIFO made in the folder
+    bool writer;       // the FIFO has a writer, which sends nothing
+  } const cases[] = {
+      {"standard input", "-", false},
+      {"a FIFO whose writer sends nothing", "in.txt", true},
+      {"a FIFO with no writer yet", "in.txt", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempFolder folder;
+    const bool fifo = std::string(c.file) != "-";
+    int writer = -1;
+    if (fifo) {
+      ASSERT_EQ(mkfifo(folder.File(c.file).c_str(), 0644), 0);
+      // Read and write, so that the open needs no reader and holds none.
+      if (c.writer) {
+        writer = open(folder.File(c.file).c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(writer, 0);
+      }
+    }
+    Options options = arbolith_test::WithArguments(
+        {"-q", "-l", fifo ? folder.File(c.file) : "-", "-o", folder.File("p.inc")});
+    arbolith_test::Program p(folder.Path(), options);
+    usleep(300000);  // it waits for the file
+    ASSERT_TRUE(p.Running());
+    ASSERT_TRUE(p.SendSignal(SIGINT));
+    const Outcome o = p.Finish(10000);
+    EXPECT_FALSE(o.timed_out);
+    EXPECT_EQ(o.signal, SIGINT);
+    EXPECT_EQ(o.errors, "");
+    EXPECT_FALSE(std::filesystem::exists(folder.File("p.inc")));
+    if (writer >= 0) close(writer);
   }
 }
 

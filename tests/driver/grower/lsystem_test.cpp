@@ -45,10 +45,20 @@ std::string Grow(const std::string& file, int steps = -1, std::uint64_t seed = 1
   return echo.text;
 }
 
+// "v+v*(" levels times, then "v+v*v" and the closing parentheses: each
+// level leaves two values on the stack for their operators, so the stack
+// grows twice as fast as the nesting.
+std::string Waiting(int levels, const std::string& v) {
+  std::string e;
+  for (int i = 0; i < levels; ++i) e += v + "+" + v + "*(";
+  e += v + "+" + v + "*" + v;
+  return e + std::string(static_cast<std::size_t>(levels), ')');
+}
+
 TEST(LSystem, GrowsTheWordsWrittenDown) {
   struct {
     const char* name;
-    const char* file;
+    std::string file;
     const char* word;
   } const cases[] = {
       {"Fig. 1.24d, n = 2",
@@ -97,6 +107,7 @@ TEST(LSystem, GrowsTheWordsWrittenDown) {
       {"the first plain production of one condition is used", "n = 1\naxiom: A\nA -> B\nA -> C\n",
        "B"},
       {"a probability of 1 chooses always", "n = 2\naxiom: A\nA (1) -> AB\n", "ABB"},
+      {"63 values waiting on the stack", "n = 0\naxiom: F(" + Waiting(30, "1") + ")\n", "F(32)"},
       {"counts of parameters are predecessors apart",
        "n = 1\naxiom: A A(1) A(1,2)\nA -> X\nA(a) -> Y(a)\nA(a,b) -> Z(b)\n", "XY(1)Z(2)"},
   };
@@ -142,6 +153,12 @@ TEST(LSystem, RefusesBadFilesAtTheirLineAndColumn) {
       {std::string("axiom: F\0F\n", 11), "refused 1:9: a NUL byte: the file is not text"},
       {"\x89PNG\r\n\x1a\n", "refused 1:1: bytes that are not UTF-8: the file is not text"},
       {"axiom: F\x01\n", "refused 1:9: a control byte 0x01: the file is not text"},
+      // Not text even in a comment: DEL, and lead bytes of no UTF-8 form.
+      {"axiom: F\x7f\n", "refused 1:9: a control byte 0x7f: the file is not text"},
+      {"axiom: F\n# \x7f\n", "refused 2:3: a control byte 0x7f: the file is not text"},
+      {"axiom: F\n# \xff\x80\x80\n", "refused 2:3: bytes that are not UTF-8: the file is not text"},
+      {"axiom: F\n# \xf5\x80\x80\x80\n", "refused 2:3: bytes that are not UTF-8: the file is not text"},
+      {"axiom: F\n# \xf8\x88\x80\x80\x80\n", "refused 2:3: bytes that are not UTF-8: the file is not text"},
       {"axiom: F\xc3\xa9\n", "refused 1:9: a character outside ASCII, which only a comment may hold"},
       {"axiom: F\nA < B -> C\n", "refused 2:3: context-sensitive productions are not read yet"},
       {"axiom: F\nA > B : * -> C\n", "refused 2:3: context-sensitive productions are not read yet"},
@@ -176,6 +193,11 @@ TEST(LSystem, RefusesBadFilesAtTheirLineAndColumn) {
       {"tropism: 0, -1, 0\naxiom: F\n", "refused 1:16: tropism takes four values: Tx, Ty, Tz, e"},
       {"axiom: F(((((((((((((((((((((((((((((((((((((((((((((((((((1)))))))))))))))))))))))))))))))))))))))))))))))))))\n",
        "refused 1:58: the expression nests too deeply"},
+      // Values waiting for their operators: 65 on a stack of 64, read as a
+      // constant and as a parameter's expression walked later.
+      {"axiom: F(" + Waiting(31, "1") + ")\n", "refused 1:169: the expression nests too deeply"},
+      {"n = 1\naxiom: A(1)\nA(x) -> B(" + Waiting(31, "x") + ")\n",
+       "refused 3:170: the expression nests too deeply"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file.substr(0, 60));
@@ -241,6 +263,59 @@ TEST(LSystem, ChoosesByTheSeedTheStepAndTheIndexAlone) {
   EXPECT_NE(Grow(kStochastic, 5, 1), Grow(kStochastic, 5, 2));
 }
 
+// A stochastic system with conditions, rewritten word by word as above:
+// A(x) grows while x < 3, B(x) is chosen into C or D once x > 1 and kept
+// until then, and A(3) is kept, no condition holding for it.
+const char kChosenUnderConditions[] =
+    "axiom: A(0)\n"
+    "A(x) : x < 3 -> B(x)A(x+1) : 0.5\nA(x) : x < 3 -> A(x+1)[B(x+1)] : 0.5\n"
+    "B(x) : x > 1 -> C : 0.25\nB(x) : x > 1 -> D : 0.75\n";
+
+std::string RewrittenUnderConditions(int steps, std::uint64_t seed) {
+  struct Token {
+    char letter;
+    int x;  // -1: none
+  };
+  std::vector<Token> w{{'A', 0}};
+  for (int k = 0; k < steps; ++k) {
+    std::vector<Token> next;
+    for (std::size_t i = 0; i < w.size(); ++i) {
+      const double u = arbolith::ChoiceOf(seed, static_cast<std::uint64_t>(k), i);
+      const Token t = w[i];
+      if (t.letter == 'A' && t.x < 3) {
+        if (u < 0.5) {
+          next.insert(next.end(), {{'B', t.x}, {'A', t.x + 1}});
+        } else {
+          next.insert(next.end(), {{'A', t.x + 1}, {'[', -1}, {'B', t.x + 1}, {']', -1}});
+        }
+      } else if (t.letter == 'B' && t.x > 1) {
+        next.push_back({u < 0.25 ? 'C' : 'D', -1});
+      } else {
+        next.push_back(t);
+      }
+    }
+    w = next;
+  }
+  std::string text;
+  for (const Token& t : w) {
+    text += t.letter;
+    if (t.x >= 0) text += "(" + std::to_string(t.x) + ")";
+  }
+  return text;
+}
+
+TEST(LSystem, ChoosesUnderConditionsByTheIndexOfEveryModule) {
+  // Every module counts in each word's indices, those no condition holds
+  // for included, whatever step they were kept from.
+  for (const std::uint64_t seed : {1ull, 2ull, 3ull, 4ull, 5ull, 6ull}) {
+    SCOPED_TRACE(seed);
+    for (int n = 0; n <= 7; ++n) {
+      SCOPED_TRACE(n);
+      EXPECT_EQ(Grow(kChosenUnderConditions, n, seed), RewrittenUnderConditions(n, seed));
+    }
+  }
+}
+
 TEST(LSystem, ChoicesAreUnrelatedFromSeedToSeed) {
   // Of 20,000 choices, about half below 0.5 in each seed, and the two
   // seeds agreeing about half of the time: a mix that kept the seed's low
@@ -273,6 +348,9 @@ TEST(LSystem, ForeseesTheSegmentsOfTheWord) {
       {"n=1\naxiom: FA(1)\nA(x) : x > 1 -> FFF\n", 1, "at most 4 segments"},
       {kStochastic, 1, "at most 4 segments"},
       {"axiom: AF\nA -> \n", 3, "1 segment"},
+      // A bound past 2^64 - 1 of a plant of two segments.
+      {"axiom: A(0)\nA(x) : x < 1 -> A(x+1)A(x+1)\nA(x) : x >= 1 -> F\n", 100,
+       "an unknown number of segments"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -410,6 +488,42 @@ TEST(LSystem, TheLettersWalkIsTheModulesWalk) {
     EXPECT_LT(part.segments, modules.segments);
     EXPECT_EQ(part.word, modules.word.substr(0, part.word.size()));
     EXPECT_TRUE(part.drawn == modules.drawn.substr(0, part.drawn.size()));
+  }
+}
+
+// A watch that says to stop the first time it is asked.
+class StopAtOnce final : public arbolith::GrowthWatch {
+ public:
+  int asked = 0;
+  bool Proceed(std::uint64_t) override {
+    ++asked;
+    return false;
+  }
+};
+
+TEST(LSystem, AWalkThatHandsNothingOnStillAsksItsWatch) {
+  // 2^20 modules rewritten and then erased: the word of step n is empty,
+  // but the walk takes as long as its tree, and a stop must reach it. The
+  // letters' walk (A to T, each into two of the next, T erased) alike.
+  std::string letters = "n = 20\naxiom: A\n";
+  for (char c = 'A'; c < 'T'; ++c) letters += std::string(1, c) + " -> " + std::string(2, c + 1) + "\n";
+  letters += "T ->\n";
+  const std::string files[] = {
+      "n = 21\naxiom: A(0)\nA(x) : x < 20 -> A(x+1)A(x+1)\nA(x) : x >= 20 ->\n", letters};
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    arbolith::LSystem system;
+    arbolith::ReadError error;
+    ASSERT_TRUE(arbolith::ReadLSystem(file.data(), file.size(), &system, &error)) << error.message;
+    EXPECT_EQ(Grow(file), "");
+    TextEcho echo;
+    arbolith::WordEcho word(echo);
+    StopAtOnce watch;
+    arbolith::LSystemWalk walk(system, system.steps, 1, word, arbolith::HeapMemory(), &watch);
+    ASSERT_TRUE(walk.Reserve());
+    walk.Walk();
+    EXPECT_EQ(watch.asked, 1);
+    EXPECT_TRUE(walk.Stopped());
   }
 }
 
