@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "driver/grower/answers.h"
 #include "driver/grower/forecast.h"
@@ -18,6 +19,7 @@
 #include "model/obj_writer.h"
 #include "model/scene_writer.h"
 #include "web/growth_page.h"
+#include "web/lsystem_page.h"
 
 // Both hand bytes or counts to the worker's script, which set them on the
 // module before the first growth.
@@ -65,8 +67,10 @@ class WorkerWatch final : public PageWatch {
 };
 
 static_assert(sizeof(ViewSegment) == 7 * sizeof(float), "a segment is seven floats to the script");
+static_assert(sizeof(ViewTriangle) == 10 * sizeof(float), "a triangle is ten floats to the script");
 
 PageGrowth last;  // the last growth's echo, segments and totals
+LSystemRefusal refusal;  // the last L-system request's, when it was refused
 PageMesh last_mesh;  // the last export's counts
 
 // The writer of arbolith_mesh_begin, fed segment by segment by the script.
@@ -77,6 +81,16 @@ std::unique_ptr<MeshWriter> mesh_writer;
 }  // namespace arbolith
 
 using arbolith::last;
+
+// An L-system request, as the page hands it over: the editor's text, n
+// (empty for the file's own) and the random seed (empty for the default).
+// Read into *request; false with arbolith::refusal set when refused.
+bool ReadRequest(const char* text, std::size_t text_n, const char* steps, std::size_t steps_n,
+                 const char* seed, std::size_t seed_n, arbolith::LSystemRequest* request) {
+  return arbolith::ReadLSystemRequest(std::string(text, text_n), std::string(steps, steps_n),
+                                      std::string(seed, seed_n), request, &arbolith::refusal);
+}
+
 
 extern "C" {
 
@@ -137,6 +151,16 @@ EMSCRIPTEN_KEEPALIVE const float* arbolith_segments() {
 }
 EMSCRIPTEN_KEEPALIVE double arbolith_segments_kept() {
   return static_cast<double>(last.segments.size());
+}
+// An L-system's: the colour index of each segment kept (none for a seed),
+// and the triangles kept, ten floats each (three corners, the colour).
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* arbolith_colours() { return last.colours.data(); }
+EMSCRIPTEN_KEEPALIVE double arbolith_colours_kept() { return static_cast<double>(last.colours.size()); }
+EMSCRIPTEN_KEEPALIVE const float* arbolith_triangles() {
+  return reinterpret_cast<const float*>(last.triangles.data());
+}
+EMSCRIPTEN_KEEPALIVE double arbolith_triangles_kept() {
+  return static_cast<double>(last.triangles.size());
 }
 EMSCRIPTEN_KEEPALIVE double arbolith_drawn() { return static_cast<double>(last.drawn); }
 EMSCRIPTEN_KEEPALIVE int arbolith_stopped() { return last.stopped ? 1 : 0; }
@@ -212,6 +236,82 @@ EMSCRIPTEN_KEEPALIVE int arbolith_mesh_finish(double* out) {
   out[1] = static_cast<double>(arbolith::mesh_writer->LeftOut());
   arbolith::mesh_writer.reset();
   return whole ? 0 : 1;
+}
+
+// An L-system request's forecast: 0 when the console would grow it, with
+// out[0] the segments, out[1] 1 when that is exact and 0 when it is a
+// bound, out[2] n as read, out[3] 1 when the count overflowed; 1 when
+// refused (see arbolith_refusal_*).
+EMSCRIPTEN_KEEPALIVE int arbolith_lsystem_forecast(const char* text, std::size_t text_n,
+                                                   const char* steps, std::size_t steps_n,
+                                                   const char* seed, std::size_t seed_n,
+                                                   double* out) {
+  try {
+    arbolith::LSystemRequest request;
+    if (!ReadRequest(text, text_n, steps, steps_n, seed, seed_n, &request)) return 1;
+    out[0] = static_cast<double>(request.forecast.segments);
+    out[1] = request.forecast.exact ? 1 : 0;
+    out[2] = request.steps;
+    out[3] = request.forecast.beyond ? 1 : 0;
+  } catch (const std::bad_alloc&) {
+    arbolith::refusal = {0, 0, "not enough memory"};
+    return 1;
+  }
+  return 0;
+}
+
+// The last refusal: its line and column (0 for a field's), its message.
+EMSCRIPTEN_KEEPALIVE int arbolith_refusal_line() { return arbolith::refusal.line; }
+EMSCRIPTEN_KEEPALIVE int arbolith_refusal_column() { return arbolith::refusal.column; }
+EMSCRIPTEN_KEEPALIVE const char* arbolith_refusal_message() {
+  return arbolith::refusal.message.c_str();
+}
+
+// As arbolith_grow, for an L-system request: 0 when it ran, 1 when memory
+// ran out, 2 when the request was refused.
+EMSCRIPTEN_KEEPALIVE int arbolith_lsystem_grow(const char* text, std::size_t text_n,
+                                               const char* steps, std::size_t steps_n,
+                                               const char* seed, std::size_t seed_n, double keep,
+                                               int stops, double stop_at) {
+  last = arbolith::PageGrowth();
+  try {
+    arbolith::LSystemRequest request;
+    if (!ReadRequest(text, text_n, steps, steps_n, seed, seed_n, &request)) return 2;
+    arbolith::WorkerFile file;
+    arbolith::WorkerWatch watch;
+    const std::uint64_t limit =
+        stops == 1 ? static_cast<std::uint64_t>(stop_at) : ~std::uint64_t{0};
+    last = arbolith::GrowLSystemForPage(request, file, static_cast<std::size_t>(keep), limit,
+                                        &watch);
+    if (last.starved) return 1;
+  } catch (const std::bad_alloc&) {
+    last = arbolith::PageGrowth();
+    return 1;
+  }
+  return 0;
+}
+
+// As arbolith_export, for an L-system request.
+EMSCRIPTEN_KEEPALIVE int arbolith_lsystem_export(const char* text, std::size_t text_n,
+                                                 const char* steps, std::size_t steps_n,
+                                                 const char* seed, std::size_t seed_n, int format,
+                                                 double limit) {
+  arbolith::last_mesh = arbolith::PageMesh();
+  try {
+    arbolith::LSystemRequest request;
+    if (!ReadRequest(text, text_n, steps, steps_n, seed, seed_n, &request)) return 1;
+    arbolith::WorkerMesh file;
+    arbolith::WorkerWatch watch;
+    const std::uint64_t stop_at =
+        limit >= 1.8e19 ? ~std::uint64_t{0} : static_cast<std::uint64_t>(limit);
+    arbolith::last_mesh = arbolith::ExportLSystemForPage(
+        request, format == 0 ? arbolith::MeshFormat::kGlb : arbolith::MeshFormat::kObj, file,
+        stop_at, &watch);
+  } catch (const std::bad_alloc&) {
+    arbolith::last_mesh = arbolith::PageMesh();
+    return 1;
+  }
+  return arbolith::last_mesh.whole ? 0 : 1;
 }
 
 }  // extern "C"

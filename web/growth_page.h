@@ -33,9 +33,22 @@ class PageWatch {
   ~PageWatch() = default;
 };
 
+// One triangle of a polygon, the floats as the turtle drew them, and its
+// colour index (0 to 255) as a float.
+struct ViewTriangle {
+  Point a;  // scene units
+  Point b;
+  Point c;
+  float colour;
+};
+
 struct PageGrowth {
   std::string echo;                   // the console's text between the depth prompt and "\nexit: "
   std::vector<ViewSegment> segments;  // the first ones drawn, up to the number asked to keep
+  // For an L-system: the colour index of each segment kept, and the first
+  // triangles of its polygons, as many as segments are kept at most.
+  std::vector<std::uint8_t> colours;
+  std::vector<ViewTriangle> triangles;
   std::uint64_t drawn = 0;            // segments drawn in all
   bool stopped = false;               // ended at the limit, before the whole plant
   bool file_complete = false;         // every byte of the scene file reached the sink

@@ -14,6 +14,7 @@
 #include "driver/console/run_threads.h"
 #include "driver/grower/forecast.h"
 #include "driver/grower/lsystem_forecast.h"
+#include "driver/grower/lsystem_growth.h"
 #include "driver/grower/lsystem_reader.h"
 #include "driver/grower/lsystem_walk.h"
 #include "driver/grower/word_echo.h"
@@ -43,76 +44,41 @@ class FileSource final : public ByteSource {
   std::FILE* file_;
 };
 
-// Every module to two sinks in turn.
-class ModulePair final : public ModuleSink {
- public:
-  ModulePair(ModuleSink& first, ModuleSink* second) : first_(first), second_(second) {}
-  void PutModule(const Module& m) override {
-    first_.PutModule(m);
-    if (second_ != nullptr) second_->PutModule(m);
-  }
-  void PutLetters(const char* letters, std::size_t n) override {
-    first_.PutLetters(letters, n);
-    if (second_ != nullptr) second_->PutLetters(letters, n);
-  }
-
- private:
-  ModuleSink& first_;
-  ModuleSink* second_;
-};
-
-// A whole number from 0 to most, in decimal digits alone.
-bool ReadWhole(const char* text, unsigned long long most, unsigned long long* value) {
-  if (*text == '\0') return false;
-  unsigned long long v = 0;
-  for (const char* c = text; *c != '\0'; ++c) {
-    if (*c < '0' || *c > '9') return false;
-    const unsigned d = static_cast<unsigned>(*c - '0');
-    if (v > (most - d) / 10) return false;
-    v = v * 10 + d;
-  }
-  *value = v;
-  return true;
-}
-
 void Tell(const std::string& text) { Complain(text.c_str()); }
 
-// The watch of the walk: a stop request, and a turtle that had no room for
-// a branch's state, end it.
-class Watch final : public GrowthWatch {
+// The watch of the forecast: nothing is drawn yet, and only a stop ends it.
+class StopWatch final : public GrowthWatch {
  public:
-  Watch(Progress& progress, const BookTurtle& turtle) : progress_(progress), turtle_(turtle) {}
-  bool Proceed(std::uint64_t drawn) override {
-    return !turtle_.Starved() && progress_.Proceed(drawn);
-  }
-
- private:
-  Progress& progress_;
-  const BookTurtle& turtle_;
+  bool Proceed(std::uint64_t) override { return !StopRequested(); }
 };
 
-// The most segments a mesh file is opened for: the forecast's, or where
-// only a bound is known and a .glb could not hold it, the most a .glb
-// holds, so that a plant that stays below grows whole and one that does
-// not ends in an error.
-std::uint64_t MostForMeshes(const WordForecast& f, bool glb, const MeshOptions& mesh) {
-  if (!glb || GlbWriter::Fits(f.segments, mesh)) return f.segments;
-  std::uint64_t lo = 0, hi = f.segments;  // Fits(lo), not Fits(hi)
-  while (hi - lo > 1) {
-    const std::uint64_t mid = lo + (hi - lo) / 2;
-    (GlbWriter::Fits(mid, mesh) ? lo : hi) = mid;
+// True, told, when a file the run would write is the L-system file read
+// (in, a regular file; told as named): each output named, Plant.inc when
+// none is, standard output for "-o -", and each .obj's material library.
+// Its open would empty it: the user's L-system would be gone.
+bool WritesOver(const FileIdentity& in, const std::string& named, const Output* outputs,
+                std::size_t count) {
+  if (!in.regular) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const Output& o = outputs[i];
+    const bool standard_output = std::strcmp(o.name, "-") == 0;
+    std::string over;
+    if (standard_output) {
+      if (SameFile(in, IdentityOfDescriptor(1))) over = "standard output";
+    } else if (SameFile(in, IdentityOfPath(o.name))) {
+      over = std::string("'") + o.name + "'";
+    } else if (o.format == Format::kObj) {
+      std::string materials(o.name);
+      MaterialsNameOf(o.name, &materials[0]);
+      if (SameFile(in, IdentityOfPath(materials.c_str()))) {
+        over = "'" + materials + "', the material library of '" + o.name + "',";
+      }
+    }
+    if (over.empty()) continue;
+    Tell(over + " is also the L-system file " + named + ": the plant would write over it");
+    return true;
   }
-  return lo;
-}
-
-BookTurtleSettings SettingsOf(const LSystem& system) {
-  BookTurtleSettings s;
-  s.has_delta = system.has_delta;
-  s.delta = system.delta;
-  s.has_tropism = system.has_tropism;
-  for (int k = 0; k < 3; ++k) s.tropism[k] = system.tropism[k];
-  s.elasticity = system.elasticity;
-  return s;
+  return false;
 }
 
 }  // namespace
@@ -121,32 +87,51 @@ int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink&
                Memory& memory) {
   // The values of the command line first: they need no file.
   unsigned long long steps_given = 0;
-  if (line.depth != nullptr && !ReadWhole(line.depth, kMostSteps, &steps_given)) {
+  if (line.depth != nullptr && !ReadWholeNumber(line.depth, kMostSteps, &steps_given)) {
     return Refuse("-d with -l takes a whole number of steps from 0 to " +
                       std::to_string(kMostSteps),
                   err);
   }
   unsigned long long random_seed = kDefaultRandomSeed;
-  if (line.random_seed != nullptr && !ReadWhole(line.random_seed, ~0ull, &random_seed)) {
+  if (line.random_seed != nullptr && !ReadWholeNumber(line.random_seed, ~0ull, &random_seed)) {
     return Refuse("--random-seed takes a whole number from 0 to 18446744073709551615", err);
   }
 
   // The file, read whole and checked before any output is touched.
   const bool standard_input = std::strcmp(line.lsystem, "-") == 0;
   const std::string name = standard_input ? "standard input" : line.lsystem;
+  const Output plant{kSceneFileName, Format::kScene};
+  const Output* outputs = line.count > 0 ? line.outputs : &plant;
+  const std::size_t count = line.count > 0 ? line.count : 1;
+  // A folder reads as no bytes, or as a failed read: said as what it is.
+  const std::string directory = name + ": a directory, not an L-system file";
   std::unique_ptr<LSystem> system(new LSystem);
   ReadError error;
   bool read;
   if (standard_input) {
+    const FileIdentity file = IdentityOfDescriptor(0);
+    if (file.directory) {
+      Tell(directory);
+      return 2;
+    }
+    if (WritesOver(file, "on standard input", outputs, count)) return 2;
     read = ReadLSystem(in, system.get(), &error);
   } else {
     std::FILE* file = std::fopen(line.lsystem, "rb");
     if (file == nullptr) {
       if (StopRequested()) return 1;  // a FIFO's open, cut: see below
-      Tell(name + ": " + std::strerror(errno));
+      const int why = errno;
+      // Windows refuses to open a folder as a file at all.
+      Tell(IdentityOfPath(line.lsystem).directory ? directory : name + ": " + std::strerror(why));
       return 2;
     }
     FileSource source(file);
+    const FileIdentity opened = IdentityOfStream(file);
+    if (opened.directory) {
+      Tell(directory);
+      return 2;
+    }
+    if (WritesOver(opened, name, outputs, count)) return 2;
     read = ReadLSystem(source, system.get(), &error);
     if (StopRequested()) return 1;  // see below
     if (source.Failed()) {
@@ -168,11 +153,12 @@ int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink&
     return 2;
   }
   const int steps = line.depth != nullptr ? static_cast<int>(steps_given) : system->steps;
-  const WordForecast forecast = ForeseeWord(*system, steps);
+  // A stop while the plant's size is worked out ends the run as one while
+  // the file is read does: nothing is opened yet.
+  StopWatch stop;
+  const WordForecast forecast = ForeseeWord(*system, steps, &stop);
+  if (forecast.stopped) return 1;
 
-  const Output plant{kSceneFileName, Format::kScene};
-  const Output* outputs = line.count > 0 ? line.outputs : &plant;
-  const std::size_t count = line.count > 0 ? line.count : 1;
   bool to_standard_output = false;
   bool glb = false;
   for (std::size_t i = 0; i < count; ++i) {
@@ -222,11 +208,11 @@ int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink&
       opened = false;
     }
   }
-  BookTurtle turtle(SettingsOf(*system), meshes ? static_cast<SegmentSink&>(fan) : scene,
-                    shapes.Size() == 0                ? nullptr
-                    : shapes.Size() == 1 && scenes ? static_cast<ShapeSink*>(&scene)
-                                                      : static_cast<ShapeSink*>(&shapes),
-                    memory);
+  // The polygons and colours go where the files take them: none, the
+  // scene file alone, or a fan.
+  ShapeSink* const turtle_shapes = shapes.Size() == 0                ? nullptr
+                                   : shapes.Size() == 1 && scenes ? static_cast<ShapeSink*>(&scene)
+                                                                  : static_cast<ShapeSink*>(&shapes);
 
   Dropped dropped;
   // An echo into the null device, or where standard output was closed,
@@ -238,8 +224,6 @@ int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink&
     return 1;
   }
   WordEcho word(console);
-  ModulePair both(word, &turtle);
-  ModuleSink& sinks = echoed ? static_cast<ModuleSink&>(both) : turtle;
   bool whole = true;
   // A run that nobody would receive, neither a file nor the echo, would
   // take as long as the plant for nothing.
@@ -248,15 +232,9 @@ int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink&
     const SceneWriter* const taking = scenes ? &scene : nullptr;
     const ScriptReceivers receivers(console, echoed, taking, &files);
     Progress progress(taking, static_cast<double>(forecast.segments), ProgressFits(), &receivers);
-    Watch watch(progress, turtle);
-    LSystemWalk walk(*system, steps, random_seed, sinks, memory, &watch);
-    if (walk.Reserve()) {
-      walk.Walk();
-      if (turtle.Starved()) {
-        Complain("not enough memory");
-        whole = false;
-      }
-    } else {
+    if (GrowLSystem(*system, steps, random_seed, meshes ? static_cast<SegmentSink&>(fan) : scene,
+                    turtle_shapes, echoed ? &word : nullptr, memory,
+                    &progress) == Walked::kStarved) {
       Complain("not enough memory");
       whole = false;
     }

@@ -2,7 +2,7 @@
 // The page's address (web/page/address.js) against addresses written down:
 // a request's address, each read back to the same request, and the links
 // that cannot be read named for what is wrong with them.
-import { addressOf, readAddress } from '../../web/page/address.js';
+import { addressOf, lsystemAddressOf, readAddress } from '../../web/page/address.js';
 
 // {seed, depth} → its address.
 const WRITTEN = [
@@ -35,6 +35,20 @@ const READ = [
   [`seed=${'d'.repeat(200)}%ZZ`, { broken: [`the seed "${'d'.repeat(80)}…" is no valid percent-encoded UTF-8`] }],
   [`seed=d&${'x'.repeat(81)}`, { broken: [`"${'x'.repeat(80)}…" is no seed= or depth=`] }],
   ['', null],
+  // An L-system's link: its whole text, n and random seed.
+  ['lsystem=n%20%3D%202%0Aaxiom%3A%20F%0AF%20-%3E%20F%5B%2BF%5D&n=&random-seed=1', { lsystem: 'n = 2\naxiom: F\nF -> F[+F]', n: '', randomSeed: '1' }],
+  ['n=4&lsystem=axiom%3A%20F', { lsystem: 'axiom: F', n: '4', randomSeed: '' }],
+  ['lsystem=F&depth=3', { broken: ['"depth=3" is no lsystem=, n= or random-seed='] }],
+  ['lsystem=F&n=2%0A', { broken: ['the n "2%0A" holds a line end, which its field cannot'] }],
+  ['lsystem=F&lsystem=G', { broken: ['lsystem= is given twice'] }],
+  ['lsystem=%E2%82&n=2', { broken: ['the lsystem "%E2%82" is no valid percent-encoded UTF-8'] }],
+];
+
+// {text, n, randomSeed} → its address.
+const LSYSTEMS = [
+  [{ text: '#define r 0.9\nω: A(1)\r\nA(l) → F(l*r)', n: '', randomSeed: '1' },
+    '#lsystem=%23define%20r%200.9%0A%CF%89%3A%20A(1)%0D%0AA(l)%20%E2%86%92%20F(l*r)&n=&random-seed=1'],
+  [{ text: 'axiom: F&n=3', n: ' 7', randomSeed: '' }, '#lsystem=axiom%3A%20F%26n%3D3&n=%207&random-seed='],
 ];
 
 const failures = [];
@@ -49,6 +63,14 @@ for (const [seed, depth, address] of WRITTEN) {
 // engine is given for it.
 const lone = addressOf('d\uD800', '2');
 if (lone !== '#seed=d%EF%BF%BD&depth=2') failures.push(`a lone surrogate's address is ${lone}`);
+for (const [request, address] of LSYSTEMS) {
+  const got = lsystemAddressOf(request);
+  if (got !== address) failures.push(`lsystemAddressOf(${text(request)}) is ${got}, not ${address}`);
+  const back = readAddress(got.slice(1));
+  if (text(back) !== text({ lsystem: request.text, n: request.n, randomSeed: request.randomSeed })) {
+    failures.push(`${got} reads back as ${text(back)}`);
+  }
+}
 for (const [fragment, request] of READ) {
   const got = readAddress(fragment);
   if (text(got) !== text(request)) failures.push(`readAddress(${text(fragment)}) is ${text(got)}, not ${text(request)}`);
@@ -57,4 +79,4 @@ if (failures.length) {
   console.error(failures.join('\n'));
   process.exit(1);
 }
-console.log(`the page's address is the written-down one for ${WRITTEN.length + 1} requests, and read as written for ${READ.length} links`);
+console.log(`the page's address is the written-down one for ${WRITTEN.length + 1 + LSYSTEMS.length} requests, and read as written for ${READ.length} links`);

@@ -10,6 +10,15 @@ export function addressOf(seed, depth) {
   return `#seed=${encode(seed)}&depth=${encode(depth)}`;
 }
 
+// The address of an L-system request: its text, n and random seed as the
+// fields hold them.
+export function lsystemAddressOf({ text, n, randomSeed }) {
+  const encode = (t) => encodeURIComponent(t.toWellFormed ? t.toWellFormed() : t);
+  return `#lsystem=${encode(text)}&n=${encode(n)}&random-seed=${encode(randomSeed)}`;
+}
+
+const LSYSTEM_KEYS = ['lsystem', 'n', 'random-seed'];
+
 // The request an address's fragment (its text after "#") names:
 // {seed, depth}, the depth "" when it names none; or {broken}, each thing
 // that cannot be read in words (a field given twice is one: which of the
@@ -24,10 +33,17 @@ export function readAddress(fragment) {
   if (!fragment) return null;
   const fields = new Map();
   const broken = [];
+  // An L-system's link: its keys alone.
+  const lsystem = fragment.split('&').some((part) => part.split('=')[0] === 'lsystem');
+  const keys = lsystem ? LSYSTEM_KEYS : ['seed', 'depth'];
   for (const part of fragment.split('&')) {
     const at = part.indexOf('=');
     const key = at < 0 ? part : part.slice(0, at);
-    if (key !== 'seed' && key !== 'depth') {
+    if (lsystem && !keys.includes(key)) {
+      broken.push(`"${cut(part)}" is no lsystem=, n= or random-seed=`);
+      continue;
+    }
+    if (!keys.includes(key)) {
       broken.push(`"${cut(part)}" is no seed= or depth=`);
       continue;
     }
@@ -47,11 +63,13 @@ export function readAddress(fragment) {
       continue;
     }
     // A field of one line drops its line ends: "d\nd" would grow "dd",
-    // where the prompt reads the seed "d".
-    if (/[\r\n]/.test(value)) broken.push(`the ${key} "${cut(part.slice(at + 1))}" holds a line end, which its field cannot`);
+    // where the prompt reads the seed "d". The editor's text is the one
+    // field of many lines.
+    if (key !== 'lsystem' && /[\r\n]/.test(value)) broken.push(`the ${key} "${cut(part.slice(at + 1))}" holds a line end, which its field cannot`);
     fields.set(key, value);
   }
-  if (broken.length === 0 && !fields.has('seed')) broken.push('it names no seed');
+  if (broken.length === 0 && !lsystem && !fields.has('seed')) broken.push('it names no seed');
   if (broken.length > 0) return { broken };
+  if (lsystem) return { lsystem: fields.get('lsystem'), n: fields.get('n') ?? '', randomSeed: fields.get('random-seed') ?? '' };
   return { seed: fields.get('seed'), depth: fields.get('depth') ?? '' };
 }

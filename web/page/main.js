@@ -7,7 +7,8 @@
 // growth under way. A new request during a growth (an example, the
 // address) ends that growth, as Stop ends its worker, and grows the new
 // one; the fields cannot be edited while a growth runs.
-import { addressOf, readAddress } from './address.js';
+import { addressOf, lsystemAddressOf, readAddress } from './address.js';
+import { FIGURES } from './figures.js';
 import { keepOrderAsSeen } from './layout.js';
 import { EXPORT_BOUND, GROW_BOUND, VIEW_BOUND } from './limits.js';
 import { size } from './size.js';
@@ -35,7 +36,25 @@ const ui = {
   openInc: $('open-inc'),
   canvas: $('view'),
   viewNote: $('view-note'),
+  modeSeed: $('mode-seed'),
+  modeLSystem: $('mode-lsystem'),
+  seedFields: $('seed-fields'),
+  lsystemFields: $('lsystem-fields'),
+  lsystem: $('lsystem'),
+  lsystemN: $('lsystem-n'),
+  randomSeed: $('random-seed'),
+  lsystemMark: $('lsystem-mark'),
 };
+// What the fields grow: 'seed' (the seed and the depth) or 'lsystem' (the
+// editor's text, n and the random seed).
+let mode = 'seed';
+// The L-system request the fields name: n and the random seed as typed,
+// their blanks aside.
+const lsystemOfFields = () => ({ text: ui.lsystem.value, n: ui.lsystemN.value.trim(), randomSeed: ui.randomSeed.value.trim() });
+const sameLSystem = (a, b) => !!a && !!b && a.text === b.text && a.n === b.n && a.randomSeed === b.randomSeed;
+// A Plant.inc's records are about 96 bytes, as the console's forecast
+// says; the L-system's file has the palette besides.
+const LSYSTEM_RECORD_BYTES = 96;
 
 // An echo longer than this shows its start and its end, this much of each.
 const ECHO_SHOWN = 20000;
@@ -67,6 +86,7 @@ function setState(state, message = '') {
   ui.grow.disabled = growing;
   ui.stop.disabled = !growing;
   ui.seed.readOnly = ui.depth.readOnly = growing;
+  ui.lsystem.readOnly = ui.lsystemN.readOnly = ui.randomSeed.readOnly = growing;
   if (!growing) ui.progress.classList.remove('shown');
   // A button that has just disabled itself hands the focus on to the next
   // one of use, rather than to the page's body.
@@ -105,17 +125,61 @@ function foresee(seed, depth) {
     forecaster.postMessage({ type: 'forecast', id, seed, depth });
   });
 }
+function foreseeLSystem(lsystem) {
+  const id = ++forecastId;
+  return new Promise((resolve) => {
+    forecastWaiting.set(id, resolve);
+    forecaster.postMessage({ type: 'lsystem-forecast', id, lsystem });
+  });
+}
+// An L-system's forecast in words: exact, or the most any choice gives.
+function describeLSystem(f) {
+  if (f.refusal) return '';
+  // Past 2^64 - 1 segments, as the console says it: an exact count is
+  // more than any disk holds, a bound says nothing.
+  if (f.beyond && f.exact) return 'more than 18,446,744,073,709,551,614 segments: more than any disk can hold';
+  if (f.beyond) return 'an unknown number of segments';
+  const bytes = f.segments * LSYSTEM_RECORD_BYTES;
+  return `${f.exact ? '' : 'at most '}${segmentsOf(f.segments)}, ${f.exact ? 'about' : 'at most about'} ${size(bytes)} in Plant.inc`;
+}
 async function updateForecast() {
   const id = forecastId + 1;
+  if (mode === 'lsystem') {
+    const f = await foreseeLSystem(lsystemOfFields());
+    if (id === forecastId) ui.forecast.textContent = fieldsNameResult() && !result.stopped ? grownText(result) : describeLSystem(f);
+    noteFields();
+    return;
+  }
   const f = await foresee(ui.seed.value, ui.depth.value);
   if (id === forecastId) ui.forecast.textContent = fieldsNameResult() && !result.stopped ? grownText(result) : describe(f);
   noteFields();
 }
 // Whether the fields name the plant grown and shown.
 const fieldsNameResult = () =>
-  result !== null && result.seed !== undefined && ui.seed.value === result.seed && ui.depth.value === result.depth;
+  mode === 'lsystem'
+    ? result !== null && sameLSystem(result.lsystem, lsystemOfFields())
+    : result !== null && result.seed !== undefined && ui.seed.value === result.seed && ui.depth.value === result.depth;
 ui.seed.addEventListener('input', updateForecast);
 ui.depth.addEventListener('input', updateForecast);
+for (const field of [ui.lsystem, ui.lsystemN, ui.randomSeed]) field.addEventListener('input', updateForecast);
+
+// The mode: the seed's fields or the editor's. Choosing the mode in force
+// changes nothing; the other shows its fields, their forecast, and a note
+// when they name another plant than the view's.
+function setMode(next) {
+  if (next === mode) return;
+  mode = next;
+  ui.seedFields.hidden = mode !== 'seed';
+  ui.lsystemFields.hidden = mode !== 'lsystem';
+  // The other mode's fields are out of use, not merely out of sight.
+  for (const field of [ui.seed, ui.depth]) field.disabled = mode !== 'seed';
+  for (const field of [ui.lsystem, ui.lsystemN, ui.randomSeed]) field.disabled = mode !== 'lsystem';
+  ui.modeSeed.setAttribute('aria-pressed', String(mode === 'seed'));
+  ui.modeLSystem.setAttribute('aria-pressed', String(mode === 'lsystem'));
+  updateForecast();
+}
+ui.modeSeed.addEventListener('click', () => setMode('seed'));
+ui.modeLSystem.addEventListener('click', () => setMode('lsystem'));
 
 // The growth. A worker cannot be asked anything while the engine runs, so
 // Stop ends the worker and grows the same request again in a fresh one up
@@ -180,6 +244,7 @@ function onGrowerMessage(request, data) {
 
 // Grows the plant the fields name. A growth under way is ended first.
 async function grow() {
+  if (mode === 'lsystem') return growLSystem();
   if (job) abandon();
   const seed = ui.seed.value;
   const depth = ui.depth.value;
@@ -206,6 +271,76 @@ async function grow() {
   const limit = request.stopping ? request.forecast.watchEvery : null;
   if (request.stopping) ui.message.textContent = `Stopping after ${segmentsOf(limit)}…`;
   growerFor(request).postMessage({ type: 'grow', seed, depth, keep: VIEW_BOUND, limit, lines: view.sketchLines() });
+}
+
+// Where a refused text is refused, marked under the editor: its line, and
+// a caret under the column; the editor's cursor is put there too.
+function markRefusal(refusal) {
+  ui.lsystemMark.textContent = '';
+  if (!refusal || refusal.line === 0) return;
+  const lines = ui.lsystem.value.split('\n');
+  const line = (lines[refusal.line - 1] ?? '').replace(/\r$/, '');
+  // Columns count characters (code points), as the console counts them.
+  const chars = [...line];
+  const before = chars.slice(0, refusal.column - 1).join('');
+  // A long line is shown around its column, so that the mark fits a
+  // phone's width: some 24 characters before it and 12 after.
+  const from = Math.max(0, refusal.column - 1 - 24);
+  const to = Math.min(chars.length, refusal.column - 1 + 12);
+  const shown = (from > 0 ? '…' : '') + chars.slice(from, to).join('') + (to < chars.length ? '…' : '');
+  const caret = ' '.repeat(refusal.column - 1 - from + (from > 0 ? 1 : 0));
+  ui.lsystemMark.textContent = `${shown}\n${caret}^ line ${refusal.line}, column ${refusal.column}`;
+  let at = 0;
+  for (let i = 0; i < refusal.line - 1 && i < lines.length; i++) at += lines[i].length + 1;
+  at += before.length;
+  ui.lsystem.setSelectionRange(at, at);
+}
+
+// Grows the L-system the editor, n and the random seed name. A text the
+// console would refuse is refused here with its message, and the plant
+// shown stays, with a note that the editor's text is not that plant.
+async function growLSystem(keepCamera = null) {
+  if (job) abandon();
+  const lsystem = lsystemOfFields();
+  const request = { lsystem, started: performance.now(), drawn: 0 };
+  job = request;
+  setState('growing', 'Growing…');
+  ui.progress.value = 0;
+  markRefusal(null);
+  const f = await foreseeLSystem(lsystem);
+  if (job !== request) return;
+  if (f.refusal) {
+    job = null;
+    const where = f.refusal.line > 0 ? `line ${f.refusal.line}, column ${f.refusal.column}: ` : '';
+    setState('error', `Not grown: ${where}${f.refusal.message}.`);
+    markRefusal(f.refusal);
+    if (result) {
+      ui.fieldsNote.textContent = 'Not the plant shown: the view shows the plant last grown, not the editor\'s text.';
+      setAddress(shownAddress());
+    }
+    return;
+  }
+  request.forecast = f;
+  ui.forecast.textContent = describeLSystem(f);
+  if (f.exact && (f.beyond || f.segments > GROW_BOUND)) {
+    job = null;
+    setState(
+      'error',
+      `Not grown: this plant has ${describeLSystem(f)}, more than the page grows ` +
+        `(${grouped(GROW_BOUND)} segments). The console program grows it.`,
+    );
+    return;
+  }
+  // The camera stays where the user left it when the same L-system is
+  // grown again with its text changed (a constant, an angle).
+  request.keepCamera = keepCamera ?? (result !== null && result.lsystem !== undefined);
+  setAddress(lsystemAddressOf(lsystem));
+  forget(request.keepCamera);
+  // A bound above the page's: the growth stops there, and says so.
+  const bound = !f.exact && (f.beyond || f.segments > GROW_BOUND) ? GROW_BOUND : null;
+  const limit = request.stopping ? f.watchEvery : bound;
+  if (request.stopping) ui.message.textContent = `Stopping after ${segmentsOf(limit)}…`;
+  growerFor(request).postMessage({ type: 'grow', lsystem, keep: VIEW_BOUND, limit, lines: view.sketchLines() });
 }
 
 // Ends the growth under way and keeps nothing of it.
@@ -241,6 +376,7 @@ function stop() {
     type: 'grow',
     seed: request.seed,
     depth: request.depth,
+    lsystem: request.lsystem,
     keep: VIEW_BOUND,
     limit,
     lines: view.sketchLines(),
@@ -262,14 +398,14 @@ function showEcho(bytes) {
 }
 
 // Nothing shown is offered any more: the view is about to show another plant.
-function forget() {
+function forget(keepCamera = false) {
   const hadFocus = document.activeElement;
   result = null;
   ui.downloadInc.disabled = ui.downloadGlb.disabled = ui.downloadObj.disabled = true;
   ui.downloadPng.disabled = true;
   ui.copyEcho.disabled = ui.downloadEcho.disabled = true;
   ui.echo.replaceChildren();
-  view.show(new Float32Array(0), 0, [1, 1, 1, 0, 0, 0]);
+  if (!keepCamera) view.show(new Float32Array(0), 0, [1, 1, 1, 0, 0, 0]);
   ui.viewNote.textContent = '';
   ui.fieldsNote.textContent = '';
   name('');
@@ -285,15 +421,18 @@ function name(what) {
   );
 }
 
-function showPlant(data, named) {
-  view.show(data.segments, data.kept, data.bounds, data.sketch, data.lowest);
+function showPlant(data, named, keepCamera = false) {
+  view.show(data.segments, data.kept, data.bounds, data.sketch, data.lowest, keepCamera, {
+    colours: data.colours ?? null,
+    triangles: data.triangles ?? new Float32Array(0),
+  });
   ui.downloadInc.disabled = ui.downloadPng.disabled = false;
   // The mesh files hold the whole plant or nothing: above the bound, or for
   // a file read back whose segments the page did not all keep, they are
   // not offered (the message says why when one is asked for).
   ui.downloadGlb.disabled = ui.downloadObj.disabled = false;
   name(`${named}, ${segmentsOf(data.drawn)}`);
-  if (data.drawn === 0) {
+  if (data.drawn === 0 && !data.triangles?.length) {
     ui.viewNote.textContent = 'This plant has no segments: there is nothing to show but the ground.';
   } else if (data.kept < data.drawn) {
     ui.viewNote.textContent = `The view shows the first ${grouped(data.kept)} of ${grouped(data.drawn)} segments; Plant.inc holds them all.`;
@@ -301,6 +440,7 @@ function showPlant(data, named) {
 }
 
 function finished(request, data) {
+  if (request.lsystem) return finishedLSystem(request, data);
   job = null;
   const text = showEcho(data.echo);
   result = { ...data, text, seed: request.seed, depth: request.depth, forecast: request.forecast };
@@ -320,10 +460,39 @@ function finished(request, data) {
   }
 }
 
+function finishedLSystem(request, data) {
+  job = null;
+  const text = showEcho(data.echo);
+  result = { ...data, text, lsystem: request.lsystem, forecast: request.forecast };
+  const seedNote = request.forecast.exact ? '' : `, random seed ${request.lsystem.randomSeed || '1'}`;
+  showPlant(data, `the L-system at n = ${request.forecast.steps}${seedNote}`, request.keepCamera);
+  ui.copyEcho.disabled = ui.downloadEcho.disabled = false;
+  const link = request.linkNote ? ` ${request.linkNote}` : '';
+  const bounded = data.stopped && !request.stopping;
+  if (data.stopped && request.stopping) {
+    setState('stopped', `Stopped: ${grownText(data)}, a whole file up to the last record.${link}`);
+  } else if (bounded) {
+    setState('stopped', `Stopped at the page's bound: ${grownText(data)}, a whole file up to the last record. The console program grows the rest.${link}`);
+  } else {
+    if (fieldsNameResult()) ui.forecast.textContent = grownText(data);
+    setState('done', `Grown: ${grownText(data)}.${link}`);
+  }
+}
+
 // After an edit, the fields may name another plant than the view's; after
 // a file is opened, they name none shown.
 function noteFields() {
   if (!result || job) return;
+  if (mode === 'lsystem' || result.lsystem) {
+    const same = fieldsNameResult();
+    ui.viewNote.dataset.fields = same ? '' : 'changed';
+    if (result.seed === undefined && result.lsystem === undefined) {
+      ui.fieldsNote.textContent = `Not the plant shown: the view shows ${printable(result.file.name)}, opened from disk. Grow grows these.`;
+    } else {
+      ui.fieldsNote.textContent = same ? '' : 'Not the plant shown: the view shows the plant last grown. Grow grows these.';
+    }
+    return;
+  }
   if (result.seed === undefined) {
     ui.fieldsNote.textContent = `Not the plant shown: the view shows ${printable(result.file.name)}, opened from disk. Grow grows these.`;
     return;
@@ -336,11 +505,18 @@ function noteFields() {
 
 ui.grow.addEventListener('click', grow);
 ui.stop.addEventListener('click', stop);
-for (const field of [ui.seed, ui.depth]) {
+for (const field of [ui.seed, ui.depth, ui.lsystemN, ui.randomSeed]) {
   field.addEventListener('keydown', (event) => {
     if (event.key === 'Enter' && !job) grow();
   });
 }
+// In the editor Enter is a line end; Ctrl+Enter grows.
+ui.lsystem.addEventListener('keydown', (event) => {
+  if (event.key === 'Enter' && (event.ctrlKey || event.metaKey) && !job) {
+    event.preventDefault();
+    grow();
+  }
+});
 ui.downloadInc.addEventListener('click', () => result && download(result.file, 'Plant.inc'));
 ui.downloadEcho.addEventListener(
   'click',
@@ -392,6 +568,14 @@ async function downloadMesh(format) {
   if (!result) return;
   const shown = result;
   const name = `Plant.${format}`;
+  if (shown.drawn > EXPORT_BOUND && shown.lsystem !== undefined) {
+    const seedOption = shown.lsystem.randomSeed ? ` --random-seed ${shown.lsystem.randomSeed}` : '';
+    ui.message.textContent =
+      `Not written: ${name} is offered up to ${grouped(EXPORT_BOUND)} segments, and this plant has ` +
+      `${grouped(shown.drawn)}. The console program writes it from the editor's text saved as a file: ` +
+      `arbolith -l FILE -d ${shown.forecast.steps}${seedOption} -o ${name}`;
+    return;
+  }
   if (shown.drawn > EXPORT_BOUND && shown.seed !== undefined) {
     // The seed and the depth as the engine read them from the fields, so
     // that the command grows this very plant (the whole of it, for one
@@ -403,7 +587,9 @@ async function downloadMesh(format) {
     return;
   }
   let message;
-  if (shown.seed !== undefined) {
+  if (shown.lsystem !== undefined) {
+    message = { type: 'export', format, lsystem: shown.lsystem, limit: shown.stopped ? shown.drawn : null };
+  } else if (shown.seed !== undefined) {
     message = { type: 'export', format, seed: shown.seed, depth: shown.depth, limit: shown.stopped ? shown.drawn : null };
   } else if (shown.kept === shown.drawn && shown.drawn <= EXPORT_BOUND) {
     message = { type: 'mesh', format, segments: shown.segments, count: shown.kept };
@@ -450,12 +636,30 @@ ui.downloadPng.addEventListener('click', async () => {
   download(png, 'Plant.png');
   ui.message.textContent = `Plant.png: ${ui.canvas.width}×${ui.canvas.height} pixels, ${size(png.size)}.`;
 });
-for (const example of document.querySelectorAll('.examples button')) {
+for (const example of document.querySelectorAll('.examples button[data-seed]')) {
   example.addEventListener('click', () => {
+    setMode('seed');
     ui.seed.value = example.dataset.seed;
     ui.depth.value = example.dataset.depth;
     grow();
   });
+}
+
+// The book's figures: a click fills the editor with the figure's file, its
+// own n and the default random seed, and grows it.
+for (const figure of FIGURES) {
+  const button = document.createElement('button');
+  button.textContent = figure.name;
+  button.title = `${figure.name}: ${figure.title} (examples/abop/${figure.file})`;
+  button.dataset.figure = figure.file;
+  button.addEventListener('click', () => {
+    setMode('lsystem');
+    ui.lsystem.value = figure.text;
+    ui.lsystemN.value = '';
+    ui.randomSeed.value = '1';
+    growLSystem(false);
+  });
+  $('figures').append(button);
 }
 
 // A Plant.inc from disk, by the button or dropped on the page, read in the
@@ -532,7 +736,7 @@ function fromAddress() {
     // A link that names no plant is no request: a growth under way goes
     // on, with its fields and its address, and its end says this too.
     if (job) {
-      setAddress(job.file ? shownAddress() : addressOf(job.seed, job.depth));
+      setAddress(job.file ? shownAddress() : job.lsystem ? lsystemAddressOf(job.lsystem) : addressOf(job.seed, job.depth));
       job.linkNote = said;
       if (!job.stopping) ui.message.textContent = said;
       return false;
@@ -541,16 +745,29 @@ function fromAddress() {
     setState('error', said);
     return false;
   }
+  if (read.lsystem !== undefined) {
+    ui.lsystem.value = read.lsystem;
+    ui.lsystemN.value = read.n;
+    ui.randomSeed.value = read.randomSeed;
+    setMode('lsystem');
+    return true;
+  }
+  setMode('seed');
   ui.seed.value = read.seed;
   ui.depth.value = read.depth;
   return true;
 }
 // The address of the plant in the view, or none.
-const shownAddress = () => (result && result.seed !== undefined ? addressOf(result.seed, result.depth) : '');
+const shownAddress = () =>
+  result && result.lsystem !== undefined
+    ? lsystemAddressOf(result.lsystem)
+    : result && result.seed !== undefined
+      ? addressOf(result.seed, result.depth)
+      : '';
 window.addEventListener('hashchange', () => {
   // The page's own address changes come by replaceState, never here.
-  if (fromAddress()) grow();
+  if (fromAddress()) (mode === 'lsystem' ? growLSystem(false) : grow());
 });
 name('');
-if (fromAddress()) grow();
+if (fromAddress()) (mode === 'lsystem' ? growLSystem(false) : grow());
 else updateForecast();

@@ -53,6 +53,18 @@ const CYLINDER_COST = 0.003;
 // Sides of each cylinder: a plant of many cylinders is seen from afar,
 // each a pixel or less across, and fewer sides give the processor (where
 // WebGL is drawn in software) a fraction of the triangles.
+// The colour of an L-system's colour index, as scene/view.pov and the
+// palette of Plant.inc give it: 0 the bark's, 1 to 255 a leaf's green
+// turning to a yellow green at 16 and on; times the render's diffuse 0.8,
+// as the bark's.
+const LEAF = [0.14, 0.42, 0.1];
+const LEAF_TURN = [0.4, 0.32, 0.04];
+function colourOf(index) {
+  if (!(index >= 1)) return BARK.map((c) => c * 0.8);
+  const t = Math.min(index - 1, 15) / 15;
+  return LEAF.map((c, k) => (c + t * LEAF_TURN[k]) * 0.8);
+}
+
 const sidesFor = (count) => (count <= 16384 ? 12 : count <= 131072 ? 6 : 3);
 
 export class PlantView {
@@ -87,7 +99,17 @@ export class PlantView {
     this.partShadow = new THREE.Mesh(this.part.geometry, this.shadowMaterial);
     this.lines = new THREE.LineSegments(new THREE.BufferGeometry(), this.barkLine);
     this.linesShadow = new THREE.LineSegments(this.lines.geometry, this.shadowLine);
-    for (const o of [this.part, this.partShadow, this.lines, this.linesShadow]) {
+    // An L-system's colours: the bark's for index 0, the palette's else,
+    // by vertex; and its polygons, drawn with the first slice of each
+    // picture and with each sketch.
+    this.tinted = new THREE.MeshLambertMaterial({ vertexColors: true });
+    this.leafMaterial = new THREE.MeshLambertMaterial({ vertexColors: true, side: THREE.DoubleSide });
+    this.leaves = new THREE.Mesh(new THREE.BufferGeometry(), this.leafMaterial);
+    this.leavesShadow = new THREE.Mesh(this.leaves.geometry, this.shadowMaterial);
+    this.leaves.visible = this.leavesShadow.visible = false;
+    this.leafCount = 0;
+    this.colours = null;
+    for (const o of [this.part, this.partShadow, this.lines, this.linesShadow, this.leaves, this.leavesShadow]) {
       o.frustumCulled = false;
       o.matrixAutoUpdate = false;
       this.slice.add(o);
@@ -164,13 +186,54 @@ export class PlantView {
   // ahead; the view makes its own when it wants another stride. lowest:
   // their lowestPoint() (ground.js), where the ground goes; null puts it
   // under the box.
-  show(segments, count, bounds, sketch = null, lowest = null) {
+  // keepCamera: the camera stays where the user left it (the same plant
+  // grown again with a constant changed), the ground and the light moved
+  // to the new plant.
+  // shapes: an L-system's colour index of each segment (or null, all the
+  // bark's) and its polygons' triangles, ten floats each (three corners in
+  // the scene file's frame, the colour index).
+  show(segments, count, bounds, sketch = null, lowest = null, keepCamera = false, shapes = null) {
+    this.colours = shapes?.colours ?? null;
+    this.setLeaves(shapes?.triangles ?? new Float32Array(0));
     this.segments = segments;
     this.count = count;
     this.sides = sidesFor(count);
     this.sketch = sketch;
     this.frame = frameOf(bounds, lowest);
+    const position = this.camera.position.clone();
+    const target = this.controls.target.clone();
     this.reset();
+    if (keepCamera) {
+      this.camera.position.copy(position);
+      this.controls.target.copy(target);
+      this.controls.update();
+      this.invalidate();
+    }
+  }
+
+  // The polygons, filled, both faces lit, each triangle in its colour.
+  setLeaves(triangles) {
+    const n = triangles.length / 10;
+    const position = new Float32Array(n * 9);
+    const colour = new Float32Array(n * 9);
+    for (let i = 0; i < n; i++) {
+      const rgb = colourOf(triangles[i * 10 + 9]);
+      for (let k = 0; k < 3; k++) {
+        const o = i * 10 + k * 3;
+        const p = i * 9 + k * 3;
+        position[p] = triangles[o];
+        position[p + 1] = triangles[o + 1];
+        position[p + 2] = -triangles[o + 2]; // the scene file's frame is left-handed
+        colour.set(rgb, p);
+      }
+    }
+    this.leaves.geometry.dispose();
+    const g = new THREE.BufferGeometry();
+    g.setAttribute('position', new THREE.BufferAttribute(position, 3));
+    g.setAttribute('color', new THREE.BufferAttribute(colour, 3));
+    g.computeVertexNormals();
+    this.leaves.geometry = this.leavesShadow.geometry = g;
+    this.leafCount = n;
   }
 
   // The camera where the render puts it.
@@ -204,6 +267,7 @@ export class PlantView {
       m.uniforms.cell.value = radius / 4;
     }
     this.partShadow.matrix.copy(shadowMatrix(floor));
+    this.leavesShadow.matrix.copy(this.partShadow.matrix);
     // A polygon offset does not move lines: the sketch's shadow lies a
     // little above the ground instead.
     this.linesShadow.matrix.copy(shadowMatrix(floor + radius * 1e-3));
@@ -317,7 +381,9 @@ export class PlantView {
     g.setAttribute('position', new THREE.BufferAttribute(this.sketch.ends, 3));
     this.part.visible = this.partShadow.visible = false;
     this.lines.visible = this.linesShadow.visible = true;
+    this.leaves.visible = this.leavesShadow.visible = this.leafCount > 0;
     this.renderer.render(this.slice, this.camera);
+    this.leaves.visible = this.leavesShadow.visible = false;
     g.dispose();
     this.work = { at: now, segments: this.sketch.ends.length / 6, lines: true };
     this.detail = 'sketch';
@@ -338,12 +404,15 @@ export class PlantView {
     const from = this.next;
     this.lastSlice = n;
     const to = Math.min(this.count, from + n);
-    if (to > from) {
-      const g = cylinders(this.segments, from, to, this.sides);
+    if (to > from || (from === 0 && this.leafCount > 0)) {
+      const g = cylinders(this.segments, from, to, this.sides, this.colours);
       this.part.geometry = this.partShadow.geometry = g;
+      this.part.material = this.colours ? this.tinted : this.bark;
       this.part.visible = this.partShadow.visible = true;
       this.lines.visible = this.linesShadow.visible = false;
+      this.leaves.visible = this.leavesShadow.visible = from === 0 && this.leafCount > 0;
       this.renderer.render(this.slice, this.camera);
+      this.leaves.visible = this.leavesShadow.visible = false;
       g.dispose();
     }
     this.work = { at: now, segments: to - from, lines: false };
@@ -510,13 +579,21 @@ function groundMaterial(sunlit) {
 // frame) and the view's out of it, so z changes sign and the picture is
 // the render's, not its mirror image. A segment of no length or with a
 // value that is not finite gets no area and is not seen.
-function cylinders(s, from, to, sides) {
+function cylinders(s, from, to, sides, colours = null) {
   const n = to - from;
   const caps = sides > 3;
   const ring = sides;
   const perSegment = 2 * ring + (caps ? 2 : 0);
   const position = new Float32Array(n * perSegment * 3);
   const normal = new Float32Array(n * perSegment * 3);
+  // Each segment's colour on all its vertices.
+  const colour = colours ? new Float32Array(n * perSegment * 3) : null;
+  if (colour) {
+    for (let i = 0; i < n; i++) {
+      const rgb = colourOf(colours[from + i]);
+      for (let v = 0; v < perSegment; v++) colour.set(rgb, (i * perSegment + v) * 3);
+    }
+  }
   const cos = [], sin = [];
   for (let k = 0; k < sides; k++) {
     cos.push(Math.cos((2 * Math.PI * k) / sides));
@@ -558,6 +635,7 @@ function cylinders(s, from, to, sides) {
   const g = new THREE.BufferGeometry();
   g.setAttribute('position', new THREE.BufferAttribute(position, 3));
   g.setAttribute('normal', new THREE.BufferAttribute(normal, 3));
+  if (colour) g.setAttribute('color', new THREE.BufferAttribute(colour, 3));
   g.setIndex(new THREE.BufferAttribute(cylinderIndex(n, sides, caps, perSegment), 1));
   return g;
 }

@@ -3,7 +3,11 @@
 // page starts it as a module worker; the one-file page starts a build of
 // it from a Blob URL, so that it runs from file:// as well.
 //
+// An L-system request is {text, n, randomSeed} (n and randomSeed as
+// typed, empty for the file's own and the default); where a message names
+// one as lsystem, the seed and depth go unused.
 // Messages in:  {type: 'forecast', id, seed, depth}
+//               {type: 'lsystem-forecast', id, lsystem}
 //               {type: 'grow', seed, depth, keep, limit, lines} (limit:
 //                 segments after which to stop, or null for the whole
 //                 plant; lines: how many the view's sketch may hold)
@@ -17,9 +21,14 @@
 //                 included; seedRead: the seed's bytes and depthRead the
 //                 depth, as the engine reads them; watchEvery: the segments
 //                 between two counts, where a stop ends)
+//               {type: 'lsystem-forecast', id, segments, exact, beyond, steps, watchEvery}
+//                 or {type: 'lsystem-forecast', id, refusal: {line, column, message}}
+//                 (line 0: a field's, not the text's)
 //               {type: 'progress', drawn, bytes} (bytes: of Plant.inc so far)
-//               {type: 'done', echo, file, segments, sketch, lowest, kept, drawn, bounds, stopped, grown}
-//                 (segments: 7 floats each, as the file holds them; sketch:
+//               {type: 'done', echo, file, segments, colours, triangles, sketch, lowest, kept, drawn, bounds, stopped, grown}
+//                 (segments: 7 floats each, as the file holds them; colours:
+//                 for an L-system, each kept segment's colour index, else
+//                 null; triangles: its polygons', 10 floats each; sketch:
 //                 their sketchOf() for the view; lowest: their lowestPoint(),
 //                 where the ground goes; grown: ms of growth)
 //               {type: 'read', segments, sketch, lowest, kept, drawn, bounds, truncated,
@@ -103,20 +112,65 @@ async function forecast({ id, seed, depth }) {
   });
 }
 
-async function grow({ seed, depth, keep, limit, lines }) {
+// The three texts of an L-system request in the module's memory, as the
+// engine's arguments; the caller frees them (freeAll).
+function placeLSystem(m, { text, n, randomSeed }) {
+  return [...place(m, text), ...place(m, n), ...place(m, randomSeed)];
+}
+const freeAll = (m, args) => args.filter((_, i) => i % 2 === 0).forEach((p) => m._free(p));
+
+function refusalOf(m) {
+  return {
+    line: m._arbolith_refusal_line(),
+    column: m._arbolith_refusal_column(),
+    message: m.UTF8ToString(m._arbolith_refusal_message()),
+  };
+}
+
+async function lsystemForecast({ id, lsystem }) {
+  const m = await engine;
+  const args = placeLSystem(m, lsystem);
+  const out = m._malloc(32);
+  const status = m._arbolith_lsystem_forecast(...args, out);
+  const f = m.HEAPF64.slice(out / 8, out / 8 + 4);
+  m._free(out);
+  freeAll(m, args);
+  if (status !== 0) {
+    postMessage({ type: 'lsystem-forecast', id, refusal: refusalOf(m) });
+    return;
+  }
+  postMessage({
+    type: 'lsystem-forecast',
+    id,
+    segments: f[0],
+    exact: f[1] === 1,
+    steps: f[2],
+    beyond: f[3] === 1,
+    watchEvery: m._arbolith_watch_every(),
+  });
+}
+
+async function grow({ seed, depth, lsystem, keep, limit, lines }) {
   const m = await engine;
   fileParts = [];
   lastPost = -Infinity;
-  const [s, sn] = place(m, seed);
-  const [d, dn] = place(m, depth);
   const started = performance.now();
-  const status = limit === null ? m._arbolith_grow(s, sn, d, dn, keep, 0, 0) : m._arbolith_grow(s, sn, d, dn, keep, 1, limit);
+  let status;
+  if (lsystem) {
+    const args = placeLSystem(m, lsystem);
+    status = limit === null ? m._arbolith_lsystem_grow(...args, keep, 0, 0) : m._arbolith_lsystem_grow(...args, keep, 1, limit);
+    freeAll(m, args);
+  } else {
+    const [s, sn] = place(m, seed);
+    const [d, dn] = place(m, depth);
+    status = limit === null ? m._arbolith_grow(s, sn, d, dn, keep, 0, 0) : m._arbolith_grow(s, sn, d, dn, keep, 1, limit);
+    m._free(s);
+    m._free(d);
+  }
   const grown = performance.now() - started;
-  m._free(s);
-  m._free(d);
   if (status !== 0) {
     fileParts = [];
-    postMessage({ type: 'error', reason: 'memory' });
+    postMessage({ type: 'error', reason: status === 2 ? refusalOf(m).message : 'memory' });
     return;
   }
   // The console ends the echo with a line end, then prompts "exit: ".
@@ -132,6 +186,12 @@ async function grow({ seed, depth, keep, limit, lines }) {
   m._arbolith_bounds(box);
   const bounds = Array.from(m.HEAPF32.subarray(box / 4, box / 4 + 6));
   m._free(box);
+  // An L-system's colour indices, a byte a segment kept, and its
+  // polygons' triangles, ten floats each; none for a seed.
+  const colourCount = m._arbolith_colours_kept();
+  const colours = colourCount > 0 ? m.HEAPU8.slice(m._arbolith_colours(), m._arbolith_colours() + colourCount) : null;
+  const triangleAt = m._arbolith_triangles() / 4;
+  const triangles = m.HEAPF32.slice(triangleAt, triangleAt + m._arbolith_triangles_kept() * 10);
   const drawn = m._arbolith_drawn();
   const stopped = m._arbolith_stopped() === 1;
   m._arbolith_release();
@@ -141,8 +201,8 @@ async function grow({ seed, depth, keep, limit, lines }) {
   const sketch = sketchOf(segments, kept, strideFor(kept, lines));
   const lowest = lowestPoint(segments, kept);
   postMessage(
-    { type: 'done', echo, file, segments, sketch, lowest, kept, drawn, bounds, stopped, grown },
-    [echo.buffer, segments.buffer, sketch.ends.buffer],
+    { type: 'done', echo, file, segments, colours, triangles, sketch, lowest, kept, drawn, bounds, stopped, grown },
+    [echo.buffer, segments.buffer, sketch.ends.buffer, triangles.buffer, ...(colours ? [colours.buffer] : [])],
   );
 }
 
@@ -187,14 +247,21 @@ function meshFile(format) {
 
 // The plant grown again into the engine's mesh writer, stopped where the
 // shown plant stopped: the bytes the console program writes with -o.
-async function exportMesh({ id, format, seed, depth, limit }) {
+async function exportMesh({ id, format, seed, depth, lsystem, limit }) {
   const m = await engine;
   meshParts = [];
-  const [s, sn] = place(m, seed);
-  const [d, dn] = place(m, depth);
-  const status = m._arbolith_export(s, sn, d, dn, format === 'glb' ? 0 : 1, limit ?? Infinity);
-  m._free(s);
-  m._free(d);
+  let status;
+  if (lsystem) {
+    const args = placeLSystem(m, lsystem);
+    status = m._arbolith_lsystem_export(...args, format === 'glb' ? 0 : 1, limit ?? Infinity);
+    freeAll(m, args);
+  } else {
+    const [s, sn] = place(m, seed);
+    const [d, dn] = place(m, depth);
+    status = m._arbolith_export(s, sn, d, dn, format === 'glb' ? 0 : 1, limit ?? Infinity);
+    m._free(s);
+    m._free(d);
+  }
   const counts = m._malloc(24);
   m._arbolith_export_counts(counts);
   const [drawn, kept, leftOut] = m.HEAPF64.slice(counts / 8, counts / 8 + 3);
@@ -237,7 +304,7 @@ async function meshOf({ id, format, segments, count }) {
 }
 
 onmessage = (event) => {
-  const job = { forecast, grow, read, export: exportMesh, mesh: meshOf }[event.data.type];
+  const job = { forecast, 'lsystem-forecast': lsystemForecast, grow, read, export: exportMesh, mesh: meshOf }[event.data.type];
   job(event.data).catch((error) => {
     fileParts = [];
     meshParts = [];

@@ -1,7 +1,7 @@
 // The console program's answers for a dialogue, in a fresh folder: what it
 // printed and the Plant.inc it left.
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
@@ -65,4 +65,29 @@ export function echoOf(consoleText) {
   const tail = consoleText.subarray(consoleText.length - EXIT.length);
   if (!head.equals(PROMPTS) || !tail.equals(EXIT)) throw new Error('not a whole dialogue');
   return consoleText.subarray(PROMPTS.length, consoleText.length - EXIT.length);
+}
+
+// The console program's "arbolith -l FILE [--random-seed S] -o Plant.inc
+// -o Plant.glb -o Plant.obj" of an L-system text (the page's names): its echo and files; or, for a
+// text it refuses, {refused: its standard error}.
+// meshes false: Plant.inc alone, for a plant whose meshes would be large.
+export function runNativeLSystem(program, text, randomSeed = '', meshes = true) {
+  const folder = mkdtempSync(join(tmpdir(), 'arbolith-page-'));
+  try {
+    writeFileSync(join(folder, 'plant.ls'), text);
+    const args = ['-l', 'plant.ls', '-o', 'Plant.inc', ...(meshes ? ['-o', 'Plant.glb', '-o', 'Plant.obj'] : [])];
+    if (randomSeed) args.push('--random-seed', randomSeed);
+    const run = spawnSync('prlimit', [`--fsize=${FILE_CAP}`, '--', program, ...args], {
+      cwd: folder,
+      maxBuffer: 1 << 30,
+      timeout: TIME_CAP,
+      killSignal: 'SIGKILL',
+    });
+    if (run.status === 2) return { refused: run.stderr.toString('utf8') };
+    if (run.status !== 0) throw new Error(`${program} ${args.join(' ')} ended with ${run.status ?? run.signal}: ${run.stderr}`);
+    const read = (name) => readFileSync(join(folder, name));
+    return { echo: run.stdout, inc: read('Plant.inc'), ...(meshes ? { glb: read('Plant.glb'), obj: read('Plant.obj') } : {}) };
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
 }

@@ -9,7 +9,8 @@ import { closeSync, mkdtempSync, openSync, readFileSync, rmSync, writeFileSync, 
 import { tmpdir } from 'node:os';
 import { createRequire } from 'node:module';
 import { launch, openPage, serve, serveModules, watchErrors } from './browser.mjs';
-import { runNative, runNativeMeshes, echoOf } from './native.mjs';
+import { runNative, runNativeMeshes, runNativeLSystem, echoOf } from './native.mjs';
+import { FIGURES, REFUSALS } from './lsystems.mjs';
 import { canvasPixels, differing, download, downloadAt, drawn, grow, handedOver, handOvers, settled, state } from './page.mjs';
 import { DIALOGUES } from './dialogues.mjs';
 import { checkGlb, checkObj } from './mesh.mjs';
@@ -490,7 +491,7 @@ async function tabThrough(page, key) {
 async function checkSeenOrder(page, met, regions, screen) {
   const order = met.map((m) => `${m.id} (${m.region})`).join(', ');
   const tabbable = await page.evaluate(
-    () => [...document.querySelectorAll('input, button, [tabindex]')].filter((e) => !e.disabled && e.tabIndex >= 0).length,
+    () => [...document.querySelectorAll('input, textarea, button, [tabindex]')].filter((e) => !e.disabled && e.tabIndex >= 0).length,
   );
   check(met.length === tabbable, `${screen}: Tab met ${met.length} of ${tabbable} controls: ${order}`);
   const regionOrder = met.map((m) => m.region).filter((r, i, all) => i === 0 || all[i - 1] !== r);
@@ -1049,6 +1050,287 @@ if (engine) {
     }
   });
 }
+
+// L-system mode. One growth a figure: by turns from the editor and from a
+// link, each giving the console's echo, Plant.inc, .glb and .obj.
+async function growLSystemAt(page, figure, byLink, byButton = false) {
+  await page.evaluate(() => {
+    document.body.dataset.state = 'idle';
+  });
+  if (byButton) {
+    await page.click(`#figures button[data-figure="${figure.file}"]`);
+  } else if (byLink) {
+    const hash = `#lsystem=${encodeURIComponent(figure.text)}&n=&random-seed=${encodeURIComponent(figure.randomSeed ?? '1')}`;
+    await page.evaluate((h) => {
+      location.hash = h;
+    }, hash);
+  } else {
+    await page.click('#mode-lsystem');
+    await page.fill('#lsystem', figure.text);
+    await page.fill('#lsystem-n', '');
+    await page.fill('#random-seed', figure.randomSeed ?? '1');
+    await page.click('#grow');
+  }
+  return settled(page);
+}
+
+test('L-system mode: the book\'s figures, from the editor, from a link and from their buttons, give the console\'s echo, Plant.inc, .glb and .obj', async () => {
+  const page = await openPage(browser, pageFile);
+  const failures = [];
+  for (const [i, figure] of FIGURES.entries()) {
+    // By turns from the editor, from a link and from its example's button
+    // (which grows it under the default random seed).
+    const byLink = i % 3 === 1;
+    const byButton = i % 3 === 2 && !figure.randomSeed;
+    const how = `${figure.name} ${byButton ? 'from its button' : byLink ? 'from a link' : 'from the editor'}`;
+    try {
+      const expected = runNativeLSystem(native, figure.text, figure.randomSeed ?? '1');
+      const end = await growLSystemAt(page, figure, byLink, byButton);
+      check(end === 'done', `ended ${end}: ${await page.textContent('#message')}`);
+      // What the fields show is the plant shown.
+      check((await page.inputValue('#lsystem')) === figure.text, 'the editor shows another text');
+      check(await page.isVisible('#lsystem'), 'the editor is not shown');
+      check(decodeURIComponent(await page.evaluate(() => location.hash)).startsWith(`#lsystem=${figure.text}&n=&random-seed=`), 'the address names another plant');
+      if (byButton) {
+        const label = await page.textContent(`#figures button[data-figure="${figure.file}"]`);
+        check(label === figure.name, `the button says "${label}"`);
+      }
+      sameBytes(await download(page, '#download-echo'), expected.echo, 'the echo');
+      sameBytes(await download(page, '#download-inc'), expected.inc, 'Plant.inc');
+      sameBytes(await download(page, '#download-glb'), expected.glb, 'the .glb');
+      sameBytes(await download(page, '#download-obj'), expected.obj, 'the .obj');
+    } catch (error) {
+      failures.push(`${how}: ${error.message}`);
+    }
+  }
+  check(page.errors.length === 0, page.errors.join('; '));
+  await page.context().close();
+  check(failures.length === 0, failures.join('\n      '));
+});
+
+test('L-system mode: each refusal gives the console\'s message, marks its line and column, and keeps the plant shown', async () => {
+  const page = await openPage(browser, pageFile);
+  const failures = [];
+  check((await growLSystemAt(page, FIGURES[0], false)) === 'done', 'the first figure did not grow');
+  const shownAddress = await page.evaluate(() => location.hash);
+  const before = await download(page, '#download-inc');
+  for (const refusal of REFUSALS) {
+    try {
+      const told = runNativeLSystem(native, refusal.text).refused;
+      check(told !== undefined, 'the console grew it');
+      const [, line, column, message] = told.match(/^arbolith: plant\.ls:(\d+):(\d+): (.*)\n$/);
+      await page.fill('#lsystem', refusal.text);
+      await page.evaluate(() => {
+        document.body.dataset.state = 'idle';
+      });
+      await page.click('#grow');
+      check((await settled(page)) === 'error', `ended ${await state(page)}`);
+      const said = await page.textContent('#message');
+      check(said.includes(`line ${line}, column ${column}: ${message}`), `the message is "${said}", the console's "${told.trim()}"`);
+      const mark = await page.textContent('#lsystem-mark');
+      check(mark.includes(`line ${line}, column ${column}`), `the mark is "${mark}"`);
+      check((await page.textContent('#fields-note')).includes('Not the plant shown'), 'no note that the editor is not the plant shown');
+      check((await page.evaluate(() => location.hash)) === shownAddress, 'the address left the plant shown');
+      sameBytes(await download(page, '#download-inc'), before, 'the plant shown\'s Plant.inc');
+    } catch (error) {
+      failures.push(`${refusal.name}: ${error.message}`);
+    }
+  }
+  // A field the console would refuse on its command line.
+  await page.fill('#lsystem', FIGURES[0].text);
+  await page.fill('#lsystem-n', '10001');
+  await page.click('#grow');
+  check((await settled(page)) === 'error', 'n = 10001 was grown');
+  check((await page.textContent('#message')).includes('n takes a whole number of steps from 0 to 10000'), await page.textContent('#message'));
+  check(page.errors.length === 0, page.errors.join('; '));
+  await page.context().close();
+  check(failures.length === 0, failures.join('\n      '));
+});
+
+test('L-system mode: choosing the mode in force changes nothing, and the seed mode comes back as it was', async () => {
+  const page = await openPage(browser, pageFile, '#seed=d%5Bld%5Dd&depth=3');
+  check((await settled(page)) === 'done', 'not grown');
+  const look = () => page.evaluate(() => [location.hash, document.getElementById('seed').value, document.getElementById('depth').value,
+    document.getElementById('message').textContent, document.getElementById('seed').offsetParent !== null].join('|'));
+  const seedLook = await look();
+  await page.click('#mode-seed');
+  check((await look()) === seedLook, `#mode-seed again changed ${seedLook} to ${await look()}`);
+  await page.click('#mode-lsystem');
+  check(await page.isVisible('#lsystem'), 'no editor');
+  check(!(await page.isVisible('#seed')), 'the seed field is still shown');
+  const editor = await page.inputValue('#lsystem');
+  await page.click('#mode-lsystem');
+  check((await page.inputValue('#lsystem')) === editor && (await page.isVisible('#lsystem')), '#mode-lsystem again changed the editor');
+  await page.click('#mode-seed');
+  check((await look()) === seedLook, `back in the seed mode, ${await look()} for ${seedLook}`);
+  check(page.errors.length === 0, page.errors.join('; '));
+  await page.context().close();
+});
+
+test('L-system mode: on a phone (390x844) with the editor open the view keeps 45% of the height, nothing scrolls sideways, and axe-core finds nothing', async () => {
+  const page = await openPage(browser, pageFile, '', null, null, { width: 390, height: 844 });
+  check((await growLSystemAt(page, FIGURES[3], false)) === 'done', 'not grown');
+  const m = await page.evaluate(() => ({
+    view: document.getElementById('view').getBoundingClientRect().height,
+    height: innerHeight,
+    scroll: document.documentElement.scrollWidth,
+    width: document.documentElement.clientWidth,
+  }));
+  check(m.view >= 0.45 * m.height, `the view is ${m.view} px of ${m.height}`);
+  check(m.scroll <= m.width, `the page is ${m.scroll} px wide in ${m.width}`);
+  const small = await page.evaluate(() =>
+    [...document.querySelectorAll('button, input, textarea')]
+      .map((e) => ({ e, b: e.getBoundingClientRect() }))
+      .filter(({ b }) => b.width > 0 && (b.width < 44 || b.height < 44))
+      .map(({ e, b }) => `${e.id || e.textContent} ${b.width.toFixed(0)}x${b.height.toFixed(0)}`),
+  );
+  check(small.length === 0, `smaller than 44 px: ${small.join(', ')}`);
+  const failures = (await axeViolations(page)).map((v) => `a plant: ${v}`);
+  // A refusal far along a long line: its mark fits the width too.
+  await page.fill('#lsystem', REFUSALS.find((r) => r.name.includes('long line')).text);
+  await page.click('#grow');
+  await settled(page);
+  for (const v of await axeViolations(page)) failures.push(`an error: ${v}`);
+  const mark = await page.evaluate(() => {
+    const e = document.getElementById('lsystem-mark');
+    return { shown: e.offsetHeight > 0, fits: e.scrollWidth <= e.clientWidth };
+  });
+  check(mark.shown && mark.fits, `the mark is ${mark.shown ? '' : 'not '}shown and ${mark.fits ? 'fits' : 'does not fit'} its width`);
+  const after = await page.evaluate(() => document.documentElement.scrollWidth <= document.documentElement.clientWidth);
+  check(after, 'the refusal\'s mark scrolls the page sideways');
+  check(page.errors.length === 0, page.errors.join('; '));
+  await page.context().close();
+  check(failures.length === 0, failures.join('\n      '));
+});
+
+test('L-system mode: polygons are drawn filled, each in its colour index\'s colour, and so are the segments', async () => {
+  const page = await openPage(browser, pageFile);
+  const decoder = await browser.newPage();
+  // A square leaf of colour c; and a stem of colour c beside it.
+  const picture = async (text) => {
+    check((await growLSystemAt(page, { text }, false)) === 'done', `${JSON.stringify(text)}: ${await page.textContent('#message')}`);
+    await drawn(page);
+    return canvasPixels(page, decoder);
+  };
+  const leaf = (c) => `n = 0\ndelta = 90\naxiom: '(${c}){.f+f+f+f}\n`;
+  const stem = (c) => `n = 0\ndelta = 90\naxiom: !(40)f'(${c})F\n`;
+  const [leaf0, leaf16, stem0, stem16] = [await picture(leaf(0)), await picture(leaf(16)), await picture(stem(0)), await picture(stem(16))];
+  const sky = await picture('n = 0\naxiom: f\n');
+  check(differing(leaf0, sky) > 0.05, `a polygon changes only ${(differing(leaf0, sky) * 100).toFixed(2)}% of the empty view: not filled`);
+  check(differing(leaf0, leaf16) > 0.05, `colours 0 and 16 of a polygon differ on ${(differing(leaf0, leaf16) * 100).toFixed(2)}% of the view`);
+  check(differing(stem0, stem16) > 0.02, `colours 0 and 16 of a segment differ on ${(differing(stem0, stem16) * 100).toFixed(2)}% of the view`);
+  check(page.errors.length === 0, page.errors.join('; '));
+  await decoder.close();
+  await page.context().close();
+});
+
+test('L-system mode: a constant changed and grown again keeps the camera where the user left it; a figure\'s button frames its plant afresh', async () => {
+  const page = await openPage(browser, pageFile);
+  const decoder = await browser.newPage();
+  const figure = FIGURES.find((f) => f.name === 'Fig. 2.6a');
+  check((await growLSystemAt(page, figure, false)) === 'done', 'not grown');
+  await drawn(page);
+  const framed = await canvasPixels(page, decoder);
+  const box = await page.locator('#view').boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(box.x + box.width / 2 + 200, box.y + box.height / 2 + 30, { steps: 10 });
+  await page.mouse.up();
+  await page.mouse.wheel(0, -400);
+  await drawn(page);
+  const turned = await canvasPixels(page, decoder);
+  // r2 from 0.6 to 0.65: the side branches a little longer.
+  await page.fill('#lsystem', figure.text.replace('#define r2 0.6', '#define r2 0.65'));
+  await page.evaluate(() => {
+    document.body.dataset.state = 'idle';
+  });
+  await page.click('#grow');
+  check((await settled(page)) === 'done', `the changed text: ${await page.textContent('#message')}`);
+  await drawn(page);
+  const changed = await canvasPixels(page, decoder);
+  const kept = differing(turned, changed);
+  const fresh = differing(framed, changed);
+  check(kept < fresh / 2, `the changed plant differs from the turned view on ${(kept * 100).toFixed(2)}%, from the framed one on ${(fresh * 100).toFixed(2)}%`);
+  // A figure's button is another plant: framed as the render frames it.
+  await page.evaluate(() => {
+    document.body.dataset.state = 'idle';
+  });
+  await page.click(`#figures button[data-figure="${figure.file}"]`);
+  check((await settled(page)) === 'done', 'the button did not grow it');
+  await drawn(page);
+  const again = differing(framed, await canvasPixels(page, decoder));
+  check(again < 0.01, `the figure's button left the camera: ${(again * 100).toFixed(2)}% differs from its framing`);
+  check(page.errors.length === 0, page.errors.join('; '));
+  await decoder.close();
+  await page.context().close();
+});
+
+test('L-system mode: Stop gives a well-formed file whose records begin the whole plant\'s, and the echo its word\'s start', async () => {
+  // Fig. 1.24a at n = 9: 1,953,125 segments.
+  const figure = { text: FIGURES.find((f) => f.name === 'Fig. 1.24a').text, n: '9' };
+  const whole = runNativeLSystem(native, figure.text.replace(/^n = 5$/m, 'n = 9'), '', false);
+  check(whole.inc.length > 100e6, `the whole plant's file is ${whole.inc.length} bytes: not n = 9`);
+  const page = await openPage(browser, pageFile);
+  await page.click('#mode-lsystem');
+  await page.fill('#lsystem', figure.text);
+  await page.fill('#lsystem-n', figure.n);
+  await page.click('#grow');
+  await page.waitForFunction(() => /^[\d,]+ segments,/.test(document.getElementById('message').textContent));
+  await page.click('#stop');
+  const end = await settled(page);
+  check(end === 'stopped', `ended ${end}: ${await page.textContent('#message')}`);
+  const file = await download(page, '#download-inc');
+  const footer = Buffer.from('}');
+  check(file.subarray(file.length - footer.length).equals(footer), 'the file does not end with the brace');
+  const body = file.subarray(0, file.length - footer.length);
+  check(body.length < whole.inc.length - footer.length, 'the file is the whole plant');
+  sameBytes(body, whole.inc.subarray(0, body.length), 'the stopped file');
+  check(whole.inc[body.length - 1] === 0x0a, 'the stopped file ends inside a record');
+  const echo = await download(page, '#download-echo');
+  check(echo[echo.length - 1] === 0x0a, 'the stopped echo does not end with its line end');
+  const upToStop = echo.subarray(0, echo.length - 1);
+  check(upToStop.length > 0 && upToStop.length < whole.echo.length - 1, `the stopped echo is ${upToStop.length} bytes`);
+  sameBytes(upToStop, whole.echo.subarray(0, upToStop.length), 'the stopped echo');
+  check(page.errors.length === 0, page.errors.join('; '));
+  await page.context().close();
+});
+
+test('L-system mode: Tab meets the editor, its fields and the figures in the order they are seen, at every screen', async () => {
+  for (const [width, height] of [[390, 844], [768, 1024], [1280, 800]]) {
+    const page = await openPage(browser, pageFile, '', null, null, { width, height });
+    await page.click('#mode-lsystem');
+    await checkTabOrder(page, width <= 800 ? ['view', 'form'] : ['form', 'view'], `${width}x${height}, the L-system mode`);
+    const met = (await tabThrough(page, 'Tab')).map((m) => m.id);
+    for (const id of ['mode-seed', 'mode-lsystem', 'lsystem', 'lsystem-n', 'random-seed', 'Fig. 1.24a', 'Fig. 2.8d']) {
+      check(met.includes(id), `${width}x${height}: Tab does not meet ${id}: ${met.join(', ')}`);
+    }
+    check(!met.includes('seed') && !met.includes('depth'), `${width}x${height}: Tab meets the seed mode's fields`);
+    check(page.errors.length === 0, page.errors.join('; '));
+    await page.context().close();
+  }
+});
+
+test('L-system mode: a bound past counting is "an unknown number of segments" and grows the console\'s plant; an exact count past it is refused', async () => {
+  const page = await openPage(browser, pageFile);
+  const unknown = { text: 'n = 100\naxiom: A(0)\nA(x) : x < 1 -> A(x+1)A(x+1)\nA(x) : x >= 1 -> F\n' };
+  const expected = runNativeLSystem(native, unknown.text, '1');
+  await page.click('#mode-lsystem');
+  await page.fill('#lsystem', unknown.text);
+  await page.waitForFunction(() => document.getElementById('forecast').textContent.startsWith('an unknown number of segments'));
+  check((await growLSystemAt(page, unknown, false)) === 'done', `ended ${await state(page)}: ${await page.textContent('#message')}`);
+  sameBytes(await download(page, '#download-inc'), expected.inc, 'Plant.inc');
+  sameBytes(await download(page, '#download-echo'), expected.echo, 'the echo');
+  await page.fill('#lsystem', 'n = 100\naxiom: F\nF -> FF\n');
+  await page.evaluate(() => {
+    document.body.dataset.state = 'idle';
+  });
+  await page.click('#grow');
+  check((await settled(page)) === 'error', 'an exact 2^100 segments was grown');
+  const said = await page.textContent('#message');
+  check(said.includes('more than any disk can hold'), `the message is "${said}"`);
+  check(page.errors.length === 0, page.errors.join('; '));
+  await page.context().close();
+});
 
 // --only PATTERN runs the tests whose names match it.
 const onlyAt = args.indexOf('--only');
