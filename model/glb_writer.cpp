@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "model/exact_text.h"
+#include "numeric/inlining.h"
 
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
 #error "a .glb's floats and integers are little-endian: they are copied as they lie in memory"
@@ -71,18 +72,20 @@ void Put32(char* out, std::uint32_t v) {
 }
 
 // Text formed in a buffer and written over the file's reserved head, in
-// pieces, from offset on.
+// pieces, from offset on. Its pieces are called once a file, from many
+// places: kept out of line, so that the JSON's code does not widen the
+// program that every run maps.
 class Rewriter {
  public:
   Rewriter(ByteSink& sink, char* buf, std::size_t bytes, unsigned long long offset)
       : sink_(sink), buf_(buf), bytes_(bytes), offset_(offset) {}
-  void Text(const char* t) {
+  ARBOLITH_NOINLINE void Text(const char* t) {
     const std::size_t n = std::strlen(t);
     Room(n);
     std::memcpy(buf_ + end_, t, n);
     end_ += n;
   }
-  void Number(unsigned long long v) {
+  ARBOLITH_NOINLINE void Number(unsigned long long v) {
     char digits[20];
     int n = 0;
     do {
@@ -93,11 +96,11 @@ class Rewriter {
     while (n > 0) buf_[end_++] = digits[--n];
   }
   // No -0: a mesh's text holds none (the positions have none either).
-  void Exact(float v) {
+  ARBOLITH_NOINLINE void Exact(float v) {
     Room(kMaxExactText);
     end_ = static_cast<std::size_t>(WriteExactText(buf_ + end_, v + 0.0f) - buf_);
   }
-  void Point(const Point& p) {
+  ARBOLITH_NOINLINE void Point(const Point& p) {
     Text("[");
     Exact(p.x);
     Text(",");
