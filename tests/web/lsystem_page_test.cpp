@@ -73,9 +73,9 @@ Grown AtThePage(const std::string& text, const std::string& steps, const std::st
       arbolith::GrowLSystemForPage(request, scene, 16, ~std::uint64_t{0}, nullptr);
   EXPECT_TRUE(growth.file_complete);
   EXPECT_FALSE(growth.stopped);
-  arbolith::ExportLSystemForPage(request, arbolith::MeshFormat::kGlb, glb, ~std::uint64_t{0},
+  arbolith::ExportLSystemForPage(request, arbolith::Format::kGlb, glb, ~std::uint64_t{0},
                                  nullptr);
-  arbolith::ExportLSystemForPage(request, arbolith::MeshFormat::kObj, obj, ~std::uint64_t{0},
+  arbolith::ExportLSystemForPage(request, arbolith::Format::kObj, obj, ~std::uint64_t{0},
                                  nullptr);
   return {growth.echo + "\n", scene.text, glb.text, obj.text};
 }
