@@ -42,10 +42,10 @@ TEST(OutputFormats, EachRowAsTheFacesReadIt) {
   const struct {
     Format format;
     const char* extension;
-    bool seekable;   // must be seekable
-    bool bounded;    // some plant does not fit
-    bool writer;     // the table makes its writer
-    bool shapes;     // it takes the book turtle's polygons and colours
+    bool seekable;  // must be seekable
+    bool bounded;   // some plant does not fit
+    bool writer;    // the table makes its writer
+    bool shapes;    // it takes the book turtle's polygons and colours
     const char* companion;
   } cases[] = {
       {Format::kScene, ".inc", false, false, false, false, nullptr},
@@ -86,11 +86,11 @@ TEST(OutputFormats, TheNameAsksByItsExtensionInAnyCase) {
     bool known;
     Format format;
   } cases[] = {
-      {"Plant.inc", true, Format::kScene}, {"a.INC", true, Format::kScene},
-      {"bush.glb", true, Format::kGlb},    {"bush.GlB", true, Format::kGlb},
-      {"dir/x.obj", true, Format::kObj},   {"X.OBJ", true, Format::kObj},
-      {".glb", false, Format::kScene},     {"glb", false, Format::kScene},
-      {"plant.mtl", false, Format::kScene}, {"plant.inc.txt", false, Format::kScene},
+      {"Plant.inc", true, Format::kScene},   {"a.INC", true, Format::kScene},
+      {"bush.glb", true, Format::kGlb},      {"bush.GlB", true, Format::kGlb},
+      {"dir/x.obj", true, Format::kObj},     {"X.OBJ", true, Format::kObj},
+      {".glb", false, Format::kScene},       {"glb", false, Format::kScene},
+      {"plant.mtl", false, Format::kScene},  {"plant.inc.txt", false, Format::kScene},
       {"plant.gltf", false, Format::kScene}, {"", false, Format::kScene},
   };
   for (const auto& c : cases) {
@@ -108,8 +108,8 @@ TEST(OutputFormats, TheNameAsksByItsExtensionInAnyCase) {
 TEST(OutputFormats, FitsAtItsExactBound) {
   const struct {
     Format format;
-    unsigned sides;        // 0: the plant's size decides
-    std::uint64_t most;    // fits; most + 1 does not
+    unsigned sides;      // 0: the plant's size decides
+    std::uint64_t most;  // fits; most + 1 does not
   } cases[] = {
       {Format::kGlb, 0, 7450104},
       {Format::kGlb, 12, 3725023},
@@ -160,8 +160,8 @@ TEST(OutputFormats, TheMadeWriterIsTheFormatsOwn) {
     const auto shapes = arbolith::RowOf(f).shapes;
     if (f == Format::kObj) {
       ASSERT_NE(shapes, nullptr);
-      EXPECT_EQ(shapes(*writer), static_cast<arbolith::ShapeSink*>(
-                                     static_cast<arbolith::ObjWriter*>(writer.get())));
+      EXPECT_EQ(shapes(*writer),
+                static_cast<arbolith::ShapeSink*>(static_cast<arbolith::ObjWriter*>(writer.get())));
     }
   }
 }
