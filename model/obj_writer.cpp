@@ -171,6 +171,21 @@ class CylinderText {
     }
     return out;
   }
+  // Each piece of the text in turn: put(write) has write(out) put the
+  // piece at out, which has the piece's room, and return its end.
+  template <typename Put>
+  void EachPiece(NumberTextMemo& memo, Put put) const {
+    for (unsigned i = 0; i < Vertices(); i += kVerticesAPiece) {
+      const unsigned n = Vertices() - i < kVerticesAPiece ? Vertices() - i : kVerticesAPiece;
+      put([&](char* out) { return PutVertices(memo, out, i, n); });
+    }
+    put([&](char* out) { return PutNormals(memo, out); });
+    for (unsigned k = 0; k < sides_; k += kSidesAPiece) {
+      const unsigned n = sides_ - k < kSidesAPiece ? sides_ - k : kSidesAPiece;
+      put([&](char* out) { return PutSides(out, k, n); });
+    }
+    put([&](char* out) { return PutCaps(out); });
+  }
   // The end cap, along the axis, then the start cap, against it.
   char* PutCaps(char* out) const {
     *out++ = 'f';
@@ -200,16 +215,8 @@ char* PutCylinder(NumberTextMemo& memo, char* out, const MeshVertex* ring, unsig
                   std::uint64_t first) {
   // The crew forms chunks only before the first triangle.
   const CylinderText text(ring, sides, first, 0);
-  for (unsigned i = 0; i < text.Vertices(); i += kVerticesAPiece) {
-    const unsigned n =
-        text.Vertices() - i < kVerticesAPiece ? text.Vertices() - i : kVerticesAPiece;
-    out = text.PutVertices(memo, out, i, n);
-  }
-  out = text.PutNormals(memo, out);
-  for (unsigned k = 0; k < sides; k += kSidesAPiece) {
-    out = text.PutSides(out, k, sides - k < kSidesAPiece ? sides - k : kSidesAPiece);
-  }
-  return text.PutCaps(out);
+  text.EachPiece(memo, [&](auto write) { out = write(out); });
+  return out;
 }
 
 }  // namespace
@@ -344,17 +351,7 @@ void ObjWriter::PutInPlace(const Point& start, const Point& end, float radius) {
 
 void ObjWriter::Keep(const MeshVertex* ring, std::uint64_t index) {
   const CylinderText text(ring, sides_, index, triangles_);
-  for (unsigned i = 0; i < text.Vertices(); i += kVerticesAPiece) {
-    const unsigned n =
-        text.Vertices() - i < kVerticesAPiece ? text.Vertices() - i : kVerticesAPiece;
-    batch_.Used(text.PutVertices(memo_, batch_.Room(), i, n));
-  }
-  batch_.Used(text.PutNormals(memo_, batch_.Room()));
-  for (unsigned k = 0; k < sides_; k += kSidesAPiece) {
-    batch_.Used(
-        text.PutSides(batch_.Room(), k, sides_ - k < kSidesAPiece ? sides_ - k : kSidesAPiece));
-  }
-  batch_.Used(text.PutCaps(batch_.Room()));
+  text.EachPiece(memo_, [&](auto write) { batch_.Used(write(batch_.Room())); });
 }
 
 void ObjWriter::FormChunk(Former& f, const Segment* segments, std::size_t n,
