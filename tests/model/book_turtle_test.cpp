@@ -384,6 +384,7 @@ TEST(BookTurtle, PolygonsAreFansFromTheirFirstVertex) {
     BookTurtle turtle(Delta(90), out, &out);
     Feed(turtle, pc.word);
     EXPECT_EQ(out.events, pc.events);
+    EXPECT_EQ(out.triangles.size(), pc.triangles.size());
     if (pc.triangles.size() != out.triangles.size()) continue;
     for (std::size_t i = 0; i < pc.triangles.size(); ++i) {
       for (std::size_t k = 0; k < 3; ++k) {
