@@ -67,7 +67,7 @@ bool WritesOver(const FileIdentity& in, const std::string& named, const Output* 
       if (SameFile(in, IdentityOfDescriptor(1))) over = "standard output";
     } else if (SameFile(in, IdentityOfPath(o.name))) {
       over = std::string("'") + o.name + "'";
-    } else if (o.format == Format::kObj) {
+    } else if (RowOf(o.format).companion != nullptr) {
       std::string materials(o.name);
       MaterialsNameOf(o.name, &materials[0]);
       if (SameFile(in, IdentityOfPath(materials.c_str()))) {
