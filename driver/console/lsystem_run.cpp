@@ -20,6 +20,7 @@
 #include "driver/grower/word_echo.h"
 #include "model/book_turtle.h"
 #include "model/glb_writer.h"
+#include "model/output_formats.h"
 #include "model/scene_writer.h"
 #include "model/text_stream.h"
 #include "platform/system.h"
@@ -67,7 +68,7 @@ bool WritesOver(const FileIdentity& in, const std::string& named, const Output* 
       if (SameFile(in, IdentityOfDescriptor(1))) over = "standard output";
     } else if (SameFile(in, IdentityOfPath(o.name))) {
       over = std::string("'") + o.name + "'";
-    } else if (o.format == Format::kObj) {
+    } else if (RowOf(o.format).companion != nullptr) {
       std::string materials(o.name);
       MaterialsNameOf(o.name, &materials[0]);
       if (SameFile(in, IdentityOfPath(materials.c_str()))) {
@@ -160,20 +161,26 @@ int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink&
   if (forecast.stopped) return 1;
 
   bool to_standard_output = false;
-  bool glb = false;
-  // The book turtle's shapes may come: each .glb takes the layout of them.
+  // Every mesh file is opened for the same most segments: the least that
+  // one of their formats holds. A .glb of the book turtle's shapes takes
+  // the forecast's as they are, and checks its size as it grows.
   const bool shaped = ShapedMeshes(forecast);
+  std::uint64_t most = forecast.segments;
   for (std::size_t i = 0; i < count; ++i) {
     if (std::strcmp(outputs[i].name, "-") == 0) to_standard_output = true;
-    if (outputs[i].format != Format::kGlb) continue;
-    glb = true;
-    const bool fits = shaped ? GlbWriter::FitsShapes(forecast.segments, 0, line.mesh)
-                             : GlbWriter::Fits(forecast.segments, line.mesh);
+    const OutputFormat& row = RowOf(outputs[i].format);
+    if (row.fits == nullptr) continue;
+    const bool glb_shaped = shaped && outputs[i].format == Format::kGlb;
+    const bool fits = glb_shaped ? GlbWriter::FitsShapes(forecast.segments, 0, line.mesh)
+                                 : Fits(outputs[i].format, forecast.segments, line.mesh);
     if (forecast.exact && !fits) {
       return Refuse(std::string("'") + outputs[i].name + "': the plant's " +
-                        SegmentsText(forecast) + " do not fit a .glb (4 GiB at most)",
+                        SegmentsText(forecast) + " do not fit " + row.bound,
                     err);
     }
+    if (glb_shaped) continue;
+    const std::uint64_t holds = MostForMeshes(forecast, outputs[i].format, line.mesh);
+    if (holds < most) most = holds;
   }
   RunFiles files(outputs, count, memory, line.mesh);
   if (static_cast<double>(forecast.segments) > kLargePlant) {
@@ -208,7 +215,6 @@ int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink&
   scene.Begin(true);
   if (meshes) {
     const std::string told = SegmentsText(forecast);
-    const std::uint64_t most = shaped ? forecast.segments : MostForMeshes(forecast, glb, line.mesh);
     if (!files.OpenMeshes(most, told.c_str(), fan, &shapes, shaped, forecast.triangles)) {
       opened = false;
     }

@@ -8,6 +8,7 @@
 
 #include "model/glb_writer.h"
 #include "model/obj_writer.h"
+#include "model/output_formats.h"
 #include "model/scene_writer.h"
 #include "platform/system.h"
 #include "platform/thread.h"
@@ -21,7 +22,7 @@ struct RunFiles::Mesh {
     std::free(materials_name);
   }
   OutputFile file;
-  Made<MeshWriter> writer;  // once the file opened
+  MeshWriterHandle writer;  // once the file opened
   bool begun = false;       // the writer began, and takes the segments
   // An .obj's material library, once the .obj opened: its path, and the
   // file, written whole and held open until the meshes are finished.
@@ -178,10 +179,14 @@ bool RunFiles::OpenMeshes(std::uint64_t most, const char* count, SegmentFanOut& 
   for (std::size_t i = 0; i < count_; ++i) {
     const Output& o = outputs_[i];
     if (o.format == Format::kScene) continue;
-    if (o.format == Format::kGlb && !shaped && !GlbWriter::Fits(most, mesh_)) {
+    const OutputFormat& row = RowOf(o.format);
+    // A .glb of shapes checks its size as it grows; its caller refused the
+    // plants it cannot hold.
+    const bool glb_shaped = shaped && o.format == Format::kGlb;
+    if (!glb_shaped && !Fits(o.format, most, mesh_)) {
       char line[512];
-      std::snprintf(line, sizeof line, "%.300s: the plant's %s segments do not fit a .glb (4 GiB at most)",
-                    o.name, count);
+      std::snprintf(line, sizeof line, "%.300s: the plant's %s segments do not fit %s", o.name,
+                    count, row.bound);
       Complain(line);
       meshes_good_ = false;
       continue;
@@ -199,14 +204,9 @@ bool RunFiles::OpenMeshes(std::uint64_t most, const char* count, SegmentFanOut& 
       meshes_good_ = false;
       continue;
     }
-    // An .obj cut inside a line would end on a number cut short: a face
-    // that names another vertex, a vertex elsewhere. Cut back to its last
-    // whole line, it holds whole vertices and faces of vertices before
-    // them, as a refused scene file holds whole records. A .glb needs no
-    // cut: without its head no tool takes it.
+    if (row.whole_lines) m->file.EndOnRefusal(0, "");
     MeshOptions options = mesh_;
-    if (o.format == Format::kObj) {
-      m->file.EndOnRefusal(0, "");
+    if (row.companion != nullptr) {
       m->materials_name = static_cast<char*>(std::malloc(std::strlen(o.name) + 1));
       if (m->materials_name == nullptr) {
         Tell(o.name, ": not enough memory", 0);
@@ -217,19 +217,11 @@ bool RunFiles::OpenMeshes(std::uint64_t most, const char* count, SegmentFanOut& 
       if (!OpenMaterials(*m)) meshes_good_ = false;
       options.materials = FileNameOf(m->materials_name);
     }
-    const MeshThreads threads = ThreadsFor(o.format, count_);
-    ShapeSink* shape_sink = nullptr;
-    if (o.format == Format::kGlb) {
-      auto made = Make<GlbWriter>(m->file, most, options, memory_, threads.writer, threads.batch);
-      if (made != nullptr && shaped && made->Ready() && !made->ExpectShapes(triangles)) {
-        made.reset();
-      }
-      if (shaped) shape_sink = made.get();
-      m->writer = std::move(made);
-    } else {
-      auto made = Make<ObjWriter>(m->file, most, options, memory_, threads);
-      shape_sink = made.get();
-      m->writer = std::move(made);
+    m->writer = MakeMeshWriter(o.format, m->file, most, options, memory_,
+                               ThreadsFor(o.format, count_));
+    if (m->writer != nullptr && glb_shaped && m->writer->Ready() &&
+        !static_cast<GlbWriter&>(*m->writer).ExpectShapes(triangles)) {
+      m->writer.reset();
     }
     if (m->writer == nullptr || !m->writer->Ready()) {
       Tell(o.name, ": not enough memory", 0);
@@ -242,6 +234,9 @@ bool RunFiles::OpenMeshes(std::uint64_t most, const char* count, SegmentFanOut& 
       continue;
     }
     fan.Add(*m->writer);
+    ShapeSink* const shape_sink = row.shapes != nullptr ? row.shapes(*m->writer)
+                                  : glb_shaped         ? &static_cast<GlbWriter&>(*m->writer)
+                                                       : nullptr;
     if (shape_sink != nullptr && shapes != nullptr) shapes->Add(*shape_sink);
     m->begun = true;
     ++begun_;

@@ -24,9 +24,10 @@ std::string Grouped(std::uint64_t v) {
 }
 
 // The most modules of the letters a word of the system's grows to after
-// the steps; false, when the watch said to stop, with *total unset.
+// the steps, at *count; false, when the watch said to stop, with *count
+// unset.
 bool Foresee(const LSystem& system, int steps, const char* letters, GrowthWatch* watch,
-             std::uint64_t* total) {
+             std::uint64_t* count) {
   const std::size_t kinds = 256 * (kMostParameters + 1);
   // yields[kind]: the letters a module of that kind gives after the steps so far.
   std::vector<std::uint64_t> yields(kinds, 0), next(kinds, 0);
@@ -69,8 +70,8 @@ bool Foresee(const LSystem& system, int steps, const char* letters, GrowthWatch*
     }
     yields.swap(next);
   }
-  *total = 0;
-  for (const Module& m : system.axiom) *total = Sum(*total, yields[KindOf(m.letter, m.count)]);
+  *count = 0;
+  for (const Module& m : system.axiom) *count = Sum(*count, yields[KindOf(m.letter, m.count)]);
   return true;
 }
 
