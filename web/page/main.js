@@ -314,10 +314,7 @@ async function growLSystem(keepCamera = null) {
     const where = f.refusal.line > 0 ? `line ${f.refusal.line}, column ${f.refusal.column}: ` : '';
     setState('error', `Not grown: ${where}${f.refusal.message}.`);
     markRefusal(f.refusal);
-    if (result) {
-      ui.fieldsNote.textContent = 'Not the plant shown: the view shows the plant last grown, not the editor\'s text.';
-      setAddress(shownAddress());
-    }
+    keepShown();
     return;
   }
   request.forecast = f;
@@ -329,6 +326,7 @@ async function growLSystem(keepCamera = null) {
       `Not grown: this plant has ${describeLSystem(f)}, more than the page grows ` +
         `(${grouped(GROW_BOUND)} segments). The console program grows it.`,
     );
+    keepShown();
     return;
   }
   // The camera stays where the user left it when the same L-system is
@@ -341,6 +339,14 @@ async function growLSystem(keepCamera = null) {
   const limit = request.stopping ? f.watchEvery : bound;
   if (request.stopping) ui.message.textContent = `Stopping after ${segmentsOf(limit)}…`;
   growerFor(request).postMessage({ type: 'grow', lsystem, keep: VIEW_BOUND, limit, lines: view.sketchLines() });
+}
+
+// An L-system not grown leaves the plant shown in the view, with its
+// address: the fields are the one thing that names another, and say so.
+function keepShown() {
+  if (!result) return;
+  ui.fieldsNote.textContent = 'Not the plant shown: the view shows the plant last grown, not the editor\'s text.';
+  setAddress(shownAddress());
 }
 
 // Ends the growth under way and keeps nothing of it.

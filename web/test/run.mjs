@@ -1142,6 +1142,17 @@ test('L-system mode: each refusal gives the console\'s message, marks its line a
   await page.click('#grow');
   check((await settled(page)) === 'error', 'n = 10001 was grown');
   check((await page.textContent('#message')).includes('n takes a whole number of steps from 0 to 10000'), await page.textContent('#message'));
+  // A link to a plant larger than the page grows leaves the plant shown
+  // named by the address and the note, as a refused text does.
+  await page.evaluate(() => {
+    document.body.dataset.state = 'idle';
+    location.hash = `#lsystem=${encodeURIComponent('n = 12\naxiom: F\nF -> FFFFFFFF\n')}`;
+  });
+  check((await settled(page)) === 'error', 'the plant larger than the page grows was grown');
+  check((await page.textContent('#message')).includes('more than the page grows'), await page.textContent('#message'));
+  check((await page.textContent('#fields-note')).includes('Not the plant shown'), 'too large: no note that the editor is not the plant shown');
+  check((await page.evaluate(() => location.hash)) === shownAddress, 'too large: the address left the plant shown');
+  sameBytes(await download(page, '#download-inc'), before, 'too large: the plant shown\'s Plant.inc');
   check(page.errors.length === 0, page.errors.join('; '));
   await page.context().close();
   check(failures.length === 0, failures.join('\n      '));
