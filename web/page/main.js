@@ -464,6 +464,9 @@ function finished(request, data) {
     if (fieldsNameResult()) ui.forecast.textContent = grownText(data);
     setState('done', `Grown: ${grownText(data)}.${named}${link}`);
   }
+  // The mode may have changed while it grew: the fields now in force may
+  // name another plant.
+  noteFields();
 }
 
 function finishedLSystem(request, data) {
@@ -483,6 +486,7 @@ function finishedLSystem(request, data) {
     if (fieldsNameResult()) ui.forecast.textContent = grownText(data);
     setState('done', `Grown: ${grownText(data)}.${link}`);
   }
+  noteFields();
 }
 
 // After an edit, the fields may name another plant than the view's; after

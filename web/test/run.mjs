@@ -1174,6 +1174,23 @@ test('L-system mode: choosing the mode in force changes nothing, and the seed mo
   check((await page.inputValue('#lsystem')) === editor && (await page.isVisible('#lsystem')), '#mode-lsystem again changed the editor');
   await page.click('#mode-seed');
   check((await look()) === seedLook, `back in the seed mode, ${await look()} for ${seedLook}`);
+  // The mode changed while a plant grows: the fields then in force name
+  // another plant, and say so once it is grown, whichever way round.
+  for (const [link, other] of [[`#lsystem=${encodeURIComponent('n = 8\naxiom: F\nF -> FFFF\n')}`, '#mode-seed'], ['#seed=d%5Bld%5D%5Brd%5Dd&depth=8', '#mode-lsystem']]) {
+    // The other mode is chosen as the link's growth begins, after the
+    // page's own hashchange has started it.
+    const during = await page.evaluate(([h, o]) => new Promise((resolve) => {
+      document.body.dataset.state = 'idle';
+      addEventListener('hashchange', () => {
+        document.querySelector(o).click();
+        resolve(document.body.dataset.state);
+      }, { once: true });
+      location.hash = h;
+    }), [link, other]);
+    check(during === 'growing', `${other} was chosen ${during}`);
+    check((await settled(page)) === 'done', `${link} was not grown`);
+    check((await page.textContent('#fields-note')).includes('Not the plant shown'), `${other} during ${link}: no note that the fields are not the plant shown`);
+  }
   check(page.errors.length === 0, page.errors.join('; '));
   await page.context().close();
 });
