@@ -287,8 +287,12 @@ function markRefusal(refusal) {
   // phone's width: some 24 characters before it and 12 after.
   const from = Math.max(0, refusal.column - 1 - 24);
   const to = Math.min(chars.length, refusal.column - 1 + 12);
-  const shown = (from > 0 ? '…' : '') + chars.slice(from, to).join('') + (to < chars.length ? '…' : '');
-  const caret = ' '.repeat(refusal.column - 1 - from + (from > 0 ? 1 : 0));
+  // A control character is shown as its picture (␀, ␛), one cell wide; a
+  // tab stays a tab, under it as over it, so that the caret stands under
+  // its column.
+  const seen = (c) => (c === '\t' ? c : c < ' ' ? String.fromCodePoint(0x2400 + c.codePointAt(0)) : c === '\x7f' ? '\u2421' : c);
+  const shown = (from > 0 ? '…' : '') + chars.slice(from, to).map(seen).join('') + (to < chars.length ? '…' : '');
+  const caret = (from > 0 ? ' ' : '') + chars.slice(from, refusal.column - 1).map((c) => (c === '\t' ? c : ' ')).join('');
   ui.lsystemMark.textContent = `${shown}\n${caret}^ line ${refusal.line}, column ${refusal.column}`;
   let at = 0;
   for (let i = 0; i < refusal.line - 1 && i < lines.length; i++) at += lines[i].length + 1;

@@ -1129,6 +1129,12 @@ test('L-system mode: each refusal gives the console\'s message, marks its line a
       check(said.includes(`line ${line}, column ${column}: ${message}`), `the message is "${said}", the console's "${told.trim()}"`);
       const mark = await page.textContent('#lsystem-mark');
       check(mark.includes(`line ${line}, column ${column}`), `the mark is "${mark}"`);
+      // The caret stands under its column: a tab over it is a tab under
+      // it, and no control character but a tab is shown as itself.
+      const [over, under] = mark.split('\n');
+      const tabs = (t) => [...t].map((c) => c === '\t');
+      check(tabs(under.slice(0, under.indexOf('^'))).every((tab, i) => tab === tabs(over)[i]), `the caret is not under its column: ${JSON.stringify(mark)}`);
+      check(!/[\u0000-\u0008\u000b-\u001f\u007f]/.test(mark), `the mark shows a control character: ${JSON.stringify(mark)}`);
       check((await page.textContent('#fields-note')).includes('Not the plant shown'), 'no note that the editor is not the plant shown');
       check((await page.evaluate(() => location.hash)) === shownAddress, 'the address left the plant shown');
       sameBytes(await download(page, '#download-inc'), before, 'the plant shown\'s Plant.inc');
