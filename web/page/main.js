@@ -10,7 +10,7 @@
 import { addressOf, lsystemAddressOf, readAddress } from './address.js';
 import { FIGURES } from './figures.js';
 import { keepOrderAsSeen } from './layout.js';
-import { EXPORT_BOUND, GROW_BOUND, VIEW_BOUND } from './limits.js';
+import { EXPORT_BOUND, GROW_BOUND, LINK_BOUND, VIEW_BOUND } from './limits.js';
 import { size } from './size.js';
 import { startWorker } from './start-worker.js';
 import { commandFor, listed, printable, unknownIn } from './texts.js';
@@ -73,6 +73,12 @@ function describe(f) {
 }
 // A grown plant's file in the same words, its size as it is.
 const grownText = (r) => `${segmentsOf(r.drawn)}, ${size(r.file.size)} in Plant.inc`;
+// An L-system's address, or none when no browser would open it.
+function lsystemLink(lsystem) {
+  const hash = lsystemAddressOf(lsystem);
+  return location.href.length - location.hash.length + hash.length > LINK_BOUND ? '' : hash;
+}
+const TOO_LONG_FOR_A_LINK = `Its text is too long for a link (a browser opens none past ${LINK_BOUND.toLocaleString('en-US')} characters): the address names no plant.`;
 function setAddress(hash) {
   if (location.hash === hash || (!hash && !location.hash)) return;
   history.replaceState(null, '', hash || location.pathname + location.search);
@@ -336,7 +342,7 @@ async function growLSystem(keepCamera = null) {
   // The camera stays where the user left it when the same L-system is
   // grown again with its text changed (a constant, an angle).
   request.keepCamera = keepCamera ?? (result !== null && result.lsystem !== undefined);
-  setAddress(lsystemAddressOf(lsystem));
+  setAddress(lsystemLink(lsystem));
   forget(request.keepCamera);
   // A bound above the page's: the growth stops there, and says so.
   const bound = !f.exact && (f.beyond || f.segments > GROW_BOUND) ? GROW_BOUND : null;
@@ -480,7 +486,8 @@ function finishedLSystem(request, data) {
   const seedNote = request.forecast.exact ? '' : `, random seed ${request.lsystem.randomSeed || '1'}`;
   showPlant(data, `the L-system at n = ${request.forecast.steps}${seedNote}`, request.keepCamera);
   ui.copyEcho.disabled = ui.downloadEcho.disabled = false;
-  const link = request.linkNote ? ` ${request.linkNote}` : '';
+  const unlinked = lsystemLink(request.lsystem) === '' ? ` ${TOO_LONG_FOR_A_LINK}` : '';
+  const link = `${unlinked}${request.linkNote ? ` ${request.linkNote}` : ''}`;
   const bounded = data.stopped && !request.stopping;
   if (data.stopped && request.stopping) {
     setState('stopped', `Stopped: ${grownText(data)}, a whole file up to the last record.${link}`);
@@ -750,7 +757,7 @@ function fromAddress() {
     // A link that names no plant is no request: a growth under way goes
     // on, with its fields and its address, and its end says this too.
     if (job) {
-      setAddress(job.file ? shownAddress() : job.lsystem ? lsystemAddressOf(job.lsystem) : addressOf(job.seed, job.depth));
+      setAddress(job.file ? shownAddress() : job.lsystem ? lsystemLink(job.lsystem) : addressOf(job.seed, job.depth));
       job.linkNote = said;
       if (!job.stopping) ui.message.textContent = said;
       return false;
@@ -774,7 +781,7 @@ function fromAddress() {
 // The address of the plant in the view, or none.
 const shownAddress = () =>
   result && result.lsystem !== undefined
-    ? lsystemAddressOf(result.lsystem)
+    ? lsystemLink(result.lsystem)
     : result && result.seed !== undefined
       ? addressOf(result.seed, result.depth)
       : '';

@@ -1164,6 +1164,25 @@ test('L-system mode: each refusal gives the console\'s message, marks its line a
   check(failures.length === 0, failures.join('\n      '));
 });
 
+test('L-system mode: a text too long for a link grows, and the address names no plant rather than one no browser opens', async () => {
+  const page = await openPage(browser, pageFile);
+  check((await growLSystemAt(page, FIGURES[0], false)) === 'done', 'the first figure did not grow');
+  // Comment lines: some 1.1 MB of text, 1.1 MB of address.
+  const text = `n = 1\naxiom: F\n${`# ${'x'.repeat(98)}\n`.repeat(11000)}`;
+  await page.evaluate((t) => {
+    const editor = document.getElementById('lsystem');
+    editor.value = t;
+    editor.dispatchEvent(new Event('input'));
+    document.body.dataset.state = 'idle';
+  }, text);
+  await page.click('#grow');
+  check((await settled(page)) === 'done', `ended ${await state(page)}: ${await page.textContent('#message')}`);
+  check((await page.evaluate(() => location.hash)) === '', 'the address holds a link no browser opens');
+  check((await page.textContent('#message')).includes('too long for a link'), `the message is "${await page.textContent('#message')}"`);
+  check(page.errors.length === 0, page.errors.join('; '));
+  await page.context().close();
+});
+
 test('L-system mode: choosing the mode in force changes nothing, and the seed mode comes back as it was', async () => {
   const page = await openPage(browser, pageFile, '#seed=d%5Bld%5Dd&depth=3');
   check((await settled(page)) === 'done', 'not grown');
