@@ -364,6 +364,10 @@ function abandon() {
   job = null;
   if (grower) grower.terminate();
   grower = startWorker();
+  // A growth that kept the camera kept the plant before it in the view,
+  // named by nothing once forgotten: ended, it leaves the view empty, not
+  // that plant unnamed (a request refused before growing shows nothing new).
+  if (result === null) forget();
 }
 
 function stop() {

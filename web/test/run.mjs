@@ -1313,6 +1313,25 @@ test('L-system mode: a constant changed and grown again keeps the camera where t
   await drawn(page);
   const again = differing(framed, await canvasPixels(page, decoder));
   check(again < 0.01, `the figure's button left the camera: ${(again * 100).toFixed(2)}% differs from its framing`);
+  // A growth that keeps the camera shows the plant before it until its
+  // own; a refused link that ends it leaves no plant in the view that
+  // nothing names.
+  await page.fill('#lsystem', figure.text.replace('#define r2 0.6', '#define r2 0.7'));
+  await page.evaluate(() => {
+    document.body.dataset.state = 'idle';
+    const inc = document.getElementById('download-inc');
+    const watch = new MutationObserver(() => {
+      if (!inc.disabled || document.body.dataset.state !== 'growing') return;
+      watch.disconnect();
+      location.hash = `#lsystem=${encodeURIComponent('n = 2\naxiom: F(x)\n')}`;
+    });
+    watch.observe(inc, { attributes: true });
+  });
+  await page.click('#grow');
+  check((await settled(page)) === 'error', `the refused link ended ${await state(page)}`);
+  await drawn(page);
+  const left = await page.evaluate(() => [document.getElementById('view').dataset.detail, document.getElementById('view').getAttribute('aria-label')]);
+  check(left[0] === 'none' && left[1].includes('empty'), `after the refused link the view is ${left.join(', ')}`);
   check(page.errors.length === 0, page.errors.join('; '));
   await decoder.close();
   await page.context().close();
