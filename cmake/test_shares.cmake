@@ -6,6 +6,8 @@
 # that offers both; ctest run without that file ignores them and runs
 # -jN tests at once, as ever.
 
+include(${CMAKE_CURRENT_LIST_DIR}/test_labels.cmake)
+
 # The tests that mostly wait: alone on two processors, each takes at least
 # twice its processor time.
 set(ARBOLITH_WAITING_TESTS
@@ -76,19 +78,37 @@ endfunction()
 # and the costs set as ctest reads the cases in (it keeps the last value
 # of a property, but adds every resource group it is given to those before).
 function(arbolith_discover_shared_tests target)
-  set(waiting "")
-  foreach(test IN LISTS ARBOLITH_WAITING_TESTS)
-    string(APPEND waiting ":${test}")
-  endforeach()
-  string(SUBSTRING "${waiting}" 1 -1 waiting)
-  if(CMAKE_VERSION VERSION_LESS 3.22)  # no TEST_FILTER: every case works
+  # Before 3.22 there is no TEST_FILTER: every case works, and none is
+  # labelled (`scripts/test --threads` then finds no test, and fails).
+  if(CMAKE_VERSION VERSION_LESS 3.22)
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
                          PROPERTIES ${ARGN} RESOURCE_GROUPS processors:1)
   else()
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${waiting}"
+    # Five discoveries, each of its own cases: those that work and those
+    # that wait, each labelled "threads" (test_labels.cmake) or not, and
+    # the working ones the threads' label leaves out. GoogleTest's filter
+    # is the cases it names, less those after the "-".
+    arbolith_split_threaded(ARBOLITH_WAITING_TESTS waiting_threaded waiting_others)
+    list(JOIN ARBOLITH_WAITING_TESTS ":" waiting)
+    list(JOIN ARBOLITH_THREADED_TESTS ":" threaded)
+    list(JOIN ARBOLITH_THREADED_EXCEPT ":" except)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_FILTER "${threaded}-${waiting}:${except}"
+                         PROPERTIES ${ARGN} RESOURCE_GROUPS processors:1 LABELS threads)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_FILTER "${except}-${waiting}"
                          PROPERTIES ${ARGN} RESOURCE_GROUPS processors:1)
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_FILTER "${waiting}"
-                         PROPERTIES ${ARGN} RESOURCE_GROUPS waits:1)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${waiting}:${threaded}"
+                         PROPERTIES ${ARGN} RESOURCE_GROUPS processors:1)
+    # An empty filter would be every case.
+    if(waiting_threaded)
+      list(JOIN waiting_threaded ":" filter)
+      gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_FILTER "${filter}"
+                           PROPERTIES ${ARGN} RESOURCE_GROUPS waits:1 LABELS threads)
+    endif()
+    if(waiting_others)
+      list(JOIN waiting_others ":" filter)
+      gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_FILTER "${filter}"
+                           PROPERTIES ${ARGN} RESOURCE_GROUPS waits:1)
+    endif()
   endif()
   set(costs "")
   foreach(long IN LISTS ARBOLITH_LONG_TESTS)

@@ -175,24 +175,55 @@ void DirectionsOf(const CylinderAxis& a, const CylinderShape& shape, double (*w)
   against = PointOf(-ax / length, -ay / length, -az / length);
 }
 
+// Whether the radius r (metres) is so small beside the ends that each
+// ring may round to a single point. Where it is not, two points of a ring
+// of at most kMostSides lie 0.26 |r| apart, so 0.15 |r| in some coordinate,
+// far above the floats' rounding at those ends or at the least floats.
+bool Thin(const CylinderAxis& a, double r) {
+  double m = 0;
+  for (const double c : {a.sx, a.sy, a.sz, a.ex, a.ey, a.ez})
+    m = std::fabs(c) > m ? std::fabs(c) : m;
+  return std::fabs(r) * 0x1p16 < m || std::fabs(r) < 0x1p-100;
+}
+
+// Whether each ring's positions, rounded, are one point: a radius the
+// floats at its ends cannot show, every face of no area.
+bool Collapsed(const MeshVertex* out, unsigned sides) {
+  for (unsigned k = 1; k < sides; ++k) {
+    const Point& p = out[k].position;
+    const Point& q = out[sides + k].position;
+    if (p.x != out[0].position.x || p.y != out[0].position.y || p.z != out[0].position.z ||
+        q.x != out[sides].position.x || q.y != out[sides].position.y ||
+        q.z != out[sides].position.z) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // r: the radius in metres. near: Near() holds for the segment, and every
-// position is finite.
+// position is finite. False too where the rings are Collapsed().
 bool RingsOf(const CylinderAxis& a, const CylinderShape& shape, double r, const double (*w)[3],
              const Point& along, const Point& against, bool near, MeshVertex* out) {
   const unsigned n = shape.Sides();
+  bool held;
   if (near) {
     switch (n) {
       case kFewSides:
-        return Rings<kFewSides, false>(n, a.sx, a.sy, a.sz, a.ex, a.ey, a.ez, r, w, along, against,
+        held = Rings<kFewSides, false>(n, a.sx, a.sy, a.sz, a.ex, a.ey, a.ez, r, w, along, against,
                                        out);
+        break;
       case kManySides:
-        return Rings<kManySides, false>(n, a.sx, a.sy, a.sz, a.ex, a.ey, a.ez, r, w, along, against,
+        held = Rings<kManySides, false>(n, a.sx, a.sy, a.sz, a.ex, a.ey, a.ez, r, w, along, against,
                                         out);
+        break;
       default:
-        return Rings<0, false>(n, a.sx, a.sy, a.sz, a.ex, a.ey, a.ez, r, w, along, against, out);
+        held = Rings<0, false>(n, a.sx, a.sy, a.sz, a.ex, a.ey, a.ez, r, w, along, against, out);
     }
+  } else {
+    held = Rings<0, true>(n, a.sx, a.sy, a.sz, a.ex, a.ey, a.ez, r, w, along, against, out);
   }
-  return Rings<0, true>(n, a.sx, a.sy, a.sz, a.ex, a.ey, a.ez, r, w, along, against, out);
+  return held && !(Thin(a, r) && Collapsed(out, n));
 }
 
 }  // namespace
@@ -315,7 +346,7 @@ bool RingMemo::VerticesAndBounds(const Point& start, const Point& end, float rad
 bool CylinderHolds(const Point& start, const Point& end, float radius, const CylinderShape& shape) {
   CylinderAxis a;
   if (!AxisOf(start, end, radius, shape.Scale(), a)) return false;
-  if (Near(a, radius, shape.Scale())) return true;
+  if (Near(a, radius, shape.Scale()) && !Thin(a, radius * shape.Scale())) return true;
   MeshVertex ring[4 * kMostSides];
   return CylinderVertices(start, end, radius, shape, ring);
 }

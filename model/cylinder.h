@@ -91,9 +91,11 @@ inline CylinderShape ShapeFor(const MeshOptions& options, std::uint64_t most) {
 
 // The vertices of one segment, VerticesOf(sides) of them, at out. False,
 // with out's contents unspecified, when no mesh can hold the segment: its
-// ends are equal (a length scaled to zero), its radius is zero, or an end,
-// the radius or a vertex is infinite or NaN. IEEE + - * / and sqrt alone,
-// in doubles rounded once to float, so every machine gives the same bits.
+// ends are equal (a length scaled to zero), its radius is zero or too
+// small for the floats at its ends (each ring rounds to one point, every
+// face of no area), or an end, the radius or a vertex is infinite or NaN.
+// IEEE + - * / and sqrt alone, in doubles rounded once to float, so every
+// machine gives the same bits.
 bool CylinderVertices(const Point& start, const Point& end, float radius,
                       const CylinderShape& shape, MeshVertex* out);
 
@@ -132,7 +134,8 @@ class RingMemo {
 };
 
 // Whether CylinderVertices would hold the segment, without its vertices
-// for all but segments beyond 2^126 from the origin or of such a radius.
+// for all but segments beyond 2^126 from the origin or of such a radius,
+// or of a radius below 2^-16 of their ends' coordinates.
 bool CylinderHolds(const Point& start, const Point& end, float radius, const CylinderShape& shape);
 
 // One triangle of the book turtle's polygons in the mesh frame, at out:

@@ -10,7 +10,7 @@ namespace arbolith {
 WriterThread* WriterThread::Start(ByteSink& sink, std::size_t room, Memory& memory) {
   WriterThread* w = new (std::nothrow) WriterThread(sink, room);
   if (w == nullptr) return nullptr;
-  w->relay_ = Relay::Start(room, memory, Write, w, "arbolith-write");
+  w->relay_ = Relay::Start(room, memory, Write, w, "arbolith-write", kBuffers);
   if (w->relay_ == nullptr) {
     delete w;
     return nullptr;
@@ -29,7 +29,7 @@ bool WriterThread::Finish(WriterThread* writer, unsigned long long& sent) {
 char* WriterThread::Pass(char* batch, std::size_t whole, std::size_t end) {
   char* const next = relay_->Take();
   // Initialised on first use, not at the start, so that a plant of a
-  // batch or two does not fault in all three.
+  // batch or two does not fault in both.
   char** const end_ready = std::end(ready_);
   if (std::find(std::begin(ready_), end_ready, next) == end_ready) {
     std::memset(next, 0, room_);

@@ -38,14 +38,22 @@ class WriterThread {
   // Bytes the sink has taken so far.
   unsigned long long Sent() const { return sent_.load(std::memory_order_relaxed); }
 
+  // Two buffers: one being filled by the caller while the thread writes
+  // the other. A batch fills far slower than the sink takes it, so a
+  // second batch in hand seldom spared the caller a wait; yet while the
+  // sink is held up (a slow reader, a loaded machine) every buffer is in
+  // use at once, and each adds a batch to the program's peak memory
+  // (docs/performance.md).
+  static constexpr int kBuffers = 2;
+
  private:
   WriterThread(ByteSink& sink, std::size_t room) : sink_(sink), room_(room) {}
   static void Write(void* writer, char* batch, std::size_t n);
 
   ByteSink& sink_;
-  std::size_t room_;                      // bytes in each buffer
-  Relay* relay_ = nullptr;                // takes the batches to the thread
-  char* ready_[Relay::kBuffers] = {};  // the buffers initialised so far; touched by the caller only
+  std::size_t room_;            // bytes in each buffer
+  Relay* relay_ = nullptr;      // takes the batches to the thread
+  char* ready_[kBuffers] = {};  // the buffers initialised so far; touched by the caller only
   std::atomic<bool> refused_{false};
   std::atomic<unsigned long long> sent_{0};
 };

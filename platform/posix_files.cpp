@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/descriptor.h"
 #include "platform/system.h"
@@ -49,6 +50,34 @@ bool SeekablePath(const char* name) {
   if (::stat(name, &file) != 0) return true;  // missing, or the open will tell why not
   return !S_ISFIFO(file.st_mode) && !S_ISCHR(file.st_mode) && !S_ISBLK(file.st_mode) &&
          !S_ISSOCK(file.st_mode);
+}
+
+namespace {
+
+FileIdentity IdentityFrom(const struct stat& file) {
+  FileIdentity id;
+  id.known = true;
+  id.regular = S_ISREG(file.st_mode);
+  id.directory = S_ISDIR(file.st_mode);
+  id.device = static_cast<unsigned long long>(file.st_dev);
+  id.number = static_cast<unsigned long long>(file.st_ino);
+  return id;
+}
+
+}  // namespace
+
+FileIdentity IdentityOfDescriptor(int fd) {
+  struct stat file {};
+  if (::fstat(fd, &file) != 0) return FileIdentity();
+  return IdentityFrom(file);
+}
+
+FileIdentity IdentityOfStream(std::FILE* file) { return IdentityOfDescriptor(::fileno(file)); }
+
+FileIdentity IdentityOfPath(const char* name) {
+  struct stat file {};
+  if (::stat(name, &file) != 0) return FileIdentity();
+  return IdentityFrom(file);
 }
 
 const char* FileNameOf(const char* path) {

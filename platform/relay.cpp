@@ -4,12 +4,14 @@
 
 namespace arbolith {
 
-Relay* Relay::Start(std::size_t room, Memory& memory, Work work, void* arg,
-                    const char* name) {
+Relay* Relay::Start(std::size_t room, Memory& memory, Work work, void* arg, const char* name,
+                    int buffers) {
+  if (buffers < 2 || buffers > kMostBuffers) return nullptr;
   Relay* r = new (std::nothrow) Relay(work, arg, memory);
   if (r == nullptr) return nullptr;
+  r->buffers_ = buffers;
   bool all = true;
-  for (int i = 0; i < kBuffers && all; ++i) {
+  for (int i = 0; i < buffers && all; ++i) {
     r->own_[i] = static_cast<char*>(memory.Allocate(room));
     all = r->own_[i] != nullptr;
     r->free_[r->free_count_++] = r->own_[i];

@@ -19,11 +19,11 @@ class Relay {
   // Runs on that thread only, one buffer at a time.
   using Work = void (*)(void* arg, char* bytes, std::size_t n);
 
-  // A thread for work(arg, ...) with kBuffers buffers of room bytes from
-  // memory, uninitialised, named as StartThread names it. Null when a
-  // buffer or the thread was refused.
+  // A thread for work(arg, ...) with `buffers` buffers (2 to kMostBuffers)
+  // of room bytes from memory, uninitialised, named as StartThread names
+  // it. Null when a buffer or the thread was refused.
   static Relay* Start(std::size_t room, Memory& memory, Work work, void* arg,
-                      const char* name = "arbolith");
+                      const char* name = "arbolith", int buffers = kMostBuffers);
   // Waits until every buffer handed over was worked, then ends the thread
   // and frees the relay with its buffers.
   static void Finish(Relay* relay);
@@ -37,10 +37,11 @@ class Relay {
   // relay is finished (the relay does not reuse it).
   void Give(char* bytes, std::size_t n);
 
-  // Three buffers go round: one being filled by the caller, and two held
-  // by the thread, waiting or being worked, so that the thread finds the
-  // next one ready while the caller fills the third.
-  static constexpr int kBuffers = 3;
+  // At most three buffers go round: one being filled by the caller, and
+  // two held by the thread, waiting or being worked, so that the thread
+  // finds the next one ready while the caller fills the third. With two,
+  // the caller fills one while the thread works the other.
+  static constexpr int kMostBuffers = 3;
 
  private:
   Relay(Work work, void* arg, Memory& memory) : work_(work), arg_(arg), memory_(memory) {}
@@ -56,16 +57,17 @@ class Relay {
   Work work_;
   void* arg_;
   Memory& memory_;
-  char* own_[kBuffers] = {};  // the buffers this relay allocated
+  int buffers_ = 0;               // in own_
+  char* own_[kMostBuffers] = {};  // the buffers this relay allocated, the first buffers_ of them
   Thread* thread_ = nullptr;
   std::mutex lock_;
   std::condition_variable changed_;  // a buffer was handed over or worked, or the end asked for
   // Guarded by lock_. Invariant: the caller's buffers, the waiting and
-  // free ones and the one being worked are the kBuffers own ones, and the
+  // free ones and the one being worked are the buffers_ own ones, and the
   // caller's own one at most once.
-  Handed waiting_[kBuffers + 1] = {};  // handed over and not yet taken, oldest first
+  Handed waiting_[kMostBuffers + 1] = {};  // handed over and not yet taken, oldest first
   int waiting_count_ = 0;
-  char* free_[kBuffers] = {};
+  char* free_[kMostBuffers] = {};
   int free_count_ = 0;
   bool ending_ = false;  // nothing more will be handed over
 };

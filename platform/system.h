@@ -6,6 +6,7 @@
 #define ARBOLITH_PLATFORM_SYSTEM_H
 
 #include <cstddef>
+#include <cstdio>
 
 #include "platform/bytes.h"
 
@@ -83,6 +84,31 @@ class DescriptorSink final : public ByteSink {
 // socket. A missing file, a regular one, or one the open will refuse for
 // its own reason (a directory) is true. Asked before any file is opened.
 bool SeekablePath(const char* name);
+
+// What tells one file from every other, so that two names of one file (a
+// link, "./x" beside "x"), or a name and a file already open, are seen to
+// be one: the device and the number the system gives it (Windows: the
+// volume's serial number and the file index).
+struct FileIdentity {
+  bool known = false;      // the system told what the file is
+  bool regular = false;    // a regular file, the kind a write empties
+  bool directory = false;  // a folder
+  unsigned long long device = 0;
+  unsigned long long number = 0;  // within its device
+};
+
+// True when both were told and are one file.
+inline bool SameFile(const FileIdentity& a, const FileIdentity& b) {
+  return a.known && b.known && a.device == b.device && a.number == b.number;
+}
+
+// The file open at descriptor fd (0 to 2: the standard streams). Under
+// WebAssembly those are the runtime's own streams, never a host's file.
+FileIdentity IdentityOfDescriptor(int fd);
+// The file open as a C stream.
+FileIdentity IdentityOfStream(std::FILE* file);
+// The file a path names, through its links; unknown where none is.
+FileIdentity IdentityOfPath(const char* name);
 
 // The part of a path after its last folder separator ("/"; on Windows "\\"
 // or ":" too), or the whole path when it has none; points into path.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -164,6 +165,41 @@ const char* FileNameOf(const char* path) {
     if (*c == '/' || *c == '\\' || *c == ':') name = c + 1;
   }
   return name;
+}
+
+namespace {
+
+FileIdentity IdentityOfHandle(HANDLE handle) {
+  if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) return FileIdentity();
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileInformationByHandle(handle, &info) == 0) return FileIdentity();
+  FileIdentity id;
+  id.known = true;
+  id.directory = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  id.regular = !id.directory;
+  id.device = info.dwVolumeSerialNumber;
+  id.number = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return id;
+}
+
+}  // namespace
+
+FileIdentity IdentityOfDescriptor(int fd) {
+  return IdentityOfHandle(reinterpret_cast<HANDLE>(_get_osfhandle(fd)));
+}
+
+FileIdentity IdentityOfStream(std::FILE* file) { return IdentityOfDescriptor(_fileno(file)); }
+
+FileIdentity IdentityOfPath(const char* name) {
+  // Opened for its attributes alone, sharing everything, as the standard
+  // streams' check does; a folder opens only with backup semantics.
+  const HANDLE file = CreateFileA(name, FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return FileIdentity();
+  const FileIdentity id = IdentityOfHandle(file);
+  CloseHandle(file);
+  return id;
 }
 
 bool RegularAt(int fd, unsigned long long* offset) {

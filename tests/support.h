@@ -560,6 +560,9 @@ struct Options {
   // Standard error to this file, opened for appending as out_file is, when
   // not empty and not captured.
   std::string err_file;
+  // Standard input from this file (or folder), opened for reading, when
+  // not empty: what Type() writes then reaches nobody.
+  std::string in_file;
   // Runs the program on one processor of those the caller may use, where
   // it writes the scene file in place; otherwise on all of them, where it
   // writes it on a thread of its own when there are two or more.
@@ -608,6 +611,9 @@ class Program {
                              ? open(options.err_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644)
                              : -1;
     if (!options.capture_errors && !options.err_file.empty() && err_file < 0) std::abort();
+    const int in_file =
+        options.in_file.empty() ? -1 : open(options.in_file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (!options.in_file.empty() && in_file < 0) std::abort();
     // Formed before the fork: the child may not allocate.
     std::vector<char*> argv{const_cast<char*>("arbolith")};
     for (const std::string& a : options.arguments) argv.push_back(const_cast<char*>(a.c_str()));
@@ -671,11 +677,11 @@ class Program {
       // Set once the credentials are the run's: a change of them clears it.
       if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(126);
 #endif
-      dup2(in[0], 0);  // dup2 clears close-on-exec on the copy
+      dup2(in_file >= 0 ? in_file : in[0], 0);  // dup2 clears close-on-exec on the copy
       if (options.out == Stdout::kClosedDescriptor) {
         close(1);
       } else if (options.out == Stdout::kInput) {
-        dup2(in[0], 1);
+        dup2(in_file >= 0 ? in_file : in[0], 1);
       } else {
         dup2(out_pipe ? out[1] : null, 1);
       }
@@ -714,6 +720,7 @@ class Program {
       errfrom_ = err[0];
     }
     if (null >= 0) close(null);
+    if (in_file >= 0) close(in_file);
     if (err_file >= 0) close(err_file);
   }
   ~Program() {
@@ -996,7 +1003,7 @@ inline std::string ProgramForLimitedRuns(const TempFolder& folder, std::string* 
 // The line a refused command line ends on, on standard error.
 inline constexpr char kUsageLine[] =
     "Usage: arbolith [-s SEED -d DEPTH [-q] | -l FILE [-d N] [--random-seed N] [-q]]\n"
-    "                [-o FILE]... | --help | --version\n";
+    "                [-o FILE]... [--sides N] [--scale S] | --help | --version\n";
 
 // A run given these arguments, its standard error kept apart to be checked.
 inline Options WithArguments(std::vector<std::string> arguments) {

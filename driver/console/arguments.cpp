@@ -13,7 +13,7 @@ namespace {
 
 const char kUsageLine[] =
     "Usage: arbolith [-s SEED -d DEPTH [-q] | -l FILE [-d N] [--random-seed N] [-q]]\n"
-    "                [-o FILE]... | --help | --version\n";
+    "                [-o FILE]... [--sides N] [--scale S] | --help | --version\n";
 
 // What --help prints after the usage line. The seed language is the
 // README's table in five lines; the rest is in the manual page.

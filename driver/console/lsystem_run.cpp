@@ -46,6 +46,41 @@ class FileSource final : public ByteSource {
 
 void Tell(const std::string& text) { Complain(text.c_str()); }
 
+// The watch of the forecast: nothing is drawn yet, and only a stop ends it.
+class StopWatch final : public GrowthWatch {
+ public:
+  bool Proceed(std::uint64_t) override { return !StopRequested(); }
+};
+
+// True, told, when a file the run would write is the L-system file read
+// (in, a regular file; told as named): each output named, Plant.inc when
+// none is, standard output for "-o -", and each .obj's material library.
+// Its open would empty it: the user's L-system would be gone.
+bool WritesOver(const FileIdentity& in, const std::string& named, const Output* outputs,
+                std::size_t count) {
+  if (!in.regular) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const Output& o = outputs[i];
+    const bool standard_output = std::strcmp(o.name, "-") == 0;
+    std::string over;
+    if (standard_output) {
+      if (SameFile(in, IdentityOfDescriptor(1))) over = "standard output";
+    } else if (SameFile(in, IdentityOfPath(o.name))) {
+      over = std::string("'") + o.name + "'";
+    } else if (o.format == Format::kObj) {
+      std::string materials(o.name);
+      MaterialsNameOf(o.name, &materials[0]);
+      if (SameFile(in, IdentityOfPath(materials.c_str()))) {
+        over = "'" + materials + "', the material library of '" + o.name + "',";
+      }
+    }
+    if (over.empty()) continue;
+    Tell(over + " is also the L-system file " + named + ": the plant would write over it");
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink& err,
@@ -65,19 +100,38 @@ int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink&
   // The file, read whole and checked before any output is touched.
   const bool standard_input = std::strcmp(line.lsystem, "-") == 0;
   const std::string name = standard_input ? "standard input" : line.lsystem;
+  const Output plant{kSceneFileName, Format::kScene};
+  const Output* outputs = line.count > 0 ? line.outputs : &plant;
+  const std::size_t count = line.count > 0 ? line.count : 1;
+  // A folder reads as no bytes, or as a failed read: said as what it is.
+  const std::string directory = name + ": a directory, not an L-system file";
   std::unique_ptr<LSystem> system(new LSystem);
   ReadError error;
   bool read;
   if (standard_input) {
+    const FileIdentity file = IdentityOfDescriptor(0);
+    if (file.directory) {
+      Tell(directory);
+      return 2;
+    }
+    if (WritesOver(file, "on standard input", outputs, count)) return 2;
     read = ReadLSystem(in, system.get(), &error);
   } else {
     std::FILE* file = std::fopen(line.lsystem, "rb");
     if (file == nullptr) {
       if (StopRequested()) return 1;  // a FIFO's open, cut: see below
-      Tell(name + ": " + std::strerror(errno));
+      const int why = errno;
+      // Windows refuses to open a folder as a file at all.
+      Tell(IdentityOfPath(line.lsystem).directory ? directory : name + ": " + std::strerror(why));
       return 2;
     }
     FileSource source(file);
+    const FileIdentity opened = IdentityOfStream(file);
+    if (opened.directory) {
+      Tell(directory);
+      return 2;
+    }
+    if (WritesOver(opened, name, outputs, count)) return 2;
     read = ReadLSystem(source, system.get(), &error);
     if (StopRequested()) return 1;  // see below
     if (source.Failed()) {
@@ -99,11 +153,12 @@ int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink&
     return 2;
   }
   const int steps = line.depth != nullptr ? static_cast<int>(steps_given) : system->steps;
-  const WordForecast forecast = ForeseeWord(*system, steps);
+  // A stop while the plant's size is worked out ends the run as one while
+  // the file is read does: nothing is opened yet.
+  StopWatch stop;
+  const WordForecast forecast = ForeseeWord(*system, steps, &stop);
+  if (forecast.stopped) return 1;
 
-  const Output plant{kSceneFileName, Format::kScene};
-  const Output* outputs = line.count > 0 ? line.outputs : &plant;
-  const std::size_t count = line.count > 0 ? line.count : 1;
   bool to_standard_output = false;
   bool glb = false;
   for (std::size_t i = 0; i < count; ++i) {

@@ -249,9 +249,12 @@ bool RunFiles::OpenMaterials(Mesh& m) {
     Tell(m.materials_name, ": not enough memory", 0);
     return false;
   }
-  // A refused write is told by the file; the library is then cut short,
-  // and the run fails.
-  return m.materials->Opened() && m.materials->Put(kMaterials, std::strlen(kMaterials));
+  // A refused write is told by the file, and the run fails; the library
+  // is cut back to its last whole line, as its .obj is, so that no colour
+  // is read from a number cut short.
+  if (!m.materials->Opened()) return false;
+  m.materials->EndOnRefusal(0, "");
+  return m.materials->Put(kMaterials, std::strlen(kMaterials));
 }
 
 bool RunFiles::MeshTaking() const {

@@ -6,6 +6,7 @@ namespace arbolith {
 namespace {
 
 constexpr std::uint64_t kMost = ~std::uint64_t{0};
+constexpr std::size_t kAskEveryModules = 1 << 16;
 
 std::uint64_t Sum(std::uint64_t a, std::uint64_t b) { return a > kMost - b ? kMost : a + b; }
 
@@ -24,7 +25,7 @@ std::string Grouped(std::uint64_t v) {
 
 }  // namespace
 
-WordForecast ForeseeWord(const LSystem& system, int steps) {
+WordForecast ForeseeWord(const LSystem& system, int steps, GrowthWatch* watch) {
   const std::size_t kinds = 256 * (kMostParameters + 1);
   // yields[kind]: the "F" a module of that kind gives after the steps so far.
   std::vector<std::uint64_t> yields(kinds, 0), next(kinds, 0);
@@ -36,6 +37,9 @@ WordForecast ForeseeWord(const LSystem& system, int steps) {
       growing.push_back(kind);
     }
   }
+  // Productions and their modules taken since the watch was asked: an
+  // erasing production costs its turn too.
+  std::size_t since_asked = 0;
   for (int step = 0; step < steps; ++step) {
     next = yields;
     for (const std::size_t kind : growing) {
@@ -49,6 +53,15 @@ WordForecast ForeseeWord(const LSystem& system, int steps) {
           std::uint64_t total = 0;
           for (const ModuleTemplate& m : p.successor) total = Sum(total, yields[KindOf(m.letter, m.count)]);
           if (total > most) most = total;
+          since_asked += p.successor.size() + 1;
+          if (watch != nullptr && since_asked >= kAskEveryModules) {
+            since_asked = 0;
+            if (!watch->Proceed(0)) {
+              WordForecast stopped;
+              stopped.stopped = true;
+              return stopped;
+            }
+          }
         }
         if (always) break;  // the rules after it are never tried
       }

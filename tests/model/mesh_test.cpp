@@ -283,6 +283,9 @@ TEST(Cylinder, SegmentsNoMeshCanHoldAreLeftOut) {
       {"a NaN radius", {0, 0, 0}, {0, 10, 0}, -nan, 1},
       {"a vertex past the float range", {0, FLT_MAX, 0}, {FLT_MAX, FLT_MAX, 0}, 1e38f, 1},
       {"an end scaled past it", {0, 0, 0}, {0, 1e36f, 0}, 2, 1000000},
+      {"a radius the floats at its ends cannot show", {100, 200, 300}, {110, 200, 300}, 1e-10f,
+       0.01},
+      {"the least radius scaled to nothing", {0, 0, 0}, {0, 10, 0}, 0x1p-149f, 0.01},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -1106,6 +1109,9 @@ TEST(Cylinder, HoldsExactlyWhereItsVerticesDo) {
       {{0x1p120f, 0, 0}, {0x1p120f, 1, 0}, 1, 1000000},  // scaled past 2^126, held
       {{3e32f, 0, 0}, {3e32f, 1, 0}, 1, 1000000},        // scaled past the range
       {{1e-40f, 0, 0}, {1e-40f, 1e-40f, 0}, 1e-40f, 0.000001},
+      {{0, 0, 0}, {0, 1, 0}, 1e-10f, 1},              // thin beside its end, yet round: held
+      {{100, 200, 300}, {110, 200, 300}, 1e-10f, 1},  // rings of one point each: not
+      {{100, 200, 300}, {110, 200, 300}, 1e-4f, 1},   // thin, yet round
   };
   for (unsigned sides : kSideCounts) {
     for (const Case& c : edges) {
@@ -1373,8 +1379,9 @@ TEST(MeshWriters, ARefusedThreadOrBufferLeavesTheSameFile) {
 // Each block's bounds are those of its positions taken one by one, in
 // order, to the last digit: a plant with jumps and coordinates near the
 // float range's end, read back from the file, and rings of the least
-// radius about the y axis, scaled to nothing, whose x and z are zeros
-// (none of them -0, whatever the signs of the ends).
+// radius about the y axis, unscaled, whose x and z are that radius or
+// zeros (none of them -0, whatever the signs of the ends), and whose
+// least y is a zero.
 TEST(GlbWriter, EachBlocksBoundsAreThoseOfItsVerticesOneByOne) {
   std::vector<std::array<float, 7>> zeros;
   const float tiny = 0x1p-149f;
@@ -1387,7 +1394,8 @@ TEST(GlbWriter, EachBlocksBoundsAreThoseOfItsVerticesOneByOne) {
   for (const std::uint64_t most : {std::uint64_t{30000}, std::uint64_t{70000}, std::uint64_t{0}}) {
     SCOPED_TRACE(most);  // 12 sides, 6, and the zeros (12)
     SeekableSink disk;
-    GlbWriter glb(disk, most == 0 ? 100 : most);
+    GlbWriter glb(disk, most == 0 ? 100 : most,
+                  Options(0, most == 0 ? 1.0 : arbolith::kDefaultScale));
     ASSERT_TRUE(glb.Begin());
     for (const auto& s : most == 0 ? zeros : plant) {
       glb.PutSegment({s[0], s[1], s[2]}, {s[3], s[4], s[5]}, s[6]);
@@ -1421,14 +1429,16 @@ TEST(GlbWriter, EachBlocksBoundsAreThoseOfItsVerticesOneByOne) {
     }
     EXPECT_EQ(g.json.find("\"min\":", at), std::string::npos);
     if (most == 0) {
-      EXPECT_EQ(zero_bounds, 5);  // x's and z's both, y's least
+      EXPECT_EQ(glb.Kept(), 100u);
+      EXPECT_EQ(zero_bounds, 1);  // y's least
     }
   }
 }
 
 // No -0 anywhere in a .glb, its positions, its normals or its JSON, nor in
 // an .obj's text: segments from ends of every sign of zero along each axis
-// and both ways, of a radius of either sign, scaled to nothing or not.
+// and both ways, of a radius of either sign, the least or not: scaled to
+// nothing, the least one's rings are points, and left out.
 TEST(MeshWriters, NoNegativeZeroWhateverTheSignsOfTheSegment) {
   for (const double scale : {1.0, 0.01}) {
     SeekableSink glb_disk, obj_disk;
@@ -1451,7 +1461,8 @@ TEST(MeshWriters, NoNegativeZeroWhateverTheSignsOfTheSegment) {
     }
     ASSERT_TRUE(glb.Finish());
     ASSERT_TRUE(obj.Finish());
-    EXPECT_EQ(glb.Kept(), 768u);
+    EXPECT_EQ(glb.Kept(), scale == 1.0 ? 768u : 384u);
+    EXPECT_EQ(obj.Kept(), glb.Kept());
     const Glb g = ReadGlb(glb_disk.text);
     const std::size_t n = static_cast<std::size_t>(glb.Kept() * 4 * glb.Sides());
     for (const MeshVertex& m : Vertices(g.bin, n)) {

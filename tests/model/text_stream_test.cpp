@@ -119,7 +119,7 @@ TEST(TextStream, BatchesAreWrittenOnAThreadOfTheirOwnOnlyWhenAskedAndAvailable) 
   struct {
     const char* name;
     TextStream::Writes writes;
-    std::vector<int> refused;  // allocations refused, from 0: the writer's three, then in place
+    std::vector<int> refused;  // allocations refused, from 0: the writer's two, then in place
     std::size_t lines;         // of 100 characters
     bool alongside;            // every write comes from another thread
     std::size_t batch;         // bytes at least in every write but the first and the last
@@ -141,7 +141,7 @@ TEST(TextStream, BatchesAreWrittenOnAThreadOfTheirOwnOnlyWhenAskedAndAvailable) 
        kLater},
       {"alongside, no memory for its last",
        TextStream::Writes::kAlongside,
-       {2},
+       {1},
        20000,
        false,
        kLater},

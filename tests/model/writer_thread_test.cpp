@@ -1,10 +1,16 @@
 // The writer thread on its own: batches written in the order passed, each
 // one's carried rest handed back, every one out before Finish returns, and
-// a refusal by the sink or for its buffers.
+// a refusal by the sink or for its buffers, and the batches it holds while
+// the sink is held up.
 #include "model/writer_thread.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,8 +71,79 @@ TEST(WriterThread, ARefusedWriteDropsTheRestAndIsNeverRetried) {
   EXPECT_EQ(disk.after_refusal, 0u);  // not asked again once it refused
 }
 
+// A disk that takes nothing until let go: a reader that has stopped reading.
+class HeldSink final : public arbolith::ByteSink {
+ public:
+  bool Put(const char* bytes, std::size_t n) override {
+    std::unique_lock<std::mutex> hold(lock_);
+    let_go_.wait(hold, [this] { return free_; });
+    text.append(bytes, n);
+    return true;
+  }
+  void LetGo() {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      free_ = true;
+    }
+    let_go_.notify_all();
+  }
+  std::string text;  // read once let go and the writer finished
+
+ private:
+  std::mutex lock_;
+  std::condition_variable let_go_;
+  bool free_ = false;
+};
+
+// The heap, with the bytes it gave counted.
+class CountedMemory final : public arbolith::Memory {
+ public:
+  void* Allocate(std::size_t bytes) override {
+    given += bytes;
+    return Memory::Allocate(bytes);
+  }
+  std::size_t given = 0;
+};
+
+TEST(WriterThread, WhileTheSinkIsHeldUpTwoBatchesAtMostAreInHand) {
+  // However slow the sink, the batches in memory are the one being
+  // written and the one being filled: the caller waits for the third.
+  if (!arbolith_test::kThreads) GTEST_SKIP() << "a build without threads writes in place";
+  HeldSink disk;
+  CountedMemory memory;
+  WriterThread* writer = WriterThread::Start(disk, kRoom, memory);
+  ASSERT_NE(writer, nullptr);
+  EXPECT_EQ(memory.given, 2 * kRoom);
+  std::atomic<int> passed{0};
+  std::string whole;
+  std::thread caller([&] {
+    std::vector<char> own(kRoom, 'a');
+    char* batch = own.data();
+    for (int i = 0; i < 6; ++i) {
+      std::memset(batch, 'a' + i, kRoom);
+      whole.append(batch, kRoom);
+      batch = writer->Pass(batch, kRoom, kRoom);
+      ++passed;
+    }
+  });
+  // The first batch is with the sink, the second waits, the third is
+  // being filled; no fourth comes while the sink holds the first.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (passed.load() < 2 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(passed.load(), 2);
+  disk.LetGo();
+  caller.join();
+  unsigned long long sent = 0;
+  EXPECT_TRUE(WriterThread::Finish(writer, sent));
+  EXPECT_EQ(disk.text, whole);
+  EXPECT_EQ(memory.given, 2 * kRoom);
+}
+
 TEST(WriterThread, ARefusedBufferOrThreadMeansWritingInPlace) {
-  for (int refused = 0; refused < arbolith::Relay::kBuffers; ++refused) {
+  for (int refused = 0; refused < WriterThread::kBuffers; ++refused) {
     SCOPED_TRACE(refused);
     arbolith_test::StringSink disk;
     arbolith_test::FailingMemory memory({refused});

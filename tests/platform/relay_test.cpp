@@ -67,7 +67,7 @@ TEST(Relay, FinishWithNothingHandedOverEndsAtOnce) {
 }
 
 TEST(Relay, ARefusedBufferRefusesTheRelay) {
-  for (int refused = 0; refused < Relay::kBuffers; ++refused) {
+  for (int refused = 0; refused < Relay::kMostBuffers; ++refused) {
     SCOPED_TRACE(refused);
     Worked worked;
     arbolith_test::FailingMemory memory({refused});

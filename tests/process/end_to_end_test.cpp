@@ -3,6 +3,7 @@
 // goes away, peak memory). The golden dialogues, with the input left open,
 // a file that cannot be opened or written and a console closed from the
 // start, run this way in whole_run_test.cpp.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,12 +86,42 @@ TEST(Program, WithoutItsConsoleThePlantStillCompletes) {
   }
 }
 
+// The program's folder in /proc, opened while it runs or waits unreaped,
+// so that it names that process and no other: once the process is reaped
+// its number is free, and on a busy machine (pid_max is often 32,768)
+// another process, even another run of the program, may take it while a
+// watch still reads; the folder then answers nothing.
+class ProcFolder {
+ public:
+  explicit ProcFolder(pid_t pid)
+      : fd_(open(("/proc/" + std::to_string(pid)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  ~ProcFolder() {
+    if (fd_ >= 0) close(fd_);
+  }
+  ProcFolder(const ProcFolder&) = delete;
+  ProcFolder& operator=(const ProcFolder&) = delete;
+  // The text of its status file; empty once the process has gone.
+  std::string Status() const {
+    std::string text;
+    const int fd = fd_ < 0 ? -1 : openat(fd_, "status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
+    close(fd);
+    return text;
+  }
+
+ private:
+  int fd_;
+};
+
 // The peak of resident memory (VmHWM) of a process once it runs the
 // program itself, from /proc: the wait's rusage cannot tell it, since a
 // child's peak starts from what this process held when it forked. 0 while
 // the process is not yet the program (before its exec) or has gone.
-long PeakKib(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+long PeakKib(const ProcFolder& process) {
+  std::istringstream status(process.Status());
   std::string line;
   bool program = false;
   while (std::getline(status, line)) {
@@ -100,10 +132,10 @@ long PeakKib(pid_t pid) {
 }
 
 // The largest of PeakKib, read every millisecond until done is set.
-long WatchPeakKib(pid_t pid, const std::atomic<bool>& done) {
+long WatchPeakKib(const ProcFolder& process, const std::atomic<bool>& done) {
   long peak = 0;
   while (!done.load()) {
-    peak = std::max(peak, PeakKib(pid));
+    peak = std::max(peak, PeakKib(process));
     usleep(1000);
   }
   return peak;
@@ -121,13 +153,14 @@ struct Peaked {
 Peaked RunForPeak(const std::string& folder, const arbolith_test::Options& options,
                   const std::string& input) {
   Program p(folder, options);
+  const ProcFolder process(p.Pid());
   std::atomic<bool> done{false};
   long after = 0;
-  std::thread watch([&] { after = WatchPeakKib(p.Pid(), done); });
+  std::thread watch([&] { after = WatchPeakKib(process, done); });
   p.Type(input);
   Peaked r;
   r.asked = p.WaitFor(kExit, 120000);
-  r.kib = PeakKib(p.Pid());
+  r.kib = PeakKib(process);
   p.Type("q\n");
   p.EndInput();
   r.outcome = p.Finish(120000);
@@ -136,6 +169,46 @@ Peaked RunForPeak(const std::string& folder, const arbolith_test::Options& optio
   r.kib = std::max(r.kib, after);
   return r;
 }
+
+// A FIFO in a file's place whose reader takes 64 KiB every 2 ms, far
+// slower than the program writes: every batch the program may hold is
+// held, as when its writer finds no processor on a loaded machine.
+class SlowReader {
+ public:
+  explicit SlowReader(const std::string& path) : path_(path) {
+    // Open without waiting, so that the program finds a reader at once.
+    early_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    thread_ = std::thread([this] {
+      const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);  // once the program has its end
+      close(early_);
+      std::vector<char> buf(64 * 1024);
+      ssize_t n;
+      while (fd >= 0 && (n = read(fd, buf.data(), buf.size())) > 0) {
+        got.append(buf.data(), static_cast<std::size_t>(n));
+        usleep(2000);
+      }
+      if (fd >= 0) close(fd);
+    });
+  }
+  ~SlowReader() {
+    if (thread_.joinable()) Join();
+  }
+  SlowReader(const SlowReader&) = delete;
+  SlowReader& operator=(const SlowReader&) = delete;
+  // After the program's end; a program that never opened the FIFO is
+  // stood in for, so that the reader's open returns.
+  void Join() {
+    const int stand_in = open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (stand_in >= 0) close(stand_in);
+    thread_.join();
+  }
+  std::string got;
+
+ private:
+  std::string path_;
+  int early_ = -1;
+  std::thread thread_;
+};
 
 TEST(Program, PeakMemoryDoesNotGrowWithThePlant) {
   // Written on a thread of its own, the file has a few batches in hand;
@@ -226,6 +299,48 @@ TEST(Program, PeakMemoryWithMeshFilesStaysBelow8MiB) {
   }
 }
 
+TEST(Program, PeakMemoryWithTheSceneFileHeldUpStaysBelow8MiB) {
+  // A reader far slower than the program holds up the scene file's
+  // writes, so that every buffer of the run is in use at once while the
+  // deepest nesting that never closes holds its whole branch stack: the
+  // scene file alone, and beside four mesh files.
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* input;
+    const char* scene;  // the FIFO's name
+    std::size_t lines;  // of the scene file
+  };
+  const Case cases[] = {
+      {{}, "[d[d\n15\n", "Plant.inc", 6u + 32768u},
+      {{"-o", "p.inc", "-o", "p.glb", "-o", "p.obj", "-o", "q.glb", "-o", "q.obj"},
+       "[d[d\n16\n",
+       "p.inc",
+       6u + 65536u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.empty() ? "the scene file alone" : "beside four mesh files");
+    TempFolder folder;
+    ASSERT_EQ(mkfifo(folder.File(c.scene).c_str(), 0644), 0);
+    SlowReader reader(folder.File(c.scene));
+    arbolith_test::Options options;
+    options.arguments = c.arguments;
+    const Peaked r = RunForPeak(folder.Path(), options, c.input);
+    reader.Join();
+    ASSERT_TRUE(r.asked) << "no exit prompt";
+    ASSERT_EQ(r.outcome.status, 0) << r.outcome.errors;
+    EXPECT_EQ(static_cast<std::size_t>(std::count(reader.got.begin(), reader.got.end(), '\n')),
+              c.lines);
+    ASSERT_FALSE(reader.got.empty());
+    EXPECT_EQ(reader.got.back(), '}');
+#if !defined(ARBOLITH_UNDER_EMULATOR)
+    if (!arbolith_test::kAddressSanitizer) {
+      ASSERT_GT(r.kib, 0);
+      EXPECT_LE(r.kib, 8 * 1024);
+    }
+#endif
+  }
+}
+
 TEST(Program, PeakMemoryOfAnLSystemDoesNotGrowWithItsWord) {
   // Fig. 1.24d, walked without its word: at n = 14 (9,533,170 segments,
   // some 0.9 GB of scene text into a device that throws it away) it peaks
@@ -243,9 +358,10 @@ TEST(Program, PeakMemoryOfAnLSystemDoesNotGrowWithItsWord) {
         {"-q", "-l", folder.File("fig.txt"), "-d", steps[i], "-o", "-"});
     options.out = arbolith_test::Stdout::kNull;
     Program p(folder.Path(), options);
+    const ProcFolder process(p.Pid());
     std::atomic<bool> done{false};
     long watched = 0;
-    std::thread watch([&] { watched = WatchPeakKib(p.Pid(), done); });
+    std::thread watch([&] { watched = WatchPeakKib(process, done); });
     p.EndInput();
     const Outcome o = p.Finish(120000);
     done = true;

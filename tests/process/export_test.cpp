@@ -841,6 +841,8 @@ TEST(ScriptedRun, AFailedWriteOfEachFormatIsToldAndLeavesNoHalfGlb) {
       {"a file-size limit, .inc", "b.inc", 100 * 1024, "arbolith: b.inc: File too large\n"},
       {"a full disk, .obj", "full.obj", -1, "arbolith: full.obj: No space left on device\n"},
       {"a full disk, .inc", "full.inc", -1, "arbolith: full.inc: No space left on device\n"},
+      {"a file-size limit below the .obj's library", "b.obj", 1024,
+       "arbolith: b.mtl: File too large\narbolith: b.obj: File too large\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -861,12 +863,21 @@ TEST(ScriptedRun, AFailedWriteOfEachFormatIsToldAndLeavesNoHalfGlb) {
     }
     // Cut back to its last whole line, as a scene file is (a device
     // cannot be cut): no face of an index a line cut short made.
-    if (std::string(c.name) == "b.obj") {
+    if (std::string(c.name) == "b.obj" && c.file_size_limit == 100 * 1024) {
       const std::string file = ReadFile(folder.File(c.name));
       std::string why;
       EXPECT_GT(WholeObjLines(file, &why), 0) << why;
       EXPECT_LE(file.size(), 100u * 1024);
       EXPECT_GT(file.size(), 100u * 1024 - 200);
+    }
+    // Its library too: whole lines of it, so no colour read from a number
+    // cut short.
+    if (c.file_size_limit == 1024) {
+      const std::string mtl = ReadFile(folder.File("b.mtl"));
+      ASSERT_GT(mtl.size(), 1024u - 60);
+      EXPECT_LE(mtl.size(), 1024u);
+      EXPECT_EQ(mtl.back(), '\n');
+      EXPECT_EQ(std::string(kMaterials).compare(0, mtl.size(), mtl), 0);
     }
   }
 }

@@ -352,6 +352,120 @@ TEST(LSystemRun, AStopWhileTheFileIsReadEndsByTheSignalAlone) {
   }
 }
 
+// An output that is the L-system file itself, under any name (the same
+// path, Plant.inc by default, "./", a hard link, a symbolic link, an .obj's
+// material library, standard output) or read on standard input, would be
+// emptied by its open: the run is refused before anything is opened, the
+// file kept byte for byte and every other output left unmade.
+TEST(LSystemRun, AnOutputThatIsTheFileReadIsRefusedAndTheFileKept) {
+  const std::string told = ": the plant would write over it\n";
+  struct Case {
+    const char* why;
+    const char* file;  // the L-system file's name, made in the folder
+    std::vector<std::string> arguments;
+    bool from_input;   // standard input is the file
+    bool onto_output;  // standard output appends to the file
+    std::string errors;
+  } const cases[] = {
+      {"the same name", "fig.inc", {"-l", "fig.inc", "-o", "fig.inc"}, false, false,
+       "arbolith: 'fig.inc' is also the L-system file fig.inc" + told},
+      {"Plant.inc, the output without -o", "Plant.inc", {"-l", "Plant.inc"}, false, false,
+       "arbolith: 'Plant.inc' is also the L-system file Plant.inc" + told},
+      {"another spelling", "fig.inc", {"-l", "fig.inc", "-o", "p.glb", "-o", "./fig.inc"}, false,
+       false, "arbolith: './fig.inc' is also the L-system file fig.inc" + told},
+      {"a hard link", "fig.inc", {"-l", "fig.inc", "-o", "p.obj", "-o", "hard.inc"}, false, false,
+       "arbolith: 'hard.inc' is also the L-system file fig.inc" + told},
+      {"a symbolic link", "fig.inc", {"-l", "fig.inc", "-o", "p.inc", "-o", "soft.inc"}, false,
+       false, "arbolith: 'soft.inc' is also the L-system file fig.inc" + told},
+      {"an .obj's material library", "p.mtl", {"-l", "p.mtl", "-o", "p.inc", "-o", "p.obj"}, false,
+       false,
+       "arbolith: 'p.mtl', the material library of 'p.obj', is also the L-system file p.mtl" + told},
+      {"standard output", "fig.inc", {"-l", "fig.inc", "-o", "-"}, false, true,
+       "arbolith: standard output is also the L-system file fig.inc" + told},
+      {"read on standard input", "fig.inc", {"-l", "-", "-o", "p.glb", "-o", "hard.inc"}, true,
+       false, "arbolith: 'hard.inc' is also the L-system file on standard input" + told},
+      {"read on standard input, the default output", "Plant.inc", {"-l", "-"}, true, false,
+       "arbolith: 'Plant.inc' is also the L-system file on standard input" + told},
+      {"read on standard input, onto standard output", "fig.inc", {"-l", "-", "-o", "-"}, true,
+       true, "arbolith: standard output is also the L-system file on standard input" + told},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempFolder folder;
+    const std::string file = folder.File(c.file);
+    Write(file, kRightAngles);
+    ASSERT_EQ(link(file.c_str(), folder.File("hard.inc").c_str()), 0);
+    ASSERT_EQ(symlink(c.file, folder.File("soft.inc").c_str()), 0);
+    Options options = arbolith_test::WithArguments(c.arguments);
+    if (c.from_input) options.in_file = file;
+    if (c.onto_output) {
+      options.out = arbolith_test::Stdout::kFile;
+      options.out_file = file;
+    }
+    const Outcome o = RunWith(folder.Path(), "", 20000, options);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.console, "");
+    EXPECT_EQ(o.errors, c.errors);
+    EXPECT_EQ(ReadFile(file), kRightAngles);
+    for (const char* other : {"Plant.inc", "p.inc", "p.glb", "p.obj", "p.mtl"}) {
+      if (std::string(other) == c.file) continue;
+      EXPECT_FALSE(std::filesystem::exists(folder.File(other))) << other;
+    }
+  }
+  // A file beside it of the same bytes is another file: written.
+  TempFolder folder;
+  Write(folder.File("fig.inc"), kRightAngles);
+  Write(folder.File("copy.inc"), kRightAngles);
+  Options options = arbolith_test::WithArguments({"-l", "-", "-o", "copy.inc"});
+  options.in_file = folder.File("fig.inc");
+  const Outcome o = RunWith(folder.Path(), "", 20000, options);
+  EXPECT_EQ(o.status, 0) << o.errors;
+  EXPECT_EQ(o.console, "F[+F]F[+F[+F]F]F[+F]F\n");
+  EXPECT_EQ(ReadFile(folder.File("fig.inc")), kRightAngles);
+  EXPECT_EQ(arbolith_test::CountRecords(ReadFile(folder.File("copy.inc"))), 9u);
+}
+
+// A folder named, or on standard input, is told as one: it reads as no
+// bytes, or as a failed read, which would say the file is empty or cut.
+TEST(LSystemRun, AFolderIsToldAsOne) {
+  TempFolder folder;
+  std::filesystem::create_directory(folder.File("fig"));
+  Options options = arbolith_test::WithArguments({"-l", "fig"});
+  Outcome o = RunWith(folder.Path(), "", 20000, options);
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.errors, "arbolith: fig: a directory, not an L-system file\n");
+  options.arguments = {"-l", "-"};
+  options.in_file = folder.File("fig");
+  o = RunWith(folder.Path(), "", 20000, options);
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.errors, "arbolith: standard input: a directory, not an L-system file\n");
+  EXPECT_FALSE(std::filesystem::exists(folder.File("Plant.inc")));
+}
+
+// The size of a plant of a large file at many steps takes long to work
+// out, before the walk begins: a stop then ends the run by the signal,
+// with nothing opened and nothing said.
+TEST(LSystemRun, AStopWhileThePlantsSizeIsWorkedOutEndsByTheSignalAlone) {
+  TempFolder folder;
+  // A plant of one segment, beside productions of nearly a megabyte that
+  // the forecast takes at each of its 10,000 steps.
+  std::string file = "n = 10000\ndelta = 90\naxiom: F\n";
+  for (const char letter : std::string("ABCDEGHIJKLMNOPQ")) {
+    file += std::string(1, letter) + " -> " + std::string(65000, '+') + "\n";
+  }
+  Write(folder.File("big.txt"), file);
+  Options options = arbolith_test::WithArguments({"-q", "-l", "big.txt", "-o", "p.inc"});
+  arbolith_test::Program p(folder.Path(), options);
+  usleep(500000);  // it is read, and its size is being worked out
+  ASSERT_TRUE(p.Running());
+  ASSERT_TRUE(p.SendSignal(SIGINT));
+  const Outcome o = p.Finish(20000);
+  EXPECT_FALSE(o.timed_out);
+  EXPECT_EQ(o.signal, SIGINT);
+  EXPECT_EQ(o.errors, "");
+  EXPECT_FALSE(std::filesystem::exists(folder.File("p.inc")));
+}
+
 // --sides and --scale shape an L-system's mesh files as they do a seed's:
 // "F" drawn twice, a metre a unit, three sides, into a .glb and an .obj.
 TEST(LSystemRun, SidesAndScaleShapeItsMeshes) {

@@ -2,11 +2,17 @@
 // worker against the console program writing the same plant with its echo
 // to /dev/null; from the growth's end to the view's first frame (its
 // sketch) and to its full detail; and the longest gap between two painted
-// frames of the page while it grows, while it draws, and during a drag
-// and the redrawing after it; and how long the page takes to open from
-// disk, and its longest gap between frames meanwhile (from its first
-// painted frame to its first forecast). Every figure is a median over the
-// runs.
+// frames of the page while it grows, while it draws, during a drag (20
+// steps, 16 ms apart, as a hand moves) and in the redrawing after it;
+// and how long the page takes to open from disk, and its longest gap
+// between frames meanwhile (from its first painted frame to its first
+// forecast). Every figure is a median over the runs. The drag's goals are
+// checked against the medians: no gap over GAP_GOAL ms during the drag
+// nor in the redrawing after it, and the redrawing (from the release to
+// the full detail) no longer than the first drawing (from the growth's
+// end to the full detail); a goal missed is said, and ends the benchmark
+// with status 1 once every figure is out. Run under `taskset -c 0,1` for
+// the browser on two processors.
 // The page is timed from outside: the benchmark's own script, added to the
 // page when it opens, watches its frames and its data-state and
 // data-detail attributes; nothing in the page is there for it.
@@ -23,6 +29,9 @@ if (!pageArg || !nativeArg) {
   process.exit(2);
 }
 const runs = Number(runsArg);
+const GAP_GOAL = 250; // ms, the longest frame gap a drag and its redrawing may have
+const DRAG_STEPS = 20;
+const DRAG_PAUSE = 16; // ms between the drag's steps
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const ms = (x) => `${x.toFixed(0)} ms`;
 
@@ -93,12 +102,17 @@ for (let i = 0; i < runs; i++) {
   await page.waitForFunction(() => !['idle', 'growing'].includes(document.body.dataset.state), null, { timeout: 300000 });
   message = await page.textContent('#message');
   await page.waitForFunction(() => document.getElementById('view').dataset.detail === 'full', null, { timeout: 300000 });
-  // A drag of 20 steps across the view, then its rest and redrawing.
+  // A drag of 20 steps across the view, 16 ms apart, then its rest and
+  // redrawing.
   const box = await page.locator('#view').boundingBox();
+  const x0 = box.x + box.width / 2, y0 = box.y + box.height / 2;
+  await page.mouse.move(x0, y0);
   const dragged = await page.evaluate(() => performance.now());
-  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
   await page.mouse.down();
-  await page.mouse.move(box.x + box.width / 2 + 200, box.y + box.height / 2 + 30, { steps: 20 });
+  for (let step = 1; step <= DRAG_STEPS; step++) {
+    await page.mouse.move(x0 + (200 * step) / DRAG_STEPS, y0 + (30 * step) / DRAG_STEPS);
+    await page.waitForTimeout(DRAG_PAUSE);
+  }
   await page.mouse.up();
   const released = await page.evaluate(() => performance.now());
   await page.waitForTimeout(400);
@@ -118,7 +132,9 @@ for (let i = 0; i < runs; i++) {
     full: full - done,
     gapGrowing: gapIn(w.frames, clicked, done),
     gapDrawing: gapIn(w.frames, done, full),
-    gapDrag: gapIn(w.frames, dragged, again),
+    gapDrag: gapIn(w.frames, dragged, released),
+    gapRedraw: gapIn(w.frames, released, again),
+    redraw: again - released,
     dragTime: released - dragged,
   });
   await page.context().close();
@@ -139,3 +155,12 @@ console.log(`  growth's end to the full detail:         ${ms(m('full'))}`);
 console.log(`  longest frame gap, growing:              ${ms(m('gapGrowing'))} (worst run ${ms(worst('gapGrowing'))})`);
 console.log(`  longest frame gap, drawing:              ${ms(m('gapDrawing'))} (worst run ${ms(worst('gapDrawing'))})`);
 console.log(`  longest frame gap, drag of 20 steps:     ${ms(m('gapDrag'))} (worst run ${ms(worst('gapDrag'))}; the drag dispatched in ${ms(m('dragTime'))})`);
+console.log(`  longest frame gap, redrawing after it:   ${ms(m('gapRedraw'))} (worst run ${ms(worst('gapRedraw'))})`);
+console.log(`  release to the full detail again:        ${ms(m('redraw'))} (worst run ${ms(worst('redraw'))})`);
+const goals = [
+  [`no frame gap over ${GAP_GOAL} ms during the drag`, m('gapDrag') <= GAP_GOAL],
+  [`no frame gap over ${GAP_GOAL} ms in the redrawing after it`, m('gapRedraw') <= GAP_GOAL],
+  ['the redrawing no longer than the first drawing', m('redraw') <= m('full')],
+];
+for (const [goal, met] of goals) console.log(`  goal: ${goal}: ${met ? 'met' : 'MISSED'}`);
+if (goals.some(([, met]) => !met)) process.exitCode = 1;

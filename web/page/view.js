@@ -10,6 +10,7 @@
 // has got in data-detail: "none", "sketch", "partial" or "full".
 import * as THREE from 'three';
 import { OrbitControls } from 'three/addons/controls/OrbitControls.js';
+import { SegmentCost } from './segment-cost.js';
 import { sketchOf, strideFor } from './sketch.js';
 
 // The render's settings (scene/view.pov), degrees and factors.
@@ -120,8 +121,8 @@ export class PlantView {
     this.sides = 12;
     this.sketch = null; // line ends of the sketch, and its stride
     this.next = 0; // the first segment not yet drawn as a cylinder
-    this.lineCost = LINE_COST;
-    this.cylinderCost = CYLINDER_COST;
+    this.lineCost = new SegmentCost(LINE_COST);
+    this.cylinderCost = new SegmentCost(CYLINDER_COST);
     this.moved = true;
     this.restUntil = 0;
     this.waiting = []; // the resolvers of full()
@@ -308,16 +309,22 @@ export class PlantView {
   }
 
   // One frame: after a move the sketch, which fits in one; at rest the
-  // next slice of cylinders.
+  // next slice of cylinders. A frame's work is learnt from only when the
+  // next frame follows it at once: the one after a pause (the view at
+  // rest, the whole plant drawn) would count the pause as work.
   draw(now) {
     this.raf = 0;
     this.learn(now);
+    this.drawFrame(now);
+    if (!this.raf) this.work = null;
+  }
+
+  drawFrame(now) {
     if (this.moved) {
       this.moved = false;
       this.next = 0;
-      this.lastSlice = 4096;
       this.beginPicture();
-      if (this.count * this.cylinderCost <= FRAME_BUDGET) {
+      if (this.count <= this.cylinderCost.fits(FRAME_BUDGET)) {
         this.drawCylinders(this.count, now);
       } else {
         this.drawSketch(now);
@@ -340,23 +347,18 @@ export class PlantView {
       return;
     }
     if (this.next === 0) this.beginPicture();
-    // At most twice the last slice: a first guess too low costs a frame.
-    const fits = Math.floor(FRAME_BUDGET / this.cylinderCost);
-    this.drawCylinders(Math.max(1024, Math.min(fits, 2 * this.lastSlice)), now);
+    this.drawCylinders(Math.max(1024, this.cylinderCost.fits(FRAME_BUDGET)), now);
     this.report();
     if (this.next < this.count) this.request();
   }
 
-  // The cost of the last frame's work, ms a segment, from its start until
-  // this frame: the browser gives the next frame once the last is drawn.
+  // The last frame's work, from its start until this frame: the browser
+  // gives the next frame once the last is drawn (segment-cost.js says
+  // how far that is to be believed).
   learn(now) {
     const last = this.work;
     this.work = null;
-    if (!last || now - last.at > 2000) return;
-    const each = (now - last.at) / Math.max(1, last.segments);
-    const key = last.lines ? 'lineCost' : 'cylinderCost';
-    // Only a frame of many segments says much about their cost.
-    if (last.segments >= 4096) this[key] = Math.min(0.05, Math.max(each, this[key] * 0.5));
+    if (last) (last.lines ? this.lineCost : this.cylinderCost).learn(now - last.at, last.segments);
   }
 
   beginPicture() {
@@ -394,15 +396,14 @@ export class PlantView {
   }
 
   // How many lines the sketch may hold: what fits most of a frame at the
-  // last measured cost.
+  // cost learnt so far.
   sketchLines() {
-    return (FRAME_BUDGET * 0.8) / this.lineCost;
+    return this.lineCost.fits(FRAME_BUDGET * 0.8);
   }
 
   // The next up to n segments as cylinders, and their shadow.
   drawCylinders(n, now = performance.now()) {
     const from = this.next;
-    this.lastSlice = n;
     const to = Math.min(this.count, from + n);
     if (to > from || (from === 0 && this.leafCount > 0)) {
       const g = cylinders(this.segments, from, to, this.sides, this.colours);

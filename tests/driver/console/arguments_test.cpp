@@ -25,7 +25,7 @@ using arbolith_test::StringSink;
 
 const char kUsageLine[] =
     "Usage: arbolith [-s SEED -d DEPTH [-q] | -l FILE [-d N] [--random-seed N] [-q]]\n"
-    "                [-o FILE]... | --help | --version\n";
+    "                [-o FILE]... [--sides N] [--scale S] | --help | --version\n";
 
 CommandLine Read(const std::vector<std::string>& arguments) {
   static std::vector<std::string> kept;  // argv must outlive the answer's pointer

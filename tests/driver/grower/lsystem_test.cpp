@@ -371,6 +371,43 @@ class StopAtOnce final : public arbolith::GrowthWatch {
   }
 };
 
+// Counts its questions and never says to stop.
+class GoOn final : public arbolith::GrowthWatch {
+ public:
+  int asked = 0;
+  bool Proceed(std::uint64_t) override {
+    ++asked;
+    return true;
+  }
+};
+
+TEST(LSystem, TheForecastAsksItsWatchAndAStopEndsIt) {
+  // Its work is the steps times the successors' modules, or times the
+  // productions where they erase: 100 times 1,000 of either, more than
+  // the 65,536 between two questions.
+  std::string erasing = "axiom: F\n";
+  for (int k = 0; k < 1000; ++k) erasing += "A(x) : x > " + std::to_string(k) + " ->\n";
+  const struct {
+    std::string file;
+    const char* told;
+  } cases[] = {{"delta = 90\naxiom: F\nA -> " + std::string(999, '+') + "\n", "1 segment"},
+               {erasing, "at most 1 segment"}};
+  for (const auto& c : cases) {
+    const std::string& file = c.file;
+    arbolith::LSystem system;
+    arbolith::ReadError error;
+    ASSERT_TRUE(arbolith::ReadLSystem(file.data(), file.size(), &system, &error)) << error.message;
+    GoOn on;
+    const arbolith::WordForecast whole = arbolith::ForeseeWord(system, 100, &on);
+    EXPECT_FALSE(whole.stopped);
+    EXPECT_EQ(on.asked, 1);
+    EXPECT_EQ(arbolith::SegmentsText(whole), c.told);
+    StopAtOnce stop;
+    EXPECT_TRUE(arbolith::ForeseeWord(system, 100, &stop).stopped);
+    EXPECT_EQ(stop.asked, 1);
+  }
+}
+
 TEST(LSystem, AWalkThatHandsNothingOnStillAsksItsWatch) {
   // 2^20 modules rewritten and then erased: the word of step n is empty,
   // but the walk takes as long as its tree, and a stop must reach it.
