@@ -323,6 +323,8 @@ async function growLSystem(keepCamera = null) {
     job = null;
     const where = f.refusal.line > 0 ? `line ${f.refusal.line}, column ${f.refusal.column}: ` : '';
     setState('error', `Not grown: ${where}${f.refusal.message}.`);
+    // A refused text has no forecast, as while it is typed.
+    ui.forecast.textContent = '';
     markRefusal(f.refusal);
     keepShown();
     return;

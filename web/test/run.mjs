@@ -1159,6 +1159,13 @@ test('L-system mode: each refusal gives the console\'s message, marks its line a
   check((await page.textContent('#fields-note')).includes('Not the plant shown'), 'too large: no note that the editor is not the plant shown');
   check((await page.evaluate(() => location.hash)) === shownAddress, 'too large: the address left the plant shown');
   sameBytes(await download(page, '#download-inc'), before, 'too large: the plant shown\'s Plant.inc');
+  // A refused text that comes by a link has no forecast, as one typed.
+  await page.evaluate(() => {
+    document.body.dataset.state = 'idle';
+    location.hash = `#lsystem=${encodeURIComponent('n = 2\naxiom: F(x)\n')}`;
+  });
+  check((await settled(page)) === 'error', 'the refused link was grown');
+  check((await page.textContent('#forecast')) === '', `a refused link's forecast is "${await page.textContent('#forecast')}"`);
   check(page.errors.length === 0, page.errors.join('; '));
   await page.context().close();
   check(failures.length === 0, failures.join('\n      '));
