@@ -8,6 +8,8 @@
 //                                                       bush as .glb and .obj
 //   arbolith_whole_run folder seed depth [repeats]      one seed
 //   arbolith_whole_run folder --meshes [repeats]        the bush as .glb and .obj
+//   arbolith_whole_run folder --floor bytes             the floor alone, once: its
+//                                                       seconds (for scripts/bench-lsystem)
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -195,6 +197,10 @@ int main(int argc, char** argv) {
   const std::string folder = argc > 1 ? argv[1] : ".";
   std::vector<Family> families;
   int repeats = 7;
+  if (argc == 4 && std::string(argv[2]) == "--floor") {
+    std::printf("%.6f\n", Floor(folder, std::strtoull(argv[3], nullptr, 10), 1 << 20));
+    return 0;
+  }
   if (argc > 2 && std::string(argv[2]) == "--meshes") {
     MeshFigures(folder, argc > 3 ? std::atoi(argv[3]) : repeats);
     return 0;

@@ -77,6 +77,8 @@ const BookTurtle::Angles::Entry& BookTurtle::Angles::Of(double degrees) {
 BookTurtle::BookTurtle(const BookTurtleSettings& settings, SegmentSink& segments,
                        ShapeSink* shapes, Memory& memory)
     : settings_(settings),
+      delta_(angles_.Of(settings.delta)),
+      minus_delta_(angles_.Of(-settings.delta)),
       state_{{0, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, settings.width, 0},
       segments_(segments),
       shapes_(shapes),
@@ -85,9 +87,16 @@ BookTurtle::BookTurtle(const BookTurtleSettings& settings, SegmentSink& segments
 
 void BookTurtle::PutModule(const Module& module) {
   if (starved_) return;
-  const bool has = module.count > 0;
-  const double p = module.parameters[0];  // meaningful only when has
-  switch (module.letter) {
+  // parameters[0] is meaningful only when count > 0.
+  Carry(module.letter, module.count > 0, module.parameters[0]);
+}
+
+void BookTurtle::PutLetters(const char* letters, std::size_t n) {
+  for (std::size_t i = 0; i < n && !starved_; ++i) Carry(letters[i], false, 0);
+}
+
+inline void BookTurtle::Carry(char letter, bool has, double p) {
+  switch (letter) {
     case 'F':
       Forward(has ? p : 1, true);
       break;
@@ -95,22 +104,22 @@ void BookTurtle::PutModule(const Module& module) {
       Forward(has ? p : 1, false);
       break;
     case '+':
-      Turn(Angle(module));
+      Turn(has ? angles_.Of(p) : delta_);
       break;
     case '-':
-      Turn(-Angle(module));
+      Turn(has ? angles_.Of(-p) : minus_delta_);
       break;
     case '&':
-      Pitch(Angle(module));
+      Pitch(has ? angles_.Of(p) : delta_);
       break;
     case '^':
-      Pitch(-Angle(module));
+      Pitch(has ? angles_.Of(-p) : minus_delta_);
       break;
     case '\\':
-      Roll(Angle(module));
+      Roll(has ? angles_.Of(p) : delta_);
       break;
     case '/':
-      Roll(-Angle(module));
+      Roll(has ? angles_.Of(-p) : minus_delta_);
       break;
     case '|':
       // Half a turn about U, exactly: the sine of the double nearest pi
@@ -154,12 +163,7 @@ void BookTurtle::PutModule(const Module& module) {
   }
 }
 
-double BookTurtle::Angle(const Module& module) const {
-  return module.count > 0 ? module.parameters[0] : settings_.delta;
-}
-
-void BookTurtle::Turn(double degrees) {
-  const Angles::Entry& a = angles_.Of(degrees);
+void BookTurtle::Turn(const Angles::Entry& a) {
   const double s = a.sin;
   const double c = a.cos;
   const Vector3 h = state_.heading;
@@ -167,8 +171,7 @@ void BookTurtle::Turn(double degrees) {
   state_.left = Mix(state_.left, c, h, -s);
 }
 
-void BookTurtle::Pitch(double degrees) {
-  const Angles::Entry& a = angles_.Of(degrees);
+void BookTurtle::Pitch(const Angles::Entry& a) {
   const double s = a.sin;
   const double c = a.cos;
   const Vector3 h = state_.heading;
@@ -176,8 +179,7 @@ void BookTurtle::Pitch(double degrees) {
   state_.up = Mix(state_.up, c, h, s);
 }
 
-void BookTurtle::Roll(double degrees) {
-  const Angles::Entry& a = angles_.Of(degrees);
+void BookTurtle::Roll(const Angles::Entry& a) {
   const double s = a.sin;
   const double c = a.cos;
   const Vector3 l = state_.left;

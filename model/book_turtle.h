@@ -69,6 +69,8 @@ class BookTurtle final : public ModuleSink {
 
   // Carries the module out; nothing once Starved().
   void PutModule(const Module& module) override;
+  // The same for modules without parameters, in one loop.
+  void PutLetters(const char* letters, std::size_t n) override;
 
   // True once a "[" or "{" was refused the memory to keep its state: the
   // segments drawn until then are the plant's own, the rest would not be,
@@ -89,21 +91,8 @@ class BookTurtle final : public ModuleSink {
     Point last;   // its latest vertex
   };
 
-  // The angle of a turn module: its parameter, else delta.
-  double Angle(const Module& module) const;
-  void Turn(double degrees);   // + and -: about U
-  void Pitch(double degrees);  // & and ^: about L
-  void Roll(double degrees);   // \ and /: about H
-  void Horizontal();           // $
-  void Tropism();
-  void Forward(double length, bool draw);
-  void Vertex();  // the position, to the innermost open polygon
-  void Save();
-  void Restore();
-  void SetColour(std::uint32_t colour);
-  // Tells shapes_ the colour, when it is not the one it was told last.
-  void ShowColour();
-
+  // A module: its letter, and p (its first parameter) when has.
+  void Carry(char letter, bool has, double p);
   // The sines and cosines of the angles turned lately, by the angle's
   // bits: a word turns by a few angles (delta, the constants of its
   // productions) again and again, and each costs the reduction and the
@@ -120,8 +109,26 @@ class BookTurtle final : public ModuleSink {
     const Entry& Of(double degrees);
   };
 
+  // By the angle whose sine and cosine are given.
+  void Turn(const Angles::Entry& a);   // + and -: about U
+  void Pitch(const Angles::Entry& a);  // & and ^: about L
+  void Roll(const Angles::Entry& a);   // \ and /: about H
+  void Horizontal();                   // $
+  void Tropism();
+  void Forward(double length, bool draw);
+  void Vertex();  // the position, to the innermost open polygon
+  void Save();
+  void Restore();
+  void SetColour(std::uint32_t colour);
+  // Tells shapes_ the colour, when it is not the one it was told last.
+  void ShowColour();
+
   BookTurtleSettings settings_;
   Angles angles_;
+  // delta's and -delta's, as angles_ gave them: the turns of a module
+  // without a parameter, the most common, need no look-up.
+  Angles::Entry delta_;
+  Angles::Entry minus_delta_;
   BookTurtleState state_;
   SegmentSink& segments_;
   ShapeSink* shapes_;

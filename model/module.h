@@ -5,6 +5,7 @@
 #ifndef ARBOLITH_MODEL_MODULE_H
 #define ARBOLITH_MODEL_MODULE_H
 
+#include <cstddef>
 #include <cstdint>
 
 namespace arbolith {
@@ -24,7 +25,20 @@ class ModuleSink {
  public:
   virtual ~ModuleSink() = default;
   virtual void PutModule(const Module& module) = 0;
+  // n modules without parameters, given by their letters alone: what n
+  // calls of PutModule would do. A walk that knows its word carries no
+  // parameters hands it on this way, so that a sink with a loop of its own
+  // saves a call and a Module for each.
+  virtual void PutLetters(const char* letters, std::size_t n);
 };
+
+inline void ModuleSink::PutLetters(const char* letters, std::size_t n) {
+  Module m;
+  for (std::size_t i = 0; i < n; ++i) {
+    m.letter = letters[i];
+    PutModule(m);
+  }
+}
 
 }  // namespace arbolith
 

@@ -94,20 +94,30 @@ void SceneWriter::PutTriangle(const Point& a, const Point& b, const Point& c) {
 }
 
 void SceneWriter::Flush() {
-  if (crew_ != nullptr) {
-    crew_->Give(reinterpret_cast<char*>(waiting_), count_ * sizeof(Waiting));
-    waiting_ = reinterpret_cast<Waiting*>(crew_->Take());
+  if (chunk_ != nullptr) {
+    // A group whole into the chunk, so that a triangle's two places stay
+    // in one chunk.
+    if (chunk_count_ + count_ > chunk_limit_) HandOver();
+    std::memcpy(chunk_ + chunk_count_, waiting_, count_ * sizeof(Waiting));
+    chunk_count_ += count_;
     count_ = 0;
-    return;
-  }
-  if (records_ != nullptr) {
-    records_->Give(reinterpret_cast<char*>(waiting_), count_ * sizeof(Waiting));
-    waiting_ = reinterpret_cast<Waiting*>(records_->Take());
-    count_ = 0;
+    if (chunk_count_ == chunk_limit_) HandOver();
     return;
   }
   FormWaiting();
   if (alongside_ && !tried_ && stream_.Grown()) StartRecords();
+}
+
+void SceneWriter::HandOver() {
+  char* const bytes = reinterpret_cast<char*>(chunk_);
+  if (crew_ != nullptr) {
+    crew_->Give(bytes, chunk_count_ * sizeof(Waiting));
+    chunk_ = reinterpret_cast<Waiting*>(crew_->Take());
+  } else {
+    records_->Give(bytes, chunk_count_ * sizeof(Waiting));
+    chunk_ = reinterpret_cast<Waiting*>(records_->Take());
+  }
+  chunk_count_ = 0;
 }
 
 void SceneWriter::StartRecords() {
@@ -118,8 +128,8 @@ void SceneWriter::StartRecords() {
   if (records_ == nullptr) return;
   sent_.store(stream_.Sent(), std::memory_order_relaxed);
   writing_.store(stream_.Writing(), std::memory_order_relaxed);
-  waiting_ = reinterpret_cast<Waiting*>(records_->Take());
-  limit_ = kChunk;
+  chunk_ = reinterpret_cast<Waiting*>(records_->Take());
+  chunk_limit_ = kChunk;
 }
 
 void SceneWriter::FormChunk(void* writer, char* segments, std::size_t bytes) {
@@ -150,8 +160,8 @@ bool SceneWriter::StartCrew() {
   }
   sent_.store(stream_.Sent(), std::memory_order_relaxed);
   writing_.store(stream_.Writing(), std::memory_order_relaxed);
-  waiting_ = reinterpret_cast<Waiting*>(crew_->Take());
-  limit_ = kCrewChunk;
+  chunk_ = reinterpret_cast<Waiting*>(crew_->Take());
+  chunk_limit_ = kCrewChunk;
   return true;
 }
 
@@ -222,20 +232,19 @@ inline void SceneWriter::Form(NumberTextMemo& memo, const Waiting* w) {
 }
 
 void SceneWriter::Finish() {
-  if (crew_ != nullptr) {
-    crew_->Give(reinterpret_cast<char*>(waiting_), count_ * sizeof(Waiting));
-    EndCrew();
-    waiting_ = group_;
-    limit_ = kGroup;
-    count_ = 0;
-  }
-  if (records_ != nullptr) {
-    records_->Give(reinterpret_cast<char*>(waiting_), count_ * sizeof(Waiting));
-    Relay::Finish(records_);
-    records_ = nullptr;
-    waiting_ = group_;
-    limit_ = kGroup;
-    count_ = 0;
+  if (chunk_ != nullptr) {
+    Flush();
+    char* const bytes = reinterpret_cast<char*>(chunk_);
+    if (crew_ != nullptr) {
+      crew_->Give(bytes, chunk_count_ * sizeof(Waiting));
+      EndCrew();
+    } else {
+      records_->Give(bytes, chunk_count_ * sizeof(Waiting));
+      Relay::Finish(records_);
+      records_ = nullptr;
+    }
+    chunk_ = nullptr;
+    chunk_count_ = 0;
   }
   FormWaiting();
   stream_.Write(kEnding);

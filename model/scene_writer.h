@@ -143,6 +143,8 @@ class SceneWriter final : public SegmentSink, public ShapeSink {
   // record thread.
   void Flush();
   void FormWaiting();
+  // The chunk to records_ or crew_, and the next one from it.
+  void HandOver();
 
   // Segments wait and their records are formed kGroup at a time. Drawing
   // is one long chain of dependent arithmetic (sine, cosine, the end
@@ -200,9 +202,17 @@ class SceneWriter final : public SegmentSink, public ShapeSink {
   NumberTextMemo memo_;  // texts of recent values
   unsigned colour_ = 0;  // of the records to come
   Waiting group_[kGroup];
-  Waiting* waiting_ = group_;  // group_, or a chunk the record thread gave
+  Waiting* waiting_ = group_;  // group_
   unsigned limit_ = kGroup;    // segments waiting_ holds
   unsigned count_ = 0;         // segments waiting in waiting_
+  // Once records_ or crew_ forms: the chunk being filled, a group at a
+  // time. Each segment goes to the group first, whose lines stay in this
+  // processor's cache: the chunk's lines were last read by a former on
+  // another processor, and a segment's few stores into such a line each
+  // waited for it, where a group's copy moves it whole.
+  Waiting* chunk_ = nullptr;
+  unsigned chunk_count_ = 0;  // segments in chunk_
+  unsigned chunk_limit_ = 0;  // segments chunk_ holds
   bool alongside_;             // a record thread may be started
   bool tried_ = false;         // StartRecords() was called
   Memory& memory_;             // for the record thread's chunks

@@ -411,6 +411,11 @@ OutputFile::OutputFile(const char* name) : name_(name) {
     return;
   }
   if (held_count < sizeof held / sizeof held[0]) held[held_count++] = Held{file.st_dev, file.st_ino};
+  // An empty file is left as it is, now that it is locked: emptying it
+  // would change nothing but ext4's mark of a file replaced by truncation,
+  // whose close then sends the whole plant to the disk while the run waits.
+  struct stat locked {};
+  if (fstat(fd_, &locked) == 0 && locked.st_size == 0) return;
   if (ftruncate(fd_, 0) != 0) {
     TellError(errno);
     ::close(fd_);

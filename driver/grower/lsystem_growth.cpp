@@ -14,6 +14,10 @@ class ModulePair final : public ModuleSink {
     first_.PutModule(m);
     second_.PutModule(m);
   }
+  void PutLetters(const char* letters, std::size_t n) override {
+    first_.PutLetters(letters, n);
+    second_.PutLetters(letters, n);
+  }
 
  private:
   ModuleSink& first_;

@@ -33,9 +33,56 @@ LSystemWalk::LSystemWalk(const LSystem& system, int steps, std::uint64_t random_
 LSystemWalk::~LSystemWalk() {
   memory_.Release(frames_);
   memory_.Release(counters_);
+  memory_.Release(letter_frames_);
+  memory_.Release(letters_);
+}
+
+bool LSystemWalk::Plain() const {
+  if (system_.stochastic || system_.conditional) return false;
+  for (const Module& a : system_.axiom) {
+    if (a.count != 0) return false;
+  }
+  for (const Rule& rule : system_.rules) {
+    for (const Production& p : rule.choices) {
+      for (const ModuleTemplate& t : p.successor) {
+        if (t.count != 0) return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool LSystemWalk::ReserveLetters() {
+  const std::size_t n = static_cast<std::size_t>(steps_ > 0 ? steps_ : 1);
+  letter_frames_ = static_cast<LetterFrame*>(memory_.Allocate(n * sizeof(LetterFrame)));
+  if (letter_frames_ == nullptr) return false;
+  std::size_t length = system_.axiom.size();
+  for (unsigned c = 0; c < 256; ++c) {
+    const Rules& rules = system_.RulesOf(static_cast<char>(c), 0);
+    if (rules.count > 0) length += system_.rules[rules.first].choices[0].successor.size();
+  }
+  letters_ = static_cast<char*>(memory_.Allocate(length > 0 ? length : 1));
+  if (letters_ == nullptr) return false;
+  char* at = letters_;
+  for (const Module& a : system_.axiom) *at++ = a.letter;
+  for (unsigned c = 0; c < 256; ++c) {
+    const Rules& rules = system_.RulesOf(static_cast<char>(c), 0);
+    successors_[c] = Successor{nullptr, 0};
+    if (rules.count == 0) continue;
+    // Without conditions the first rule is the one used, and without
+    // choices its one production.
+    const std::vector<ModuleTemplate>& successor = system_.rules[rules.first].choices[0].successor;
+    successors_[c] = Successor{at, static_cast<std::uint32_t>(successor.size())};
+    for (const ModuleTemplate& t : successor) *at++ = t.letter;
+  }
+  return true;
 }
 
 bool LSystemWalk::Reserve() {
+  if (!by_modules_ && Plain()) {
+    by_letters_ = true;
+    return ReserveLetters();
+  }
   const std::size_t n = static_cast<std::size_t>(steps_ > 0 ? steps_ : 1);
   frames_ = static_cast<Frame*>(memory_.Allocate(n * sizeof(Frame)));
   if (frames_ == nullptr) return false;
@@ -119,7 +166,95 @@ bool LSystemWalk::Visit(const Module& m, int step) {
   return true;
 }
 
+bool LSystemWalk::PutRun(const char* letters, std::size_t n) {
+  // A long run in pieces, so that a watch is asked at least every
+  // kEvery segments, as module by module.
+  constexpr std::size_t kPiece = GrowthWatch::kEvery;
+  while (n > kPiece) {
+    if (!PutRun(letters, kPiece)) return false;
+    letters += kPiece;
+    n -= kPiece;
+  }
+  sink_.PutLetters(letters, n);
+  if (watch_ == nullptr) return true;
+  std::uint64_t drawn = 0;
+  for (std::size_t i = 0; i < n; ++i) drawn += letters[i] == 'F';
+  const std::uint64_t before = drawn_;
+  drawn_ += drawn;
+  if (drawn_ / GrowthWatch::kEvery == before / GrowthWatch::kEvery) return true;
+  return Ask();
+}
+
+bool LSystemWalk::Walked(std::size_t n) {
+  if (watch_ == nullptr) return true;
+  since_asked_ += static_cast<std::uint32_t>(n);
+  return since_asked_ < kAskEveryModules || Ask();
+}
+
+bool LSystemWalk::Gather(const char* letters, std::size_t n) {
+  if (n > kGathered - gathered_count_) {
+    if (!SendGathered()) return false;
+    if (n > kGathered) return PutRun(letters, n);
+  }
+  std::memcpy(gathered_ + gathered_count_, letters, n);
+  gathered_count_ += n;
+  return true;
+}
+
+bool LSystemWalk::SendGathered() {
+  const std::size_t n = gathered_count_;
+  gathered_count_ = 0;
+  return PutRun(gathered_, n);
+}
+
+void LSystemWalk::WalkLetters() {
+  // Invariant: each frame's step is one more than the one below it, and
+  // none is pushed for step n, so there are steps_ at most (one for n = 0).
+  LetterFrame* const frames = letter_frames_;
+  int depth = 0;
+  frames[depth++] = LetterFrame{letters_, letters_ + system_.axiom.size(), 0};
+  while (depth > 0) {
+    LetterFrame& f = frames[depth - 1];
+    if (f.next == f.end) {
+      --depth;
+      continue;
+    }
+    if (f.step == steps_) {  // the axiom, at n = 0
+      const std::size_t n = static_cast<std::size_t>(f.end - f.next);
+      if (!Walked(n) || !Gather(f.next, n)) return;
+      f.next = f.end;
+      continue;
+    }
+    // Letters kept as they are reach step n unchanged, a run at a time.
+    const char* const run = f.next;
+    while (f.next != f.end && successors_[static_cast<unsigned char>(*f.next)].letters == nullptr) {
+      ++f.next;
+    }
+    if (f.next != run) {
+      const std::size_t n = static_cast<std::size_t>(f.next - run);
+      if (!Walked(n) || !Gather(run, n)) return;
+      continue;
+    }
+    // Counted as walked, as the modules' walk counts them, whether they
+    // are rewritten or erased: a tree erased at its last steps hands on
+    // nothing for as long as it takes to walk.
+    const Successor& s = successors_[static_cast<unsigned char>(*f.next++)];
+    if (!Walked(1)) return;
+    if (s.length == 0) continue;  // erased
+    if (f.step + 1 == steps_) {
+      if (!Walked(s.length) || !Gather(s.letters, s.length)) return;
+      continue;
+    }
+    frames[depth++] = LetterFrame{s.letters, s.letters + s.length, f.step + 1};
+  }
+  SendGathered();
+}
+
 void LSystemWalk::Walk() {
+  if (by_letters_) {
+    WalkLetters();
+    return;
+  }
   for (const Module& a : system_.axiom) {
     if (!Visit(a, 0)) return;
     while (depth_ > 0) {

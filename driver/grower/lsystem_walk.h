@@ -9,6 +9,11 @@
 // module's index in that step's word alone, and the walk meets each
 // step's modules left to right, so it counts them: the word of step k is
 // the same whatever n the run grows to, and on every machine.
+//
+// A word that never carries a parameter, grown by plain productions (no
+// condition, no choice), is walked over letters alone: each successor is a
+// string, and what reaches step n goes to the sink a run of letters at a
+// time (ModuleSink::PutLetters), the same modules in the same order.
 #ifndef ARBOLITH_DRIVER_GROWER_LSYSTEM_WALK_H
 #define ARBOLITH_DRIVER_GROWER_LSYSTEM_WALK_H
 
@@ -41,8 +46,11 @@ class LSystemWalk {
   LSystemWalk(const LSystemWalk&) = delete;
   LSystemWalk& operator=(const LSystemWalk&) = delete;
 
-  // Room for a frame a step, and a counter a step for a stochastic system;
-  // false when refused.
+  // Walks module by module even where the letters' walk would serve: the
+  // plain computation that walk is checked against. Before Reserve().
+  void ByModules() { by_modules_ = true; }
+  // Room for a frame a step, and a counter a step for a stochastic system
+  // (for the letters' walk, the successors' letters); false when refused.
   bool Reserve();
   // Hands the whole word of step n to the sink, or its start up to a stop
   // the watch asked for, which comes after a whole "F". Precondition:
@@ -63,6 +71,33 @@ class LSystemWalk {
   bool Visit(const Module& m, int step);
   bool Put(const Module& m);
   bool Ask();  // the watch: false, and stopped_, when it says to stop
+
+  // The letters' walk, for a Plain() system.
+  struct LetterFrame {
+    const char* next;  // the successor's letter to walk next
+    const char* end;
+    int step;  // of the successor's letters
+  };
+  // What a letter becomes at the next step.
+  struct Successor {
+    const char* letters;  // null: none, the letter is kept
+    std::uint32_t length;  // 0 with letters: erased
+  };
+  bool Plain() const;
+  bool ReserveLetters();
+  void WalkLetters();
+  // Letters of step n to the sink, the watch asked as Put would ask it
+  // after the last of a kEvery segments; false when it said to stop.
+  bool PutRun(const char* letters, std::size_t n);
+  // Letters of step n gathered into one run, sent once the next would not
+  // fit: a successor or a kept run is a few letters, and each run costs the
+  // sinks a call and the watch a count.
+  bool Gather(const char* letters, std::size_t n);
+  bool SendGathered();
+  // n more modules walked; false when the watch, asked every 65,536, said
+  // to stop.
+  bool Walked(std::size_t n);
+  static constexpr std::size_t kGathered = 4096;
   const Production* Choose(const Rule& rule, int step, std::uint64_t index) const;
   // For a stochastic system: a module kept as it is from step from to the
   // last, counted in each of those words; and the index in the word of
@@ -90,6 +125,13 @@ class LSystemWalk {
   std::uint64_t drawn_ = 0;
   std::uint32_t since_asked_ = 0;  // modules walked since the watch was asked
   bool stopped_ = false;
+  bool by_modules_ = false;
+  bool by_letters_ = false;             // Reserve() chose the letters' walk
+  LetterFrame* letter_frames_ = nullptr;  // steps_ of them, at least one
+  char* letters_ = nullptr;             // the axiom's, then every successor's
+  Successor successors_[256];           // by the letter's byte
+  char gathered_[kGathered];            // letters of step n not yet sent
+  std::size_t gathered_count_ = 0;
 };
 
 }  // namespace arbolith

@@ -16,6 +16,7 @@ class WordEcho final : public ModuleSink {
  public:
   explicit WordEcho(Echo& echo) : echo_(echo) {}
   void PutModule(const Module& module) override;
+  void PutLetters(const char* letters, std::size_t n) override { echo_.Write(letters, n); }
 
  private:
   // The texts of values met lately, by their bits: a parametric word

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <fstream>
 #include <string>
 
 #include "platform/system.h"
@@ -57,6 +58,29 @@ TEST(OutputFile, ARefusedRewriteFailsAndIsToldOnce) {
   EXPECT_EQ(told, "arbolith: " + path + ": File too large\n");
   EXPECT_TRUE(file.Close());
   EXPECT_EQ(arbolith_test::ReadFile(path), "01ab456789");
+}
+
+// Opening empties what the file held, and only that: a file that is
+// empty already is not cut again, and one that held more, or less, holds
+// this run's bytes alone.
+TEST(OutputFile, OpeningLeavesOnlyThisRunsBytes) {
+  arbolith_test::TempFolder folder;
+  const std::string path = folder.File("Plant.inc");
+  for (const std::string& before : {std::string(), std::string(100000, 'x'), std::string("pl")}) {
+    SCOPED_TRACE(before.size());
+    std::ofstream(path, std::ios::binary) << before;
+    OutputFile file(path.c_str());
+    ASSERT_TRUE(file.Opened());
+    ASSERT_TRUE(file.Put("plant", 5));
+    EXPECT_TRUE(file.Close());
+    EXPECT_EQ(arbolith_test::ReadFile(path), "plant");
+  }
+  const std::string fresh = folder.File("fresh.inc");
+  OutputFile file(fresh.c_str());
+  ASSERT_TRUE(file.Opened());
+  ASSERT_TRUE(file.Put("plant", 5));
+  EXPECT_TRUE(file.Close());
+  EXPECT_EQ(arbolith_test::ReadFile(fresh), "plant");
 }
 
 }  // namespace

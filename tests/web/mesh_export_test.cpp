@@ -15,22 +15,6 @@
 
 namespace {
 
-// A file in memory that takes the .glb's rewrite of its head.
-class MemoryFile final : public arbolith::ByteSink {
- public:
-  bool Put(const char* bytes, std::size_t n) override {
-    text.append(bytes, n);
-    return true;
-  }
-  bool Rewrite(unsigned long long offset, const char* bytes, std::size_t n) override {
-    if (offset + n > text.size()) return false;
-    text.replace(static_cast<std::size_t>(offset), n, bytes, n);
-    return true;
-  }
-  bool Seekable() const override { return true; }
-  std::string text;
-};
-
 TEST(MeshExport, TheSameBytesOnEveryTarget) {
   struct Case {
     const char* seed;
@@ -54,7 +38,7 @@ TEST(MeshExport, TheSameBytesOnEveryTarget) {
     SCOPED_TRACE(std::string(c.seed) + (c.format == MeshFormat::kGlb ? " .glb" : " .obj"));
     arbolith::Answers answers =
         arbolith::ReadAnswers(c.seed, std::strlen(c.seed), c.depth, std::strlen(c.depth));
-    MemoryFile file;
+    arbolith_test::MemoryFile file;
     const arbolith::PageMesh mesh =
         arbolith::ExportForPage(answers, c.format, file, ~std::uint64_t{0}, nullptr);
     EXPECT_TRUE(mesh.whole);

@@ -12,6 +12,7 @@
 #include "driver/grower/lsystem_reader.h"
 #include "driver/grower/lsystem_walk.h"
 #include "driver/grower/word_echo.h"
+#include "model/book_turtle.h"
 
 namespace {
 
@@ -146,6 +147,7 @@ TEST(LSystem, RefusesBadFilesAtTheirLineAndColumn) {
       {"n = 1\naxiom: F\nF -> FF : 0.5\nF -> F\n",
        "refused 4:1: 'F' has both plain and stochastic productions"},
       {"n = 1\naxiom: F\nF (1.5) -> FF\n", "refused 3:4: a probability must be from 0 to 1"},
+      {"n = 1\naxiom: F\nF -> FF : -0.5\n", "refused 3:10: a probability must be from 0 to 1"},
       {"n = 1\naxiom: F\nF (0.5) -> FF : 0.5\n",
        "refused 3:15: a production has one probability, not two"},
       {long_line, "refused 1:65537: a line longer than 65536 bytes"},
@@ -361,6 +363,135 @@ TEST(LSystem, ForeseesTheSegmentsOfTheWord) {
   }
 }
 
+// Everything a walk hands on, and what the book's turtle draws of it: the
+// word, and the bits of each segment, triangle and colour, in order.
+class Everything final : public arbolith::ModuleSink,
+                         public arbolith::SegmentSink,
+                         public arbolith::ShapeSink {
+ public:
+  explicit Everything(const arbolith::LSystem& s) : turtle_(SettingsOf(s), *this, this) {}
+  void PutModule(const arbolith::Module& m) override {
+    word += m.letter;
+    turtle_.PutModule(m);
+  }
+  void PutLetters(const char* letters, std::size_t n) override {
+    word.append(letters, n);
+    ++runs;
+    turtle_.PutLetters(letters, n);
+  }
+  void PutSegment(const arbolith::Point& a, const arbolith::Point& b, float r) override {
+    const float values[] = {a.x, a.y, a.z, b.x, b.y, b.z, r};
+    drawn.append(reinterpret_cast<const char*>(values), sizeof values);
+    ++segments;
+  }
+  void PutColour(unsigned colour) override { drawn += "c" + std::to_string(colour); }
+  void PutTriangle(const arbolith::Point& a, const arbolith::Point& b,
+                   const arbolith::Point& c) override {
+    const arbolith::Point corners[] = {a, b, c};
+    drawn += "t";
+    drawn.append(reinterpret_cast<const char*>(corners), sizeof corners);
+  }
+
+  std::string word;
+  std::string drawn;
+  std::uint64_t segments = 0;
+  int runs = 0;  // calls of PutLetters
+
+ private:
+  static arbolith::BookTurtleSettings SettingsOf(const arbolith::LSystem& s) {
+    arbolith::BookTurtleSettings t;
+    t.has_delta = s.has_delta;
+    t.delta = s.delta;
+    t.has_tropism = s.has_tropism;
+    for (int k = 0; k < 3; ++k) t.tropism[k] = s.tropism[k];
+    t.elasticity = s.elasticity;
+    return t;
+  }
+  arbolith::BookTurtle turtle_;
+};
+
+// Says to stop at its asks-th question; counts them.
+class StopAt final : public arbolith::GrowthWatch {
+ public:
+  explicit StopAt(int asks) : asks_(asks) {}
+  bool Proceed(std::uint64_t drawn) override {
+    last = drawn;
+    return ++asked < asks_;
+  }
+  int asked = 0;
+  std::uint64_t last = 0;
+
+ private:
+  int asks_;
+};
+
+// A word without parameters grown by plain productions is walked over its
+// letters and handed on in runs; module by module it must be the same word
+// and draw the same bits, through every module the turtle knows.
+TEST(LSystem, TheLettersWalkIsTheModulesWalk) {
+  const std::string long_successor =
+      "delta = 5\naxiom: AB\nA -> " + std::string(10000, 'F') + "+A\nF -> FF\n";
+  struct {
+    const char* name;
+    std::string file;
+    int steps;
+  } const cases[] = {
+      {"Fig. 1.24d", "delta = 20\naxiom: X\nX -> F[+X]F[-X]+X\nF -> FF\n", 7},
+      {"Fig. 1.24d, n = 1", "delta = 20\naxiom: X\nX -> F[+X]F[-X]+X\nF -> FF\n", 1},
+      {"n = 0, letters without productions", "delta = 20\naxiom: F+Gf[-F]\nF -> FF\n", 0},
+      {"Fig. 1.24a", "delta = 25.7\naxiom: F\nF -> F[+F]F[-F]F\n", 5},
+      {"every module of the turtle, tropism, erasing, and kept runs",
+       "delta = 22.5\ntropism: 0.1, -1, 0.2, 0.27\naxiom: A!!F\n"
+       "A -> [&FL!A]/////'[&FL!A]///////'[&FL!A]E\nF -> S/////F\nS -> FL\nE ->\n"
+       "L -> ['''^^{-f+f.+f-|-f+f+f}]$\\f&|\n",
+       6},
+      {"a successor longer than the watch's run", long_successor, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    arbolith::LSystem system;
+    arbolith::ReadError error;
+    ASSERT_TRUE(arbolith::ReadLSystem(c.file.data(), c.file.size(), &system, &error))
+        << error.message;
+    Everything letters(system), modules(system);
+    StopAt never_l(0x7fffffff), never_m(0x7fffffff);
+    arbolith::LSystemWalk by_letters(system, c.steps, 1, letters, arbolith::HeapMemory(),
+                                     &never_l);
+    arbolith::LSystemWalk by_modules(system, c.steps, 1, modules, arbolith::HeapMemory(),
+                                     &never_m);
+    by_modules.ByModules();
+    ASSERT_TRUE(by_letters.Reserve());
+    ASSERT_TRUE(by_modules.Reserve());
+    by_letters.Walk();
+    by_modules.Walk();
+    EXPECT_GT(letters.runs, 0);  // the letters' walk was the one taken
+    EXPECT_EQ(modules.runs, 0);
+    EXPECT_EQ(letters.word, modules.word);
+    EXPECT_GT(modules.segments, 0u);
+    EXPECT_TRUE(letters.drawn == modules.drawn);
+    EXPECT_EQ(by_letters.Drawn(), by_modules.Drawn());
+    EXPECT_EQ(by_letters.Drawn(), letters.segments);
+    // Asked about as often.
+    EXPECT_NEAR(never_l.asked, never_m.asked, 1 + never_m.asked / 8);
+
+    // Stopped at the second question: after a whole segment, the start of
+    // the same plant.
+    if (modules.segments < 2 * arbolith::GrowthWatch::kEvery) continue;
+    Everything part(system);
+    StopAt second(2);
+    arbolith::LSystemWalk stopped(system, c.steps, 1, part, arbolith::HeapMemory(), &second);
+    ASSERT_TRUE(stopped.Reserve());
+    stopped.Walk();
+    EXPECT_TRUE(stopped.Stopped());
+    EXPECT_EQ(second.asked, 2);
+    EXPECT_EQ(stopped.Drawn(), part.segments);
+    EXPECT_EQ(second.last, part.segments);
+    EXPECT_LT(part.segments, modules.segments);
+    EXPECT_EQ(part.word, modules.word.substr(0, part.word.size()));
+    EXPECT_TRUE(part.drawn == modules.drawn.substr(0, part.drawn.size()));
+  }
+}
+
 // A watch that says to stop the first time it is asked.
 class StopAtOnce final : public arbolith::GrowthWatch {
  public:
@@ -410,19 +541,28 @@ TEST(LSystem, TheForecastAsksItsWatchAndAStopEndsIt) {
 
 TEST(LSystem, AWalkThatHandsNothingOnStillAsksItsWatch) {
   // 2^20 modules rewritten and then erased: the word of step n is empty,
-  // but the walk takes as long as its tree, and a stop must reach it.
-  const std::string file = "n = 21\naxiom: A(0)\nA(x) : x < 20 -> A(x+1)A(x+1)\nA(x) : x >= 20 ->\n";
-  arbolith::LSystem system;
-  arbolith::ReadError error;
-  ASSERT_TRUE(arbolith::ReadLSystem(file.data(), file.size(), &system, &error)) << error.message;
-  TextEcho echo;
-  arbolith::WordEcho word(echo);
-  StopAtOnce watch;
-  arbolith::LSystemWalk walk(system, system.steps, 1, word, arbolith::HeapMemory(), &watch);
-  ASSERT_TRUE(walk.Reserve());
-  walk.Walk();
-  EXPECT_EQ(watch.asked, 1);
-  EXPECT_TRUE(walk.Stopped());
+  // but the walk takes as long as its tree, and a stop must reach it. The
+  // letters' walk (A to T, each into two of the next, T erased) alike.
+  std::string letters = "n = 20\naxiom: A\n";
+  for (char c = 'A'; c < 'T'; ++c) letters += std::string(1, c) + " -> " + std::string(2, c + 1) + "\n";
+  letters += "T ->\n";
+  const std::string files[] = {
+      "n = 21\naxiom: A(0)\nA(x) : x < 20 -> A(x+1)A(x+1)\nA(x) : x >= 20 ->\n", letters};
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    arbolith::LSystem system;
+    arbolith::ReadError error;
+    ASSERT_TRUE(arbolith::ReadLSystem(file.data(), file.size(), &system, &error)) << error.message;
+    EXPECT_EQ(Grow(file), "");
+    TextEcho echo;
+    arbolith::WordEcho word(echo);
+    StopAtOnce watch;
+    arbolith::LSystemWalk walk(system, system.steps, 1, word, arbolith::HeapMemory(), &watch);
+    ASSERT_TRUE(walk.Reserve());
+    walk.Walk();
+    EXPECT_EQ(watch.asked, 1);
+    EXPECT_TRUE(walk.Stopped());
+  }
 }
 
 }  // namespace
