@@ -13,6 +13,15 @@ fail() { echo "FAIL: $*"; status=1; }
 lines=$(wc -l <"$readme")
 [ "$lines" -le 200 ] || fail "the README has $lines lines, more than 200"
 
+# The figures' page is held short by replacing older figures, not by
+# long lines: at most 300 lines, its prose within 80 columns (tables and
+# code blocks aside, which cannot be wrapped).
+figures=$source_tree/docs/performance.md
+lines=$(wc -l <"$figures")
+[ "$lines" -le 300 ] || fail "docs/performance.md has $lines lines, more than 300"
+wide=$(perl -CSD -ne 'print "$.\n" if length($_) > 81 && !/^(\||    )/' "$figures" | head -3 | tr '\n' ' ')
+[ -z "$wide" ] || fail "docs/performance.md has prose past 80 columns on lines $wide"
+
 # The first screen: what it does, the build command, a session.
 build_command='    cmake -S . -B build && cmake --build build -j && ./build/arbolith'
 test_command='    bash scripts/test'
