@@ -23,7 +23,7 @@ const char kHelpText[] =
     "Without -s and -d it asks for the seed and the depth, echoes every command\n"
     "as it is carried out, and closes the files once a character answers \"exit: \".\n"
     "  -s, --seed SEED    -d, --depth DEPTH   the two answers: no prompts\n"
-    "  -q, --quiet        no echo on standard output (with -s and -d)\n"
+    "  -q, --quiet        no echo on standard output (with -s and -d, or -l)\n"
     "  -o, --output FILE  write FILE instead of Plant.inc, by its extension:\n"
     "                     .inc POV-Ray, .glb glTF binary, .obj Wavefront OBJ and\n"
     "                     its .mtl; repeatable; -o - is the .inc on standard output\n"
