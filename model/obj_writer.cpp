@@ -13,23 +13,22 @@ char* PutText(char* out, const char* text) {
   return out + n;
 }
 
-char* PutIndex(char* out, std::uint64_t v) {
+// v's digits.
+char* PutDigits(char* out, std::uint64_t v) {
   char digits[20];
   int n = 0;
   do {
     digits[n++] = static_cast<char>('0' + v % 10);
     v /= 10;
   } while (v != 0);
-  *out++ = ' ';
   while (n > 0) *out++ = digits[--n];
   return out;
 }
 
-// v's digits, without the blank.
-char* PutDigits(char* out, std::uint64_t v) {
-  char* const end = PutIndex(out, v);
-  std::memmove(out, out + 1, static_cast<std::size_t>(end - out - 1));
-  return end - 1;
+// " v".
+char* PutIndex(char* out, std::uint64_t v) {
+  *out++ = ' ';
+  return PutDigits(out, v);
 }
 
 // The colours of the book turtle's palette that the material library
@@ -123,6 +122,17 @@ char* PutPoints(NumberTextMemo& memo, char* out, const char* tag, const MeshVert
   return out;
 }
 
+// The numbers in the file, from 1, of the first vertex and of the first
+// normal that follow `cylinders` cylinders of `sides` sides and `triangles`
+// triangles: a cylinder has 2 * sides vertices and sides + 2 normals, a
+// triangle 3 vertices and 1 normal.
+std::uint64_t FirstVertex(std::uint64_t cylinders, unsigned sides, std::uint64_t triangles) {
+  return cylinders * 2 * sides + 3 * triangles + 1;
+}
+std::uint64_t FirstNormal(std::uint64_t cylinders, unsigned sides, std::uint64_t triangles) {
+  return cylinders * (sides + 2) + triangles + 1;
+}
+
 // One cylinder's text, piece by piece, each at most its room's bytes:
 // its 2 * sides vertices (the two rings' positions, which the caps share),
 // its sides + 2 normals (those of the sides, the start cap's, the end
@@ -134,8 +144,8 @@ class CylinderText {
   CylinderText(const MeshVertex* ring, unsigned sides, std::uint64_t first,
                std::uint64_t triangles)
       : ring_(ring), sides_(sides) {
-    vertex_.Form(first * 2 * sides + 3 * triangles + 1, ' ');
-    normal_.Form(first * (sides + 2) + triangles + 1, '/');
+    vertex_.Form(FirstVertex(first, sides, triangles), ' ');
+    normal_.Form(FirstNormal(first, sides, triangles), '/');
   }
   unsigned Vertices() const { return 2 * sides_; }
   // Vertices `from` to from + n - 1, n at most kVerticesAPiece.
@@ -160,6 +170,21 @@ class CylinderText {
       *out++ = '\n';
     }
     return out;
+  }
+  // Each piece of the text in turn: put(write) has write(out) put the
+  // piece at out, which has the piece's room, and return its end.
+  template <typename Put>
+  void EachPiece(NumberTextMemo& memo, Put put) const {
+    for (unsigned i = 0; i < Vertices(); i += kVerticesAPiece) {
+      const unsigned n = Vertices() - i < kVerticesAPiece ? Vertices() - i : kVerticesAPiece;
+      put([&](char* out) { return PutVertices(memo, out, i, n); });
+    }
+    put([&](char* out) { return PutNormals(memo, out); });
+    for (unsigned k = 0; k < sides_; k += kSidesAPiece) {
+      const unsigned n = sides_ - k < kSidesAPiece ? sides_ - k : kSidesAPiece;
+      put([&](char* out) { return PutSides(out, k, n); });
+    }
+    put([&](char* out) { return PutCaps(out); });
   }
   // The end cap, along the axis, then the start cap, against it.
   char* PutCaps(char* out) const {
@@ -190,16 +215,8 @@ char* PutCylinder(NumberTextMemo& memo, char* out, const MeshVertex* ring, unsig
                   std::uint64_t first) {
   // The crew forms chunks only before the first triangle.
   const CylinderText text(ring, sides, first, 0);
-  for (unsigned i = 0; i < text.Vertices(); i += kVerticesAPiece) {
-    const unsigned n =
-        text.Vertices() - i < kVerticesAPiece ? text.Vertices() - i : kVerticesAPiece;
-    out = text.PutVertices(memo, out, i, n);
-  }
-  out = text.PutNormals(memo, out);
-  for (unsigned k = 0; k < sides; k += kSidesAPiece) {
-    out = text.PutSides(out, k, sides - k < kSidesAPiece ? sides - k : kSidesAPiece);
-  }
-  return text.PutCaps(out);
+  text.EachPiece(memo, [&](auto write) { out = write(out); });
+  return out;
 }
 
 }  // namespace
@@ -334,17 +351,7 @@ void ObjWriter::PutInPlace(const Point& start, const Point& end, float radius) {
 
 void ObjWriter::Keep(const MeshVertex* ring, std::uint64_t index) {
   const CylinderText text(ring, sides_, index, triangles_);
-  for (unsigned i = 0; i < text.Vertices(); i += kVerticesAPiece) {
-    const unsigned n =
-        text.Vertices() - i < kVerticesAPiece ? text.Vertices() - i : kVerticesAPiece;
-    batch_.Used(text.PutVertices(memo_, batch_.Room(), i, n));
-  }
-  batch_.Used(text.PutNormals(memo_, batch_.Room()));
-  for (unsigned k = 0; k < sides_; k += kSidesAPiece) {
-    batch_.Used(
-        text.PutSides(batch_.Room(), k, sides_ - k < kSidesAPiece ? sides_ - k : kSidesAPiece));
-  }
-  batch_.Used(text.PutCaps(batch_.Room()));
+  text.EachPiece(memo_, [&](auto write) { batch_.Used(write(batch_.Room())); });
 }
 
 void ObjWriter::FormChunk(Former& f, const Segment* segments, std::size_t n,
@@ -400,8 +407,8 @@ void ObjWriter::PutTriangle(const Point& a, const Point& b, const Point& c) {
   }
   char* out = PutPoints(memo_, batch_.Room(), "v ", corners, 3, false);
   out = PutPoints(memo_, out, "vn ", corners, 1, true);
-  const std::uint64_t first = kept_ * 2 * sides_ + 3 * triangles_ + 1;
-  const std::uint64_t normal = kept_ * (sides_ + 2) + triangles_ + 1;
+  const std::uint64_t first = FirstVertex(kept_, sides_, triangles_);
+  const std::uint64_t normal = FirstNormal(kept_, sides_, triangles_);
   *out++ = 'f';
   for (std::uint64_t k = 0; k < 3; ++k) {
     out = PutIndex(out, first + k);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "numeric/big_natural.h"
+#include "numeric/decimal_groups.h"
 #include "numeric/primitives.h"
 
 namespace arbolith {
@@ -140,25 +141,10 @@ Digits Shortest(std::uint64_t m, int e, bool lopsided) {
   return Digits{q17, 17, exp10 + 1};  // not reached: 17 digits always read back
 }
 
-}  // namespace
-}  // namespace arbolith
-
-namespace arbolith {
-namespace {
-
 char* PutText(char* out, const char* text) {
   const std::size_t n = std::strlen(text);
   std::memcpy(out, text, n);
   return out + n;
-}
-
-char* PutInteger(char* out, unsigned v) {
-  char digits[12];
-  int n = 0;
-  do digits[n++] = static_cast<char>('0' + v % 10), v /= 10;
-  while (v != 0);
-  while (n > 0) *out++ = digits[--n];
-  return out;
 }
 
 // ECMAScript's layout of 0.s * 10^point (Number::toString, steps 6 to 10).
@@ -192,7 +178,8 @@ char* Lay(const Digits& d, char* out) {
     }
     *out++ = 'e';
     *out++ = n - 1 < 0 ? '-' : '+';
-    out = PutInteger(out, static_cast<unsigned>(n - 1 < 0 ? 1 - n : n - 1));
+    const std::uint32_t exponent = static_cast<std::uint32_t>(n - 1 < 0 ? 1 - n : n - 1);
+    out = PutDecimalGroups(out, &exponent, 1);  // at most 324: one group
   }
   return out;
 }

@@ -387,10 +387,4 @@ void SinCos(double x, double* s, double* c) {
   if (!trig::RoundsUniquelyInline(ca, c)) *c = trig::SlowSinOrCos(x, true);
 }
 
-double Tan(double x) {
-  double s, c;
-  SinCos(x, &s, &c);
-  return s / c;
-}
-
 }  // namespace arbolith

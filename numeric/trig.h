@@ -17,11 +17,6 @@ double Cos(double x);
 // Both at once: one argument reduction serves the two. s and c may not alias.
 void SinCos(double x, double* s, double* c);
 
-// The tangent as the quotient of the correctly rounded sine and cosine:
-// not itself correctly rounded (within about an ulp of it), but the same
-// bits on every machine.
-double Tan(double x);
-
 }  // namespace arbolith
 
 #endif

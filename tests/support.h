@@ -260,6 +260,23 @@ class StringSink final : public arbolith::ByteSink {
   std::mt19937 rng_{20261223};
 };
 
+// A regular file in memory: it keeps every byte and takes a rewrite of
+// bytes it holds, as a .glb's head is written again at its end.
+class MemoryFile final : public arbolith::ByteSink {
+ public:
+  bool Put(const char* bytes, std::size_t n) override {
+    text.append(bytes, n);
+    return true;
+  }
+  bool Rewrite(unsigned long long offset, const char* bytes, std::size_t n) override {
+    if (offset + n > text.size()) return false;
+    text.replace(static_cast<std::size_t>(offset), n, bytes, n);
+    return true;
+  }
+  bool Seekable() const override { return true; }
+  std::string text;
+};
+
 // ---------------------------------------------------------------------------
 // What the text stream must send.
 

@@ -14,9 +14,8 @@
 #include "driver/grower/answers.h"
 #include "driver/grower/forecast.h"
 #include "driver/grower/growth_watch.h"
-#include "model/glb_writer.h"
 #include "model/mesh_writer.h"
-#include "model/obj_writer.h"
+#include "model/output_formats.h"
 #include "model/scene_writer.h"
 #include "web/growth_page.h"
 #include "web/lsystem_page.h"
@@ -75,7 +74,30 @@ PageMesh last_mesh;  // the last export's counts
 
 // The writer of arbolith_mesh_begin, fed segment by segment by the script.
 WorkerMesh mesh_file;
-std::unique_ptr<MeshWriter> mesh_writer;
+MeshWriterHandle mesh_writer;
+
+// The page numbers the mesh formats 0 for a .glb and 1 for an .obj.
+Format MeshFormatOf(int format) { return format == 0 ? Format::kGlb : Format::kObj; }
+
+// An export of the page: its bytes handed to the script as they are
+// written, watched by it, stopped at limit segments (none past 1.8e19),
+// grown by grow(format, file, stop_at, watch) into last_mesh. 0 when the
+// file is whole, 1 when not or when memory ran out.
+template <typename Grow>
+int ExportToWorker(int format, double limit, Grow grow) {
+  last_mesh = PageMesh();
+  try {
+    WorkerMesh file;
+    WorkerWatch watch;
+    const std::uint64_t stop_at =
+        limit >= 1.8e19 ? ~std::uint64_t{0} : static_cast<std::uint64_t>(limit);
+    last_mesh = grow(MeshFormatOf(format), file, stop_at, watch);
+  } catch (const std::bad_alloc&) {
+    last_mesh = PageMesh();
+    return 1;
+  }
+  return last_mesh.whole ? 0 : 1;
+}
 
 }  // namespace
 }  // namespace arbolith
@@ -178,21 +200,13 @@ EMSCRIPTEN_KEEPALIVE void arbolith_release() { last = arbolith::PageGrowth(); }
 // is whole, 1 when memory ran out (the file is then not to be offered).
 EMSCRIPTEN_KEEPALIVE int arbolith_export(const char* seed, std::size_t seed_n, const char* depth,
                                          std::size_t depth_n, int format, double limit) {
-  arbolith::last_mesh = arbolith::PageMesh();
-  try {
-    arbolith::Answers request = arbolith::ReadAnswers(seed, seed_n, depth, depth_n);
-    arbolith::WorkerMesh file;
-    arbolith::WorkerWatch watch;
-    const std::uint64_t stop_at =
-        limit >= 1.8e19 ? ~std::uint64_t{0} : static_cast<std::uint64_t>(limit);
-    arbolith::last_mesh = arbolith::ExportForPage(
-        request, format == 0 ? arbolith::MeshFormat::kGlb : arbolith::MeshFormat::kObj, file,
-        stop_at, &watch);
-  } catch (const std::bad_alloc&) {
-    arbolith::last_mesh = arbolith::PageMesh();
-    return 1;
-  }
-  return arbolith::last_mesh.whole ? 0 : 1;
+  return arbolith::ExportToWorker(
+      format, limit,
+      [&](arbolith::Format f, arbolith::ByteSink& file, std::uint64_t stop_at,
+          arbolith::PageWatch& watch) {
+        arbolith::Answers request = arbolith::ReadAnswers(seed, seed_n, depth, depth_n);
+        return arbolith::ExportForPage(request, f, file, stop_at, &watch);
+      });
 }
 
 // out[0..2]: the last export's segments drawn, kept in the file, and left out.
@@ -209,17 +223,10 @@ EMSCRIPTEN_KEEPALIVE void arbolith_export_counts(double* out) {
 // arbolith_export. begin: 0 when ready, 1 when memory ran out; finish: 0
 // when the file is whole; out[0..1] then the segments kept and left out.
 EMSCRIPTEN_KEEPALIVE int arbolith_mesh_begin(int format, double most) {
-  try {
-    const std::uint64_t m = arbolith::MostSegments(most);
-    if (format == 0) {
-      arbolith::mesh_writer = std::make_unique<arbolith::GlbWriter>(arbolith::mesh_file, m);
-    } else {
-      arbolith::mesh_writer =
-          std::make_unique<arbolith::ObjWriter>(arbolith::mesh_file, m, arbolith::PageObjOptions());
-    }
-  } catch (const std::bad_alloc&) {
-    return 1;
-  }
+  arbolith::mesh_writer =
+      arbolith::MakeMeshWriter(arbolith::MeshFormatOf(format), arbolith::mesh_file,
+                               arbolith::MostSegments(most), arbolith::PageMeshOptions());
+  if (arbolith::mesh_writer == nullptr) return 1;
   return arbolith::mesh_writer->Begin() ? 0 : 1;
 }
 EMSCRIPTEN_KEEPALIVE void arbolith_mesh_segments(const float* seven, double count) {
@@ -296,22 +303,16 @@ EMSCRIPTEN_KEEPALIVE int arbolith_lsystem_export(const char* text, std::size_t t
                                                  const char* steps, std::size_t steps_n,
                                                  const char* seed, std::size_t seed_n, int format,
                                                  double limit) {
-  arbolith::last_mesh = arbolith::PageMesh();
-  try {
-    arbolith::LSystemRequest request;
-    if (!ReadRequest(text, text_n, steps, steps_n, seed, seed_n, &request)) return 1;
-    arbolith::WorkerMesh file;
-    arbolith::WorkerWatch watch;
-    const std::uint64_t stop_at =
-        limit >= 1.8e19 ? ~std::uint64_t{0} : static_cast<std::uint64_t>(limit);
-    arbolith::last_mesh = arbolith::ExportLSystemForPage(
-        request, format == 0 ? arbolith::MeshFormat::kGlb : arbolith::MeshFormat::kObj, file,
-        stop_at, &watch);
-  } catch (const std::bad_alloc&) {
-    arbolith::last_mesh = arbolith::PageMesh();
-    return 1;
-  }
-  return arbolith::last_mesh.whole ? 0 : 1;
+  return arbolith::ExportToWorker(
+      format, limit,
+      [&](arbolith::Format f, arbolith::ByteSink& file, std::uint64_t stop_at,
+          arbolith::PageWatch& watch) {
+        arbolith::LSystemRequest request;
+        if (!ReadRequest(text, text_n, steps, steps_n, seed, seed_n, &request)) {
+          return arbolith::PageMesh();  // refused: nothing to offer
+        }
+        return arbolith::ExportLSystemForPage(request, f, file, stop_at, &watch);
+      });
 }
 
 }  // extern "C"

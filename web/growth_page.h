@@ -11,6 +11,7 @@
 
 #include "driver/grower/answers.h"
 #include "model/cylinder.h"
+#include "model/output_formats.h"
 #include "model/turtle.h"
 #include "platform/bytes.h"
 
@@ -61,12 +62,11 @@ struct PageGrowth {
   Point hi{0, 0, 0};
 };
 
-enum class MeshFormat { kGlb, kObj };
-
-// The page's .obj is downloaded as Plant.obj, and names the material
-// library the console would write beside it, Plant.mtl: the bytes of
-// "arbolith -o Plant.obj". The library itself is the console's to write.
-inline MeshOptions PageObjOptions() {
+// The options of every mesh file of the page. Its .obj is downloaded as
+// Plant.obj, and names the material library the console would write beside
+// it, Plant.mtl: the bytes of "arbolith -o Plant.obj". The library itself is
+// the console's to write; the .glb names none.
+inline MeshOptions PageMeshOptions() {
   MeshOptions options;
   options.materials = "Plant.mtl";
   return options;
@@ -81,12 +81,12 @@ struct PageMesh {
   bool starved = false;        // memory ran out: no buffer, or the branch stack could not grow
 };
 
-// Grows the answers' plant into a mesh file of format on file, which must
-// take rewrites for a .glb: the bytes the console program writes for the
-// same answers with -o. It stops at limit as GrowForPage does, so that the
+// Grows the answers' plant into a mesh file of format (not the scene's)
+// on file, seekable where its row says so (model/output_formats.h): the
+// bytes the console program writes for the same answers with -o. It stops at limit as GrowForPage does, so that the
 // mesh of a stopped plant holds the very segments of its scene file; the
 // echo is dropped.
-PageMesh ExportForPage(Answers& answers, MeshFormat format, ByteSink& file, std::uint64_t limit,
+PageMesh ExportForPage(Answers& answers, Format format, ByteSink& file, std::uint64_t limit,
                        PageWatch* watch);
 
 // Grows the answers' plant into file (the header, the records and the closing brace,

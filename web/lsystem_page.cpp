@@ -7,10 +7,6 @@
 #include "driver/grower/lsystem_reader.h"
 #include "driver/grower/lsystem_walk.h"
 #include "driver/grower/word_echo.h"
-#include "model/glb_writer.h"
-#include "model/obj_writer.h"
-#include "model/scene_writer.h"
-#include "model/text_stream.h"
 #include "web/page_parts.h"
 
 namespace arbolith {
@@ -61,60 +57,25 @@ bool ReadLSystemRequest(const std::string& text, const std::string& steps,
 
 PageGrowth GrowLSystemForPage(const LSystemRequest& request, ByteSink& file, std::size_t keep,
                               std::uint64_t limit, PageWatch* watch) {
-  PageGrowth out;
-  // On the heap, as the seed's growth has them: the worker's stack is small.
-  const auto stream = std::make_unique<TextStream>(&file);
-  if (!stream->Ready()) {
-    out.starved = true;
-    return out;
-  }
-  const auto scene = std::make_unique<SceneWriter>(*stream);
-  Tap tap(*scene, out, keep, scene.get());
-  const auto echo_buffer = std::make_unique<char[]>(Echo::kRoom);
-  TextEcho echo(echo_buffer.get(), out.echo);
-  const auto word = std::make_unique<WordEcho>(echo);
-
   // The console's order: the header and the palette, the walk, the brace.
-  scene->Begin(true);
-  Limit watch_limit(*stream, limit, watch);
-  out.starved = GrowLSystem(*request.system, request.steps, request.random_seed, tap, &tap,
-                            word.get(), HeapMemory(), &watch_limit) == Walked::kStarved;
-  echo.Flush();
-  out.stopped = watch_limit.Stopped();
-  scene->Finish();
-  out.file_complete = stream->Complete();
-  return out;
+  return GrowScene(file, keep, limit, watch, true,
+                   [&](Tap& tap, TextEcho& echo, GrowthWatch& watch_limit) {
+                     const auto word = std::make_unique<WordEcho>(echo);
+                     return GrowLSystem(*request.system, request.steps, request.random_seed, tap,
+                                        &tap, word.get(), HeapMemory(),
+                                        &watch_limit) == Walked::kStarved;
+                   });
 }
 
-PageMesh ExportLSystemForPage(const LSystemRequest& request, MeshFormat format, ByteSink& file,
+PageMesh ExportLSystemForPage(const LSystemRequest& request, Format format, ByteSink& file,
                               std::uint64_t limit, PageWatch* watch) {
-  PageMesh out;
-  const std::uint64_t most = MostForMeshes(request.forecast, format == MeshFormat::kGlb);
-  std::unique_ptr<MeshWriter> writer;
-  ShapeSink* shapes = nullptr;  // the .obj takes the polygons, as the console's does
-  if (format == MeshFormat::kGlb) {
-    writer = std::make_unique<GlbWriter>(file, most);
-  } else {
-    auto obj = std::make_unique<ObjWriter>(file, most, PageObjOptions());
-    shapes = obj.get();
-    writer = std::move(obj);
-  }
-  if (!writer->Ready() || !writer->Begin()) {
-    out.starved = !writer->Ready();
-    writer->Finish();
-    return out;
-  }
-  Counter counter(*writer);
-  MeshLimit watch_limit(limit, watch);
-  out.starved = GrowLSystem(*request.system, request.steps, request.random_seed, counter, shapes,
-                            nullptr, HeapMemory(), &watch_limit) == Walked::kStarved;
-  out.stopped = watch_limit.Stopped();
-  if (out.starved) writer->Abandon();  // a part of the plant is never offered as a .glb of it
-  out.whole = writer->Finish() && !out.starved;
-  out.drawn = counter.drawn;
-  out.kept = writer->Kept();
-  out.left_out = writer->LeftOut();
-  return out;
+  // The .obj takes the polygons, as the console's does.
+  return ExportMesh(format, file, MostForMeshes(request.forecast, format), limit, watch,
+                    [&](SegmentSink& segments, ShapeSink* shapes, GrowthWatch& watch_limit) {
+                      return GrowLSystem(*request.system, request.steps, request.random_seed,
+                                         segments, shapes, nullptr, HeapMemory(),
+                                         &watch_limit) == Walked::kStarved;
+                    });
 }
 
 }  // namespace arbolith

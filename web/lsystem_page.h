@@ -47,7 +47,7 @@ PageGrowth GrowLSystemForPage(const LSystemRequest& request, ByteSink& file, std
                               std::uint64_t limit, PageWatch* watch);
 
 // As ExportForPage, for a request read: the bytes of the console's -o.
-PageMesh ExportLSystemForPage(const LSystemRequest& request, MeshFormat format, ByteSink& file,
+PageMesh ExportLSystemForPage(const LSystemRequest& request, Format format, ByteSink& file,
                               std::uint64_t limit, PageWatch* watch);
 
 }  // namespace arbolith

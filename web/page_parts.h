@@ -1,16 +1,22 @@
 // The parts every growth of the page is made of: its echo kept as text,
 // the tap that hands the view its first segments and the box around them
-// all, and the watches that pass the count on and end a growth at a limit.
+// all, the watches that pass the count on and end a growth at a limit,
+// and the growths of a scene file and of a mesh file that both requests,
+// a seed's and an L-system's, are grown through.
 #ifndef ARBOLITH_WEB_PAGE_PARTS_H
 #define ARBOLITH_WEB_PAGE_PARTS_H
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "driver/grower/echo.h"
 #include "driver/grower/growth_watch.h"
+#include "model/mesh_writer.h"
+#include "model/output_formats.h"
+#include "model/scene_writer.h"
 #include "model/shape_sink.h"
 #include "model/text_stream.h"
 #include "model/turtle.h"
@@ -146,6 +152,67 @@ class Counter final : public SegmentSink {
  private:
   SegmentSink& sink_;
 };
+
+// A growth of the scene file into file, as the console writes it: the
+// header (with the book's palette for an L-system), then
+// grow(tap, echo, watch), which draws into the tap, echoes into the echo,
+// is watched by the watch and says whether memory ran out, then the brace.
+// The stream, the scene writer (some 9 KB) and the echo's 64 KiB are on
+// the heap, as the console's are: the worker's stack is small. The stream
+// is made first, so that the writer's reference to it outlives no part of
+// the growth.
+template <typename Grow>
+PageGrowth GrowScene(ByteSink& file, std::size_t keep, std::uint64_t limit, PageWatch* watch,
+                     bool lsystem, Grow grow) {
+  PageGrowth out;
+  const auto stream = std::make_unique<TextStream>(&file);
+  if (!stream->Ready()) {
+    out.starved = true;
+    return out;
+  }
+  const auto scene = std::make_unique<SceneWriter>(*stream);
+  Tap tap(*scene, out, keep, lsystem ? scene.get() : nullptr);
+  const auto echo_buffer = std::make_unique<char[]>(Echo::kRoom);
+  TextEcho echo(echo_buffer.get(), out.echo);
+  scene->Begin(lsystem);
+  Limit watch_limit(*stream, limit, watch);
+  out.starved = grow(tap, echo, watch_limit);
+  echo.Flush();
+  out.stopped = watch_limit.Stopped();
+  scene->Finish();
+  out.file_complete = stream->Complete();
+  return out;
+}
+
+// A mesh file of format for a plant of at most most segments: the writer
+// the console makes for -o (model/output_formats.h), with the page's
+// options, grown by grow(segments, shapes, watch), which draws into the
+// segments and the shapes (null where the format holds none), is watched
+// by the watch and says whether memory ran out. Stopped at limit as a
+// scene growth is, so that the mesh of a stopped plant holds the very
+// segments of its scene file.
+template <typename Grow>
+PageMesh ExportMesh(Format format, ByteSink& file, std::uint64_t most, std::uint64_t limit,
+                    PageWatch* watch, Grow grow) {
+  PageMesh out;
+  const MeshWriterHandle writer = MakeMeshWriter(format, file, most, PageMeshOptions());
+  if (writer == nullptr || !writer->Ready() || !writer->Begin()) {
+    out.starved = writer == nullptr || !writer->Ready();
+    if (writer != nullptr) writer->Finish();
+    return out;
+  }
+  const OutputFormat& row = RowOf(format);
+  Counter counter(*writer);
+  MeshLimit watch_limit(limit, watch);
+  out.starved = grow(counter, row.shapes != nullptr ? row.shapes(*writer) : nullptr, watch_limit);
+  out.stopped = watch_limit.Stopped();
+  if (out.starved) writer->Abandon();  // a part of the plant is never offered as a .glb of it
+  out.whole = writer->Finish() && !out.starved;
+  out.drawn = counter.drawn;
+  out.kept = writer->Kept();
+  out.left_out = writer->LeftOut();
+  return out;
+}
 
 }  // namespace page_parts
 }  // namespace arbolith

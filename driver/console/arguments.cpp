@@ -23,7 +23,7 @@ const char kHelpText[] =
     "Without -s and -d it asks for the seed and the depth, echoes every command\n"
     "as it is carried out, and closes the files once a character answers \"exit: \".\n"
     "  -s, --seed SEED    -d, --depth DEPTH   the two answers: no prompts\n"
-    "  -q, --quiet        no echo on standard output (with -s and -d)\n"
+    "  -q, --quiet        no echo on standard output (with -s and -d, or -l)\n"
     "  -o, --output FILE  write FILE instead of Plant.inc, by its extension:\n"
     "                     .inc POV-Ray, .glb glTF binary, .obj Wavefront OBJ and\n"
     "                     its .mtl; repeatable; -o - is the .inc on standard output\n"
@@ -66,17 +66,6 @@ constexpr Option kOptions[] = {
 constexpr std::size_t kOptionCount = sizeof kOptions / sizeof kOptions[0];
 
 bool PutText(ByteSink& sink, const std::string& text) { return sink.Put(text.data(), text.size()); }
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EndsWith(const char* name, const char* extension) {
-  const std::size_t n = std::strlen(name), e = std::strlen(extension);
-  if (n < e) return false;
-  for (std::size_t i = 0; i < e; ++i) {
-    if (Lower(name[n - e + i]) != extension[i]) return false;
-  }
-  return true;
-}
 
 // An argument as a refusal quotes it: in quotes, on one line (a control
 // character as \n, \t or \xHH), and no longer than a line holds.
@@ -306,7 +295,7 @@ CommandLine Checked(CommandLine line) {
       o.format = Format::kScene;
     } else if (!FormatOf(o.name, &o.format)) {
       return Refused(std::string("'") + o.name +
-                     "': unknown format: name it .inc, .glb or .obj");
+                     "': unknown format: name it " + ExtensionsText());
     }
   }
   if (line.quiet && line.request == Request::kDialogue) {
@@ -324,24 +313,6 @@ CommandLine Checked(CommandLine line) {
   }
   return line;
 }
-
-}  // namespace
-
-bool FormatOf(const char* name, Format* format) {
-  const struct {
-    const char* extension;
-    Format format;
-  } kKnown[] = {{".inc", Format::kScene}, {".glb", Format::kGlb}, {".obj", Format::kObj}};
-  for (const auto& k : kKnown) {
-    if (EndsWith(name, k.extension) && std::strlen(name) > std::strlen(k.extension)) {
-      *format = k.format;
-      return true;
-    }
-  }
-  return false;
-}
-
-namespace {
 
 CommandLine Parse(int argc, const char* const* argv, long most_depth) {
   CommandLine line;

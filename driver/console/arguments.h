@@ -13,6 +13,7 @@
 #include "driver/grower/answers.h"
 #include "model/cylinder.h"
 #include "model/fan_out.h"
+#include "model/output_formats.h"
 #include "platform/bytes.h"
 
 namespace arbolith {
@@ -26,20 +27,10 @@ enum class Request {
   kRefused,   // anything else: the refusal and the usage line on standard error
 };
 
-enum class Format {
-  kScene,  // .inc: the POV-Ray include, as Plant.inc
-  kGlb,    // .glb: glTF 2.0 binary
-  kObj,    // .obj: Wavefront OBJ
-};
-
 struct Output {
   const char* name;  // points into argv, or kSceneFileName; "-" is standard output
   Format format;
 };
-
-// The format a file's name asks for by its extension (.inc, .glb, .obj, in
-// any case); false when it has none of them.
-bool FormatOf(const char* name, Format* format);
 
 struct CommandLine {
   Request request = Request::kDialogue;

@@ -19,7 +19,7 @@
 #include "driver/grower/lsystem_walk.h"
 #include "driver/grower/word_echo.h"
 #include "model/book_turtle.h"
-#include "model/glb_writer.h"
+#include "model/output_formats.h"
 #include "model/scene_writer.h"
 #include "model/text_stream.h"
 #include "platform/system.h"
@@ -67,7 +67,7 @@ bool WritesOver(const FileIdentity& in, const std::string& named, const Output* 
       if (SameFile(in, IdentityOfDescriptor(1))) over = "standard output";
     } else if (SameFile(in, IdentityOfPath(o.name))) {
       over = std::string("'") + o.name + "'";
-    } else if (o.format == Format::kObj) {
+    } else if (RowOf(o.format).companion != nullptr) {
       std::string materials(o.name);
       MaterialsNameOf(o.name, &materials[0]);
       if (SameFile(in, IdentityOfPath(materials.c_str()))) {
@@ -160,16 +160,20 @@ int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink&
   if (forecast.stopped) return 1;
 
   bool to_standard_output = false;
-  bool glb = false;
+  // Every mesh file is opened for the same most segments: the least that
+  // one of their formats holds.
+  std::uint64_t most = forecast.segments;
   for (std::size_t i = 0; i < count; ++i) {
     if (std::strcmp(outputs[i].name, "-") == 0) to_standard_output = true;
-    if (outputs[i].format != Format::kGlb) continue;
-    glb = true;
-    if (forecast.exact && !GlbWriter::Fits(forecast.segments, line.mesh)) {
+    const OutputFormat& row = RowOf(outputs[i].format);
+    if (row.fits == nullptr) continue;
+    if (forecast.exact && !Fits(outputs[i].format, forecast.segments, line.mesh)) {
       return Refuse(std::string("'") + outputs[i].name + "': the plant's " +
-                        SegmentsText(forecast) + " do not fit a .glb (4 GiB at most)",
+                        SegmentsText(forecast) + " do not fit " + row.bound,
                     err);
     }
+    const std::uint64_t holds = MostForMeshes(forecast, outputs[i].format, line.mesh);
+    if (holds < most) most = holds;
   }
   RunFiles files(outputs, count, memory, line.mesh);
   if (static_cast<double>(forecast.segments) > kLargePlant) {
@@ -204,7 +208,7 @@ int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink&
   scene.Begin(true);
   if (meshes) {
     const std::string told = SegmentsText(forecast);
-    if (!files.OpenMeshes(MostForMeshes(forecast, glb, line.mesh), told.c_str(), fan, &shapes)) {
+    if (!files.OpenMeshes(most, told.c_str(), fan, &shapes)) {
       opened = false;
     }
   }

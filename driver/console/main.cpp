@@ -12,7 +12,7 @@
 #include "driver/grower/forecast.h"
 #include "driver/console/lsystem_run.h"
 #include "driver/console/outputs.h"
-#include "model/glb_writer.h"
+#include "model/output_formats.h"
 #include "platform/system.h"
 
 namespace {
@@ -24,15 +24,18 @@ class Dropped final : public arbolith::ByteSink {
 };
 
 // The refusals that need the system or the plant's size, still before
-// anything is opened: a .glb is finished by writing its start again, which
-// a pipe or a device cannot take, and its lengths are 32-bit; an .obj names
-// its material library on a line of its own, which a line end or another
-// control character in its file name would break.
+// anything is opened, as each format's row (model/output_formats.h) asks
+// them: a file that must be seekable (a .glb is finished by writing its
+// start again) where a pipe or a device would get it, a plant its format
+// cannot hold (a .glb's lengths are 32-bit); and a companion named on a
+// line of its own (an .obj's material library), which a line end or
+// another control character in its file name would break.
 int CheckOutputs(const arbolith::CommandLine& line, const arbolith::Answers* answers,
                  arbolith::ByteSink& err) {
   for (std::size_t i = 0; i < line.count; ++i) {
     const arbolith::Output& o = line.outputs[i];
-    if (o.format == arbolith::Format::kObj) {
+    const arbolith::OutputFormat& row = arbolith::RowOf(o.format);
+    if (row.companion != nullptr) {
       for (const char* c = arbolith::FileNameOf(o.name); *c != '\0'; ++c) {
         if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7f) {
           return arbolith::Refuse(std::string("'") + o.name +
@@ -42,20 +45,18 @@ int CheckOutputs(const arbolith::CommandLine& line, const arbolith::Answers* ans
         }
       }
     }
-    if (o.format != arbolith::Format::kGlb) continue;
-    if (!arbolith::SeekablePath(o.name)) {
-      return arbolith::Refuse(std::string("'") + o.name +
-                                  "': a .glb is finished by writing its start again: name a "
-                                  "regular file, not a pipe or a device",
+    if (row.seekable != nullptr && !arbolith::SeekablePath(o.name)) {
+      return arbolith::Refuse(std::string("'") + o.name + "': " + row.seekable +
+                                  ": name a regular file, not a pipe or a device",
                               err);
     }
-    if (answers != nullptr) {
+    if (answers != nullptr && row.fits != nullptr) {
       const arbolith::Forecast forecast = arbolith::Foresee(answers->seed, answers->depth);
-      if (!arbolith::GlbWriter::Fits(arbolith::MostSegments(forecast.segments), line.mesh)) {
+      if (!arbolith::Fits(o.format, arbolith::MostSegments(forecast.segments), line.mesh)) {
         char count[arbolith::kCountRoom];
         arbolith::PutCount(forecast, count);
         return arbolith::Refuse(std::string("'") + o.name + "': the plant's " + count +
-                                    " segments do not fit a .glb (4 GiB at most)",
+                                    " segments do not fit " + row.bound,
                                 err);
       }
     }

@@ -6,8 +6,8 @@
 #include <new>
 #include <string>
 
-#include "model/glb_writer.h"
 #include "model/obj_writer.h"
+#include "model/output_formats.h"
 #include "model/scene_writer.h"
 #include "platform/system.h"
 #include "platform/thread.h"
@@ -21,7 +21,7 @@ struct RunFiles::Mesh {
     std::free(materials_name);
   }
   OutputFile file;
-  Made<MeshWriter> writer;  // once the file opened
+  MeshWriterHandle writer;  // once the file opened
   bool begun = false;       // the writer began, and takes the segments
   // An .obj's material library, once the .obj opened: its path, and the
   // file, written whole and held open until the meshes are finished.
@@ -181,10 +181,11 @@ bool RunFiles::OpenMeshes(std::uint64_t most, const char* count, SegmentFanOut& 
   for (std::size_t i = 0; i < count_; ++i) {
     const Output& o = outputs_[i];
     if (o.format == Format::kScene) continue;
-    if (o.format == Format::kGlb && !GlbWriter::Fits(most, mesh_)) {
+    const OutputFormat& row = RowOf(o.format);
+    if (!Fits(o.format, most, mesh_)) {
       char line[512];
-      std::snprintf(line, sizeof line, "%.300s: the plant's %s segments do not fit a .glb (4 GiB at most)",
-                    o.name, count);
+      std::snprintf(line, sizeof line, "%.300s: the plant's %s segments do not fit %s", o.name,
+                    count, row.bound);
       Complain(line);
       meshes_good_ = false;
       continue;
@@ -202,14 +203,9 @@ bool RunFiles::OpenMeshes(std::uint64_t most, const char* count, SegmentFanOut& 
       meshes_good_ = false;
       continue;
     }
-    // An .obj cut inside a line would end on a number cut short: a face
-    // that names another vertex, a vertex elsewhere. Cut back to its last
-    // whole line, it holds whole vertices and faces of vertices before
-    // them, as a refused scene file holds whole records. A .glb needs no
-    // cut: without its head no tool takes it.
+    if (row.whole_lines) m->file.EndOnRefusal(0, "");
     MeshOptions options = mesh_;
-    if (o.format == Format::kObj) {
-      m->file.EndOnRefusal(0, "");
+    if (row.companion != nullptr) {
       m->materials_name = static_cast<char*>(std::malloc(std::strlen(o.name) + 1));
       if (m->materials_name == nullptr) {
         Tell(o.name, ": not enough memory", 0);
@@ -220,15 +216,8 @@ bool RunFiles::OpenMeshes(std::uint64_t most, const char* count, SegmentFanOut& 
       if (!OpenMaterials(*m)) meshes_good_ = false;
       options.materials = FileNameOf(m->materials_name);
     }
-    const MeshThreads threads = ThreadsFor(o.format, count_);
-    ObjWriter* obj = nullptr;
-    if (o.format == Format::kGlb) {
-      m->writer = Make<GlbWriter>(m->file, most, options, memory_, threads.writer, threads.batch);
-    } else {
-      auto made = Make<ObjWriter>(m->file, most, options, memory_, threads);
-      obj = made.get();
-      m->writer = std::move(made);
-    }
+    m->writer = MakeMeshWriter(o.format, m->file, most, options, memory_,
+                               ThreadsFor(o.format, count_));
     if (m->writer == nullptr || !m->writer->Ready()) {
       Tell(o.name, ": not enough memory", 0);
       m->writer.reset();
@@ -240,7 +229,7 @@ bool RunFiles::OpenMeshes(std::uint64_t most, const char* count, SegmentFanOut& 
       continue;
     }
     fan.Add(*m->writer);
-    if (obj != nullptr && shapes != nullptr) shapes->Add(*obj);
+    if (row.shapes != nullptr && shapes != nullptr) shapes->Add(*row.shapes(*m->writer));
     m->begun = true;
     ++begun_;
   }

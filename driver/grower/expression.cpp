@@ -15,8 +15,6 @@ constexpr int kMostExponent = 1024;
 constexpr int kMostNesting = 48;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool IsNamePart(char c) { return IsNameStart(c) || IsDigit(c); }
 
 // x^k as the product of |k| factors of x, left to right, as x*x*...*x is
 // written, and its reciprocal for k < 0; x^0 is 1.

@@ -1,7 +1,6 @@
 #include "driver/grower/lsystem_growth.h"
 
 #include "driver/grower/lsystem_walk.h"
-#include "model/glb_writer.h"
 
 namespace arbolith {
 namespace {
@@ -64,14 +63,8 @@ BookTurtleSettings TurtleSettingsOf(const LSystem& system) {
   return s;
 }
 
-std::uint64_t MostForMeshes(const WordForecast& f, bool glb, const MeshOptions& mesh) {
-  if (!glb || GlbWriter::Fits(f.segments, mesh)) return f.segments;
-  std::uint64_t lo = 0, hi = f.segments;  // Fits(lo), not Fits(hi)
-  while (hi - lo > 1) {
-    const std::uint64_t mid = lo + (hi - lo) / 2;
-    (GlbWriter::Fits(mid, mesh) ? lo : hi) = mid;
-  }
-  return lo;
+std::uint64_t MostForMeshes(const WordForecast& f, Format format, const MeshOptions& mesh) {
+  return MostFitting(format, f.segments, mesh);
 }
 
 Walked GrowLSystem(const LSystem& system, int steps, std::uint64_t random_seed,

@@ -15,6 +15,7 @@
 #include "model/book_turtle.h"
 #include "model/cylinder.h"
 #include "model/module.h"
+#include "model/output_formats.h"
 #include "model/shape_sink.h"
 #include "model/turtle.h"
 #include "platform/memory.h"
@@ -28,11 +29,12 @@ bool ReadWholeNumber(const char* text, unsigned long long most, unsigned long lo
 // The turtle's settings the file gives: delta, tropism and elasticity.
 BookTurtleSettings TurtleSettingsOf(const LSystem& system);
 
-// The most segments a mesh file is opened for: the forecast's, or where
-// only a bound is known and a .glb could not hold it, the most a .glb
-// holds, so that a plant that stays below grows whole and one that does
-// not ends in an error; the .glb's size is that of the mesh options'.
-std::uint64_t MostForMeshes(const WordForecast& f, bool glb, const MeshOptions& mesh = {});
+// The most segments a mesh file of format is opened for: the forecast's,
+// or where only a bound is known and the format could not hold it (a
+// .glb's 4 GiB), the most it holds, so that a plant that stays below grows
+// whole and one that does not ends in an error; its size is that of the
+// mesh options'.
+std::uint64_t MostForMeshes(const WordForecast& f, Format format, const MeshOptions& mesh = {});
 
 enum class Walked {
   kWhole,    // the whole word of step n

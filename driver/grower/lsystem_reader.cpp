@@ -12,8 +12,6 @@ namespace arbolith {
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool IsNamePart(char c) { return IsNameStart(c) || (c >= '0' && c <= '9'); }
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Stands for a character outside ASCII that has no ASCII reading: it may
@@ -147,6 +145,8 @@ class Reader final : public Names {
   bool Word(const SourceLine& line, std::size_t begin, std::size_t end,
             std::vector<ModuleTemplate>* word);
   bool ConstantValue(const SourceLine& line, std::size_t begin, std::size_t end, double* value);
+  // The constant in [begin, end) as p's probability, which makes p stochastic.
+  bool Probability(const SourceLine& line, std::size_t begin, std::size_t end, Pending* p);
   bool Fail(const SourceLine& line, std::size_t at, std::string message) {
     return arbolith::Fail(line, at, std::move(message), error_);
   }
@@ -203,6 +203,17 @@ bool Reader::ConstantValue(const SourceLine& line, std::size_t begin, std::size_
   if (!ReadExpression(line, begin, end, *this, &e, error_)) return false;
   if (!e.Constant()) return Fail(line, begin, "a constant value is needed here");
   *value = e.Evaluate(nullptr);
+  return true;
+}
+
+bool Reader::Probability(const SourceLine& line, std::size_t begin, std::size_t end, Pending* p) {
+  double probability;
+  if (!ConstantValue(line, begin, end, &probability)) return false;
+  if (!(probability >= 0 && probability <= 1)) {
+    return Fail(line, begin, "a probability must be from 0 to 1");
+  }
+  p->production.probability = probability;
+  p->stochastic = true;
   return true;
 }
 
@@ -411,7 +422,6 @@ bool Reader::ProductionLine(const SourceLine& line, std::size_t begin, std::size
   }
   formals_.clear();
   std::size_t at = begin + 1;
-  bool probability_given = false;
   for (int group = 0; group < 2; ++group) {
     while (at < colon && IsBlank(t[at])) ++at;
     if (at >= colon || t[at] != '(') break;
@@ -446,14 +456,7 @@ bool Reader::ProductionLine(const SourceLine& line, std::size_t begin, std::size
       formals_ = found;
       p.predecessor.count = static_cast<std::uint8_t>(found.size());
     } else {
-      double probability;
-      if (!ConstantValue(line, at + 1, close, &probability)) return false;
-      if (!(probability >= 0 && probability <= 1)) {
-        return Fail(line, at + 1, "a probability must be from 0 to 1");
-      }
-      p.production.probability = probability;
-      p.stochastic = true;
-      probability_given = true;
+      if (!Probability(line, at + 1, close, &p)) return false;
       group = 1;
     }
     at = close + 1;
@@ -474,14 +477,8 @@ bool Reader::ProductionLine(const SourceLine& line, std::size_t begin, std::size
   // The successor, then perhaps ": probability".
   const std::size_t last = Outside(t, ':', after, end);
   if (last < end) {
-    if (probability_given) return Fail(line, last, "a production has one probability, not two");
-    double probability;
-    if (!ConstantValue(line, last + 1, end, &probability)) return false;
-    if (!(probability >= 0 && probability <= 1)) {
-      return Fail(line, last + 1, "a probability must be from 0 to 1");
-    }
-    p.production.probability = probability;
-    p.stochastic = true;
+    if (p.stochastic) return Fail(line, last, "a production has one probability, not two");
+    if (!Probability(line, last + 1, end, &p)) return false;
   }
   if (!Word(line, after, last, &p.production.successor)) return false;
   formals_.clear();

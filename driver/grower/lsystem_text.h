@@ -27,6 +27,15 @@ struct ReadError {
   std::string message;
 };
 
+// The characters of a name (a #define's constant, a module's parameter):
+// a letter or '_', then letters, digits and '_'. The reader of the
+// productions and that of their expressions hold to the one rule, so that
+// every parameter a predecessor names reads back as a name.
+inline bool IsNameStart(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+inline bool IsNamePart(char c) { return IsNameStart(c) || (c >= '0' && c <= '9'); }
+
 inline bool Fail(const SourceLine& line, std::size_t at, std::string message, ReadError* error) {
   error->line = line.number;
   error->column = line.ColumnAt(at);

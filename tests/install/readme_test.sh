@@ -13,6 +13,15 @@ fail() { echo "FAIL: $*"; status=1; }
 lines=$(wc -l <"$readme")
 [ "$lines" -le 200 ] || fail "the README has $lines lines, more than 200"
 
+# The figures' page is held short by replacing older figures, not by
+# long lines: at most 300 lines, its prose within 80 columns (tables and
+# code blocks aside, which cannot be wrapped).
+figures=$source_tree/docs/performance.md
+lines=$(wc -l <"$figures")
+[ "$lines" -le 300 ] || fail "docs/performance.md has $lines lines, more than 300"
+wide=$(perl -CSD -ne 'print "$.\n" if length($_) > 81 && !/^(\||    )/' "$figures" | head -3 | tr '\n' ' ')
+[ -z "$wide" ] || fail "docs/performance.md has prose past 80 columns on lines $wide"
+
 # The first screen: what it does, the build command, a session.
 build_command='    cmake -S . -B build && cmake --build build -j && ./build/arbolith'
 test_command='    bash scripts/test'
@@ -65,12 +74,34 @@ for signal in $(grep -oE 'SIG[A-Z]+' "$readme" | sort -u); do
   grep -qw "$signal" <<<"$manual_signals" || fail "the README names $signal, which the manual page's SIGNALS does not"
 done
 
+# The README's usage lines and the manual page's SYNOPSIS give each form
+# (the dialogue, -s, -l) the same options, and together every option of
+# the usage line of --help.
+form_options() { grep -oE -- '(^|[][ |])--?[a-z][a-z-]*' | sed 's/^[][ |]//' | sort -u | tr '\n' ' '; }
+readme_forms=$(sed -n '/^## From a script/,/^`-s`/p' "$readme" | grep '^    arbolith ' | sed 's/#.*//')
+manual_forms=$(sed -n '/^\.SH SYNOPSIS/,/^\.SH [A-Z]/p' <<<"$manual" | sed '1d;$d' | tr '\n' ' ' \
+  | sed 's/\.br/\n/g; s/\.[A-Z]* //g; s/ \([]|]\)/\1/g' | sed 's/^ *//' | grep -v -- '--help')
+for form in '' '-s' '-l'; do
+  pick() { if [ -z "$form" ]; then grep -vE -- '^ *arbolith -[sl] '; else grep -E -- "^ *arbolith $form "; fi; }
+  in_readme=$(pick <<<"$readme_forms" | form_options)
+  in_manual=$(pick <<<"$manual_forms" | form_options)
+  [ -n "$in_readme" ] && [ "$in_readme" = "$in_manual" ] \
+    || fail "the form 'arbolith ${form:-(dialogue)}' has the options '$in_readme' in the README, '$in_manual' in the manual page's SYNOPSIS"
+done
+usage_options=$(sed -n '/^Usage:/,/--version/p' <<<"$help" | form_options)
+for option in $usage_options; do
+  case $option in --help | --version) continue ;; esac
+  grep -qw -- "$option" <<<"$(form_options <<<"$readme_forms")" \
+    || fail "the usage of --help names $option, which no usage line of the README does"
+done
+
 # Every link of the README leads to a file of the tree, and to a heading
 # of it where it names one.
 slug() { tr 'A-Z' 'a-z' | sed 's/[^a-z0-9 _-]//g; s/ /-/g'; }
 for link in $(grep -oE '\]\([^)#]*(#[^)]*)?\)' "$readme" | sed 's/^](//; s/)$//'); do
   case $link in http*) continue ;; esac
   file=${link%%#*} anchor=
+  file=${file:-README.md}
   [ "$file" != "$link" ] && anchor=${link#*#}
   [ -e "$source_tree/$file" ] || { fail "the README links to $file, which is not there"; continue; }
   if [ -n "$anchor" ]; then

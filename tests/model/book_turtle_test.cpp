@@ -384,6 +384,7 @@ TEST(BookTurtle, PolygonsAreFansFromTheirFirstVertex) {
     BookTurtle turtle(Delta(90), out, &out);
     Feed(turtle, pc.word);
     EXPECT_EQ(out.events, pc.events);
+    EXPECT_EQ(out.triangles.size(), pc.triangles.size());
     if (pc.triangles.size() != out.triangles.size()) continue;
     for (std::size_t i = 0; i < pc.triangles.size(); ++i) {
       for (std::size_t k = 0; k < 3; ++k) {
@@ -561,13 +562,7 @@ class MatrixTurtle {
     r[j][j] = std::cos(a);
     r[j][i] = sign * std::sin(a);   // new column i gains sign sin of column j
     r[i][j] = -sign * std::sin(a);
-    double out[3][3];
-    for (int row = 0; row < 3; ++row)
-      for (int col = 0; col < 3; ++col) {
-        out[row][col] = 0;
-        for (int k = 0; k < 3; ++k) out[row][col] += f_[row][k] * r[k][col];
-      }
-    std::memcpy(f_, out, sizeof f_);
+    SetToProduct(f_, r);
   }
   void Level() {
     const double h[3] = {f_[0][0], f_[1][0], f_[2][0]};
@@ -602,11 +597,15 @@ class MatrixTurtle {
         for (int m = 0; m < 3; ++m) k2 += km[i][m] * km[m][j];
         r[i][j] = (i == j ? 1 : 0) + std::sin(a) * km[i][j] + (1 - std::cos(a)) * k2;
       }
+    SetToProduct(r, f_);
+  }
+  // f = a b; either may be f itself.
+  void SetToProduct(const double a[3][3], const double b[3][3]) {
     double out[3][3];
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) {
         out[i][j] = 0;
-        for (int m = 0; m < 3; ++m) out[i][j] += r[i][m] * f_[m][j];
+        for (int m = 0; m < 3; ++m) out[i][j] += a[i][m] * b[m][j];
       }
     std::memcpy(f_, out, sizeof f_);
   }

@@ -40,6 +40,17 @@ using arbolith_test::SceneOf;
 using arbolith_test::TempFolder;
 using arbolith_test::WithArguments;
 
+// arguments, then "-o NAME" for each of outputs; *trace names the outputs.
+std::vector<std::string> WithOutputs(std::vector<std::string> arguments,
+                                     const std::vector<std::string>& outputs, std::string* trace) {
+  for (const std::string& o : outputs) {
+    arguments.push_back("-o");
+    arguments.push_back(o);
+    *trace += o + " ";
+  }
+  return arguments;
+}
+
 std::vector<std::string> FilesIn(const TempFolder& folder) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
@@ -513,13 +524,8 @@ TEST(ScriptedRun, StandardOutputAnywhereAmongTheOutputsHoldsTheSceneAlone) {
       {"a.inc", "-", "b.obj"},
   };
   for (const auto& list : lists) {
-    std::vector<std::string> arguments = {"-s", "d", "-d", "1"};
     std::string name;
-    for (const std::string& o : list) {
-      arguments.push_back("-o");
-      arguments.push_back(o);
-      name += o + " ";
-    }
+    const std::vector<std::string> arguments = WithOutputs({"-s", "d", "-d", "1"}, list, &name);
     SCOPED_TRACE(name);
     TempFolder folder;
     const Outcome o = RunWith(folder.Path(), "", 20000, WithArguments(arguments));
@@ -560,13 +566,9 @@ TEST(ScriptedRun, EveryOutputIsCheckedBeforeAnyIsOpenedWhereverItIsNamed) {
   };
   const std::string old_plant = "// an earlier plant\r\n";
   auto run = [&](const std::vector<std::string>& outputs, const char* depth, const std::string& err) {
-    std::vector<std::string> arguments = {"-q", "-s", "dd", "-d", depth};
     std::string name;
-    for (const std::string& o : outputs) {
-      arguments.push_back("-o");
-      arguments.push_back(o);
-      name += o + " ";
-    }
+    const std::vector<std::string> arguments =
+        WithOutputs({"-q", "-s", "dd", "-d", depth}, outputs, &name);
     SCOPED_TRACE(name);
     TempFolder folder;
     std::ofstream(folder.File("Plant.inc"), std::ios::binary) << old_plant;
@@ -715,13 +717,9 @@ TEST(ScriptedRun, AGlbThatIsAnotherOutputsFileIsToldWhereverItIsNamed) {
       {"Plant.inc", "t.obj", "u.glb"},
   };
   for (const auto& list : lists) {
-    std::vector<std::string> arguments = {"-q", "-s", "d", "-d", "1"};
     std::string name;
-    for (const std::string& o : list) {
-      arguments.push_back("-o");
-      arguments.push_back(o);
-      name += o + " ";
-    }
+    const std::vector<std::string> arguments =
+        WithOutputs({"-q", "-s", "d", "-d", "1"}, list, &name);
     SCOPED_TRACE(name);
     TempFolder folder;
     std::ofstream(folder.File("Plant.inc"), std::ios::binary) << "// an earlier plant\r\n";

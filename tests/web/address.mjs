@@ -42,6 +42,8 @@ const READ = [
   ['lsystem=F&n=2%0A', { broken: ['the n "2%0A" holds a line end, which its field cannot'] }],
   ['lsystem=F&lsystem=G', { broken: ['lsystem= is given twice'] }],
   ['lsystem=%E2%82&n=2', { broken: ['the lsystem "%E2%82" is no valid percent-encoded UTF-8'] }],
+  ['lsystem=n%20%3D%202%0Daxiom%3A%20F%0D', { broken: ['the lsystem "n%20%3D%202%0Daxiom%3A%20F%0D" holds a CR that ends no line, which the editor cannot keep'] }],
+  ['lsystem=n%20%3D%202%0D%0Aaxiom%3A%20F%0D%0A', { lsystem: 'n = 2\r\naxiom: F\r\n', n: '', randomSeed: '' }],
 ];
 
 // {text, n, randomSeed} → its address.

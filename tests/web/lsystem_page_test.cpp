@@ -48,34 +48,20 @@ Grown AtTheConsole(const std::string& text, const char* steps, const char* seed)
           arbolith_test::ReadFile(obj)};
 }
 
-class Collect final : public arbolith::ByteSink {
- public:
-  bool Put(const char* bytes, std::size_t n) override {
-    text.append(bytes, n);
-    return true;
-  }
-  bool Rewrite(unsigned long long offset, const char* bytes, std::size_t n) override {
-    text.replace(offset, n, bytes, n);
-    return true;
-  }
-  bool Seekable() const override { return true; }
-  std::string text;
-};
-
 Grown AtThePage(const std::string& text, const std::string& steps, const std::string& seed) {
   arbolith::LSystemRequest request;
   arbolith::LSystemRefusal refusal;
   EXPECT_TRUE(arbolith::ReadLSystemRequest(text, steps, seed, &request, &refusal))
       << refusal.message;
   Grown g;
-  Collect scene, glb, obj;
+  arbolith_test::MemoryFile scene, glb, obj;
   const arbolith::PageGrowth growth =
       arbolith::GrowLSystemForPage(request, scene, 16, ~std::uint64_t{0}, nullptr);
   EXPECT_TRUE(growth.file_complete);
   EXPECT_FALSE(growth.stopped);
-  arbolith::ExportLSystemForPage(request, arbolith::MeshFormat::kGlb, glb, ~std::uint64_t{0},
+  arbolith::ExportLSystemForPage(request, arbolith::Format::kGlb, glb, ~std::uint64_t{0},
                                  nullptr);
-  arbolith::ExportLSystemForPage(request, arbolith::MeshFormat::kObj, obj, ~std::uint64_t{0},
+  arbolith::ExportLSystemForPage(request, arbolith::Format::kObj, obj, ~std::uint64_t{0},
                                  nullptr);
   return {growth.echo + "\n", scene.text, glb.text, obj.text};
 }
@@ -169,7 +155,7 @@ TEST(PageLSystem, KeepsEachSegmentsColourAndThePolygonsTrianglesForTheView) {
   arbolith::LSystemRequest request;
   arbolith::LSystemRefusal refusal;
   ASSERT_TRUE(arbolith::ReadLSystemRequest(text, "", "", &request, &refusal)) << refusal.message;
-  Collect scene;
+  arbolith_test::MemoryFile scene;
   const arbolith::PageGrowth g =
       arbolith::GrowLSystemForPage(request, scene, 16, ~std::uint64_t{0}, nullptr);
   ASSERT_EQ(g.segments.size(), 2u);

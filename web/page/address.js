@@ -66,6 +66,10 @@ export function readAddress(fragment) {
     // where the prompt reads the seed "d". The editor's text is the one
     // field of many lines.
     if (key !== 'lsystem' && /[\r\n]/.test(value)) broken.push(`the ${key} "${cut(part.slice(at + 1))}" holds a line end, which its field cannot`);
+    // The editor keeps a CR only as part of a CR LF: a CR of its own
+    // would turn into a line end there, and the page would grow a text
+    // the console refuses ("a control byte 0x0d").
+    if (key === 'lsystem' && /\r(?!\n)/.test(value)) broken.push(`the lsystem "${cut(part.slice(at + 1))}" holds a CR that ends no line, which the editor cannot keep`);
     fields.set(key, value);
   }
   if (broken.length === 0 && !lsystem && !fields.has('seed')) broken.push('it names no seed');

@@ -15,3 +15,9 @@ export const VIEW_BOUND = 1048576;
 // so (at six sides the .obj alone would be some 1.3 GB and the .glb 600 MB,
 // held by the tab). The console program writes them at any size.
 export const EXPORT_BOUND = 1048576;
+
+// The longest address the page writes, in characters: Firefox opens no
+// longer link, Chromium none past twice this. An L-system's text whose
+// address would be longer gets none: a link that cannot be opened is no
+// link to the plant.
+export const LINK_BOUND = 1048576;

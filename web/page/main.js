@@ -10,7 +10,7 @@
 import { addressOf, lsystemAddressOf, readAddress } from './address.js';
 import { FIGURES } from './figures.js';
 import { keepOrderAsSeen } from './layout.js';
-import { EXPORT_BOUND, GROW_BOUND, VIEW_BOUND } from './limits.js';
+import { EXPORT_BOUND, GROW_BOUND, LINK_BOUND, VIEW_BOUND } from './limits.js';
 import { size } from './size.js';
 import { startWorker } from './start-worker.js';
 import { commandFor, listed, printable, unknownIn } from './texts.js';
@@ -73,6 +73,12 @@ function describe(f) {
 }
 // A grown plant's file in the same words, its size as it is.
 const grownText = (r) => `${segmentsOf(r.drawn)}, ${size(r.file.size)} in Plant.inc`;
+// An L-system's address, or none when no browser would open it.
+function lsystemLink(lsystem) {
+  const hash = lsystemAddressOf(lsystem);
+  return location.href.length - location.hash.length + hash.length > LINK_BOUND ? '' : hash;
+}
+const TOO_LONG_FOR_A_LINK = `Its text is too long for a link (a browser opens none past ${LINK_BOUND.toLocaleString('en-US')} characters): the address names no plant.`;
 function setAddress(hash) {
   if (location.hash === hash || (!hash && !location.hash)) return;
   history.replaceState(null, '', hash || location.pathname + location.search);
@@ -287,8 +293,12 @@ function markRefusal(refusal) {
   // phone's width: some 24 characters before it and 12 after.
   const from = Math.max(0, refusal.column - 1 - 24);
   const to = Math.min(chars.length, refusal.column - 1 + 12);
-  const shown = (from > 0 ? '…' : '') + chars.slice(from, to).join('') + (to < chars.length ? '…' : '');
-  const caret = ' '.repeat(refusal.column - 1 - from + (from > 0 ? 1 : 0));
+  // A control character is shown as its picture (␀, ␛), one cell wide; a
+  // tab stays a tab, under it as over it, so that the caret stands under
+  // its column.
+  const seen = (c) => (c === '\t' ? c : c < ' ' ? String.fromCodePoint(0x2400 + c.codePointAt(0)) : c === '\x7f' ? '\u2421' : c);
+  const shown = (from > 0 ? '…' : '') + chars.slice(from, to).map(seen).join('') + (to < chars.length ? '…' : '');
+  const caret = (from > 0 ? ' ' : '') + chars.slice(from, refusal.column - 1).map((c) => (c === '\t' ? c : ' ')).join('');
   ui.lsystemMark.textContent = `${shown}\n${caret}^ line ${refusal.line}, column ${refusal.column}`;
   let at = 0;
   for (let i = 0; i < refusal.line - 1 && i < lines.length; i++) at += lines[i].length + 1;
@@ -313,11 +323,10 @@ async function growLSystem(keepCamera = null) {
     job = null;
     const where = f.refusal.line > 0 ? `line ${f.refusal.line}, column ${f.refusal.column}: ` : '';
     setState('error', `Not grown: ${where}${f.refusal.message}.`);
+    // A refused text has no forecast, as while it is typed.
+    ui.forecast.textContent = '';
     markRefusal(f.refusal);
-    if (result) {
-      ui.fieldsNote.textContent = 'Not the plant shown: the view shows the plant last grown, not the editor\'s text.';
-      setAddress(shownAddress());
-    }
+    keepShown();
     return;
   }
   request.forecast = f;
@@ -329,12 +338,13 @@ async function growLSystem(keepCamera = null) {
       `Not grown: this plant has ${describeLSystem(f)}, more than the page grows ` +
         `(${grouped(GROW_BOUND)} segments). The console program grows it.`,
     );
+    keepShown();
     return;
   }
   // The camera stays where the user left it when the same L-system is
   // grown again with its text changed (a constant, an angle).
   request.keepCamera = keepCamera ?? (result !== null && result.lsystem !== undefined);
-  setAddress(lsystemAddressOf(lsystem));
+  setAddress(lsystemLink(lsystem));
   forget(request.keepCamera);
   // A bound above the page's: the growth stops there, and says so.
   const bound = !f.exact && (f.beyond || f.segments > GROW_BOUND) ? GROW_BOUND : null;
@@ -343,11 +353,23 @@ async function growLSystem(keepCamera = null) {
   growerFor(request).postMessage({ type: 'grow', lsystem, keep: VIEW_BOUND, limit, lines: view.sketchLines() });
 }
 
+// An L-system not grown leaves the plant shown in the view, with its
+// address: the fields are the one thing that names another, and say so.
+function keepShown() {
+  if (!result) return;
+  ui.fieldsNote.textContent = 'Not the plant shown: the view shows the plant last grown, not the editor\'s text.';
+  setAddress(shownAddress());
+}
+
 // Ends the growth under way and keeps nothing of it.
 function abandon() {
   job = null;
   if (grower) grower.terminate();
   grower = startWorker();
+  // A growth that kept the camera kept the plant before it in the view,
+  // named by nothing once forgotten: ended, it leaves the view empty, not
+  // that plant unnamed (a request refused before growing shows nothing new).
+  if (result === null) forget();
 }
 
 function stop() {
@@ -458,6 +480,9 @@ function finished(request, data) {
     if (fieldsNameResult()) ui.forecast.textContent = grownText(data);
     setState('done', `Grown: ${grownText(data)}.${named}${link}`);
   }
+  // The mode may have changed while it grew: the fields now in force may
+  // name another plant.
+  noteFields();
 }
 
 function finishedLSystem(request, data) {
@@ -467,7 +492,8 @@ function finishedLSystem(request, data) {
   const seedNote = request.forecast.exact ? '' : `, random seed ${request.lsystem.randomSeed || '1'}`;
   showPlant(data, `the L-system at n = ${request.forecast.steps}${seedNote}`, request.keepCamera);
   ui.copyEcho.disabled = ui.downloadEcho.disabled = false;
-  const link = request.linkNote ? ` ${request.linkNote}` : '';
+  const unlinked = lsystemLink(request.lsystem) === '' ? ` ${TOO_LONG_FOR_A_LINK}` : '';
+  const link = `${unlinked}${request.linkNote ? ` ${request.linkNote}` : ''}`;
   const bounded = data.stopped && !request.stopping;
   if (data.stopped && request.stopping) {
     setState('stopped', `Stopped: ${grownText(data)}, a whole file up to the last record.${link}`);
@@ -477,6 +503,7 @@ function finishedLSystem(request, data) {
     if (fieldsNameResult()) ui.forecast.textContent = grownText(data);
     setState('done', `Grown: ${grownText(data)}.${link}`);
   }
+  noteFields();
 }
 
 // After an edit, the fields may name another plant than the view's; after
@@ -736,7 +763,7 @@ function fromAddress() {
     // A link that names no plant is no request: a growth under way goes
     // on, with its fields and its address, and its end says this too.
     if (job) {
-      setAddress(job.file ? shownAddress() : job.lsystem ? lsystemAddressOf(job.lsystem) : addressOf(job.seed, job.depth));
+      setAddress(job.file ? shownAddress() : job.lsystem ? lsystemLink(job.lsystem) : addressOf(job.seed, job.depth));
       job.linkNote = said;
       if (!job.stopping) ui.message.textContent = said;
       return false;
@@ -760,7 +787,7 @@ function fromAddress() {
 // The address of the plant in the view, or none.
 const shownAddress = () =>
   result && result.lsystem !== undefined
-    ? lsystemAddressOf(result.lsystem)
+    ? lsystemLink(result.lsystem)
     : result && result.seed !== undefined
       ? addressOf(result.seed, result.depth)
       : '';

@@ -153,14 +153,10 @@ export async function readSceneFile(chunks, { keep, bound, onProgress = () => {}
     const text = rest + decoder.decode(chunk, { stream: true });
     if (eol === null) {
       const lf = text.indexOf('\n');
-      if (lf < 0) {
-        rest = text;
-        if (rest.length > LONGEST_LINE && !line(rest)) return { problem };
-        continue;
-      }
-      eol = lf > 0 && text[lf - 1] === '\r' ? '\r\n' : '\n';
+      if (lf >= 0) eol = lf > 0 && text[lf - 1] === '\r' ? '\r\n' : '\n';
     }
-    const lines = text.split(eol);
+    // Until its first line end the file is one line, read on.
+    const lines = eol === null ? [text] : text.split(eol);
     rest = lines.pop();
     for (const l of lines) {
       if (!line(l)) return tooLarge ? { tooLarge } : { problem };

@@ -16,6 +16,7 @@ export const REFUSALS = [
   { name: 'an undefined name far along a long line', text: `n = 2\naxiom: ${'F+'.repeat(60)}F(x)\ndelta = 20\n` },
   { name: 'probabilities that do not sum to 1', text: 'n = 2\ndelta = 20\naxiom: F\nF -> F+F : 0.5\nF -> F-F : 0.4\n' },
   { name: 'NUL bytes', text: 'n = 2\naxiom: F\u0000\n' },
+  { name: 'an undefined name after tabs', text: 'n = 2\naxiom:\tF\t(x)\n' },
   { name: 'an empty file', text: '' },
   { name: 'a turn without delta', text: 'n = 2\naxiom: F+F\n' },
 ];

@@ -1129,6 +1129,12 @@ test('L-system mode: each refusal gives the console\'s message, marks its line a
       check(said.includes(`line ${line}, column ${column}: ${message}`), `the message is "${said}", the console's "${told.trim()}"`);
       const mark = await page.textContent('#lsystem-mark');
       check(mark.includes(`line ${line}, column ${column}`), `the mark is "${mark}"`);
+      // The caret stands under its column: a tab over it is a tab under
+      // it, and no control character but a tab is shown as itself.
+      const [over, under] = mark.split('\n');
+      const tabs = (t) => [...t].map((c) => c === '\t');
+      check(tabs(under.slice(0, under.indexOf('^'))).every((tab, i) => tab === tabs(over)[i]), `the caret is not under its column: ${JSON.stringify(mark)}`);
+      check(!/[\u0000-\u0008\u000b-\u001f\u007f]/.test(mark), `the mark shows a control character: ${JSON.stringify(mark)}`);
       check((await page.textContent('#fields-note')).includes('Not the plant shown'), 'no note that the editor is not the plant shown');
       check((await page.evaluate(() => location.hash)) === shownAddress, 'the address left the plant shown');
       sameBytes(await download(page, '#download-inc'), before, 'the plant shown\'s Plant.inc');
@@ -1142,9 +1148,46 @@ test('L-system mode: each refusal gives the console\'s message, marks its line a
   await page.click('#grow');
   check((await settled(page)) === 'error', 'n = 10001 was grown');
   check((await page.textContent('#message')).includes('n takes a whole number of steps from 0 to 10000'), await page.textContent('#message'));
+  // A link to a plant larger than the page grows leaves the plant shown
+  // named by the address and the note, as a refused text does.
+  await page.evaluate(() => {
+    document.body.dataset.state = 'idle';
+    location.hash = `#lsystem=${encodeURIComponent('n = 12\naxiom: F\nF -> FFFFFFFF\n')}`;
+  });
+  check((await settled(page)) === 'error', 'the plant larger than the page grows was grown');
+  check((await page.textContent('#message')).includes('more than the page grows'), await page.textContent('#message'));
+  check((await page.textContent('#fields-note')).includes('Not the plant shown'), 'too large: no note that the editor is not the plant shown');
+  check((await page.evaluate(() => location.hash)) === shownAddress, 'too large: the address left the plant shown');
+  sameBytes(await download(page, '#download-inc'), before, 'too large: the plant shown\'s Plant.inc');
+  // A refused text that comes by a link has no forecast, as one typed.
+  await page.evaluate(() => {
+    document.body.dataset.state = 'idle';
+    location.hash = `#lsystem=${encodeURIComponent('n = 2\naxiom: F(x)\n')}`;
+  });
+  check((await settled(page)) === 'error', 'the refused link was grown');
+  check((await page.textContent('#forecast')) === '', `a refused link's forecast is "${await page.textContent('#forecast')}"`);
   check(page.errors.length === 0, page.errors.join('; '));
   await page.context().close();
   check(failures.length === 0, failures.join('\n      '));
+});
+
+test('L-system mode: a text too long for a link grows, and the address names no plant rather than one no browser opens', async () => {
+  const page = await openPage(browser, pageFile);
+  check((await growLSystemAt(page, FIGURES[0], false)) === 'done', 'the first figure did not grow');
+  // Comment lines: some 1.1 MB of text, 1.1 MB of address.
+  const text = `n = 1\naxiom: F\n${`# ${'x'.repeat(98)}\n`.repeat(11000)}`;
+  await page.evaluate((t) => {
+    const editor = document.getElementById('lsystem');
+    editor.value = t;
+    editor.dispatchEvent(new Event('input'));
+    document.body.dataset.state = 'idle';
+  }, text);
+  await page.click('#grow');
+  check((await settled(page)) === 'done', `ended ${await state(page)}: ${await page.textContent('#message')}`);
+  check((await page.evaluate(() => location.hash)) === '', 'the address holds a link no browser opens');
+  check((await page.textContent('#message')).includes('too long for a link'), `the message is "${await page.textContent('#message')}"`);
+  check(page.errors.length === 0, page.errors.join('; '));
+  await page.context().close();
 });
 
 test('L-system mode: choosing the mode in force changes nothing, and the seed mode comes back as it was', async () => {
@@ -1163,6 +1206,23 @@ test('L-system mode: choosing the mode in force changes nothing, and the seed mo
   check((await page.inputValue('#lsystem')) === editor && (await page.isVisible('#lsystem')), '#mode-lsystem again changed the editor');
   await page.click('#mode-seed');
   check((await look()) === seedLook, `back in the seed mode, ${await look()} for ${seedLook}`);
+  // The mode changed while a plant grows: the fields then in force name
+  // another plant, and say so once it is grown, whichever way round.
+  for (const [link, other] of [[`#lsystem=${encodeURIComponent('n = 8\naxiom: F\nF -> FFFF\n')}`, '#mode-seed'], ['#seed=d%5Bld%5D%5Brd%5Dd&depth=8', '#mode-lsystem']]) {
+    // The other mode is chosen as the link's growth begins, after the
+    // page's own hashchange has started it.
+    const during = await page.evaluate(([h, o]) => new Promise((resolve) => {
+      document.body.dataset.state = 'idle';
+      addEventListener('hashchange', () => {
+        document.querySelector(o).click();
+        resolve(document.body.dataset.state);
+      }, { once: true });
+      location.hash = h;
+    }), [link, other]);
+    check(during === 'growing', `${other} was chosen ${during}`);
+    check((await settled(page)) === 'done', `${link} was not grown`);
+    check((await page.textContent('#fields-note')).includes('Not the plant shown'), `${other} during ${link}: no note that the fields are not the plant shown`);
+  }
   check(page.errors.length === 0, page.errors.join('; '));
   await page.context().close();
 });
@@ -1260,6 +1320,25 @@ test('L-system mode: a constant changed and grown again keeps the camera where t
   await drawn(page);
   const again = differing(framed, await canvasPixels(page, decoder));
   check(again < 0.01, `the figure's button left the camera: ${(again * 100).toFixed(2)}% differs from its framing`);
+  // A growth that keeps the camera shows the plant before it until its
+  // own; a refused link that ends it leaves no plant in the view that
+  // nothing names.
+  await page.fill('#lsystem', figure.text.replace('#define r2 0.6', '#define r2 0.7'));
+  await page.evaluate(() => {
+    document.body.dataset.state = 'idle';
+    const inc = document.getElementById('download-inc');
+    const watch = new MutationObserver(() => {
+      if (!inc.disabled || document.body.dataset.state !== 'growing') return;
+      watch.disconnect();
+      location.hash = `#lsystem=${encodeURIComponent('n = 2\naxiom: F(x)\n')}`;
+    });
+    watch.observe(inc, { attributes: true });
+  });
+  await page.click('#grow');
+  check((await settled(page)) === 'error', `the refused link ended ${await state(page)}`);
+  await drawn(page);
+  const left = await page.evaluate(() => [document.getElementById('view').dataset.detail, document.getElementById('view').getAttribute('aria-label')]);
+  check(left[0] === 'none' && left[1].includes('empty'), `after the refused link the view is ${left.join(', ')}`);
   check(page.errors.length === 0, page.errors.join('; '));
   await decoder.close();
   await page.context().close();

@@ -147,6 +147,7 @@ TEST(LSystem, RefusesBadFilesAtTheirLineAndColumn) {
       {"n = 1\naxiom: F\nF -> FF : 0.5\nF -> F\n",
        "refused 4:1: 'F' has both plain and stochastic productions"},
       {"n = 1\naxiom: F\nF (1.5) -> FF\n", "refused 3:4: a probability must be from 0 to 1"},
+      {"n = 1\naxiom: F\nF -> FF : -0.5\n", "refused 3:10: a probability must be from 0 to 1"},
       {"n = 1\naxiom: F\nF (0.5) -> FF : 0.5\n",
        "refused 3:15: a production has one probability, not two"},
       {long_line, "refused 1:65537: a line longer than 65536 bytes"},
