@@ -62,6 +62,10 @@ MeshThreads ThreadsFor(Format format, std::size_t outputs) {
   if (outputs != 1 || n < 2) return threads;
   if (format == Format::kObj) {
     threads.formers = n < MeshWriter::kMostFormers ? n : MeshWriter::kMostFormers;
+    // Each chunk's text is already gathered in its former's room: the
+    // batch only cuts it into writes, and a smaller one keeps the crew's
+    // rooms, the branch stack and the libraries' pages clear of 8 MiB.
+    threads.batch = 128 * 1024;
   } else {
     threads.writer = true;
   }

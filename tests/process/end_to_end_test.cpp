@@ -299,46 +299,69 @@ TEST(Program, PeakMemoryWithMeshFilesStaysBelow8MiB) {
   }
 }
 
+// A run whose file `held` is a FIFO that a reader far slower than the
+// program takes, so that every buffer of the run is in use at once while
+// the deepest nesting that never closes holds its whole branch stack.
+struct HeldUp {
+  const char* named;
+  std::vector<std::string> arguments;
+  const char* input;
+  const char* held;   // the FIFO's name
+  std::size_t lines;  // of the held file
+  char last;          // its last byte
+  long most_kib;      // the peak's bound
+};
+void ExpectPeakHeldUpBelow8MiB(const HeldUp& c) {
+  SCOPED_TRACE(c.named);
+  TempFolder folder;
+  ASSERT_EQ(mkfifo(folder.File(c.held).c_str(), 0644), 0);
+  SlowReader reader(folder.File(c.held));
+  arbolith_test::Options options;
+  options.arguments = c.arguments;
+  const Peaked r = RunForPeak(folder.Path(), options, c.input);
+  reader.Join();
+  ASSERT_TRUE(r.asked) << "no exit prompt";
+  ASSERT_EQ(r.outcome.status, 0) << r.outcome.errors;
+  EXPECT_EQ(static_cast<std::size_t>(std::count(reader.got.begin(), reader.got.end(), '\n')),
+            c.lines);
+  ASSERT_FALSE(reader.got.empty());
+  EXPECT_EQ(reader.got.back(), c.last);
+#if !defined(ARBOLITH_UNDER_EMULATOR)
+  if (!arbolith_test::kAddressSanitizer) {
+    ASSERT_GT(r.kib, 0);
+    EXPECT_LE(r.kib, c.most_kib);
+  }
+#endif
+}
+
 TEST(Program, PeakMemoryWithTheSceneFileHeldUpStaysBelow8MiB) {
-  // A reader far slower than the program holds up the scene file's
-  // writes, so that every buffer of the run is in use at once while the
-  // deepest nesting that never closes holds its whole branch stack: the
-  // scene file alone, and beside four mesh files.
-  struct Case {
-    std::vector<std::string> arguments;
-    const char* input;
-    const char* scene;  // the FIFO's name
-    std::size_t lines;  // of the scene file
-  };
-  const Case cases[] = {
-      {{}, "[d[d\n15\n", "Plant.inc", 6u + 32768u},
-      {{"-o", "p.inc", "-o", "p.glb", "-o", "p.obj", "-o", "q.glb", "-o", "q.obj"},
+  // The scene file alone, and beside four mesh files.
+  const HeldUp cases[] = {
+      {"the scene file alone", {}, "[d[d\n15\n", "Plant.inc", 6u + 32768u, '}', 8 * 1024},
+      {"beside four mesh files",
+       {"-o", "p.inc", "-o", "p.glb", "-o", "p.obj", "-o", "q.glb", "-o", "q.obj"},
        "[d[d\n16\n",
        "p.inc",
-       6u + 65536u},
+       6u + 65536u,
+       '}',
+       8 * 1024},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments.empty() ? "the scene file alone" : "beside four mesh files");
-    TempFolder folder;
-    ASSERT_EQ(mkfifo(folder.File(c.scene).c_str(), 0644), 0);
-    SlowReader reader(folder.File(c.scene));
-    arbolith_test::Options options;
-    options.arguments = c.arguments;
-    const Peaked r = RunForPeak(folder.Path(), options, c.input);
-    reader.Join();
-    ASSERT_TRUE(r.asked) << "no exit prompt";
-    ASSERT_EQ(r.outcome.status, 0) << r.outcome.errors;
-    EXPECT_EQ(static_cast<std::size_t>(std::count(reader.got.begin(), reader.got.end(), '\n')),
-              c.lines);
-    ASSERT_FALSE(reader.got.empty());
-    EXPECT_EQ(reader.got.back(), '}');
-#if !defined(ARBOLITH_UNDER_EMULATOR)
-    if (!arbolith_test::kAddressSanitizer) {
-      ASSERT_GT(r.kib, 0);
-      EXPECT_LE(r.kib, 8 * 1024);
-    }
-#endif
-  }
+  for (const HeldUp& c : cases) ExpectPeakHeldUpBelow8MiB(c);
+}
+
+TEST(Program, PeakMemoryWithAMeshFileHeldUpStaysBelow8MiB) {
+  // An .obj alone, its crew's every text room formed while the batch
+  // waits; and beside a .glb, which cannot be a FIFO (it is finished by
+  // writing its start again) but is written in place beside the .obj, so
+  // that it waits with it. Each keeps a margin below 8 MiB for the
+  // libraries' pages, which land differently run to run.
+  const long bound = 8 * 1024 - 128;
+  const HeldUp cases[] = {
+      {"an .obj alone", {"-o", "p.obj"}, "[d[d\n16\n", "p.obj", 3407876u, '\n', bound},
+      {"an .obj beside a .glb", {"-o", "p.glb", "-o", "p.obj"}, "[d[d\n16\n", "p.obj", 3407876u,
+       '\n', bound},
+  };
+  for (const HeldUp& c : cases) ExpectPeakHeldUpBelow8MiB(c);
 }
 
 TEST(Program, PeakMemoryOfAnLSystemDoesNotGrowWithItsWord) {
