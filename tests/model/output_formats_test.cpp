@@ -11,26 +11,11 @@
 #include "model/glb_writer.h"
 #include "model/obj_writer.h"
 #include "platform/memory.h"
+#include "tests/support.h"
 
 namespace {
 
 using arbolith::Format;
-
-// A file in memory that can be written over, as a regular file can.
-class Disk final : public arbolith::ByteSink {
- public:
-  bool Put(const char* bytes, std::size_t n) override {
-    text.append(bytes, n);
-    return true;
-  }
-  bool Rewrite(unsigned long long offset, const char* bytes, std::size_t n) override {
-    if (offset + n > text.size()) return false;
-    text.replace(static_cast<std::size_t>(offset), n, bytes, n);
-    return true;
-  }
-  bool Seekable() const override { return true; }
-  std::string text;
-};
 
 arbolith::MeshOptions Sides(unsigned sides) {
   arbolith::MeshOptions options;
@@ -137,7 +122,7 @@ TEST(OutputFormats, TheMadeWriterIsTheFormatsOwn) {
   options.materials = "p.mtl";
   for (const Format f : {Format::kGlb, Format::kObj}) {
     SCOPED_TRACE(arbolith::RowOf(f).extension);
-    Disk made, direct;
+    arbolith_test::MemoryFile made, direct;
     arbolith::MeshWriterHandle writer = arbolith::MakeMeshWriter(f, made, 40, options);
     ASSERT_NE(writer, nullptr);
     std::unique_ptr<arbolith::MeshWriter> own;
