@@ -143,6 +143,29 @@ class Rewriter {
 
 std::uint64_t BlocksFor(std::uint64_t most, unsigned block) { return (most + block - 1) / block; }
 
+// The JSON written so far padded out to its room, then the BIN chunk's
+// head and the file's own, whose lengths only the end knows: json the
+// JSON chunk's length, bin the BIN chunk's, total the file's.
+bool EndHead(Rewriter& j, ByteSink& sink, unsigned long long json, unsigned long long bin,
+             unsigned long long total) {
+  const unsigned long long text = j.Written();
+  if (text > json) return false;  // cannot happen: the room is an upper bound
+  j.Spaces(json - text);
+  char chunk[8];
+  Put32(chunk, static_cast<std::uint32_t>(bin));
+  Put32(chunk + 4, kBinChunk);
+  j.Flush();
+  if (!sink.Rewrite(kHead + json, chunk, 8)) return false;
+  if (!j.Flush()) return false;
+  char head[kHead];
+  Put32(head, kMagic);
+  Put32(head + 4, 2);
+  Put32(head + 8, static_cast<std::uint32_t>(total));
+  Put32(head + 12, static_cast<std::uint32_t>(json));
+  Put32(head + 16, kJsonChunk);
+  return sink.Rewrite(0, head, kHead);
+}
+
 }  // namespace
 
 GlbWriter::GlbWriter(ByteSink& sink, std::uint64_t most, const MeshOptions& options, Memory& memory,
@@ -523,22 +546,7 @@ bool GlbWriter::Describe(unsigned long long vertices, unsigned long long indices
     }
     j.Text("]}");
   }
-  const unsigned long long text = j.Written();
-  if (text > json) return false;  // cannot happen: the room is an upper bound
-  j.Spaces(json - text);
-  char bin[8];
-  Put32(bin, static_cast<std::uint32_t>(vertices + padded));
-  Put32(bin + 4, kBinChunk);
-  j.Flush();
-  if (!sink_.Rewrite(kHead + json, bin, 8)) return false;
-  if (!j.Flush()) return false;
-  char head[kHead];
-  Put32(head, kMagic);
-  Put32(head + 4, 2);
-  Put32(head + 8, static_cast<std::uint32_t>(total));
-  Put32(head + 12, static_cast<std::uint32_t>(json));
-  Put32(head + 16, kJsonChunk);
-  return sink_.Rewrite(0, head, kHead);
+  return EndHead(j, sink_, json, vertices + padded, total);
 }
 
 bool GlbWriter::DescribeShapes() {
@@ -648,22 +656,7 @@ bool GlbWriter::DescribeShapes() {
     }
   }
   j.Text("]}");
-  const unsigned long long text = j.Written();
-  if (text > json) return false;  // cannot happen: the room is an upper bound
-  j.Spaces(json - text);
-  char bin[8];
-  Put32(bin, static_cast<std::uint32_t>(bytes_));
-  Put32(bin + 4, kBinChunk);
-  j.Flush();
-  if (!sink_.Rewrite(kHead + json, bin, 8)) return false;
-  if (!j.Flush()) return false;
-  char head[kHead];
-  Put32(head, kMagic);
-  Put32(head + 4, 2);
-  Put32(head + 8, static_cast<std::uint32_t>(total));
-  Put32(head + 12, static_cast<std::uint32_t>(json));
-  Put32(head + 16, kJsonChunk);
-  return sink_.Rewrite(0, head, kHead);
+  return EndHead(j, sink_, json, bytes_, total);
 }
 
 }  // namespace arbolith
