@@ -296,12 +296,7 @@ void GlbWriter::PutInPlace(const Point& start, const Point& end, float radius) {
   if (inblock_ == 0) {
     box_ = b;
   } else {
-    box_.lo.x = b.lo.x < box_.lo.x ? b.lo.x : box_.lo.x;
-    box_.lo.y = b.lo.y < box_.lo.y ? b.lo.y : box_.lo.y;
-    box_.lo.z = b.lo.z < box_.lo.z ? b.lo.z : box_.lo.z;
-    box_.hi.x = b.hi.x > box_.hi.x ? b.hi.x : box_.hi.x;
-    box_.hi.y = b.hi.y > box_.hi.y ? b.hi.y : box_.hi.y;
-    box_.hi.z = b.hi.z > box_.hi.z ? b.hi.z : box_.hi.z;
+    box_.Widen(b);
   }
   batch_.Used(out + VerticesOf(sides_) * kVertexBytes);
   ++kept_;
@@ -363,12 +358,7 @@ void GlbWriter::Take(const MeshVertex* vertices, unsigned n, unsigned indices, c
   if (items_in_block_ == 0) {
     box_ = b;
   } else {
-    box_.lo.x = b.lo.x < box_.lo.x ? b.lo.x : box_.lo.x;
-    box_.lo.y = b.lo.y < box_.lo.y ? b.lo.y : box_.lo.y;
-    box_.lo.z = b.lo.z < box_.lo.z ? b.lo.z : box_.lo.z;
-    box_.hi.x = b.hi.x > box_.hi.x ? b.hi.x : box_.hi.x;
-    box_.hi.y = b.hi.y > box_.hi.y ? b.hi.y : box_.hi.y;
-    box_.hi.z = b.hi.z > box_.hi.z ? b.hi.z : box_.hi.z;
+    box_.Widen(b);
   }
   char* const out = batch_.Room();
   std::memcpy(out, vertices, n * kVertexBytes);

@@ -87,6 +87,16 @@ class GlbWriter final : public MeshWriter, public ShapeSink {
   struct Box {
     Point lo;
     Point hi;
+    // Widened to hold b. Only a strictly lower or higher bound replaces
+    // one: of equal bounds (a -0 and a 0) the first one kept stays.
+    void Widen(const Box& b) {
+      lo.x = b.lo.x < lo.x ? b.lo.x : lo.x;
+      lo.y = b.lo.y < lo.y ? b.lo.y : lo.y;
+      lo.z = b.lo.z < lo.z ? b.lo.z : lo.z;
+      hi.x = b.hi.x > hi.x ? b.hi.x : hi.x;
+      hi.y = b.hi.y > hi.y ? b.hi.y : hi.y;
+      hi.z = b.hi.z > hi.z ? b.hi.z : hi.z;
+    }
   };
   void PutInPlace(const Point& start, const Point& end, float radius) override;
   // Segments of one block: as many as 65,536 vertices hold, less one so
