@@ -170,25 +170,33 @@ test('the view shows the plant framed, and a drag turns it', async () => {
   check(page.errors.length === 0, page.errors.join('; '));
 });
 
-test('Stop gives a well-formed file whose records begin the whole plant\'s', async () => {
-  const seed = 'd[ld][rd]dd';
-  const depth = '9'; // 1,953,125 segments
-  const page = await openPage(browser, pageFile);
-  await page.fill('#seed', seed);
-  await page.fill('#depth', depth);
+// Grows what the fields hold, stops it once it counts, and checks that the
+// Plant.inc handed over begins the whole plant's file (whole) with whole
+// records and ends with the brace; its text before the brace.
+async function stoppedScene(page, whole) {
   await page.click('#grow');
   await page.waitForFunction(() => /^[\d,]+ segments,/.test(document.getElementById('message').textContent));
   await page.click('#stop');
   const end = await settled(page);
   check(end === 'stopped', `ended ${end}: ${await page.textContent('#message')}`);
   const file = await download(page, '#download-inc');
-  const whole = runNative(native, `${seed}\n${depth}\nq\n`);
   const footer = Buffer.from('}');
   check(file.subarray(file.length - footer.length).equals(footer), 'the file does not end with the brace');
   const body = file.subarray(0, file.length - footer.length);
-  check(body.length < whole.file.length - footer.length, 'the file is the whole plant');
-  sameBytes(body, whole.file.subarray(0, body.length), 'the stopped file');
-  check(whole.file[body.length - 1] === 0x0a, 'the stopped file ends inside a record');
+  check(body.length < whole.length - footer.length, 'the file is the whole plant');
+  sameBytes(body, whole.subarray(0, body.length), 'the stopped file');
+  check(whole[body.length - 1] === 0x0a, 'the stopped file ends inside a record');
+  return body;
+}
+
+test('Stop gives a well-formed file whose records begin the whole plant\'s', async () => {
+  const seed = 'd[ld][rd]dd';
+  const depth = '9'; // 1,953,125 segments
+  const page = await openPage(browser, pageFile);
+  await page.fill('#seed', seed);
+  await page.fill('#depth', depth);
+  const whole = runNative(native, `${seed}\n${depth}\nq\n`);
+  const body = await stoppedScene(page, whole.file);
   const records = body.toString('latin1').split('\r\n').filter((l) => l.startsWith('   cylinder')).length;
   check(records > 0 && records % 4096 === 0, `${records} records, not a multiple of 4096`);
   // The echo up to the stop, and the line end the console prints after it.
@@ -1353,18 +1361,7 @@ test('L-system mode: Stop gives a well-formed file whose records begin the whole
   await page.click('#mode-lsystem');
   await page.fill('#lsystem', figure.text);
   await page.fill('#lsystem-n', figure.n);
-  await page.click('#grow');
-  await page.waitForFunction(() => /^[\d,]+ segments,/.test(document.getElementById('message').textContent));
-  await page.click('#stop');
-  const end = await settled(page);
-  check(end === 'stopped', `ended ${end}: ${await page.textContent('#message')}`);
-  const file = await download(page, '#download-inc');
-  const footer = Buffer.from('}');
-  check(file.subarray(file.length - footer.length).equals(footer), 'the file does not end with the brace');
-  const body = file.subarray(0, file.length - footer.length);
-  check(body.length < whole.inc.length - footer.length, 'the file is the whole plant');
-  sameBytes(body, whole.inc.subarray(0, body.length), 'the stopped file');
-  check(whole.inc[body.length - 1] === 0x0a, 'the stopped file ends inside a record');
+  await stoppedScene(page, whole.inc);
   const echo = await download(page, '#download-echo');
   check(echo[echo.length - 1] === 0x0a, 'the stopped echo does not end with its line end');
   const upToStop = echo.subarray(0, echo.length - 1);
