@@ -57,11 +57,10 @@ class MeshWriter : public SegmentSink {
   // the plant; an .obj keeps its whole lines, as a cut one does.
   void Abandon() { abandoned_ = true; }
 
-  // True while its bytes can still reach the file; asked on the drawing
-  // thread, it may lag by the chunks a crew is forming.
-  bool Taking() const {
-    return crew_ != nullptr ? !stopped_.load(std::memory_order_relaxed) : batch_.Good();
-  }
+  // True while its bytes can still reach the file; it may lag by the
+  // chunks a crew is forming. Race-free from any thread, as
+  // ByteBatch::Good() is.
+  bool Taking() const { return batch_.Good(); }
 
   std::uint64_t Kept() const { return kept_; }
   // Segments no mesh can hold (model/cylinder.h), left out of the file.

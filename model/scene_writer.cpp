@@ -27,6 +27,7 @@ char* Put(char* out, const char (&text)[N]) {
 void SceneWriter::Begin(bool palette) {
   stream_.Write(kHeader);
   if (palette) stream_.Write(kPalette);
+  Seen();
 }
 
 inline char* SceneWriter::PutPoint(NumberTextMemo& memo, char* out, const Point& point) {
@@ -69,14 +70,13 @@ SceneWriter::~SceneWriter() {
   EndCrew();
 }
 
-unsigned long long SceneWriter::Sent() const {
-  return records_ != nullptr || crew_ != nullptr ? sent_.load(std::memory_order_relaxed)
-                                                 : stream_.Sent();
-}
+unsigned long long SceneWriter::Sent() const { return sent_.load(std::memory_order_relaxed); }
 
-bool SceneWriter::Writing() const {
-  return records_ != nullptr || crew_ != nullptr ? writing_.load(std::memory_order_relaxed)
-                                                 : stream_.Writing();
+bool SceneWriter::Writing() const { return writing_.load(std::memory_order_relaxed); }
+
+void SceneWriter::Seen() {
+  sent_.store(stream_.Sent(), std::memory_order_relaxed);
+  writing_.store(stream_.Writing(), std::memory_order_relaxed);
 }
 
 void SceneWriter::PutSegment(const Point& start, const Point& end, float radius) {
@@ -105,6 +105,7 @@ void SceneWriter::Flush() {
     return;
   }
   FormWaiting();
+  Seen();
   if (alongside_ && !tried_ && stream_.Grown()) StartRecords();
 }
 
@@ -126,8 +127,7 @@ void SceneWriter::StartRecords() {
   // Refused (no memory for the chunks, or no thread): formed in place.
   records_ = Relay::Start(kChunk * sizeof(Waiting), memory_, FormChunk, this, "arbolith-form");
   if (records_ == nullptr) return;
-  sent_.store(stream_.Sent(), std::memory_order_relaxed);
-  writing_.store(stream_.Writing(), std::memory_order_relaxed);
+  Seen();
   chunk_ = reinterpret_cast<Waiting*>(records_->Take());
   chunk_limit_ = kChunk;
 }
@@ -136,8 +136,7 @@ void SceneWriter::FormChunk(void* writer, char* segments, std::size_t bytes) {
   SceneWriter* const w = static_cast<SceneWriter*>(writer);
   const Waiting* const chunk = reinterpret_cast<const Waiting*>(segments);
   for (std::size_t i = 0; i < bytes / sizeof(Waiting); ++i) w->Form(w->memo_, chunk + i);
-  w->sent_.store(w->stream_.Sent(), std::memory_order_relaxed);
-  w->writing_.store(w->stream_.Writing(), std::memory_order_relaxed);
+  w->Seen();
 }
 
 bool SceneWriter::StartCrew() {
@@ -158,8 +157,7 @@ bool SceneWriter::StartCrew() {
     EndCrew();
     return false;
   }
-  sent_.store(stream_.Sent(), std::memory_order_relaxed);
-  writing_.store(stream_.Writing(), std::memory_order_relaxed);
+  Seen();
   chunk_ = reinterpret_cast<Waiting*>(crew_->Take());
   chunk_limit_ = kCrewChunk;
   return true;
@@ -213,8 +211,7 @@ void SceneWriter::FormCrewChunk(void* writer, unsigned worker, char* segments, s
   }
   for (std::size_t i = formed; i < count; ++i) w->Form(f.memo, chunk + i);
   if (!w->stream_.Writing()) w->stopped_.store(true, std::memory_order_relaxed);
-  w->sent_.store(w->stream_.Sent(), std::memory_order_relaxed);
-  w->writing_.store(w->stream_.Writing(), std::memory_order_relaxed);
+  w->Seen();
 }
 
 void SceneWriter::FormWaiting() {
@@ -249,6 +246,7 @@ void SceneWriter::Finish() {
   FormWaiting();
   stream_.Write(kEnding);
   stream_.Close();
+  Seen();
 }
 
 }  // namespace arbolith

@@ -88,11 +88,13 @@ class SceneWriter final : public SegmentSink, public ShapeSink {
   // stream is closed.
   void Finish();
 
-  // Bytes of the file the stream's sink has taken so far; asked on the
-  // drawing thread, it may lag by the records still being formed.
+  // Bytes of the file the stream's sink has taken so far, as whoever last
+  // touched the stream saw them: it may lag by the records still waiting
+  // or being formed. Race-free from any thread, so that a walk on a thread
+  // of its own may ask it while the drawing feeds the writer.
   unsigned long long Sent() const;
-  // True while text can still reach the stream's sink; asked on the
-  // drawing thread, it may lag as Sent() does.
+  // True while text can still reach the stream's sink; it may lag, and is
+  // asked from any thread, as Sent() is.
   bool Writing() const;
 
  private:
@@ -224,9 +226,11 @@ class SceneWriter final : public SegmentSink, public ShapeSink {
   // Set by the former whose turn it is once the stream takes no more text,
   // so that the others stop forming it.
   std::atomic<bool> stopped_{false};
-  // While records_ or crew_ forms: what the stream had sent after its last chunk.
+  // What the stream had sent after its last group or chunk, and
+  // stream_.Writing() then, kept by whoever touches the stream (Seen()).
   std::atomic<unsigned long long> sent_{0};
-  std::atomic<bool> writing_{true};  // stream_.Writing(), as the forming thread last saw it
+  std::atomic<bool> writing_{true};
+  void Seen();
 };
 
 }  // namespace arbolith
