@@ -35,6 +35,9 @@ set(ARBOLITH_THREADED_TESTS
   "ScriptedRun.*"
   # The L-system run, its stochastic plant on one to five processors.
   "LSystemRun.*"
+  # The book turtle on a thread of its own beside the L-system's walk.
+  "DrawingThread.*"
+  "LSystemSplit.*"
 )
 # What ThreadSanitizer cannot run among them: a limit on the address
 # space binds its shadow memory, and the shadow counts in the peak. And a

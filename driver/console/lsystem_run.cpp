@@ -24,6 +24,7 @@
 #include "model/scene_writer.h"
 #include "model/text_stream.h"
 #include "platform/system.h"
+#include "platform/thread.h"
 
 namespace arbolith {
 namespace {
@@ -243,9 +244,12 @@ int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink&
     const SceneWriter* const taking = scenes ? &scene : nullptr;
     const ScriptReceivers receivers(console, echoed, taking, &files);
     Progress progress(taking, static_cast<double>(forecast.segments), ProgressFits(), &receivers);
+    // With a second processor the turtle draws on a thread of its own
+    // while this one walks and echoes.
+    const bool split = UsableProcessors() >= 2;
     if (GrowLSystem(*system, steps, random_seed, meshes ? static_cast<SegmentSink&>(fan) : scene,
-                    turtle_shapes, echoed ? &word : nullptr, memory,
-                    &progress) == Walked::kStarved) {
+                    turtle_shapes, echoed ? &word : nullptr, memory, &progress,
+                    split) == Walked::kStarved) {
       Complain("not enough memory");
       whole = false;
     }

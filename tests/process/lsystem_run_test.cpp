@@ -292,6 +292,36 @@ TEST(LSystemRun, AStochasticPlantIsTheSeedsOnEveryProcessorCount) {
   EXPECT_NE(other.console + ReadFile(folder.File("Plant.inc")), first);
 }
 
+// Each of the book's figures at its n, with every output: on one
+// processor the turtle draws where the walk goes, on more beside it, and
+// the echo, the Plant.inc, the .glb and the .obj are the same bytes.
+TEST(LSystemRun, TheBooksFiguresAreTheSameOnOneProcessorAndOnAll) {
+  TempFolder folder;
+  const std::filesystem::path figures = std::filesystem::path(ARBOLITH_SOURCE_DIR) / "examples/abop";
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(figures)) {
+    if (entry.path().extension() != ".ls") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    ++count;
+    std::string first;
+    for (const bool one : {true, false}) {
+      Options options = arbolith_test::WithArguments(
+          {"-l", entry.path().string(), "-o", folder.File("p.inc"), "-o", folder.File("p.glb"),
+           "-o", folder.File("p.obj")});
+      options.one_processor = one;
+      const Outcome o = RunWith(folder.Path(), "", 20000, options);
+      ASSERT_EQ(o.status, 0) << o.errors;
+      const std::string all = o.console + "\n--\n" + o.errors + "\n--\n" +
+                              ReadFile(folder.File("p.inc")) + ReadFile(folder.File("p.glb")) +
+                              ReadFile(folder.File("p.obj")) + ReadFile(folder.File("p.mtl"));
+      EXPECT_GT(all.size(), 1000u);
+      if (one) first = all;
+      EXPECT_TRUE(all == first);
+    }
+  }
+  EXPECT_GE(count, 20);
+}
+
 TEST(LSystemRun, ABoundBeyondCountingIsToldAsUnknown) {
   // Its bound is past 2^64 segments, its plant two: neither a count nor a
   // size is told as the plant's.
