@@ -38,7 +38,7 @@ constexpr double kUnforeseen = -1;
 // The environment's word over the plan (ReadOverrides()); a negative
 // value leaves the plan's own.
 struct PlanOverrides {
-  int processors = -1;  // ARBOLITH_PROCESSORS: the processors the plan assumes, 1 to kMostProcessors
+  int processors = -1;  // ARBOLITH_PROCESSORS: those the plan assumes, 1 to kMostProcessors
   int formers = -1;     // ARBOLITH_FORMERS: the scene's record formers, 0 to Crew::kMostWorkers
   int ahead = -1;       // ARBOLITH_AHEAD: the walk ahead, 0 off or 1 on
   long batch_kib = -1;  // ARBOLITH_BATCH_KIB: the scene text's batch, 1 to kMostBatchKib KiB
@@ -79,7 +79,7 @@ struct RunPlan {
   bool AheadFor(double segments) const { return ahead && segments >= ahead_from; }
 };
 
-// The plan for a run writing outputs on processors (at least 1), for a
+// The plan for a run writing outputs on processors (0 counts as 1), for a
 // plant of segments (kUnforeseen when it is not known yet: the thresholds
 // then decide as it grows), with overrides applied.
 RunPlan PlanRun(const RunOutputs& outputs, unsigned processors, double segments = kUnforeseen,
