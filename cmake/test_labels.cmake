@@ -35,6 +35,9 @@ set(ARBOLITH_THREADED_TESTS
   "ScriptedRun.*"
   # The L-system run, its stochastic plant on one to five processors.
   "LSystemRun.*"
+  # The program under each plan the environment forces: no thread, the
+  # record formers, the walk ahead, small batches, the mesh files' threads.
+  "PlanOverrides.*"
   # The book turtle on a thread of its own beside the L-system's walk.
   "DrawingThread.*"
   "LSystemSplit.*"

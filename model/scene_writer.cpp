@@ -106,7 +106,7 @@ void SceneWriter::Flush() {
   }
   FormWaiting();
   Seen();
-  if (alongside_ && !tried_ && stream_.Grown()) StartRecords();
+  if (alongside_ && !tried_ && stream_.Whole() >= after_) StartRecords();
 }
 
 void SceneWriter::HandOver() {
