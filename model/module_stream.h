@@ -44,9 +44,10 @@ void TakeModuleBytes(const char* bytes, std::size_t n, ModuleSink& sink);
 // the turtle the other thread writes.
 class alignas(64) DrawingThread final : public ModuleSink {
  public:
-  // A stream's buffer: a few tens of KiB, so that a handing over is rare
-  // beside the modules it carries, and the buffers stay in the caches.
-  static constexpr std::size_t kRoom = 32 * 1024;
+  // A stream's buffer: a hand-over may wake the drawing's thread, which
+  // costs far more than the bytes it carries, so few are wanted; three of
+  // them are what the stream adds to the run's memory.
+  static constexpr std::size_t kRoom = 256 * 1024;
 
   // Starts the thread that feeds turtle, with buffers of room bytes (at
   // least kMostModuleBytes) from memory. Ready() is false when a buffer or

@@ -247,11 +247,12 @@ int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink&
     const SceneWriter* const taking = scenes ? &scene : nullptr;
     const ScriptReceivers receivers(console, echoed, taking, &files);
     Progress progress(taking, static_cast<double>(forecast.segments), ProgressFits(), &receivers);
-    // Where the plan says so, the turtle draws on a thread of its own
-    // while this one walks and echoes.
+    // Where the plan offers it and it pays, the turtle draws on a thread
+    // of its own while this one walks and echoes.
+    const bool split = plan.split_drawing && DrawingSplitPays(*system);
     if (GrowLSystem(*system, steps, random_seed, meshes ? static_cast<SegmentSink&>(fan) : scene,
                     turtle_shapes, echoed ? &word : nullptr, memory, &progress,
-                    plan.split_drawing) == Walked::kStarved) {
+                    split) == Walked::kStarved) {
       Complain("not enough memory");
       whole = false;
     }

@@ -86,6 +86,8 @@ std::uint64_t MostForMeshes(const WordForecast& f, Format format, const MeshOpti
   return MostFitting(format, f.segments, mesh);
 }
 
+bool DrawingSplitPays(const LSystem& system) { return !WalkedByLetters(system); }
+
 Walked GrowLSystem(const LSystem& system, int steps, std::uint64_t random_seed,
                    SegmentSink& segments, ShapeSink* shapes, ModuleSink* echo, Memory& memory,
                    GrowthWatch* watch, bool split) {

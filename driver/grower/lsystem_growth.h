@@ -60,6 +60,14 @@ enum class Walked {
 // or a starved turtle, as on one thread. The watch is then asked while the
 // other thread feeds segments and shapes; what it reads of them must be
 // race-free (SceneWriter::Sent() and Writing(), MeshWriter::Taking()).
+// Whether drawing beside the walk (GrowLSystem's split) pays for system
+// where a second processor is free: where the walk goes module by module,
+// evaluating parameters, conditions and choices, it costs about what the
+// drawing does, and each thread takes half; a walk over letters alone
+// costs the drawing little, and the stream between them more than the
+// drawing gains (docs/performance.md).
+bool DrawingSplitPays(const LSystem& system);
+
 Walked GrowLSystem(const LSystem& system, int steps, std::uint64_t random_seed,
                    SegmentSink& segments, ShapeSink* shapes, ModuleSink* echo, Memory& memory,
                    GrowthWatch* watch, bool split = false);
