@@ -20,7 +20,7 @@ struct Kinds {
   constexpr Kinds() : of() {
     for (unsigned c = 0; c < 256; ++c) {
       const char letter = static_cast<char>(c);
-      of[c] = !BookTurtle::Reads(letter)          ? kDropped
+      of[c] = !BookTurtle::Reads(letter)       ? kDropped
               : letter == '[' || letter == '{' ? kOpens
               : letter == ']' || letter == '}' ? kCloses
                                                : kPlain;

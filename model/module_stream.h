@@ -85,10 +85,10 @@ class alignas(64) DrawingThread final : public ModuleSink {
   void Drain();
 
   BookTurtle& turtle_;
-  Relay* relay_ = nullptr;  // the drawing's thread; null once finished
-  std::size_t room_;        // bytes of a buffer
-  char* buffer_ = nullptr;  // being filled
-  char* at_ = nullptr;      // its end so far
+  Relay* relay_ = nullptr;                 // the drawing's thread; null once finished
+  std::size_t room_;                       // bytes of a buffer
+  char* buffer_ = nullptr;                 // being filled
+  char* at_ = nullptr;                     // its end so far
   char* spare_[Relay::kMostBuffers] = {};  // held by this side, empty
   int spares_ = 0;
   // The stacks as the turtle will hold them once it has carried out

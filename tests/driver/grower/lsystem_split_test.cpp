@@ -152,8 +152,8 @@ TEST(LSystemSplit, TheBooksFiguresAreTheSameDrawnBesideTheWalk) {
 // brackets balanced: plain, or (by kind) with parameters, conditions and
 // stochastic choices; small enough at its n to grow in a moment.
 std::string RandomSystem(std::mt19937& rng, int kind) {
-  static const char* const kTurtle[] = {"F", "f", "+", "-", "&", "^", "\\", "/", "|", "$",
-                                        "!", "'", ".", "X", "Y", "F", "F", "+"};
+  static const char* const kTurtle[] = {"F", "f", "+", "-", "&", "^", "\\", "/", "|",
+                                        "$", "!", "'", ".", "X", "Y", "F",  "F", "+"};
   std::uniform_int_distribution<int> pick(0, sizeof kTurtle / sizeof kTurtle[0] - 1);
   std::uniform_int_distribution<int> length(1, 7);
   std::uniform_int_distribution<int> coin(0, 3);
@@ -219,8 +219,7 @@ TEST(LSystemSplit, RandomSystemsAreTheSameDrawnBesideTheWalk) {
 }
 
 // Fig. 1.24d and a parametric tree at once: branches 20 deep and more.
-const char kDeep[] =
-    "n = 9\ndelta = 20\naxiom: X\nX -> F[+X][-[X]]F[-X]+X\nF -> FF\n";
+const char kDeep[] = "n = 9\ndelta = 20\naxiom: X\nX -> F[+X][-[X]]F[-X]+X\nF -> FF\n";
 const char kDeepTree[] =
     "n = 14\ndelta = 30\naxiom: A(1)\nA(l) -> !(l)F(l)[&(30)A(l*0.8)]/(137)[{.f(1)+f.}]A(l*0.9)\n";
 
