@@ -249,7 +249,7 @@ int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink&
     Progress progress(taking, static_cast<double>(forecast.segments), ProgressFits(), &receivers);
     // Where the plan offers it and it pays, the turtle draws on a thread
     // of its own while this one walks and echoes.
-    const bool split = plan.split_drawing && DrawingSplitPays(*system);
+    const bool split = DrawingSplitPays(*system, plan);
     if (GrowLSystem(*system, steps, random_seed, meshes ? static_cast<SegmentSink&>(fan) : scene,
                     turtle_shapes, echoed ? &word : nullptr, memory, &progress,
                     split) == Walked::kStarved) {

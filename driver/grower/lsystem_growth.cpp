@@ -86,7 +86,9 @@ std::uint64_t MostForMeshes(const WordForecast& f, Format format, const MeshOpti
   return MostFitting(format, f.segments, mesh);
 }
 
-bool DrawingSplitPays(const LSystem& system) { return !WalkedByLetters(system); }
+bool DrawingSplitPays(const LSystem& system, const RunPlan& plan) {
+  return plan.split_drawing && plan.formers <= 1 && !WalkedByLetters(system);
+}
 
 Walked GrowLSystem(const LSystem& system, int steps, std::uint64_t random_seed,
                    SegmentSink& segments, ShapeSink* shapes, ModuleSink* echo, Memory& memory,

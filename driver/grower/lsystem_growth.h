@@ -12,6 +12,7 @@
 #include "driver/grower/growth_watch.h"
 #include "driver/grower/lsystem.h"
 #include "driver/grower/lsystem_forecast.h"
+#include "driver/grower/run_plan.h"
 #include "model/book_turtle.h"
 #include "model/cylinder.h"
 #include "model/module.h"
@@ -61,12 +62,14 @@ enum class Walked {
 // other thread feeds segments and shapes; what it reads of them must be
 // race-free (SceneWriter::Sent() and Writing(), MeshWriter::Taking()).
 // Whether drawing beside the walk (GrowLSystem's split) pays for system
-// where a second processor is free: where the walk goes module by module,
-// evaluating parameters, conditions and choices, it costs about what the
-// drawing does, and each thread takes half; a walk over letters alone
-// costs the drawing little, and the stream between them more than the
-// drawing gains (docs/performance.md).
-bool DrawingSplitPays(const LSystem& system);
+// under plan, which offers it (split_drawing): where the walk goes module
+// by module, evaluating parameters, conditions and choices, it costs about
+// what the drawing does, and each thread takes half; a walk over letters
+// alone costs the drawing little, and the stream between them more than
+// the drawing gains. Beside a crew of record formers (four processors and
+// more) the processors are taken, and the split lost there too
+// (docs/performance.md).
+bool DrawingSplitPays(const LSystem& system, const RunPlan& plan);
 
 Walked GrowLSystem(const LSystem& system, int steps, std::uint64_t random_seed,
                    SegmentSink& segments, ShapeSink* shapes, ModuleSink* echo, Memory& memory,
