@@ -37,6 +37,16 @@ bool AheadHere() {
 #endif
 }
 
+// With a second processor, the turtle draws on a thread of its own, fed
+// by the walk. -DARBOLITH_SPLIT=0 leaves it to the walk's thread.
+bool SplitHere() {
+#if defined(ARBOLITH_SPLIT) && !ARBOLITH_SPLIT
+  return false;
+#else
+  return UsableProcessors() >= 2;
+#endif
+}
+
 // The request's size, told on standard error when it is large; the
 // progress line and the mesh files are made for it. files: as in Run.
 Forecast Foreseen(const Seed& seed, int depth, const RunFiles* files) {
@@ -59,7 +69,7 @@ bool GrowWatched(Console& console, const SceneWriter* scene, Seed& seed, Turtle&
 
   // A refusal the console has told already; the plant did not grow, and
   // the status says so.
-  const Grown grown = Grow(console, seed, depth, turtle, memory, &progress, AheadHere());
+  const Grown grown = Grow(console, seed, depth, turtle, memory, &progress, AheadHere(), SplitHere());
   if (grown == Grown::kStarved) Complain("not enough memory");
   return grown == Grown::kWhole;
 }

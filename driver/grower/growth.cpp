@@ -2,13 +2,15 @@
 
 #include <algorithm>
 
+#include "driver/grower/drawing_thread.h"
 #include "driver/grower/interpreter.h"
 #include "driver/grower/scout.h"
 
 namespace arbolith {
 namespace {
 
-// Below this many segments a walk ahead would not repay its thread's start.
+// Below this many segments a walk ahead, or a drawing thread, would not
+// repay its thread's start.
 constexpr double kScoutedPlant = 65536;
 
 double Segments(const Seed& seed, int depth) {
@@ -21,7 +23,7 @@ double Segments(const Seed& seed, int depth) {
 }  // namespace
 
 Grown Grow(Echo& echo, Seed& seed, int depth, Turtle& turtle, Memory& memory,
-           GrowthWatch* watch, bool ahead) {
+           GrowthWatch* watch, bool ahead, bool split) {
   // Each refused allocation says so; growth runs only when both succeed.
   Interpreter interpreter(seed, turtle, echo, depth, memory, watch);
   const bool have_cursors = interpreter.Reserve();
@@ -29,10 +31,18 @@ Grown Grow(Echo& echo, Seed& seed, int depth, Turtle& turtle, Memory& memory,
   const bool have_stack = turtle.Reserve(depth);
   if (!have_stack) echo.Write("Sorry! Not enough memory.");
   if (!have_cursors || !have_stack) return Grown::kRefused;
-  Scout* const scout =
-      ahead && Segments(seed, depth) >= kScoutedPlant ? Scout::Start(seed, depth, turtle, memory)
-                                                      : nullptr;
-  interpreter.GrowPlant(1);
+  const bool large = (ahead || split) && Segments(seed, depth) >= kScoutedPlant;
+  // The walk ahead starts from the turtle as it is, before it is the
+  // drawing thread's; it ends after the drawing, which takes from its feed.
+  Scout* const scout = ahead && large ? Scout::Start(seed, depth, turtle, memory) : nullptr;
+  DrawingThread* const drawing =
+      split && large ? DrawingThread::Start(seed, turtle, memory) : nullptr;
+  if (drawing != nullptr) {
+    interpreter.GrowPlant(1, *drawing);
+    DrawingThread::Finish(drawing);
+  } else {
+    interpreter.GrowPlant(1);
+  }
   if (scout != nullptr) Scout::Finish(scout, turtle);
   return interpreter.Starved() ? Grown::kStarved : Grown::kWhole;
 }

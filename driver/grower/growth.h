@@ -27,9 +27,12 @@ enum class Grown {
 };
 // ahead: the directions of new headings may be worked out on a thread of
 // their own ahead of the walk (driver/grower/scout.h), where the plant is
-// large.
+// large. split: the turtle draws on a thread of its own, fed the walk's
+// commands (driver/grower/drawing_thread.h), where the plant is large;
+// in the walk's thread when the thread or its buffers are refused. The
+// watch is asked on the caller's thread either way.
 Grown Grow(Echo& echo, Seed& seed, int depth, Turtle& turtle, Memory& memory,
-           GrowthWatch* watch, bool ahead = false);
+           GrowthWatch* watch, bool ahead = false, bool split = false);
 
 }  // namespace arbolith
 
