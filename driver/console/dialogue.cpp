@@ -37,13 +37,15 @@ bool AheadHere() {
 #endif
 }
 
-// With a second processor, the turtle draws on a thread of its own, fed
-// by the walk. -DARBOLITH_SPLIT=0 leaves it to the walk's thread.
+// The turtle drawing on a thread of its own, fed by the walk, paid on no
+// count of processors in the whole-run benchmark (docs/performance.md):
+// built with -DARBOLITH_SPLIT=1, it does so from a second processor, to
+// measure it again.
 bool SplitHere() {
-#if defined(ARBOLITH_SPLIT) && !ARBOLITH_SPLIT
-  return false;
-#else
+#if defined(ARBOLITH_SPLIT) && ARBOLITH_SPLIT
   return UsableProcessors() >= 2;
+#else
+  return false;
 #endif
 }
 
