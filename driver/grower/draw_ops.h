@@ -26,7 +26,9 @@ class DrawOps {
   // same room, to be filled.
   using Hand = char* (*)(void* arg, char* bytes, std::size_t n);
 
-  // buffer: room bytes (at least 2, a modifier's), the first to fill.
+  // buffer: room bytes (at least 2, a modifier's), the first to fill; or
+  // null with room 0, for a stream that is given a buffer before its first
+  // command.
   DrawOps(char* buffer, std::size_t room, Hand hand, void* arg)
       : buffer_(buffer), at_(buffer), end_(buffer + room), room_(room), hand_(hand), arg_(arg) {}
 

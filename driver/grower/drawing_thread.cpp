@@ -5,8 +5,9 @@
 
 namespace arbolith {
 
-DrawingThread::DrawingThread(const Seed& seed, Turtle& turtle, Memory& memory, std::size_t buffer)
-    : seed_(seed), turtle_(turtle), memory_(memory), ops_(nullptr, buffer, HandOn, this) {
+DrawingThread::DrawingThread(const Seed& seed, Turtle& turtle, Memory& memory)
+    // The stream has no room until the relay gives it a buffer.
+    : seed_(seed), turtle_(turtle), memory_(memory), ops_(nullptr, 0, HandOn, this) {
   PlanStretches(seed_, stretches_);
 }
 
@@ -15,7 +16,7 @@ DrawingThread* DrawingThread::Start(const Seed& seed, Turtle& turtle, Memory& me
   if (buffer < 2) return nullptr;
   void* const room = memory.Allocate(sizeof(DrawingThread));
   if (room == nullptr) return nullptr;
-  DrawingThread* const d = new (room) DrawingThread(seed, turtle, memory, buffer);
+  DrawingThread* const d = new (room) DrawingThread(seed, turtle, memory);
   d->relay_ = Relay::Start(buffer, memory, Draw, d, "arbolith-draw");
   if (d->relay_ == nullptr) {
     d->~DrawingThread();

@@ -42,7 +42,7 @@ class DrawingThread {
   void Settle();
 
  private:
-  DrawingThread(const Seed& seed, Turtle& turtle, Memory& memory, std::size_t buffer);
+  DrawingThread(const Seed& seed, Turtle& turtle, Memory& memory);
   static char* HandOn(void* drawing, char* bytes, std::size_t n);
   static void Draw(void* drawing, char* bytes, std::size_t n);
 
