@@ -31,13 +31,17 @@ class SceneWriter final : public SegmentSink, public ShapeSink {
 
   // Writes to a stream the caller keeps alive. A record thread's buffers
   // come from memory. Alongside, `formers` threads (1 to
-  // Crew::kMostWorkers) form the records.
+  // Crew::kMostWorkers) form the records, once the stream holds `after`
+  // bytes of whole blocks (TextStream::Whole(); by default its first
+  // batch: a plant too small to gain has ended by then).
   explicit SceneWriter(TextStream& stream, Forms forms = Forms::kInPlace,
-                       Memory& memory = HeapMemory(), unsigned formers = 1)
+                       Memory& memory = HeapMemory(), unsigned formers = 1,
+                       unsigned long long after = TextStream::kFirstBatch)
       : stream_(stream),
         alongside_(forms == Forms::kAlongside),
         memory_(memory),
-        formers_wanted_(formers) {}
+        formers_wanted_(formers),
+        after_(after) {}
   ~SceneWriter();
   SceneWriter(const SceneWriter&) = delete;
   SceneWriter& operator=(const SceneWriter&) = delete;
@@ -170,9 +174,9 @@ class SceneWriter final : public SegmentSink, public ShapeSink {
 
   // Where two processors are free, drawing and forming each get a thread
   // (and the stream's writes a third), and the system shares the
-  // processors among them: once the stream has sent its first batch (a
-  // plant too small to gain has ended by then), the records are formed on
-  // a thread of their own, kChunk segments at a time, in the order drawn. From then on only that thread
+  // processors among them: once the stream holds after_ bytes, the
+  // records are formed on a thread of their own, kChunk segments at a
+  // time, in the order drawn. From then on only that thread
   // touches the stream and the memo, until Finish() has waited for it.
   static constexpr unsigned kChunk = 2048;  // segments, 64 KiB
   void StartRecords();
@@ -218,6 +222,7 @@ class SceneWriter final : public SegmentSink, public ShapeSink {
   Memory& memory_;             // for the record thread's chunks
   Relay* records_ = nullptr;   // forms the chunks, once started; null: in place
   unsigned formers_wanted_;    // threads to form the records alongside
+  unsigned long long after_;   // the stream's bytes in place before they start
   Crew* crew_ = nullptr;       // forms the chunks instead of records_, once started
   Former* formers_ = nullptr;  // one for each of crew_'s threads
   unsigned formers_count_ = 0;

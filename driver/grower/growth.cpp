@@ -1,26 +1,10 @@
 #include "driver/grower/growth.h"
 
-#include <algorithm>
-
 #include "driver/grower/drawing_thread.h"
 #include "driver/grower/interpreter.h"
 #include "driver/grower/scout.h"
 
 namespace arbolith {
-namespace {
-
-// Below this many segments a walk ahead, or a drawing thread, would not
-// repay its thread's start.
-constexpr double kScoutedPlant = 65536;
-
-double Segments(const Seed& seed, int depth) {
-  const int ds = static_cast<int>(std::count(seed.Text(), seed.Text() + seed.Length(), 'd'));
-  double n = 1;
-  for (int level = 0; level < (depth > 1 ? depth : 1) && n < kScoutedPlant; ++level) n *= ds;
-  return n;
-}
-
-}  // namespace
 
 Grown Grow(Echo& echo, Seed& seed, int depth, Turtle& turtle, Memory& memory,
            GrowthWatch* watch, bool ahead, bool split) {
@@ -31,12 +15,10 @@ Grown Grow(Echo& echo, Seed& seed, int depth, Turtle& turtle, Memory& memory,
   const bool have_stack = turtle.Reserve(depth);
   if (!have_stack) echo.Write("Sorry! Not enough memory.");
   if (!have_cursors || !have_stack) return Grown::kRefused;
-  const bool large = (ahead || split) && Segments(seed, depth) >= kScoutedPlant;
   // The walk ahead starts from the turtle as it is, before it is the
   // drawing thread's; it ends after the drawing, which takes from its feed.
-  Scout* const scout = ahead && large ? Scout::Start(seed, depth, turtle, memory) : nullptr;
-  DrawingThread* const drawing =
-      split && large ? DrawingThread::Start(seed, turtle, memory) : nullptr;
+  Scout* const scout = ahead ? Scout::Start(seed, depth, turtle, memory) : nullptr;
+  DrawingThread* const drawing = split ? DrawingThread::Start(seed, turtle, memory) : nullptr;
   if (drawing != nullptr) {
     interpreter.GrowPlant(1, *drawing);
     DrawingThread::Finish(drawing);

@@ -25,11 +25,12 @@ enum class Grown {
   kStarved,  // the branch stack could not grow: the plant is missing its
              // rest, and the face tells it in its own way
 };
-// ahead: the directions of new headings may be worked out on a thread of
-// their own ahead of the walk (driver/grower/scout.h), where the plant is
-// large. split: the turtle draws on a thread of its own, fed the walk's
-// commands (driver/grower/drawing_thread.h), where the plant is large;
-// in the walk's thread when the thread or its buffers are refused. The
+// ahead: the directions of new headings are worked out on a thread of
+// their own ahead of the walk (driver/grower/scout.h), where one can be
+// had; the run's plan says for which plants (RunPlan::AheadFor).
+// split: the turtle draws on a thread of its own, fed the walk's commands
+// (driver/grower/drawing_thread.h), where one can be had (else on the
+// walk's thread); the plan says for which plants (RunPlan::SplitFor). The
 // watch is asked on the caller's thread either way.
 Grown Grow(Echo& echo, Seed& seed, int depth, Turtle& turtle, Memory& memory,
            GrowthWatch* watch, bool ahead = false, bool split = false);

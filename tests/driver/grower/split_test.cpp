@@ -254,11 +254,11 @@ TEST(Split, TheWatchAsksTheFileFromTheWalkWhileTheDrawingWritesIt) {
   }
 }
 
-// Grow splits a large plant; refused the drawing thread's room, any of
+// Grow splits the drawing off; refused the drawing thread's room, any of
 // its buffers or (in turn) the thread, it draws on the walk's thread.
 TEST(Split, GrowFallsBackToOneThreadWhenTheSplitIsRefused) {
   const std::string text = "dd";
-  const int depth = 16;  // 65,536 segments: large enough to split
+  const int depth = 16;  // 65,536 segments
   auto grow = [&](bool split, arbolith::Memory& memory) {
     arbolith_test::InMemoryRun bench;
     {
