@@ -1,6 +1,7 @@
 #include "driver/grower/drawing_thread.h"
 
 #include <new>
+
 #include "platform/thread.h"
 
 namespace arbolith {

@@ -68,8 +68,8 @@ class DrawingThread {
   Memory& memory_;
   Relay* relay_ = nullptr;
   DrawOps ops_;
-  std::uint64_t handed_ = 0;              // buffers handed on
-  std::atomic<std::uint64_t> drawn_{0};   // of them carried out; the thread's
+  std::uint64_t handed_ = 0;             // buffers handed on
+  std::atomic<std::uint64_t> drawn_{0};  // of them carried out; the thread's
   // The thread's own: the seed's stretches as planned, with the outcomes
   // it keeps; the walk steers by a table of its own.
   Stretches stretches_;

@@ -13,9 +13,7 @@ bool Interpreter::Reserve() {
 struct Interpreter::Shared {
   Interpreter& in;
   // The only cost per segment: a counter and a test.
-  bool Counted() {
-    return (++in.drawn_ & (GrowthWatch::kEvery - 1)) != 0 || in.watch_ == nullptr;
-  }
+  bool Counted() { return (++in.drawn_ & (GrowthWatch::kEvery - 1)) != 0 || in.watch_ == nullptr; }
   bool Proceed() {
     in.stopped_ = !in.watch_->Proceed(in.drawn_);
     return !in.stopped_;

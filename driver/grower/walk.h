@@ -59,7 +59,8 @@ int WalkSeed(const char* text, int length, Stretches& stretches, int top, int de
       switch (command) {
         case 'd':
           if (deep < depth) {
-            if (pos > echo_from) steps.Echo(text + echo_from, static_cast<std::size_t>(pos - echo_from));
+            if (pos > echo_from)
+              steps.Echo(text + echo_from, static_cast<std::size_t>(pos - echo_from));
             cursors.Push(static_cast<std::uint16_t>(pos));
             ++deep;
             pos = 0;
@@ -81,7 +82,8 @@ int WalkSeed(const char* text, int length, Stretches& stretches, int top, int de
         case '[':
           if (!steps.Save()) {
             // What was carried out is echoed; the "[" was not.
-            if (pos > echo_from) steps.Echo(text + echo_from, static_cast<std::size_t>(pos - echo_from));
+            if (pos > echo_from)
+              steps.Echo(text + echo_from, static_cast<std::size_t>(pos - echo_from));
             return pos;
           }
           break;
@@ -96,7 +98,8 @@ int WalkSeed(const char* text, int length, Stretches& stretches, int top, int de
             ++pos;
             break;
           }
-          if (pos > echo_from) steps.Echo(text + echo_from, static_cast<std::size_t>(pos - echo_from));
+          if (pos > echo_from)
+            steps.Echo(text + echo_from, static_cast<std::size_t>(pos - echo_from));
           if (IsModifier(command)) {
             // At the seed's end the argument is the terminator, which
             // gives -48 and echoes as a zero byte.

@@ -103,8 +103,9 @@ TEST(DrawOps, EachCommandHasItsBytesAndReadsBackAsItself) {
       {{{'s', 0, 0}}, "\x80"},
       {{{'s', 0, 99}}, "\xe3"},
       {{{'s', 0, 100}}, "\xe4"},  // the position past the seed's room
-      {{{'d', 0, 0}, {'s', 0, 3}, {'d', 0, 0}}, "d\x83"
-                                                "d"},
+      {{{'d', 0, 0}, {'s', 0, 3}, {'d', 0, 0}},
+       "d\x83"
+       "d"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);

@@ -143,11 +143,11 @@ TEST(Split, AStarvedGrowthEndsWhereItEndsOnOneThread) {
     int depth;
   };
   const Case cases[] = {
-      {"d[ld[rd", 6},          // a save left open on every level
-      {"[[d[l][r]d", 5},       // a stretch of brackets at the room's edge
-      {"d[[[[l]]]]d[", 9},     // a stretch nesting four deep
-      {"[X5d[Y7d]L3d[", 6},    // modifiers in the saved states
-      {"[[[[[[[[[d", 3},       // nine saves before the first draw
+      {"d[ld[rd", 6},        // a save left open on every level
+      {"[[d[l][r]d", 5},     // a stretch of brackets at the room's edge
+      {"d[[[[l]]]]d[", 9},   // a stretch nesting four deep
+      {"[X5d[Y7d]L3d[", 6},  // modifiers in the saved states
+      {"[[[[[[[[[d", 3},     // nine saves before the first draw
   };
   int starved = 0;
   for (const Case& c : cases) {
