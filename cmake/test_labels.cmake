@@ -21,6 +21,9 @@ set(ARBOLITH_THREADED_TESTS
   # one thread's bytes, and the random seeds on one to five processors.
   "Paths.*"
   "Paths/RandomSeeds.*"
+  # The drawing on a thread of its own, fed by the walk, against the
+  # walk's own: random seeds, starvation, stops, the watch and fallbacks.
+  "Split.*"
   # The program's whole runs: its edges, and the rows of the golden table
   # whose plant starts threads in process and as a process (every other
   # row's plant is written within one batch, on the thread that draws).
@@ -39,7 +42,7 @@ set(ARBOLITH_THREADED_TESTS
   # record formers, the walk ahead, small batches, the mesh files' threads.
   "PlanOverrides.*"
   # The book turtle on a thread of its own beside the L-system's walk.
-  "DrawingThread.*"
+  "BookTurtleThread.*"
   "LSystemSplit.*"
 )
 # What ThreadSanitizer cannot run among them: a limit on the address

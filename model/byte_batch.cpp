@@ -13,7 +13,7 @@ ByteBatch::ByteBatch(ByteSink& sink, Memory& memory, bool alongside, std::size_t
       own_(static_cast<char*>(memory.Allocate(bytes + kRoom))),
       buf_(own_),
       alongside_(alongside) {
-  good_.store(own_ != nullptr, std::memory_order_relaxed);
+  good_ = own_ != nullptr;
   if (own_ != nullptr) std::memset(own_, 0, bytes_ + kRoom);
 }
 
@@ -33,13 +33,13 @@ void ByteBatch::Used(char* end) {
 void ByteBatch::Full() {
   if (alongside_ && !tried_) {
     tried_ = true;
-    if (Good()) writer_ = WriterThread::Start(sink_, bytes_ + kRoom, memory_);
+    if (good_) writer_ = WriterThread::Start(sink_, bytes_ + kRoom, memory_);
   }
   if (writer_ != nullptr) {
     buf_ = writer_->Pass(buf_, bytes_, end_);
-    if (writer_->Refused()) good_.store(false, std::memory_order_relaxed);
+    if (writer_->Refused()) good_ = false;
   } else {
-    if (Good() && !sink_.Put(buf_, bytes_)) good_.store(false, std::memory_order_relaxed);
+    if (good_) good_ = sink_.Put(buf_, bytes_);
     std::memmove(buf_, buf_ + bytes_, end_ - bytes_);
   }
   sent_ += bytes_;
@@ -69,15 +69,15 @@ bool ByteBatch::Send() {
   if (writer_ != nullptr) {
     writer_->Pass(buf_, end_, end_);
     unsigned long long taken = 0;
-    if (!WriterThread::Finish(writer_, taken)) good_.store(false, std::memory_order_relaxed);
+    if (!WriterThread::Finish(writer_, taken)) good_ = false;
     writer_ = nullptr;
     buf_ = own_;  // the writer's buffers are gone
-  } else if (end_ > 0 && Good() && !sink_.Put(buf_, end_)) {
-    good_.store(false, std::memory_order_relaxed);
+  } else if (end_ > 0 && good_) {
+    good_ = sink_.Put(buf_, end_);
   }
   sent_ += end_;
   end_ = 0;
-  return Good();
+  return good_;
 }
 
 }  // namespace arbolith

@@ -3,7 +3,6 @@
 #ifndef ARBOLITH_MODEL_BYTE_BATCH_H
 #define ARBOLITH_MODEL_BYTE_BATCH_H
 
-#include <atomic>
 #include <cstddef>
 
 #include "platform/bytes.h"
@@ -30,9 +29,7 @@ class ByteBatch {
   // False when the buffer was refused: nothing can be written.
   bool Ready() const { return buf_ != nullptr; }
   // True while every byte so far reached the sink (or waits for it).
-  // Race-free from any thread: a walk on a thread of its own asks it
-  // (through MeshWriter::Taking()) while the drawing feeds the file.
-  bool Good() const { return good_.load(std::memory_order_relaxed); }
+  bool Good() const { return good_; }
 
   // Up to kRoom initialised bytes at the end of the batch; the caller
   // writes from there and passes the end to Used().
@@ -61,7 +58,7 @@ class ByteBatch {
   char* buf_;  // own_, or one of writer_'s buffers of as many bytes
   std::size_t end_ = 0;
   unsigned long long sent_ = 0;  // bytes written or handed to writer_
-  std::atomic<bool> good_;  // written only by whoever writes the batch
+  bool good_;
   bool alongside_;                  // a writer thread may be started
   bool tried_ = false;              // it was asked for
   WriterThread* writer_ = nullptr;  // writes the full batches, once started

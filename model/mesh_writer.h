@@ -61,9 +61,10 @@ class MeshWriter : public SegmentSink {
   void Abandon() { abandoned_ = true; }
 
   // True while its bytes can still reach the file; it may lag by the
-  // chunks a crew is forming. Race-free from any thread, as
-  // ByteBatch::Good() is.
-  bool Taking() const { return batch_.Good(); }
+  // segments put last, and the chunks a crew is forming. Asked on any thread.
+  bool Taking() const {
+    return taking_.load(std::memory_order_relaxed) && !stopped_.load(std::memory_order_relaxed);
+  }
 
   std::uint64_t Kept() const { return kept_; }
   // Segments no mesh can hold (model/cylinder.h), left out of the file.
@@ -157,6 +158,8 @@ class MeshWriter : public SegmentSink {
   // Set in turn once the batch refused a write, so that later chunks are
   // not formed for nothing.
   std::atomic<bool> stopped_{false};
+  // Cleared on the drawing thread once the batch refused a write in place.
+  std::atomic<bool> taking_{true};
 };
 
 }  // namespace arbolith

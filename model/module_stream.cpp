@@ -64,7 +64,7 @@ char* PutModuleBytes(char* out, const Module& m) {
 
 void TakeModuleBytes(const char* bytes, std::size_t n, ModuleSink& sink) { Take(bytes, n, sink); }
 
-DrawingThread::DrawingThread(BookTurtle& turtle, Memory& memory, std::size_t room)
+BookTurtleThread::BookTurtleThread(BookTurtle& turtle, Memory& memory, std::size_t room)
     : turtle_(turtle),
       room_(room < kMostModuleBytes ? kMostModuleBytes : room),
       levels_(turtle.Level()),
@@ -78,11 +78,11 @@ DrawingThread::DrawingThread(BookTurtle& turtle, Memory& memory, std::size_t roo
   at_ = buffer_;
 }
 
-void DrawingThread::Draw(void* drawing, char* bytes, std::size_t n) {
-  Take(bytes, n, static_cast<DrawingThread*>(drawing)->turtle_);
+void BookTurtleThread::Draw(void* drawing, char* bytes, std::size_t n) {
+  Take(bytes, n, static_cast<BookTurtleThread*>(drawing)->turtle_);
 }
 
-void DrawingThread::PutModule(const Module& module) {
+void BookTurtleThread::PutModule(const Module& module) {
   if (starved_) return;
   const Kind kind = KindOf(module.letter);
   if (kind == kDropped) return;
@@ -99,7 +99,7 @@ void DrawingThread::PutModule(const Module& module) {
   at_ = PutModuleBytes(at_, module);
 }
 
-void DrawingThread::PutLetters(const char* letters, std::size_t n) {
+void BookTurtleThread::PutLetters(const char* letters, std::size_t n) {
   const char* const end = letters + n;
   while (letters != end && !starved_) {
     const std::size_t left = room_ - static_cast<std::size_t>(at_ - buffer_);
@@ -131,7 +131,7 @@ void DrawingThread::PutLetters(const char* letters, std::size_t n) {
   }
 }
 
-bool DrawingThread::Open(char letter) {
+bool BookTurtleThread::Open(char letter) {
   const bool level = letter == '[';
   std::size_t& open = level ? levels_ : polygons_;
   std::size_t& room = level ? level_room_ : polygon_room_;
@@ -155,7 +155,7 @@ bool DrawingThread::Open(char letter) {
   return true;
 }
 
-void DrawingThread::HandOver() {
+void BookTurtleThread::HandOver() {
   if (at_ != buffer_) {
     relay_->Give(buffer_, static_cast<std::size_t>(at_ - buffer_));
     buffer_ = spares_ > 0 ? spare_[--spares_] : relay_->Take();
@@ -163,7 +163,7 @@ void DrawingThread::HandOver() {
   at_ = buffer_;
 }
 
-void DrawingThread::Drain() {
+void BookTurtleThread::Drain() {
   if (at_ != buffer_) {
     relay_->Give(buffer_, static_cast<std::size_t>(at_ - buffer_));
     buffer_ = nullptr;
@@ -177,7 +177,7 @@ void DrawingThread::Drain() {
   at_ = buffer_;
 }
 
-void DrawingThread::Finish() {
+void BookTurtleThread::Finish() {
   if (relay_ == nullptr) return;
   if (at_ != buffer_) relay_->Give(buffer_, static_cast<std::size_t>(at_ - buffer_));
   Relay::Finish(relay_);  // frees every buffer, the held ones too

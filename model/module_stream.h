@@ -42,7 +42,7 @@ void TakeModuleBytes(const char* bytes, std::size_t n, ModuleSink& sink);
 
 // On lines of its own, written by the walk's thread at every module, beside
 // the turtle the other thread writes.
-class alignas(64) DrawingThread final : public ModuleSink {
+class alignas(64) BookTurtleThread final : public ModuleSink {
  public:
   // A stream's buffer: a hand-over may wake the drawing's thread, which
   // costs far more than the bytes it carries, so few are wanted; three of
@@ -53,10 +53,10 @@ class alignas(64) DrawingThread final : public ModuleSink {
   // least kMostModuleBytes) from memory. Ready() is false when a buffer or
   // the thread was refused: the caller then feeds the turtle itself. From
   // here until Finish() only this object touches the turtle.
-  DrawingThread(BookTurtle& turtle, Memory& memory, std::size_t room = kRoom);
-  ~DrawingThread() { Finish(); }
-  DrawingThread(const DrawingThread&) = delete;
-  DrawingThread& operator=(const DrawingThread&) = delete;
+  BookTurtleThread(BookTurtle& turtle, Memory& memory, std::size_t room = kRoom);
+  ~BookTurtleThread() { Finish(); }
+  BookTurtleThread(const BookTurtleThread&) = delete;
+  BookTurtleThread& operator=(const BookTurtleThread&) = delete;
 
   bool Ready() const { return relay_ != nullptr; }
 

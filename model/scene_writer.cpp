@@ -27,7 +27,7 @@ char* Put(char* out, const char (&text)[N]) {
 void SceneWriter::Begin(bool palette) {
   stream_.Write(kHeader);
   if (palette) stream_.Write(kPalette);
-  Seen();
+  Noted();
 }
 
 inline char* SceneWriter::PutPoint(NumberTextMemo& memo, char* out, const Point& point) {
@@ -74,7 +74,7 @@ unsigned long long SceneWriter::Sent() const { return sent_.load(std::memory_ord
 
 bool SceneWriter::Writing() const { return writing_.load(std::memory_order_relaxed); }
 
-void SceneWriter::Seen() {
+void SceneWriter::Noted() {
   sent_.store(stream_.Sent(), std::memory_order_relaxed);
   writing_.store(stream_.Writing(), std::memory_order_relaxed);
 }
@@ -105,7 +105,6 @@ void SceneWriter::Flush() {
     return;
   }
   FormWaiting();
-  Seen();
   if (alongside_ && !tried_ && stream_.Whole() >= after_) StartRecords();
 }
 
@@ -127,7 +126,8 @@ void SceneWriter::StartRecords() {
   // Refused (no memory for the chunks, or no thread): formed in place.
   records_ = Relay::Start(kChunk * sizeof(Waiting), memory_, FormChunk, this, "arbolith-form");
   if (records_ == nullptr) return;
-  Seen();
+  sent_.store(stream_.Sent(), std::memory_order_relaxed);
+  writing_.store(stream_.Writing(), std::memory_order_relaxed);
   chunk_ = reinterpret_cast<Waiting*>(records_->Take());
   chunk_limit_ = kChunk;
 }
@@ -136,7 +136,8 @@ void SceneWriter::FormChunk(void* writer, char* segments, std::size_t bytes) {
   SceneWriter* const w = static_cast<SceneWriter*>(writer);
   const Waiting* const chunk = reinterpret_cast<const Waiting*>(segments);
   for (std::size_t i = 0; i < bytes / sizeof(Waiting); ++i) w->Form(w->memo_, chunk + i);
-  w->Seen();
+  w->sent_.store(w->stream_.Sent(), std::memory_order_relaxed);
+  w->writing_.store(w->stream_.Writing(), std::memory_order_relaxed);
 }
 
 bool SceneWriter::StartCrew() {
@@ -157,7 +158,8 @@ bool SceneWriter::StartCrew() {
     EndCrew();
     return false;
   }
-  Seen();
+  sent_.store(stream_.Sent(), std::memory_order_relaxed);
+  writing_.store(stream_.Writing(), std::memory_order_relaxed);
   chunk_ = reinterpret_cast<Waiting*>(crew_->Take());
   chunk_limit_ = kCrewChunk;
   return true;
@@ -211,7 +213,8 @@ void SceneWriter::FormCrewChunk(void* writer, unsigned worker, char* segments, s
   }
   for (std::size_t i = formed; i < count; ++i) w->Form(f.memo, chunk + i);
   if (!w->stream_.Writing()) w->stopped_.store(true, std::memory_order_relaxed);
-  w->Seen();
+  w->sent_.store(w->stream_.Sent(), std::memory_order_relaxed);
+  w->writing_.store(w->stream_.Writing(), std::memory_order_relaxed);
 }
 
 void SceneWriter::FormWaiting() {
@@ -219,6 +222,7 @@ void SceneWriter::FormWaiting() {
     Form(memo_, waiting_ + i);
   }
   count_ = 0;
+  Noted();
 }
 
 inline void SceneWriter::Form(NumberTextMemo& memo, const Waiting* w) {
@@ -246,7 +250,7 @@ void SceneWriter::Finish() {
   FormWaiting();
   stream_.Write(kEnding);
   stream_.Close();
-  Seen();
+  Noted();
 }
 
 }  // namespace arbolith

@@ -92,13 +92,11 @@ class SceneWriter final : public SegmentSink, public ShapeSink {
   // stream is closed.
   void Finish();
 
-  // Bytes of the file the stream's sink has taken so far, as whoever last
-  // touched the stream saw them: it may lag by the records still waiting
-  // or being formed. Race-free from any thread, so that a walk on a thread
-  // of its own may ask it while the drawing feeds the writer.
+  // Bytes of the file the stream's sink has taken so far; it may lag by
+  // the records still waiting or being formed. Asked on any thread.
   unsigned long long Sent() const;
-  // True while text can still reach the stream's sink; it may lag, and is
-  // asked from any thread, as Sent() is.
+  // True while text can still reach the stream's sink; it may lag as
+  // Sent() does. Asked on any thread.
   bool Writing() const;
 
  private:
@@ -231,11 +229,12 @@ class SceneWriter final : public SegmentSink, public ShapeSink {
   // Set by the former whose turn it is once the stream takes no more text,
   // so that the others stop forming it.
   std::atomic<bool> stopped_{false};
-  // What the stream had sent after its last group or chunk, and
-  // stream_.Writing() then, kept by whoever touches the stream (Seen()).
+  // sent_ and writing_ from the stream, by whichever thread touches it.
+  void Noted();
+  // What the stream had sent when last noted: after a group formed in
+  // place, or a chunk on a record thread.
   std::atomic<unsigned long long> sent_{0};
-  std::atomic<bool> writing_{true};
-  void Seen();
+  std::atomic<bool> writing_{true};  // stream_.Writing(), as last noted
 };
 
 }  // namespace arbolith

@@ -86,17 +86,13 @@ std::uint64_t MostForMeshes(const WordForecast& f, Format format, const MeshOpti
   return MostFitting(format, f.segments, mesh);
 }
 
-bool DrawingSplitPays(const LSystem& system, const RunPlan& plan) {
-  return plan.split_drawing && plan.formers <= 1 && !WalkedByLetters(system);
-}
-
 Walked GrowLSystem(const LSystem& system, int steps, std::uint64_t random_seed,
                    SegmentSink& segments, ShapeSink* shapes, ModuleSink* echo, Memory& memory,
                    GrowthWatch* watch, bool split) {
   BookTurtle turtle(TurtleSettingsOf(system), segments, shapes, memory);
   // The drawing on a thread of its own when asked for, and where a thread
   // and its buffers are refused, here, as without it.
-  std::optional<DrawingThread> drawing;
+  std::optional<BookTurtleThread> drawing;
   if (split) drawing.emplace(turtle, memory);
   Walked walked;
   if (drawing && drawing->Ready()) {

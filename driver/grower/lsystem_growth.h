@@ -12,7 +12,6 @@
 #include "driver/grower/growth_watch.h"
 #include "driver/grower/lsystem.h"
 #include "driver/grower/lsystem_forecast.h"
-#include "driver/grower/run_plan.h"
 #include "model/book_turtle.h"
 #include "model/cylinder.h"
 #include "model/module.h"
@@ -61,16 +60,6 @@ enum class Walked {
 // or a starved turtle, as on one thread. The watch is then asked while the
 // other thread feeds segments and shapes; what it reads of them must be
 // race-free (SceneWriter::Sent() and Writing(), MeshWriter::Taking()).
-// Whether drawing beside the walk (GrowLSystem's split) pays for system
-// under plan, which offers it (split_drawing): where the walk goes module
-// by module, evaluating parameters, conditions and choices, it costs about
-// what the drawing does, and each thread takes half; a walk over letters
-// alone costs the drawing little, and the stream between them more than
-// the drawing gains. Beside a crew of record formers (four processors and
-// more) the processors are taken, and the split lost there too
-// (docs/performance.md).
-bool DrawingSplitPays(const LSystem& system, const RunPlan& plan);
-
 Walked GrowLSystem(const LSystem& system, int steps, std::uint64_t random_seed,
                    SegmentSink& segments, ShapeSink* shapes, ModuleSink* echo, Memory& memory,
                    GrowthWatch* watch, bool split = false);

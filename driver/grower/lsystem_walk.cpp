@@ -37,12 +37,12 @@ LSystemWalk::~LSystemWalk() {
   memory_.Release(letters_);
 }
 
-bool WalkedByLetters(const LSystem& system) {
-  if (system.stochastic || system.conditional) return false;
-  for (const Module& a : system.axiom) {
+bool LSystemWalk::Plain() const {
+  if (system_.stochastic || system_.conditional) return false;
+  for (const Module& a : system_.axiom) {
     if (a.count != 0) return false;
   }
-  for (const Rule& rule : system.rules) {
+  for (const Rule& rule : system_.rules) {
     for (const Production& p : rule.choices) {
       for (const ModuleTemplate& t : p.successor) {
         if (t.count != 0) return false;
@@ -51,8 +51,6 @@ bool WalkedByLetters(const LSystem& system) {
   }
   return true;
 }
-
-bool LSystemWalk::Plain() const { return WalkedByLetters(system_); }
 
 bool LSystemWalk::ReserveLetters() {
   const std::size_t n = static_cast<std::size_t>(steps_ > 0 ? steps_ : 1);

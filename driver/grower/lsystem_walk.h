@@ -35,10 +35,6 @@ constexpr std::uint64_t kDefaultRandomSeed = 1;
 // index, each time after adding 0x9e3779b97f4a7c15; times 2^-53.
 double ChoiceOf(std::uint64_t random_seed, std::uint64_t step, std::uint64_t index);
 
-// Whether a walk of system goes over letters alone (see above): its
-// word never carries a parameter and its productions are plain.
-bool WalkedByLetters(const LSystem& system);
-
 class LSystemWalk {
  public:
   // steps: n, 0 to kMostSteps. watch, when given, is asked every

@@ -19,7 +19,7 @@
 namespace {
 
 using arbolith::BookTurtle;
-using arbolith::DrawingThread;
+using arbolith::BookTurtleThread;
 using arbolith::Module;
 using arbolith::Point;
 
@@ -74,7 +74,7 @@ std::string Bits(double v) {
 TEST(ModuleStream, BytesReadBackAsTheModulesTheTurtleCarriesOut) {
   // The modules the turtle reads cross; a module with parameters carries
   // its first alone, as count 1; every other module is dropped by the
-  // side that writes (here, as DrawingThread does, by BookTurtle::Reads).
+  // side that writes (here, as BookTurtleThread does, by BookTurtle::Reads).
   struct {
     const char* word;
     std::size_t bytes;
@@ -194,7 +194,7 @@ Fed Feed(const std::vector<Module>& word, bool letters, std::size_t room, arboli
          bool through) {
   Drawn drawn;
   BookTurtle turtle(Settings(), drawn, &drawn, memory);
-  std::optional<DrawingThread> thread;
+  std::optional<BookTurtleThread> thread;
   if (through) {
     thread.emplace(turtle, memory, room);
     EXPECT_EQ(thread->Ready(), ThreadsHere());
@@ -256,7 +256,7 @@ TEST(ModuleStream, WhatItDropsTheTurtleIgnores) {
   }
 }
 
-TEST(DrawingThread, DrawsWhatTheTurtleDrawsCutAtEveryBufferBoundary) {
+TEST(BookTurtleThread, DrawsWhatTheTurtleDrawsCutAtEveryBufferBoundary) {
   const std::vector<Module> word = Word(EveryModule());
   GrowthsUpTo all(1000);
   const Fed direct = Feed(word, false, 0, all, false);
@@ -277,7 +277,7 @@ TEST(DrawingThread, DrawsWhatTheTurtleDrawsCutAtEveryBufferBoundary) {
   }
 }
 
-TEST(DrawingThread, StarvesAtTheSameModuleAsTheTurtle) {
+TEST(BookTurtleThread, StarvesAtTheSameModuleAsTheTurtle) {
   const std::vector<Module> word = Word(EveryModule());
   // Each growth of either stack refused in turn (the "[" grow theirs four
   // times, the "{" twice): the plant so far, the same on both sides, and
@@ -297,12 +297,12 @@ TEST(DrawingThread, StarvesAtTheSameModuleAsTheTurtle) {
   }
 }
 
-TEST(DrawingThread, ARefusedBufferLeavesTheTurtleToTheCaller) {
+TEST(BookTurtleThread, ARefusedBufferLeavesTheTurtleToTheCaller) {
   Drawn drawn;
   GrowthsUpTo memory(1000);
   memory.refuse_buffers = true;
   BookTurtle turtle(Settings(), drawn, &drawn, memory);
-  DrawingThread thread(turtle, memory);
+  BookTurtleThread thread(turtle, memory);
   EXPECT_FALSE(thread.Ready());
   thread.Finish();  // nothing to end
   turtle.PutLetters("F", 1);

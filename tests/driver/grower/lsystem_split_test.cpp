@@ -218,31 +218,6 @@ TEST(LSystemSplit, RandomSystemsAreTheSameDrawnBesideTheWalk) {
   }
 }
 
-TEST(LSystemSplit, PaysWhereTheWalkGoesModuleByModuleAndAProcessorIsLeft) {
-  const std::string plain = "n = 2\ndelta = 20\naxiom: X\nX -> F[+X]F[-X]+X\nF -> FF\n";
-  const std::string parametric = "n = 2\naxiom: A(1)\nA(l) -> F(l)[+(30)A(l*0.5)]\n";
-  const std::string stochastic = "n = 2\ndelta = 20\naxiom: F\nF -> F[+F] : 0.5\nF -> F : 0.5\n";
-  const std::string conditional = "n = 2\ndelta = 20\naxiom: A\nA : 1 < 2 -> F[+A]\n";
-  struct {
-    const std::string& file;
-    bool offered;      // the plan's split_drawing
-    unsigned formers;  // the plan's record formers
-    bool pays;
-  } const cases[] = {
-      {parametric, true, 1, true},  {stochastic, true, 1, true},   {conditional, true, 0, true},
-      {plain, true, 1, false},      {parametric, false, 1, false}, {parametric, true, 2, false},
-      {parametric, true, 3, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.file + " offered " + std::to_string(c.offered) + ", formers " +
-                 std::to_string(c.formers));
-    arbolith::RunPlan plan;
-    plan.split_drawing = c.offered;
-    plan.formers = c.formers;
-    EXPECT_EQ(arbolith::DrawingSplitPays(Read(c.file), plan), c.pays);
-  }
-}
-
 // Fig. 1.24d and a parametric tree at once: branches 20 deep and more.
 const char kDeep[] = "n = 9\ndelta = 20\naxiom: X\nX -> F[+X][-[X]]F[-X]+X\nF -> FF\n";
 const char kDeepTree[] =
@@ -271,7 +246,7 @@ TEST(LSystemSplit, RefusedFramesOrStreamEndAsOnOneThread) {
   // The walk's frames refused, and all but the stream's buffers: nothing
   // grows, on either.
   {
-    const std::size_t room = arbolith::DrawingThread::kRoom;
+    const std::size_t room = arbolith::BookTurtleThread::kRoom;
     Refusing alone_memory(1 << 30, room, Refusing::kAllButThatOne);
     Refusing split_memory(1 << 30, room, Refusing::kAllButThatOne);
     const Grown alone = Grow(system, system.steps, 1, false, alone_memory);
@@ -281,7 +256,7 @@ TEST(LSystemSplit, RefusedFramesOrStreamEndAsOnOneThread) {
   }
   // The stream's buffers refused: the turtle draws beside the walk on
   // this thread, the whole plant.
-  Refusing no_stream(1 << 30, arbolith::DrawingThread::kRoom);
+  Refusing no_stream(1 << 30, arbolith::BookTurtleThread::kRoom);
   ExpectSame(Grow(system, system.steps, 1, true, no_stream), whole);
 }
 
