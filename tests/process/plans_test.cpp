@@ -147,6 +147,13 @@ TEST(PlanOverrides, ABadValueIsToldAndLeftOut) {
   const Outcome d = RunWith(folder.Path(), "d\n1\nx\n", 20000, options);
   EXPECT_EQ(d.status, 0);
   EXPECT_EQ(d.errors, "arbolith: ARBOLITH_AHEAD='on' is not 0 or 1: ignored\n");
+  // A value of two lines is still told in one.
+  options.environment = {"ARBOLITH_FORMERS=1\narbolith: 2"};
+  const Outcome t = RunWith(folder.Path(), "d\n1\nx\n", 20000, options);
+  EXPECT_EQ(t.status, 0);
+  EXPECT_EQ(t.errors,
+            "arbolith: ARBOLITH_FORMERS='1\\narbolith: 2' is not a whole number from 0 to 8: "
+            "ignored\n");
 }
 
 }  // namespace
