@@ -60,10 +60,10 @@ class MeshWriter : public SegmentSink {
   // the plant; an .obj keeps its whole lines, as a cut one does.
   void Abandon() { abandoned_ = true; }
 
-  // True while its bytes can still reach the file; asked on the drawing
-  // thread, it may lag by the chunks a crew is forming.
+  // True while its bytes can still reach the file; it may lag by the
+  // segments put last, and the chunks a crew is forming. Asked on any thread.
   bool Taking() const {
-    return crew_ != nullptr ? !stopped_.load(std::memory_order_relaxed) : batch_.Good();
+    return taking_.load(std::memory_order_relaxed) && !stopped_.load(std::memory_order_relaxed);
   }
 
   std::uint64_t Kept() const { return kept_; }
@@ -158,6 +158,8 @@ class MeshWriter : public SegmentSink {
   // Set in turn once the batch refused a write, so that later chunks are
   // not formed for nothing.
   std::atomic<bool> stopped_{false};
+  // Cleared on the drawing thread once the batch refused a write in place.
+  std::atomic<bool> taking_{true};
 };
 
 }  // namespace arbolith

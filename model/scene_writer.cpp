@@ -27,6 +27,7 @@ char* Put(char* out, const char (&text)[N]) {
 void SceneWriter::Begin(bool palette) {
   stream_.Write(kHeader);
   if (palette) stream_.Write(kPalette);
+  Noted();
 }
 
 inline char* SceneWriter::PutPoint(NumberTextMemo& memo, char* out, const Point& point) {
@@ -69,14 +70,13 @@ SceneWriter::~SceneWriter() {
   EndCrew();
 }
 
-unsigned long long SceneWriter::Sent() const {
-  return records_ != nullptr || crew_ != nullptr ? sent_.load(std::memory_order_relaxed)
-                                                 : stream_.Sent();
-}
+unsigned long long SceneWriter::Sent() const { return sent_.load(std::memory_order_relaxed); }
 
-bool SceneWriter::Writing() const {
-  return records_ != nullptr || crew_ != nullptr ? writing_.load(std::memory_order_relaxed)
-                                                 : stream_.Writing();
+bool SceneWriter::Writing() const { return writing_.load(std::memory_order_relaxed); }
+
+void SceneWriter::Noted() {
+  sent_.store(stream_.Sent(), std::memory_order_relaxed);
+  writing_.store(stream_.Writing(), std::memory_order_relaxed);
 }
 
 void SceneWriter::PutSegment(const Point& start, const Point& end, float radius) {
@@ -222,6 +222,7 @@ void SceneWriter::FormWaiting() {
     Form(memo_, waiting_ + i);
   }
   count_ = 0;
+  Noted();
 }
 
 inline void SceneWriter::Form(NumberTextMemo& memo, const Waiting* w) {
@@ -249,6 +250,7 @@ void SceneWriter::Finish() {
   FormWaiting();
   stream_.Write(kEnding);
   stream_.Close();
+  Noted();
 }
 
 }  // namespace arbolith
