@@ -102,7 +102,7 @@ std::vector<std::string> Records(const std::string& scene) {
   return lines;
 }
 
-// The four overrides, each set to ask for threads, for a test's span.
+// The overrides, each set to ask for threads, for a test's span.
 class PlanOverridesSet {
  public:
   PlanOverridesSet() {
@@ -120,7 +120,8 @@ class PlanOverridesSet {
   static constexpr Variable kSet[] = {{"ARBOLITH_PROCESSORS", "8"},
                                       {"ARBOLITH_FORMERS", "8"},
                                       {"ARBOLITH_AHEAD", "1"},
-                                      {"ARBOLITH_BATCH_KIB", "4"}};
+                                      {"ARBOLITH_BATCH_KIB", "4"},
+                                      {"ARBOLITH_SPLIT", "1"}};
   // value null: unset.
   static void Put(const char* name, const char* value) {
 #if defined(_WIN32)
