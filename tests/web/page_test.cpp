@@ -12,9 +12,9 @@
 #include "driver/grower/answers.h"
 #include "driver/grower/growth_watch.h"
 #include "driver/console/dialogue.h"
+#include "model/text_stream.h"
 #include "tests/support.h"
 #include "web/growth_page.h"
-#include "model/text_stream.h"
 
 namespace {
 
