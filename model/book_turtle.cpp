@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "numeric/inlining.h"
 #include "numeric/trig.h"
 
 namespace arbolith {
@@ -95,7 +96,12 @@ void BookTurtle::PutLetters(const char* letters, std::size_t n) {
   for (std::size_t i = 0; i < n && !starved_; ++i) Carry(letters[i], false, 0);
 }
 
-inline void BookTurtle::Carry(char letter, bool has, double p) {
+// Never inlined: where a sum or product meets two NaNs, which one comes
+// out is the machine code's choice of operand order, which a copy inlined
+// into PutModule and another into PutLetters may make differently. One
+// copy draws a module the same bits whichever way it came (alone, or in a
+// run of letters, as the drawing thread's stream hands them on).
+ARBOLITH_NOINLINE void BookTurtle::Carry(char letter, bool has, double p) {
   switch (letter) {
     case 'F':
       Forward(has ? p : 1, true);

@@ -218,6 +218,11 @@ Fed Feed(const std::vector<Module>& word, bool letters, std::size_t room, arboli
     thread->Finish();
     EXPECT_EQ(starved, turtle.Starved());
   }
+  // And the frame it ends in, which the next module would draw from.
+  const arbolith::BookTurtleState& s = turtle.State();
+  const arbolith::Vector3 frame[] = {s.position, s.heading, s.left, s.up};
+  drawn.text.append(reinterpret_cast<const char*>(frame), sizeof frame);
+  drawn.text.append(reinterpret_cast<const char*>(&s.width), sizeof s.width);
   return Fed{drawn.text, turtle.Starved(), turtle.Level()};
 }
 
@@ -273,6 +278,46 @@ TEST(BookTurtleThread, DrawsWhatTheTurtleDrawsCutAtEveryBufferBoundary) {
       EXPECT_FALSE(through.starved);
       EXPECT_TRUE(through.drawn == direct.drawn);
       EXPECT_EQ(through.level, 0u);
+    }
+  }
+}
+
+TEST(BookTurtleThread, NaNsOfEitherSignDrawTheSameBitsEveryWay) {
+  // Turns by infinities and lengths of infinities leave NaNs of both signs
+  // in the frame, and a turn's sums then meet two NaNs at once: which one
+  // comes out is the machine code's choice of operand order, so a module
+  // fed alone and the same module in a run of letters (as the stream hands
+  // them on) must run one and the same code. The word is the start of a
+  // random parametric system's, up to the bare "\" where they parted.
+  const std::string start =
+      "F(1)^(180)$(5e-324){(-89)+(inf)\\(1.0000000000000001e300)-(inf)^(180)$(5e-324){(-89)"
+      "F(5e-324)F(-inf)F(inf)\\(0.25)&!+(inf)\\(1.0000000000000001e300)-(inf)^(180)$(5e-324)"
+      "{(-89)F(5e-324)F(-inf)F(5e-324)F(inf)F(-inf)\\(0)&!F(inf)\\(0.25)&|(0.5)!(inf)|(inf)"
+      "f(5e-324)!+(inf)\\(1.0000000000000001e300)-(inf)^(180)$(5e-324){(-89)F(5e-324)F(-inf)"
+      "F(5e-324)F(inf)F(5e-324)F(-inf)F(inf)\\(0)&!F(-inf)\\(0)&|(0.5)!(inf)|(-inf)"
+      "f(5e-324)!F(inf)\\(0.25)&|(0.5).(inf)['(-90)";
+  // Then each bare module the turtle reads, from that frame.
+  for (const char bare : std::string("Ff+-&^\\/|$!'.{}[]")) {
+    SCOPED_TRACE(std::string("then ") + bare);
+    const std::vector<Module> modules = Word(start + bare);
+    GrowthsUpTo all(1000);
+    const Fed direct = Feed(modules, false, 0, all, false);
+    ASSERT_FALSE(direct.starved);
+    std::size_t nans = 0;
+    for (std::size_t at = 0; at + sizeof(float) <= direct.drawn.size(); at += sizeof(float)) {
+      float v;
+      std::memcpy(&v, direct.drawn.data() + at, sizeof v);
+      nans += v != v;
+    }
+    EXPECT_GT(nans, 20u);
+    for (const bool letters : {false, true}) {
+      for (const bool through : {false, true}) {
+        if (!letters && !through) continue;
+        SCOPED_TRACE(std::string(letters ? "runs" : "modules") + (through ? ", through" : ""));
+        GrowthsUpTo memory(1000);
+        const Fed fed = Feed(modules, letters, 64, memory, through);
+        EXPECT_TRUE(fed.drawn == direct.drawn);
+      }
     }
   }
 }
