@@ -5,12 +5,12 @@
 
 #include <cstddef>
 
+#include "model/writer_thread.h"
 #include "platform/bytes.h"
 #include "platform/memory.h"
 
 namespace arbolith {
 
-class WriterThread;
 
 class ByteBatch {
  public:
@@ -61,7 +61,7 @@ class ByteBatch {
   bool good_;
   bool alongside_;                  // a writer thread may be started
   bool tried_ = false;              // it was asked for
-  WriterThread* writer_ = nullptr;  // writes the full batches, once started
+  WriterThread writer_;             // writes the full batches, once started
 };
 
 }  // namespace arbolith

@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <memory>
 
+#include "model/writer_thread.h"
 #include "platform/bytes.h"
 #include "platform/memory.h"
 
 namespace arbolith {
 
-class WriterThread;
 
 class TextStream {
  public:
@@ -133,7 +133,7 @@ class TextStream {
   Status status_ = Status::kNoFile;
   bool alongside_;                  // a writer thread may be started
   Memory& memory_;                  // for the writer thread's buffers
-  WriterThread* writer_ = nullptr;  // writes the batches, once started; null: in place
+  WriterThread writer_;             // writes the batches, once started; not started: in place
   char* wide_ = nullptr;            // in place, the buffer of the later batches, from memory_
   bool grown_ = false;              // Grow() was called
   unsigned long long sent_ = 0;     // bytes the sink took, in place or by a finished writer
