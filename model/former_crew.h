@@ -81,7 +81,14 @@ bool FormerCrew<Former>::Start(unsigned formers, unsigned buffers, std::size_t c
     formers_ = static_cast<Former*>(memory.Allocate(formers * sizeof(Former)));
     all = formers_ != nullptr;
     for (unsigned i = 0; i < formers && all; ++i) {
-      Former* const f = new (&formers_[i]) Former(args...);
+      // Default-initialised without arguments, as an aggregate's arrays
+      // are left: only what a chunk uses is ever touched.
+      Former* f;
+      if constexpr (sizeof...(Args) == 0) {
+        f = new (&formers_[i]) Former;
+      } else {
+        f = new (&formers_[i]) Former(args...);
+      }
       count_ = i + 1;
       f->text = static_cast<char*>(memory.Allocate(text_room));
       all = f->text != nullptr;
