@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-
 namespace arbolith {
 
 ByteBatch::ByteBatch(ByteSink& sink, Memory& memory, bool alongside, std::size_t bytes)

@@ -55,7 +55,9 @@ void MeshWriter::StartCrew() {
     return;
   }
   // Initialised once: the memo's copies may move bytes past a text's end.
-  for (unsigned i = 0; i < crew_.Formers(); ++i) std::memset(crew_[i].text, 0, kFormRoom + kFormSlack);
+  for (unsigned i = 0; i < crew_.Formers(); ++i) {
+    std::memset(crew_[i].text, 0, kFormRoom + kFormSlack);
+  }
   count_ = 0;
   handed_ = kept_;
 }

@@ -147,8 +147,8 @@ class MeshWriter : public SegmentSink {
   static void Work(void* writer, unsigned worker, char* bytes, std::size_t n, Crew::Turn& turn);
 
   unsigned formers_wanted_;
-  unsigned chunk_;            // segments a chunk
-  bool tried_ = false;        // StartCrew() was called
+  unsigned chunk_;      // segments a chunk
+  bool tried_ = false;  // StartCrew() was called
   // Forms the chunks once started; not started: in place. Stopped in turn
   // once the batch refused a write, so that later chunks are not formed
   // for nothing.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-
 namespace arbolith {
 
 TextStream::TextStream(Writes writes, Memory& memory)

@@ -14,7 +14,6 @@
 
 namespace arbolith {
 
-
 class TextStream {
  public:
   static constexpr std::size_t kBlock = 512;  // characters per block, before CR insertion
@@ -131,12 +130,12 @@ class TextStream {
 
   ByteSink* sink_ = nullptr;
   Status status_ = Status::kNoFile;
-  bool alongside_;                  // a writer thread may be started
-  Memory& memory_;                  // for the writer thread's buffers
-  WriterThread writer_;             // writes the batches, once started; not started: in place
-  char* wide_ = nullptr;            // in place, the buffer of the later batches, from memory_
-  bool grown_ = false;              // Grow() was called
-  unsigned long long sent_ = 0;     // bytes the sink took, in place or by a finished writer
+  bool alongside_;               // a writer thread may be started
+  Memory& memory_;               // for the writer thread's buffers
+  WriterThread writer_;          // writes the batches, once started; not started: in place
+  char* wide_ = nullptr;         // in place, the buffer of the later batches, from memory_
+  bool grown_ = false;           // Grow() was called
+  unsigned long long sent_ = 0;  // bytes the sink took, in place or by a finished writer
   // Invariant between calls: start_ < limit_, chars_ < kBlock.
   std::size_t chars_ = 0;  // characters in the block being formed, CRs not counted
   std::size_t start_ = 0;  // where the block being formed starts in buf_: whole blocks before it

@@ -88,10 +88,10 @@ class RefusingThreads final : public arbolith::ThreadStarter {
 // awaits its turn, and in turn alone appends the number to `order`, with
 // no lock but the turn's.
 struct Ordered {
-  std::vector<std::uint32_t> order;  // touched in turn only
-  std::vector<char> finished;        // [number]: its work returned; one writer each
-  std::atomic<int> in_turn{0};       // workers past Await() and not yet returned
-  std::atomic<int> overlaps{0};      // times two were in turn at once
+  std::vector<std::uint32_t> order;       // touched in turn only
+  std::vector<char> finished;             // [number]: its work returned; one writer each
+  std::atomic<int> in_turn{0};            // workers past Await() and not yet returned
+  std::atomic<int> overlaps{0};           // times two were in turn at once
   std::atomic<unsigned> workers_seen{0};  // bit w: worker w worked a buffer
   std::atomic<int> on_caller{0};          // works run on the caller's thread
   std::thread::id caller = std::this_thread::get_id();
@@ -133,14 +133,16 @@ TEST(Crew, FinishesTheBuffersInTheOrderHandedOverOnOneToEightWorkers) {
   constexpr std::uint32_t kBuffers = 120;
   for (unsigned workers = 1; workers <= Crew::kMostWorkers; ++workers) {
     for (const bool every_other : {false, true}) {
-      SCOPED_TRACE(std::to_string(workers) + " workers" + (every_other ? ", odd ones not awaiting" : ""));
+      SCOPED_TRACE(std::to_string(workers) + " workers" +
+                   (every_other ? ", odd ones not awaiting" : ""));
       Ordered o;
       o.seed = workers;
       o.await_every_other = every_other;
       o.finished.assign(kBuffers, 0);
       CountingMemory memory;
       {
-        Crew crew = Crew::Start(workers, workers + 2, sizeof(std::uint32_t), memory, WorkOrdered, &o);
+        Crew crew =
+            Crew::Start(workers, workers + 2, sizeof(std::uint32_t), memory, WorkOrdered, &o);
         ASSERT_TRUE(crew.Started());
         EXPECT_EQ(crew.Workers(), workers);
         for (std::uint32_t i = 0; i < kBuffers; ++i) Give(crew, i);
@@ -254,7 +256,8 @@ TEST(Crew, WorkersAndBuffersOutsideTheirRangeAreRefused) {
   const struct {
     unsigned workers;
     unsigned buffers;
-  } cases[] = {{0, 2}, {Crew::kMostWorkers + 1, Crew::kMostBuffers}, {1, 0}, {1, Crew::kMostBuffers + 1}};
+  } cases[] = {
+      {0, 2}, {Crew::kMostWorkers + 1, Crew::kMostBuffers}, {1, 0}, {1, Crew::kMostBuffers + 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.workers) + " workers, " + std::to_string(c.buffers) + " buffers");
     std::atomic<int> worked{0};
