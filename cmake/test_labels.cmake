@@ -35,6 +35,9 @@ set(ARBOLITH_THREADED_TESTS
   "ScriptedRun.*"
   # The L-system run, its stochastic plant on one to five processors.
   "LSystemRun.*"
+  # The program under each plan the environment forces: no thread, the
+  # record formers, the walk ahead, small batches, the mesh files' threads.
+  "PlanOverrides.*"
 )
 # What ThreadSanitizer cannot run among them: a limit on the address
 # space binds its shadow memory, and the shadow counts in the peak. And a

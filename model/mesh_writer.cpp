@@ -11,6 +11,7 @@ MeshWriter::MeshWriter(const CylinderShape& shape, ByteSink& sink, Memory& memor
       rings_(shape),
       sides_(shape.Sides()),
       formers_wanted_(threads.formers < kMostFormers ? threads.formers : kMostFormers),
+      crew_after_(threads.crew_after),
       chunk_(chunk) {}
 
 // Every writer ends the crew in its own destructor, while the chunks'
@@ -19,7 +20,7 @@ MeshWriter::~MeshWriter() { EndCrew(); }
 
 void MeshWriter::PutSegment(const Point& start, const Point& end, float radius) {
   if (!crew_.Started()) {
-    if (tried_ || kept_ < kCrewAfter || formers_wanted_ == 0) {
+    if (tried_ || kept_ < crew_after_ || formers_wanted_ == 0) {
       PutInPlace(start, end, radius);
       return;
     }

@@ -34,6 +34,9 @@ struct MeshThreads {
   // A write's bytes (ByteBatch::kRoom to ByteBatch::kBytes): less where the
   // file shares the run's memory with other outputs.
   std::size_t batch = ByteBatch::kBytes;
+  // Kept segments formed in place before the formers start, so that a
+  // small plant pays for no thread.
+  std::uint64_t crew_after = 0;
 };
 
 class MeshWriter : public SegmentSink {
@@ -139,16 +142,14 @@ class MeshWriter : public SegmentSink {
   struct ChunkHead {
     std::uint64_t first;
   };
-  // The crew starts once a plant is this large, so that a small one pays
-  // for no thread.
-  static constexpr std::uint64_t kCrewAfter = 16384;
   void StartCrew();
   void HandChunk();
   static void Work(void* writer, unsigned worker, char* bytes, std::size_t n, Crew::Turn& turn);
 
   unsigned formers_wanted_;
-  unsigned chunk_;      // segments a chunk
-  bool tried_ = false;  // StartCrew() was called
+  std::uint64_t crew_after_;  // kept segments formed in place before StartCrew()
+  unsigned chunk_;            // segments a chunk
+  bool tried_ = false;        // StartCrew() was called
   // Forms the chunks once started; not started: in place. Stopped in turn
   // once the batch refused a write, so that later chunks are not formed
   // for nothing.

@@ -100,7 +100,7 @@ void SceneWriter::Flush() {
     return;
   }
   FormWaiting();
-  if (alongside_ && !tried_ && stream_.Grown()) StartRecords();
+  if (alongside_ && !tried_ && stream_.Whole() >= after_) StartRecords();
 }
 
 void SceneWriter::HandOver() {

@@ -31,13 +31,18 @@ class SceneWriter final : public SegmentSink, public ShapeSink {
 
   // Writes to a stream the caller keeps alive. The formers' buffers come
   // from memory. Alongside, `formers` threads (1 to Crew::kMostWorkers)
-  // form the records; refused, one, and refused again, the drawing thread.
+  // form the records, once the stream holds `after` bytes of whole blocks
+  // (TextStream::Whole(); by default its first batch: a plant too small to
+  // gain has ended by then); refused, one, and refused again, the drawing
+  // thread.
   explicit SceneWriter(TextStream& stream, Forms forms = Forms::kInPlace,
-                       Memory& memory = HeapMemory(), unsigned formers = 1)
+                       Memory& memory = HeapMemory(), unsigned formers = 1,
+                       unsigned long long after = TextStream::kFirstBatch)
       : stream_(stream),
         alongside_(forms == Forms::kAlongside),
         memory_(memory),
-        formers_wanted_(formers) {}
+        formers_wanted_(formers),
+        after_(after) {}
   ~SceneWriter();
   SceneWriter(const SceneWriter&) = delete;
   SceneWriter& operator=(const SceneWriter&) = delete;
@@ -170,11 +175,10 @@ class SceneWriter final : public SegmentSink, public ShapeSink {
 
   // Where two processors are free, drawing and forming each get a thread
   // (and the stream's writes a third), and the system shares the
-  // processors among them: once the stream has sent its first batch (a
-  // plant too small to gain has ended by then), the records are formed by
-  // a crew of formers, kChunk segments at a time, in the order drawn. From
-  // then on only the crew touches the stream and the memo, until Finish()
-  // has waited for it.
+  // processors among them: once the stream holds after_ bytes, the
+  // records are formed by a crew of formers, kChunk segments at a time, in
+  // the order drawn. From then on only the crew touches the stream and the
+  // memo, until Finish() has waited for it.
   //
   // A crew of one forms each chunk's records straight into the stream.
   // Where more processors are free, each former forms its chunk's records
@@ -218,6 +222,7 @@ class SceneWriter final : public SegmentSink, public ShapeSink {
   bool tried_ = false;        // StartRecords() was called
   Memory& memory_;            // for the crew's chunks and texts
   unsigned formers_wanted_;   // threads to form the records alongside
+  unsigned long long after_;  // the stream's bytes in place before they start
   // Forms the chunks, once started; not started: in place. A crew of more
   // than one former gives each a Former; stopped once the stream takes no
   // more text, by the former whose turn it is, so that the others stop

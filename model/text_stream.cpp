@@ -5,9 +5,10 @@
 
 namespace arbolith {
 
-TextStream::TextStream(Writes writes, Memory& memory)
+TextStream::TextStream(Writes writes, Memory& memory, std::size_t batch)
     : alongside_(writes == Writes::kAlongside),
       memory_(memory),
+      batch_(batch > 0 ? batch : kBatchBytes),
       first_(AllocateBlock(kFirstBatch + kSlack)),
       buf_(first_.get()) {}
 
@@ -22,15 +23,15 @@ unsigned long long TextStream::Sent() const {
 
 void TextStream::Grow() {
   grown_ = true;
-  if (alongside_) writer_ = WriterThread::Start(*sink_, kBatchBytes + kSlack, memory_);
-  if (!writer_.Started()) wide_ = static_cast<char*>(memory_.Allocate(kBatchBytes + kSlack));
+  if (alongside_) writer_ = WriterThread::Start(*sink_, batch_ + kSlack, memory_);
+  if (!writer_.Started()) wide_ = static_cast<char*>(memory_.Allocate(batch_ + kSlack));
 }
 
 void TextStream::Send() {
   if (writer_.Started()) {
     buf_ = writer_.Pass(buf_, start_, bytes_);
-    clean_ = kBatchBytes + kSlack;
-    limit_ = kBatchBytes;
+    clean_ = batch_ + kSlack;
+    limit_ = batch_;
     if (writer_.Refused()) status_ = Status::kRefused;
   } else {
     if (status_ == Status::kOpen && start_ > 0 && !SendAll(*sink_, buf_, start_, sent_)) {
@@ -38,15 +39,16 @@ void TextStream::Send() {
     }
     if (wide_ != nullptr && buf_ != wide_) {
       // Once, on to the larger buffer.
-      std::memset(wide_, 0, kBatchBytes + kSlack);
+      std::memset(wide_, 0, batch_ + kSlack);
       std::memcpy(wide_, buf_ + start_, bytes_ - start_);
       buf_ = wide_;
-      limit_ = kBatchBytes;
-      clean_ = kBatchBytes + kSlack;
+      limit_ = batch_;
+      clean_ = batch_ + kSlack;
     } else {
       std::memmove(buf_, buf_ + start_, bytes_ - start_);
     }
   }
+  handed_ += start_;
   bytes_ -= start_;
   start_ = 0;
 }

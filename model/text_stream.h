@@ -34,12 +34,14 @@ class TextStream {
   // Its first buffer comes from the heap, once: on the stack it would be
   // some 66 KB of a stack a tight limit may not have. Without a sink until
   // Attach() gives it one. The later, larger buffers (a writer thread's, or
-  // the one to write in place from) come from memory.
-  explicit TextStream(Writes writes = Writes::kInPlace, Memory& memory = HeapMemory());
+  // the one to write in place from) come from memory; batch: their write's
+  // bytes (at least 1).
+  explicit TextStream(Writes writes = Writes::kInPlace, Memory& memory = HeapMemory(),
+                      std::size_t batch = kBatchBytes);
   // Writes to a sink the caller keeps alive; null when the file did not open.
   explicit TextStream(ByteSink* sink, Writes writes = Writes::kInPlace,
-                      Memory& memory = HeapMemory())
-      : TextStream(writes, memory) {
+                      Memory& memory = HeapMemory(), std::size_t batch = kBatchBytes)
+      : TextStream(writes, memory, batch) {
     Attach(sink);
   }
   ~TextStream();
@@ -66,9 +68,10 @@ class TextStream {
   // one) that is every byte written; with one, a batch it holds counts
   // once the sink has it.
   unsigned long long Written() const { return Sent() + bytes_; }
-  // True once the first batch was full and its larger buffers or writer
-  // thread were asked for.
-  bool Grown() const { return grown_; }
+  // Bytes of whole blocks so far, CRs counted: sent, handed to the writer
+  // thread or waiting in a batch; it reaches kFirstBatch as the first batch
+  // fills and the larger buffers or the writer thread are asked for.
+  unsigned long long Whole() const { return handed_ + start_; }
 
   // Text that may hold line feeds; nothing once the stream is not writing.
   void Write(const char* text, std::size_t n);
@@ -94,14 +97,9 @@ class TextStream {
   // small plant needs no more; the later ones are larger, in the writer
   // thread's buffers or one of the stream's own, since a larger write costs
   // the kernel less a byte (this size served best: see docs/performance.md;
-  // -DARBOLITH_BATCH_KIB=N in the compiler flags builds another size, to
-  // measure it again).
+  // the run's plan may ask for another, to measure it again).
   static constexpr std::size_t kFirstBatch = 64 * 1024;
-#ifdef ARBOLITH_BATCH_KIB
-  static constexpr std::size_t kBatchBytes = ARBOLITH_BATCH_KIB * 1024;
-#else
   static constexpr std::size_t kBatchBytes = 512 * 1024;
-#endif
 
  private:
   // The most bytes one block can take: every character a line feed.
@@ -130,12 +128,14 @@ class TextStream {
 
   ByteSink* sink_ = nullptr;
   Status status_ = Status::kNoFile;
-  bool alongside_;               // a writer thread may be started
-  Memory& memory_;               // for the writer thread's buffers
-  WriterThread writer_;          // writes the batches, once started; not started: in place
-  char* wide_ = nullptr;         // in place, the buffer of the later batches, from memory_
-  bool grown_ = false;           // Grow() was called
-  unsigned long long sent_ = 0;  // bytes the sink took, in place or by a finished writer
+  bool alongside_;                 // a writer thread may be started
+  Memory& memory_;                 // for the writer thread's buffers
+  std::size_t batch_;              // a later batch's bytes
+  WriterThread writer_;            // writes the batches, once started; not started: in place
+  char* wide_ = nullptr;           // in place, the buffer of the later batches, from memory_
+  bool grown_ = false;             // Grow() was called
+  unsigned long long sent_ = 0;    // bytes the sink took, in place or by a finished writer
+  unsigned long long handed_ = 0;  // bytes of the batches Send() passed on
   // Invariant between calls: start_ < limit_, chars_ < kBlock.
   std::size_t chars_ = 0;  // characters in the block being formed, CRs not counted
   std::size_t start_ = 0;  // where the block being formed starts in buf_: whole blocks before it

@@ -3,6 +3,7 @@
 // complaint.
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/bytes.h"
@@ -34,6 +35,8 @@ void Complain(const char* text) {
 }
 
 void ShowOnError(const char* text, std::size_t n) { WriteError(text, n); }
+
+const char* EnvironmentValue(const char* name) { return std::getenv(name); }
 
 bool DescriptorSink::Put(const char* bytes, std::size_t n) {
   return WriteUnlessStopped(fd_, bytes, n);

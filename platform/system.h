@@ -49,6 +49,10 @@ void EndByStopSignal();
 
 // Writes "arbolith: " and text as one line on standard error.
 void Complain(const char* text);
+// The value of the environment variable name, or null when it is not
+// set; read before any other thread starts.
+const char* EnvironmentValue(const char* name);
+
 // Writes text to standard error as it stands (a progress line).
 void ShowOnError(const char* text, std::size_t n);
 // True when standard error is a terminal and standard output is not: a

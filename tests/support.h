@@ -586,6 +586,9 @@ struct Options {
   bool one_processor = false;
   const char* program = kProgram;
   std::vector<std::string> arguments;  // after its name, which is always "arbolith"
+  // "NAME=VALUE" entries of the program's environment, each in place of
+  // the caller's NAME; the rest of the caller's environment as it is.
+  std::vector<std::string> environment;
 };
 
 struct Outcome {
@@ -596,6 +599,24 @@ struct Outcome {
   long peak_kib = 0;       // peak resident memory (ru_maxrss: KiB on Linux)
   bool timed_out = false;  // killed after the deadline
 };
+
+// The caller's environment with each "NAME=VALUE" of given in place of
+// its NAME, then null, onto words; the entries point into environ and
+// given. Not inlined: its loops beside the vfork would leave the compiler
+// unsure which of the constructor's registers the child may change.
+__attribute__((noinline)) inline void AppendEnvironment(const std::vector<std::string>& given,
+                                                        std::vector<char*>& words) {
+  for (char** e = environ; *e != nullptr; ++e) {
+    bool replaced = false;
+    for (const std::string& g : given) {
+      const std::size_t name = g.find('=') + 1;
+      replaced = replaced || std::strncmp(*e, g.c_str(), name) == 0;
+    }
+    if (!replaced) words.push_back(*e);
+  }
+  for (const std::string& g : given) words.push_back(const_cast<char*>(g.c_str()));
+  words.push_back(nullptr);
+}
 
 class Program {
  public:
@@ -635,6 +656,8 @@ class Program {
     std::vector<char*> argv{const_cast<char*>("arbolith")};
     for (const std::string& a : options.arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    // Its environment after the arguments' null, in the same vector.
+    AppendEnvironment(options.environment, argv);
 
     cpu_set_t one;
     CPU_ZERO(&one);
@@ -716,7 +739,9 @@ class Program {
       sigset_t none;
       sigemptyset(&none);
       sigprocmask(SIG_SETMASK, &none, nullptr);
-      execv(options.program, argv.data());
+      char** environment = argv.data();
+      while (*environment != nullptr) ++environment;
+      execve(options.program, argv.data(), environment + 1);
       _exit(127);
     }
     close(in[0]);

@@ -223,9 +223,10 @@ EMSCRIPTEN_KEEPALIVE void arbolith_export_counts(double* out) {
 // arbolith_export. begin: 0 when ready, 1 when memory ran out; finish: 0
 // when the file is whole; out[0..1] then the segments kept and left out.
 EMSCRIPTEN_KEEPALIVE int arbolith_mesh_begin(int format, double most) {
-  arbolith::mesh_writer =
-      arbolith::MakeMeshWriter(arbolith::MeshFormatOf(format), arbolith::mesh_file,
-                               arbolith::MostSegments(most), arbolith::PageMeshOptions());
+  const arbolith::Format f = arbolith::MeshFormatOf(format);
+  arbolith::mesh_writer = arbolith::MakeMeshWriter(
+      f, arbolith::mesh_file, arbolith::MostSegments(most), arbolith::PageMeshOptions(),
+      arbolith::HeapMemory(), arbolith::PagePlan(f).mesh);
   if (arbolith::mesh_writer == nullptr) return 1;
   return arbolith::mesh_writer->Begin() ? 0 : 1;
 }

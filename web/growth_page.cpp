@@ -23,7 +23,7 @@ PageMesh ExportForPage(Answers& answers, Format format, ByteSink& file, std::uin
                       const auto echo_buffer = std::make_unique<char[]>(Echo::kRoom);
                       NoEcho echo(echo_buffer.get());
                       return Grow(echo, answers.seed, answers.depth, turtle, HeapMemory(),
-                                  &watch_limit) != Grown::kWhole;
+                                  &watch_limit, PagePlan(format).ahead) != Grown::kWhole;
                     });
 }
 
@@ -35,7 +35,7 @@ PageGrowth GrowForPage(Answers& answers, ByteSink& file, std::size_t keep, std::
                    [&](Tap& tap, TextEcho& echo, GrowthWatch& watch_limit) {
                      Turtle turtle(tap);
                      return Grow(echo, answers.seed, answers.depth, turtle, HeapMemory(),
-                                 &watch_limit) == Grown::kStarved;
+                                 &watch_limit, PagePlan(Format::kScene).ahead) == Grown::kStarved;
                    });
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/grower/answers.h"
+#include "driver/grower/run_plan.h"
 #include "model/cylinder.h"
 #include "model/output_formats.h"
 #include "model/turtle.h"
@@ -70,6 +71,15 @@ inline MeshOptions PageMeshOptions() {
   MeshOptions options;
   options.materials = "Plant.mtl";
   return options;
+}
+
+// The plan of a page's file of format: one processor's, whatever the
+// machine and its environment. The page grows on its worker alone: a
+// WebAssembly build has no threads, and no page asks the environment.
+inline RunPlan PagePlan(Format format) {
+  RunOutputs outputs = kNoOutputs;
+  outputs.Add(format);
+  return PlanRun(outputs, 1);
 }
 
 struct PageMesh {

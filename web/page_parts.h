@@ -166,12 +166,14 @@ template <typename Grow>
 PageGrowth GrowScene(ByteSink& file, std::size_t keep, std::uint64_t limit, PageWatch* watch,
                      bool lsystem, Grow grow) {
   PageGrowth out;
-  const auto stream = std::make_unique<TextStream>(&file);
+  const RunPlan plan = PagePlan(Format::kScene);
+  const auto stream = std::make_unique<TextStream>(&file, plan.Writes(), HeapMemory(), plan.batch);
   if (!stream->Ready()) {
     out.starved = true;
     return out;
   }
-  const auto scene = std::make_unique<SceneWriter>(*stream);
+  const auto scene = std::make_unique<SceneWriter>(*stream, plan.Forms(), HeapMemory(),
+                                                   plan.Formers(), plan.formers_after);
   Tap tap(*scene, out, keep, lsystem ? scene.get() : nullptr);
   const auto echo_buffer = std::make_unique<char[]>(Echo::kRoom);
   TextEcho echo(echo_buffer.get(), out.echo);
@@ -197,7 +199,8 @@ PageMesh ExportMesh(Format format, ByteSink& file, std::uint64_t most, std::uint
                     PageWatch* watch, Grow grow, bool shaped = false,
                     std::uint64_t triangles = 0) {
   PageMesh out;
-  const MeshWriterHandle writer = MakeMeshWriter(format, file, most, PageMeshOptions());
+  const MeshWriterHandle writer =
+      MakeMeshWriter(format, file, most, PageMeshOptions(), HeapMemory(), PagePlan(format).mesh);
   // shaped: the book turtle's shapes may come, at most triangles of them;
   // a .glb then takes their layout, as the console's does.
   const bool glb_shaped = shaped && format == Format::kGlb;

@@ -7,14 +7,13 @@
 #include "driver/grower/answers.h"
 #include "driver/grower/forecast.h"
 #include "driver/grower/growth.h"
+#include "driver/grower/run_plan.h"
 #include "driver/console/outputs.h"
 #include "driver/console/progress.h"
 #include "driver/console/receivers.h"
-#include "driver/console/run_threads.h"
 #include "model/text_stream.h"
 #include "model/turtle.h"
 #include "platform/system.h"
-#include "platform/thread.h"
 
 namespace arbolith {
 
@@ -25,17 +24,6 @@ void GetUserString(Console& console, Seed& seed) {
 }
 
 namespace {
-
-// With a third processor, the directions of new headings are worked out
-// ahead of the walk, on a thread of their own. -DARBOLITH_AHEAD=0 in the
-// compiler flags leaves them to the walk, to measure the difference again.
-bool AheadHere() {
-#if defined(ARBOLITH_AHEAD) && !ARBOLITH_AHEAD
-  return false;
-#else
-  return UsableProcessors() >= 3;
-#endif
-}
 
 // The request's size, told on standard error when it is large; the
 // progress line and the mesh files are made for it. files: as in Run.
@@ -54,12 +42,12 @@ Forecast Foreseen(const Seed& seed, int depth, const RunFiles* files) {
 // False when memory ran short: refused at the start (the console says so)
 // or while growing (told here). scene is null when no scene file is written.
 bool GrowWatched(Console& console, const SceneWriter* scene, Seed& seed, Turtle& turtle, int depth,
-                 double segments, Memory& memory, const Receivers* receivers) {
+                 double segments, Memory& memory, const Receivers* receivers, bool ahead) {
   Progress progress(scene, segments, ProgressFits(), receivers);
 
   // A refusal the console has told already; the plant did not grow, and
   // the status says so.
-  const Grown grown = Grow(console, seed, depth, turtle, memory, &progress, AheadHere());
+  const Grown grown = Grow(console, seed, depth, turtle, memory, &progress, ahead);
   if (grown == Grown::kStarved) Complain("not enough memory");
   return grown == Grown::kWhole;
 }
@@ -70,8 +58,8 @@ bool GrowWatched(Console& console, const SceneWriter* scene, Seed& seed, Turtle&
 // and through the fan otherwise, which hands the mesh writers their
 // segments too (and the scene writer only when a scene file is named).
 struct Parts {
-  Parts(TextStream& stream, Memory& memory, bool scenes, bool meshes)
-      : scene(stream, FormsHere(), memory, FormersHere(meshes)),
+  Parts(TextStream& stream, Memory& memory, const RunPlan& plan, bool scenes, bool meshes)
+      : scene(stream, plan.Forms(), memory, plan.Formers(), plan.formers_after),
         turtle(meshes ? static_cast<SegmentSink&>(fan) : scene, memory) {
     if (meshes && scenes) fan.Add(scene);
   }
@@ -83,9 +71,9 @@ struct Parts {
 
 // The parts of a run on stream, or null, told, when there is no room for
 // them; made before the file is touched.
-std::unique_ptr<Parts> MakeParts(TextStream& stream, Memory& memory, bool scenes = true,
-                                 bool meshes = false) {
-  std::unique_ptr<Parts> parts(new (std::nothrow) Parts(stream, memory, scenes, meshes));
+std::unique_ptr<Parts> MakeParts(TextStream& stream, Memory& memory, const RunPlan& plan,
+                                 bool scenes = true, bool meshes = false) {
+  std::unique_ptr<Parts> parts(new (std::nothrow) Parts(stream, memory, plan, scenes, meshes));
   if (parts == nullptr) Complain("not enough memory");
   return parts;
 }
@@ -94,7 +82,7 @@ std::unique_ptr<Parts> MakeParts(TextStream& stream, Memory& memory, bool scenes
 // the outputs the command line named; answers, when given, answer the two
 // questions, and the run then prompts for nothing: the echo, a line end,
 // and no exit prompt.
-int Run(Console& console, TextStream& stream, Memory& memory, Parts& parts,
+int Run(Console& console, TextStream& stream, Memory& memory, Parts& parts, const RunPlan& plan,
         RunFiles* files = nullptr, const Answers* answers = nullptr, bool echoed = true) {
   SceneWriter& scene = parts.scene;
   Seed& seed = parts.seed;
@@ -137,7 +125,8 @@ int Run(Console& console, TextStream& stream, Memory& memory, Parts& parts,
       const SceneWriter* const taking = scenes ? &scene : nullptr;
       const ScriptReceivers receivers(console, echoed, taking, files);
       whole = GrowWatched(console, taking, seed, turtle, depth, forecast.segments, memory,
-                          answers != nullptr ? &receivers : nullptr);
+                          answers != nullptr ? &receivers : nullptr,
+                          plan.AheadFor(forecast.segments));
     }
   }
   if (answers != nullptr) {
@@ -166,33 +155,39 @@ bool Ready(const TextStream& stream) {
 }  // namespace
 
 int RunDialogue(Console& console, ByteSink* file, Memory& memory) {
-  TextStream stream(file, WritesHere(), memory);
+  const RunPlan plan = PlanHere(RunOutputs());  // one scene file
+  TextStream stream(file, plan.Writes(), memory, plan.batch);
   if (!Ready(stream)) return 1;
-  const std::unique_ptr<Parts> parts = MakeParts(stream, memory);
-  return parts != nullptr ? Run(console, stream, memory, *parts) : 1;
+  const std::unique_ptr<Parts> parts = MakeParts(stream, memory, plan);
+  return parts != nullptr ? Run(console, stream, memory, *parts, plan) : 1;
 }
 
 int RunDialogue(Console& console, const char* filename, Memory& memory) {
-  TextStream stream(WritesHere(), memory);
+  const RunPlan plan = PlanHere(RunOutputs());  // one scene file
+  TextStream stream(plan.Writes(), memory, plan.batch);
   if (!Ready(stream)) return 1;
-  const std::unique_ptr<Parts> parts = MakeParts(stream, memory);
+  const std::unique_ptr<Parts> parts = MakeParts(stream, memory, plan);
   if (parts == nullptr) return 1;
   OutputFile file(filename);
   file.EndOnRefusal(SceneWriter::kHeaderBytes, SceneWriter::kEnding);
   stream.Attach(file.Opened() ? &file : nullptr);
-  return Run(console, stream, memory, *parts);
+  return Run(console, stream, memory, *parts, plan);
 }
 
 int RunDialogue(Console& console, const Output* outputs, std::size_t count, const Answers* answers,
                 bool echoed, const MeshOptions& mesh, Memory& memory) {
-  TextStream stream(WritesHere(), memory);
+  RunOutputs written = kNoOutputs;
+  for (std::size_t i = 0; i < count; ++i) written.Add(outputs[i].format);
+  const RunPlan plan = PlanHere(written);
+  TextStream stream(plan.Writes(), memory, plan.batch);
   if (!Ready(stream)) return 1;
-  RunFiles files(outputs, count, memory, mesh);
-  const std::unique_ptr<Parts> parts = MakeParts(stream, memory, files.Scenes(), files.Meshes());
+  RunFiles files(outputs, count, memory, mesh, plan.mesh);
+  const std::unique_ptr<Parts> parts =
+      MakeParts(stream, memory, plan, files.Scenes(), files.Meshes());
   if (parts == nullptr) return 1;
   const bool opened = files.OpenScenes();
   stream.Attach(files.Sink());
-  const int status = Run(console, stream, memory, *parts, &files, answers, echoed);
+  const int status = Run(console, stream, memory, *parts, plan, &files, answers, echoed);
   return opened ? status : 1;
 }
 

@@ -11,12 +11,12 @@
 #include "driver/console/outputs.h"
 #include "driver/console/progress.h"
 #include "driver/console/receivers.h"
-#include "driver/console/run_threads.h"
 #include "driver/grower/forecast.h"
 #include "driver/grower/lsystem_forecast.h"
 #include "driver/grower/lsystem_growth.h"
 #include "driver/grower/lsystem_reader.h"
 #include "driver/grower/lsystem_walk.h"
+#include "driver/grower/run_plan.h"
 #include "driver/grower/word_echo.h"
 #include "model/book_turtle.h"
 #include "model/glb_writer.h"
@@ -182,7 +182,11 @@ int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink&
     const std::uint64_t holds = MostForMeshes(forecast, outputs[i].format, line.mesh);
     if (holds < most) most = holds;
   }
-  RunFiles files(outputs, count, memory, line.mesh);
+  // The plant's size is known, at least as a bound: the plan takes it.
+  RunOutputs written = kNoOutputs;
+  for (std::size_t i = 0; i < count; ++i) written.Add(outputs[i].format);
+  const RunPlan plan = PlanHere(written, static_cast<double>(forecast.segments));
+  RunFiles files(outputs, count, memory, line.mesh, plan.mesh);
   if (static_cast<double>(forecast.segments) > kLargePlant) {
     // A record takes about 96 bytes, as the seed's do.
     const std::string where = files.SceneWhere();
@@ -197,14 +201,14 @@ int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink&
     Tell(note);
   }
 
-  TextStream stream(WritesHere(), memory);
+  TextStream stream(plan.Writes(), memory, plan.batch);
   if (!stream.Ready()) {
     Complain("not enough memory");
     return 1;
   }
   const bool scenes = files.Scenes();
   const bool meshes = files.Meshes();
-  SceneWriter scene(stream, FormsHere(), memory, FormersHere(meshes));
+  SceneWriter scene(stream, plan.Forms(), memory, plan.Formers(), plan.formers_after);
   SegmentFanOut fan;
   if (meshes && scenes) fan.Add(scene);
   // The polygons and colours: the scene file and each mesh file.

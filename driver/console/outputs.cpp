@@ -11,7 +11,6 @@
 #include "model/output_formats.h"
 #include "model/scene_writer.h"
 #include "platform/system.h"
-#include "platform/thread.h"
 
 namespace arbolith {
 
@@ -41,35 +40,6 @@ void Tell(const char* name, const char* format, std::uint64_t count) {
   std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), format,
                 static_cast<unsigned long long>(count));
   Complain(line);
-}
-
-// Threads for a mesh file that is the run's only output, where a second
-// processor is free: beside a scene file's threads, or another mesh
-// file's, they would take turns with them, and their buffers would take
-// the peak of memory past 8 MiB. An .obj's text is formed by a crew, one
-// thread a processor up to three, each writing in its turn; a .glb's
-// positions cost less to form than to hand over to another processor, so
-// they are formed in place and only written by a thread of their own
-// (docs/performance.md).
-MeshThreads ThreadsFor(Format format, std::size_t outputs) {
-  MeshThreads threads;
-  // Beside other outputs each mesh file writes in smaller batches: the
-  // scene file's threads and buffers, and the other mesh files', share the
-  // run's 8 MiB with it, and a smaller write costs the kernel little more
-  // a byte (docs/performance.md).
-  if (outputs > 1) threads.batch = outputs < 8 ? 128 * 1024 : 64 * 1024;
-  const unsigned n = UsableProcessors();
-  if (outputs != 1 || n < 2) return threads;
-  if (format == Format::kObj) {
-    threads.formers = n < MeshWriter::kMostFormers ? n : MeshWriter::kMostFormers;
-    // Each chunk's text is already gathered in its former's room: the
-    // batch only cuts it into writes, and a smaller one keeps the crew's
-    // rooms, the branch stack and the libraries' pages clear of 8 MiB.
-    threads.batch = 128 * 1024;
-  } else {
-    threads.writer = true;
-  }
-  return threads;
 }
 
 }  // namespace
@@ -110,8 +80,8 @@ bool StandardOutputFile::Put(const char* bytes, std::size_t n) {
 }
 
 RunFiles::RunFiles(const Output* outputs, std::size_t count, Memory& memory,
-                   const MeshOptions& mesh)
-    : outputs_(outputs), count_(count), memory_(memory), mesh_(mesh) {
+                   const MeshOptions& mesh, const MeshThreads& threads)
+    : outputs_(outputs), count_(count), memory_(memory), mesh_(mesh), threads_(threads) {
   for (std::size_t i = 0; i < count; ++i) {
     if (outputs[i].format == Format::kScene) ++scenes_;
   }
@@ -221,8 +191,7 @@ bool RunFiles::OpenMeshes(std::uint64_t most, const char* count, SegmentFanOut& 
       if (!OpenMaterials(*m)) meshes_good_ = false;
       options.materials = FileNameOf(m->materials_name);
     }
-    m->writer = MakeMeshWriter(o.format, m->file, most, options, memory_,
-                               ThreadsFor(o.format, count_));
+    m->writer = MakeMeshWriter(o.format, m->file, most, options, memory_, threads_);
     if (m->writer != nullptr && glb_shaped && m->writer->Ready() &&
         !static_cast<GlbWriter&>(*m->writer).ExpectShapes(triangles)) {
       m->writer.reset();

@@ -69,9 +69,10 @@ void MaterialsNameOf(const char* obj, char* out);
 class RunFiles {
  public:
   // outputs: count of them, kept alive by the caller; none is Plant.inc.
-  // mesh: the sides and the scale of every mesh file.
+  // mesh: the sides and the scale of every mesh file; threads: each mesh
+  // writer's, as the run's plan gives them (RunPlan::mesh).
   RunFiles(const Output* outputs, std::size_t count, Memory& memory,
-           const MeshOptions& mesh = MeshOptions());
+           const MeshOptions& mesh = MeshOptions(), const MeshThreads& threads = MeshThreads());
   ~RunFiles();
   RunFiles(const RunFiles&) = delete;
   RunFiles& operator=(const RunFiles&) = delete;
@@ -127,6 +128,7 @@ class RunFiles {
   std::size_t scenes_ = 0;  // of them .inc or standard output
   Memory& memory_;
   MeshOptions mesh_;
+  MeshThreads threads_;  // of each mesh writer
   Made<OutputFile> files_[kMostOutputs];  // the scene files opened, in order
   StandardOutputFile standard_output_;
   ByteFanOut fan_;

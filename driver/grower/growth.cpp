@@ -1,24 +1,9 @@
 #include "driver/grower/growth.h"
 
-#include <algorithm>
-
 #include "driver/grower/interpreter.h"
 #include "driver/grower/scout.h"
 
 namespace arbolith {
-namespace {
-
-// Below this many segments a walk ahead would not repay its thread's start.
-constexpr double kScoutedPlant = 65536;
-
-double Segments(const Seed& seed, int depth) {
-  const int ds = static_cast<int>(std::count(seed.Text(), seed.Text() + seed.Length(), 'd'));
-  double n = 1;
-  for (int level = 0; level < (depth > 1 ? depth : 1) && n < kScoutedPlant; ++level) n *= ds;
-  return n;
-}
-
-}  // namespace
 
 Grown Grow(Echo& echo, Seed& seed, int depth, Turtle& turtle, Memory& memory,
            GrowthWatch* watch, bool ahead) {
@@ -29,9 +14,7 @@ Grown Grow(Echo& echo, Seed& seed, int depth, Turtle& turtle, Memory& memory,
   const bool have_stack = turtle.Reserve(depth);
   if (!have_stack) echo.Write("Sorry! Not enough memory.");
   if (!have_cursors || !have_stack) return Grown::kRefused;
-  Scout* const scout =
-      ahead && Segments(seed, depth) >= kScoutedPlant ? Scout::Start(seed, depth, turtle, memory)
-                                                      : nullptr;
+  Scout* const scout = ahead ? Scout::Start(seed, depth, turtle, memory) : nullptr;
   interpreter.GrowPlant(1);
   if (scout != nullptr) Scout::Finish(scout, turtle);
   return interpreter.Starved() ? Grown::kStarved : Grown::kWhole;

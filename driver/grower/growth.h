@@ -25,9 +25,9 @@ enum class Grown {
   kStarved,  // the branch stack could not grow: the plant is missing its
              // rest, and the face tells it in its own way
 };
-// ahead: the directions of new headings may be worked out on a thread of
-// their own ahead of the walk (driver/grower/scout.h), where the plant is
-// large.
+// ahead: the directions of new headings are worked out on a thread of
+// their own ahead of the walk (driver/grower/scout.h), where one can be
+// had; the run's plan says for which plants (RunPlan::AheadFor).
 Grown Grow(Echo& echo, Seed& seed, int depth, Turtle& turtle, Memory& memory,
            GrowthWatch* watch, bool ahead = false);
 

@@ -1456,6 +1456,7 @@ TEST(ObjWriter, AShapeAfterTheCrewStartedGivesTheBytesFormedAlone) {
     SeekableSink disk;
     arbolith::MeshThreads threads;
     threads.formers = formers;
+    threads.crew_after = 16384;
     arbolith::MeshOptions options;
     options.materials = "p.mtl";
     ObjWriter obj(disk, 30000, options, arbolith::HeapMemory(), threads);
@@ -1500,7 +1501,9 @@ TEST(MeshWriters, ACrewFormsTheVeryBytesOfTheWriterAlone) {
         if (glb) {
           w.reset(new GlbWriter(disk, most, {}, arbolith::HeapMemory(), formers == 1));
         } else {
-          w.reset(new ObjWriter(disk, most, {}, arbolith::HeapMemory(), {formers, formers == 1}));
+          // The crew from partway, as a run's plan starts it.
+          w.reset(new ObjWriter(disk, most, {}, arbolith::HeapMemory(),
+                                {formers, formers == 1, arbolith::ByteBatch::kBytes, 16384}));
         }
         ASSERT_TRUE(w->Begin());
         for (const auto& s : segments) w->PutSegment({s[0], s[1], s[2]}, {s[3], s[4], s[5]}, s[6]);
@@ -1527,6 +1530,7 @@ TEST(MeshWriters, ACrewFormsTheVeryBytesOfTheWriterAlone) {
     std::string alone;
     for (unsigned formers : {0u, 3u}) {
       SeekableSink disk;
+      // The crew from the first segment.
       ObjWriter w(disk, 30000, options, arbolith::HeapMemory(), {formers, false});
       ASSERT_TRUE(w.Begin());
       for (const auto& s : segments) w.PutSegment({s[0], s[1], s[2]}, {s[3], s[4], s[5]}, s[6]);
@@ -1559,7 +1563,7 @@ class RefusingOne final : public arbolith::Memory {
 TEST(MeshWriters, ARefusedThreadOrBufferLeavesTheSameFile) {
   const auto segments = PlantLike(24000, 5);
   for (const bool glb : {true, false}) {
-    const arbolith::MeshThreads threads{glb ? 0u : 3u, glb};
+    const arbolith::MeshThreads threads{glb ? 0u : 3u, glb, arbolith::ByteBatch::kBytes, 16384};
     std::string alone;
     int allocations = 0;
     for (int refused = 0; refused <= allocations + 1; ++refused) {

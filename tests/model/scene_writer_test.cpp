@@ -32,6 +32,8 @@ struct Way {
   TextStream::Writes writes;
   SceneWriter::Forms forms;
   unsigned formers = 1;  // threads forming the records, alongside
+  // The stream's bytes before they start, as the run's plan gives them.
+  unsigned long long after = TextStream::kFirstBatch;
 };
 const Way kWays[] = {
     {"in place", TextStream::Writes::kInPlace, SceneWriter::Forms::kInPlace},
@@ -40,6 +42,10 @@ const Way kWays[] = {
      SceneWriter::Forms::kAlongside},
     {"formed by a crew of three", TextStream::Writes::kAlongside, SceneWriter::Forms::kAlongside,
      3},
+    {"formed alongside from the first record", TextStream::Writes::kAlongside,
+     SceneWriter::Forms::kAlongside, 1, 0},
+    {"formed by a crew of two from 300,000 bytes on", TextStream::Writes::kAlongside,
+     SceneWriter::Forms::kAlongside, 2, 300000},
 };
 
 void Draw(SceneWriter& scene, float x, float y, float z, float x2, float y2, float z2,
@@ -62,7 +68,7 @@ TEST(SceneWriter, RecordsGoOutInWholeBlocksOf512Characters) {
     SCOPED_TRACE(way.name);
     arbolith_test::StringSink disk;
     TextStream stream(&disk, way.writes);
-    SceneWriter scene(stream, way.forms, arbolith::HeapMemory(), way.formers);
+    SceneWriter scene(stream, way.forms, arbolith::HeapMemory(), way.formers, way.after);
     scene.Begin();
     std::string expected = kHeader;
     for (int i = 0; i < 12000; ++i) {  // about 1 MB: several batches
@@ -128,7 +134,7 @@ TEST(SceneWriter, TrianglesAndColoursKeepTheirOrderInEveryWay) {
     SCOPED_TRACE(way.name);
     arbolith_test::StringSink disk;
     TextStream stream(&disk, way.writes);
-    SceneWriter scene(stream, way.forms, arbolith::HeapMemory(), way.formers);
+    SceneWriter scene(stream, way.forms, arbolith::HeapMemory(), way.formers, way.after);
     scene.Begin(true);
     std::string expected = kHeader + SceneWriter::kPalette;
     for (int i = 0; i < 20000; ++i) {
@@ -170,7 +176,7 @@ TEST(SceneWriter, TheLongestRecordsFitAndSplitAcrossBlocks) {
     SCOPED_TRACE(way.name);
     arbolith_test::StringSink disk;
     TextStream stream(&disk, way.writes);
-    SceneWriter scene(stream, way.forms, arbolith::HeapMemory(), way.formers);
+    SceneWriter scene(stream, way.forms, arbolith::HeapMemory(), way.formers, way.after);
     std::string expected;
     for (int i = 0; i < 3000; ++i) {
       Draw(scene, m, m, m, m, m, m, m);
@@ -219,7 +225,7 @@ TEST(SceneWriter, EveryWayKeepsTheTextUpToARefusalInALaterBatch) {
                      std::to_string(room));
         arbolith_test::StringSink disk(room, short_writes);
         TextStream stream(&disk, way.writes);
-        SceneWriter scene(stream, way.forms, arbolith::HeapMemory(), way.formers);
+        SceneWriter scene(stream, way.forms, arbolith::HeapMemory(), way.formers, way.after);
         scene.Begin();
         unsigned long long seen = 0;
         for (std::size_t i = 0; i < ends.size(); ++i) {
@@ -320,6 +326,49 @@ TEST(SceneWriter, ARefusedCrewFallsBackToOneFormerThenToFormingInPlace) {
         std::any_of(disk.threads.begin(), disk.threads.end(),
                     [](const std::thread::id& id) { return id != std::this_thread::get_id(); });
     EXPECT_EQ(off, c.alongside);
+  }
+}
+
+// Counts what is asked of it, and gives it.
+class CountingMemory final : public arbolith::Memory {
+ public:
+  void* Allocate(std::size_t bytes) override {
+    ++asked;
+    return Memory::Allocate(bytes);
+  }
+  int asked = 0;
+};
+
+// The records go to a thread of their own once the stream holds the bytes
+// the plan says, and not before: the thread's chunks are asked for then.
+TEST(SceneWriter, TheRecordThreadStartsOnceTheStreamHoldsItsBytes) {
+  struct Case {
+    unsigned long long after;
+    bool at_first_group;  // asked for once the first group of records is formed
+    bool by_the_end;      // asked for by the end of some 120 KB of records
+  };
+  const Case cases[] = {
+      {0, true, true},
+      {TextStream::kFirstBatch, false, true},
+      {1ull << 40, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.after);
+    arbolith_test::StringSink disk;
+    TextStream stream(&disk);
+    CountingMemory memory;
+    SceneWriter scene(stream, SceneWriter::Forms::kAlongside, memory, 1, c.after);
+    scene.Begin();
+    for (int i = 0; i < 2000; ++i) {
+      Draw(scene, static_cast<float>(i), 1, 2, 3, 4, 5, 0.5f);
+      if (i == 15) {
+        EXPECT_EQ(memory.asked > 0, c.at_first_group);
+      }
+    }
+    EXPECT_EQ(memory.asked > 0, c.by_the_end);
+    scene.Finish();
+    EXPECT_TRUE(stream.Complete());
+    EXPECT_GT(disk.text.size(), 100000u);
   }
 }
 

@@ -46,28 +46,36 @@ std::string WriteMixedText(TextStream& stream, std::mt19937& rng) {
   return text;
 }
 
+// In batches of the size the run's plan asks for: the stream's own, or
+// smaller ones.
 TEST(TextStream, WholeBlocksGoOutABatchAWrite) {
   std::mt19937 rng(20261222);
-  for (const TextStream::Writes writes : kBothWays) {
-    for (int run = 0; run < 3; ++run) {
-      SCOPED_TRACE(std::string(NameOf(writes)) + ", run " + std::to_string(run));
-      arbolith_test::StringSink disk;
-      TextStream stream(&disk, writes);
-      const std::vector<std::string> blocks = BlocksOf(WriteMixedText(stream, rng));
-      std::size_t bytes = 0;
-      for (const std::string& block : blocks) bytes += block.size();
-      ASSERT_GT(bytes, 4 * TextStream::kBatchBytes);  // many batches
-      EXPECT_LT(stream.Sent(), bytes);                // the last batch still waits
-      stream.Close();
-      ASSERT_TRUE(stream.Complete());
-      EXPECT_EQ(WholeBlocks(disk, blocks), "");
-      EXPECT_EQ(stream.Sent(), bytes);
-      // Every write but the last carries a whole batch: the first one the
-      // stream's own, then the larger ones.
-      ASSERT_GE(disk.puts.size(), 2u);
-      EXPECT_GE(disk.puts[0], TextStream::kFirstBatch);
-      for (std::size_t i = 1; i + 1 < disk.puts.size(); ++i) {
-        EXPECT_GE(disk.puts[i], TextStream::kBatchBytes) << i;
+  const std::size_t batches[] = {TextStream::kBatchBytes, 4096, 1024};
+  for (const std::size_t batch : batches) {
+    for (const TextStream::Writes writes : kBothWays) {
+      for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(std::string(NameOf(writes)) + ", run " + std::to_string(run) + ", batch " +
+                     std::to_string(batch));
+        arbolith_test::StringSink disk;
+        TextStream stream(&disk, writes, arbolith::HeapMemory(), batch);
+        const std::vector<std::string> blocks = BlocksOf(WriteMixedText(stream, rng));
+        std::size_t bytes = 0;
+        for (const std::string& block : blocks) bytes += block.size();
+        ASSERT_GT(bytes, 4 * TextStream::kBatchBytes);  // many batches
+        EXPECT_LT(stream.Sent(), bytes);                // the last batch still waits
+        stream.Close();
+        ASSERT_TRUE(stream.Complete());
+        EXPECT_EQ(WholeBlocks(disk, blocks), "");
+        EXPECT_EQ(stream.Sent(), bytes);
+        // Every write but the last carries a whole batch: the first one the
+        // stream's own, then the later ones.
+        ASSERT_GE(disk.puts.size(), 2u);
+        EXPECT_GE(disk.puts[0], TextStream::kFirstBatch);
+        for (std::size_t i = 1; i + 1 < disk.puts.size(); ++i) {
+          ASSERT_GE(disk.puts[i], batch) << i;
+          // and no more than a batch and the block that closed it
+          ASSERT_LE(disk.puts[i], batch + 2 * TextStream::kBlock) << i;
+        }
       }
     }
   }
