@@ -160,19 +160,19 @@ void BM_Draw(benchmark::State& state) {
   for (auto _ : state) {
     switch (step++ % 4) {
       case 1:
-        plant.TurnLeft();
+        plant.Turn('l');
         break;
       case 2:
-        plant.TurnRight();
-        plant.TurnRight();
+        plant.Turn('r');
+        plant.Turn('r');
         break;
       case 3:
-        plant.TurnLeft();
+        plant.Turn('l');
         break;
       default:
         break;
     }
-    if (step % 64 == 0) plant.TurnOut();
+    if (step % 64 == 0) plant.Turn('o');
     plant.Draw();
   }
   state.SetItemsProcessed(state.iterations());

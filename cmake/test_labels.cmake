@@ -21,6 +21,9 @@ set(ARBOLITH_THREADED_TESTS
   # one thread's bytes, and the random seeds on one to five processors.
   "Paths.*"
   "Paths/RandomSeeds.*"
+  # The drawing on a thread of its own, fed by the walk, against the
+  # walk's own: random seeds, starvation, stops, the watch and fallbacks.
+  "Split.*"
   # The program's whole runs: its edges, and the rows of the golden table
   # whose plant starts threads in process and as a process (every other
   # row's plant is written within one batch, on the thread that draws).

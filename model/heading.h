@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "numeric/extended.h"
 #include "numeric/primitives.h"
 
 namespace arbolith {
@@ -34,6 +35,12 @@ struct Heading {
     if (command == 'o') yzarc = yzarc + yz_step;
     if (command == 'l') xzarc = xzarc + xz_step;
     if (command == 'r') xzarc = xzarc - xz_step;
+  }
+  // The scaling a command names by tenths, at 64 bits: X the first angle,
+  // Y the second; any other command leaves the heading as it is.
+  void Scale(char command, float tenths) {
+    if (command == 'X') xzarc = ExtScaleByTenths(xzarc, tenths);
+    if (command == 'Y') yzarc = ExtScaleByTenths(yzarc, tenths);
   }
 
   // Each component on its own: the definition the rest must match.

@@ -20,6 +20,7 @@ MeshWriter::~MeshWriter() { EndCrew(); }
 
 void MeshWriter::PutSegment(const Point& start, const Point& end, float radius) {
   if (!crew_.Started()) {
+    if (!batch_.Good()) taking_.store(false, std::memory_order_relaxed);
     if (tried_ || kept_ < crew_after_ || formers_wanted_ == 0) {
       PutInPlace(start, end, radius);
       return;

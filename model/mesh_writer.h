@@ -61,10 +61,10 @@ class MeshWriter : public SegmentSink {
   // the plant; an .obj keeps its whole lines, as a cut one does.
   void Abandon() { abandoned_ = true; }
 
-  // True while its bytes can still reach the file; asked on the drawing
-  // thread, it may lag by the chunks a crew is forming.
+  // True while its bytes can still reach the file; it may lag by the
+  // segments put last, and the chunks a crew is forming. Asked on any thread.
   bool Taking() const {
-    return crew_.Started() ? !crew_.Stopped() : batch_.Good();
+    return taking_.load(std::memory_order_relaxed) && !crew_.Stopped();
   }
 
   std::uint64_t Kept() const { return kept_; }
@@ -156,6 +156,8 @@ class MeshWriter : public SegmentSink {
   FormerCrew<Former> crew_;
   unsigned count_ = 0;        // segments in its chunk being filled
   std::uint64_t handed_ = 0;  // kept segments in the chunks handed over
+  // Cleared on the drawing thread once the batch refused a write in place.
+  std::atomic<bool> taking_{true};
 };
 
 }  // namespace arbolith

@@ -26,6 +26,7 @@ char* Put(char* out, const char (&text)[N]) {
 void SceneWriter::Begin(bool palette) {
   stream_.Write(kHeader);
   if (palette) stream_.Write(kPalette);
+  Noted();
 }
 
 inline char* SceneWriter::PutPoint(NumberTextMemo& memo, char* out, const Point& point) {
@@ -66,12 +67,13 @@ inline char* SceneWriter::FormText(NumberTextMemo& memo, char* out, const Waitin
 // The crew ends before the stream and memo its work touches.
 SceneWriter::~SceneWriter() { crew_.End(); }
 
-unsigned long long SceneWriter::Sent() const {
-  return crew_.Started() ? sent_.load(std::memory_order_relaxed) : stream_.Sent();
-}
+unsigned long long SceneWriter::Sent() const { return sent_.load(std::memory_order_relaxed); }
 
-bool SceneWriter::Writing() const {
-  return crew_.Started() ? writing_.load(std::memory_order_relaxed) : stream_.Writing();
+bool SceneWriter::Writing() const { return writing_.load(std::memory_order_relaxed); }
+
+void SceneWriter::Noted() {
+  sent_.store(stream_.Sent(), std::memory_order_relaxed);
+  writing_.store(stream_.Writing(), std::memory_order_relaxed);
 }
 
 void SceneWriter::PutSegment(const Point& start, const Point& end, float radius) {
@@ -114,8 +116,6 @@ void SceneWriter::StartRecords() {
   // Refused (no memory for the chunks or the texts, or no thread): a crew
   // of one, and refused again, formed in place.
   if (!(formers_wanted_ >= 2 && StartCrew(formers_wanted_)) && !StartCrew(1)) return;
-  sent_.store(stream_.Sent(), std::memory_order_relaxed);
-  writing_.store(stream_.Writing(), std::memory_order_relaxed);
   chunk_ = reinterpret_cast<Waiting*>(crew_.Chunk());
 }
 
@@ -140,8 +140,7 @@ void SceneWriter::FormChunk(void* writer, unsigned worker, char* segments, std::
   } else {
     w->FormInTurn(w->crew_[worker], chunk, count, turn);
   }
-  w->sent_.store(w->stream_.Sent(), std::memory_order_relaxed);
-  w->writing_.store(w->stream_.Writing(), std::memory_order_relaxed);
+  w->Noted();
 }
 
 void SceneWriter::FormInTurn(Former& f, const Waiting* chunk, std::size_t count, Crew::Turn& turn) {
@@ -181,6 +180,7 @@ void SceneWriter::FormWaiting() {
     Form(memo_, waiting_ + i);
   }
   count_ = 0;
+  Noted();
 }
 
 inline void SceneWriter::Form(NumberTextMemo& memo, const Waiting* w) {
@@ -200,6 +200,7 @@ void SceneWriter::Finish() {
   FormWaiting();
   stream_.Write(kEnding);
   stream_.Close();
+  Noted();
 }
 
 }  // namespace arbolith

@@ -93,11 +93,11 @@ class SceneWriter final : public SegmentSink, public ShapeSink {
   // stream is closed.
   void Finish();
 
-  // Bytes of the file the stream's sink has taken so far; asked on the
-  // drawing thread, it may lag by the records still being formed.
+  // Bytes of the file the stream's sink has taken so far; it may lag by
+  // the records still waiting or being formed. Asked on any thread.
   unsigned long long Sent() const;
-  // True while text can still reach the stream's sink; asked on the
-  // drawing thread, it may lag as Sent() does.
+  // True while text can still reach the stream's sink; it may lag as
+  // Sent() does. Asked on any thread.
   bool Writing() const;
 
  private:
@@ -228,9 +228,12 @@ class SceneWriter final : public SegmentSink, public ShapeSink {
   // more text, by the former whose turn it is, so that the others stop
   // forming it.
   FormerCrew<Former> crew_;
-  // While crew_ forms: what the stream had sent after its last chunk.
+  // sent_ and writing_ from the stream, by whichever thread touches it.
+  void Noted();
+  // What the stream had sent when last noted: after a group formed in
+  // place, or a chunk formed by the crew.
   std::atomic<unsigned long long> sent_{0};
-  std::atomic<bool> writing_{true};  // stream_.Writing(), as the forming thread last saw it
+  std::atomic<bool> writing_{true};  // stream_.Writing(), as last noted
 };
 
 }  // namespace arbolith

@@ -62,16 +62,21 @@ class Turtle {
   }
   void ScaleLength(float lenmod) { state_.length = ExtScaleByTenths(state_.length, lenmod); }
   void ScaleRadius(float radmod) { state_.radius = ExtScaleByTenths(state_.radius, radmod); }
-  void ScaleXzArc(float angmod) {
-    state_.heading.xzarc = ExtScaleByTenths(state_.heading.xzarc, angmod);
+  void ScaleXzArc(float angmod) { state_.heading.Scale('X', angmod); }
+  void ScaleYzArc(float angmod) { state_.heading.Scale('Y', angmod); }
+  // The tenths a modifier's argument character gives: its value less
+  // that of '0', as a signed byte.
+  static float Tenths(char argument) {
+    return static_cast<float>(static_cast<signed char>(argument) - '0');
   }
-  void ScaleYzArc(float angmod) {
-    state_.heading.yzarc = ExtScaleByTenths(state_.heading.yzarc, angmod);
+  // L, R, X or Y by the tenths of its argument character: the length, the
+  // radius, the first or the second angle scaled.
+  void Modify(char command, char argument) {
+    const float v = Tenths(argument);
+    if (command == 'L') ScaleLength(v);
+    if (command == 'R') ScaleRadius(v);
+    state_.heading.Scale(command, v);
   }
-  void TurnIn() { state_.heading.yzarc = state_.heading.yzarc - yz_step_; }
-  void TurnOut() { state_.heading.yzarc = state_.heading.yzarc + yz_step_; }
-  void TurnRight() { state_.heading.xzarc = state_.heading.xzarc - xz_step_; }
-  void TurnLeft() { state_.heading.xzarc = state_.heading.xzarc + xz_step_; }
   // The turn a command names (i and o in and out, l and r left and right);
   // any other command leaves the heading as it is.
   void Turn(char command) { state_.heading.Turn(command, xz_step_, yz_step_); }
@@ -86,6 +91,8 @@ class Turtle {
   std::uint16_t Level() const { return static_cast<std::uint16_t>(saved_.Size()); }
   // True when n more saves need no allocation: each is certain to be kept.
   bool CanSave(std::size_t n) const { return saved_.Size() + n <= saved_.Room(); }
+  // States the branch stack holds without allocating.
+  std::size_t SaveRoom() const { return saved_.Room(); }
   // The directions of new headings from feed, as far as it has them ready
   // (see DirectionFeed); null: computed here.
   void TakeFrom(DirectionFeed* feed) { directions_.TakeFrom(feed); }

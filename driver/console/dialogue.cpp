@@ -42,12 +42,12 @@ Forecast Foreseen(const Seed& seed, int depth, const RunFiles* files) {
 // False when memory ran short: refused at the start (the console says so)
 // or while growing (told here). scene is null when no scene file is written.
 bool GrowWatched(Console& console, const SceneWriter* scene, Seed& seed, Turtle& turtle, int depth,
-                 double segments, Memory& memory, const Receivers* receivers, bool ahead) {
+                 double segments, Memory& memory, const Receivers* receivers, bool ahead, bool split) {
   Progress progress(scene, segments, ProgressFits(), receivers);
 
   // A refusal the console has told already; the plant did not grow, and
   // the status says so.
-  const Grown grown = Grow(console, seed, depth, turtle, memory, &progress, ahead);
+  const Grown grown = Grow(console, seed, depth, turtle, memory, &progress, ahead, split);
   if (grown == Grown::kStarved) Complain("not enough memory");
   return grown == Grown::kWhole;
 }
@@ -126,7 +126,7 @@ int Run(Console& console, TextStream& stream, Memory& memory, Parts& parts, cons
       const ScriptReceivers receivers(console, echoed, taking, files);
       whole = GrowWatched(console, taking, seed, turtle, depth, forecast.segments, memory,
                           answers != nullptr ? &receivers : nullptr,
-                          plan.AheadFor(forecast.segments));
+                          plan.AheadFor(forecast.segments), plan.SplitFor(forecast.segments));
     }
   }
   if (answers != nullptr) {

@@ -1,12 +1,13 @@
 #include "driver/grower/growth.h"
 
+#include "driver/grower/drawing_thread.h"
 #include "driver/grower/interpreter.h"
 #include "driver/grower/scout.h"
 
 namespace arbolith {
 
 Grown Grow(Echo& echo, Seed& seed, int depth, Turtle& turtle, Memory& memory,
-           GrowthWatch* watch, bool ahead) {
+           GrowthWatch* watch, bool ahead, bool split) {
   // Each refused allocation says so; growth runs only when both succeed.
   Interpreter interpreter(seed, turtle, echo, depth, memory, watch);
   const bool have_cursors = interpreter.Reserve();
@@ -14,8 +15,16 @@ Grown Grow(Echo& echo, Seed& seed, int depth, Turtle& turtle, Memory& memory,
   const bool have_stack = turtle.Reserve(depth);
   if (!have_stack) echo.Write("Sorry! Not enough memory.");
   if (!have_cursors || !have_stack) return Grown::kRefused;
+  // The walk ahead starts from the turtle as it is, before it is the
+  // drawing thread's; it ends after the drawing, which takes from its feed.
   Scout* const scout = ahead ? Scout::Start(seed, depth, turtle, memory) : nullptr;
-  interpreter.GrowPlant(1);
+  DrawingThread* const drawing = split ? DrawingThread::Start(seed, turtle, memory) : nullptr;
+  if (drawing != nullptr) {
+    interpreter.GrowPlant(1, *drawing);
+    DrawingThread::Finish(drawing);
+  } else {
+    interpreter.GrowPlant(1);
+  }
   if (scout != nullptr) Scout::Finish(scout, turtle);
   return interpreter.Starved() ? Grown::kStarved : Grown::kWhole;
 }

@@ -28,8 +28,12 @@ enum class Grown {
 // ahead: the directions of new headings are worked out on a thread of
 // their own ahead of the walk (driver/grower/scout.h), where one can be
 // had; the run's plan says for which plants (RunPlan::AheadFor).
+// split: the turtle draws on a thread of its own, fed the walk's commands
+// (driver/grower/drawing_thread.h), where one can be had (else on the
+// walk's thread); the plan says for which plants (RunPlan::SplitFor). The
+// watch is asked on the caller's thread either way.
 Grown Grow(Echo& echo, Seed& seed, int depth, Turtle& turtle, Memory& memory,
-           GrowthWatch* watch, bool ahead = false);
+           GrowthWatch* watch, bool ahead = false, bool split = false);
 
 }  // namespace arbolith
 

@@ -1,143 +1,114 @@
 #include "driver/grower/interpreter.h"
 
+#include "driver/grower/walk.h"
 
 namespace arbolith {
-bool Interpreter::Steer(int pos) {
-  Stretch& s = stretches_[static_cast<std::size_t>(pos)];
-  if (!turtle_.CanSave(s.nesting)) return false;
-  turtle_.SetHeading(Steered(s, seed_.Text(), pos, turtle_.State().heading, turtle_.XzStep(),
-                             turtle_.YzStep()));
-  return true;
-}
 
 bool Interpreter::Reserve() {
   return depth_ < 1 || cursors_.Reserve(static_cast<std::size_t>(depth_));
 }
 
-void Interpreter::Modify(char command, char argument) {
-  const float v = static_cast<float>(static_cast<signed char>(argument) - '0');
-  if (command == 'L') turtle_.ScaleLength(v);
-  if (command == 'R') turtle_.ScaleRadius(v);
-  if (command == 'X') turtle_.ScaleXzArc(v);
-  if (command == 'Y') turtle_.ScaleYzArc(v);
-}
-
-void Interpreter::Act(char command) {
-  if (IsModifier(command)) {
-    // The next character is the argument, whatever it is; at the seed's
-    // end that is the terminator, which gives -48.
-    seed_.Step();
-    const char argument = seed_.Command();
-    Modify(command, argument);
-    echo_.Put(command);
-    echo_.Put(argument);
-    return;
+// What both ways of interpreting share: the count of segments, the watch,
+// and the echo.
+struct Interpreter::Shared {
+  Interpreter& in;
+  // The only cost per segment: a counter and a test.
+  bool Counted() { return (++in.drawn_ & (GrowthWatch::kEvery - 1)) != 0 || in.watch_ == nullptr; }
+  bool Proceed() {
+    in.stopped_ = !in.watch_->Proceed(in.drawn_);
+    return !in.stopped_;
   }
-  echo_.Write("Error!!!\n");
-  echo_.Put(command);
+  void Echo(const char* text, std::size_t n) { in.echo_.Write(text, n); }
+  void Put(char c) { in.echo_.Put(c); }
+  void Write(const char* text) { in.echo_.Write(text); }
+};
+
+// On the turtle itself.
+struct Interpreter::OnTurtle : Shared {
+  Turtle& turtle;
+  const char* text;
+
+  // Only where no save of the stretch can need the stack to grow: its
+  // brackets are then only skipped.
+  bool Steer(Stretch& s, int pos) {
+    if (!turtle.CanSave(s.nesting)) return false;
+    turtle.SetHeading(
+        Steered(s, text, pos, turtle.State().heading, turtle.XzStep(), turtle.YzStep()));
+    return true;
+  }
+  bool Draw() {
+    turtle.Draw();
+    return Counted();
+  }
+  void Turn(char c) { turtle.Turn(c); }
+  bool Save() {
+    // Drawing on would draw a different plant: it ends here.
+    if (turtle.SaveState()) return true;
+    in.starved_ = true;
+    return false;
+  }
+  void Restore() { turtle.RestoreState(); }
+  void Modify(char c, char argument) { turtle.Modify(c, argument); }
+};
+
+// Handing the commands to the drawing thread. The turtle's branch stack
+// is followed by its count and room: a save within the room needs no
+// allocation on the drawing thread, and one past it settles the drawing
+// and is made here, on the turtle itself, so that a refusal ends the
+// plant and the echo at the very "[" it ends them at without the split.
+struct Interpreter::OnDrawing : Shared {
+  DrawingThread& drawing;
+  DrawOps& ops;
+  std::size_t level;  // states on the turtle's branch stack, once drawn
+  std::size_t room;   // states it holds without allocating
+
+  bool Steer(Stretch& s, int pos) {
+    if (level + s.nesting > room) return false;
+    ops.Steer(pos);
+    return true;
+  }
+  bool Draw() {
+    ops.Command('d');
+    return Counted();
+  }
+  void Turn(char c) { ops.Command(c); }
+  bool Save() {
+    if (level < room || level == Turtle::kMaxLevel) {
+      if (level < room) ++level;  // at the limit the save is ignored
+      ops.Command('[');
+      return true;
+    }
+    drawing.Settle();
+    if (!in.turtle_.SaveState()) {
+      in.starved_ = true;
+      return false;
+    }
+    ++level;
+    room = in.turtle_.SaveRoom();
+    return true;
+  }
+  void Restore() {
+    if (level > 0) --level;
+    ops.Command(']');
+  }
+  void Modify(char c, char argument) { ops.Modify(c, argument); }
+};
+
+template <class Steps>
+void Interpreter::Walk(int deep, Steps& steps) {
+  PlanStretches(seed_, stretches_);
+  seed_.Seek(WalkSeed(seed_.Text(), seed_.Length(), stretches_, deep, depth_, cursors_, steps));
 }
 
 void Interpreter::GrowPlant(int deep) {
-  // The levels are walked with a stack of parked cursors rather than by
-  // native recursion, so that a depth of 32767 cannot exhaust the call
-  // stack. Each level reads the seed from its first character and runs its
-  // loop body at least once, even for the empty text.
-  //
-  // Most commands echo as their own character once carried out, so their
-  // echo is the seed's text itself: it is owed from echo_from and sent in
-  // one copy whenever something else must reach the console first.
-  const int top = deep;
-  PlanStretches(seed_, stretches_);
-  const char* const text = seed_.Text();
-  const int length = seed_.Length();
-  int pos = 0;
-  // Invariant: echo_from <= pos + 1, and the characters of text from
-  // echo_from up to pos are carried out and not yet echoed.
-  int echo_from = 0;
-  for (;;) {
-    const char command = text[pos];
-    const Stretch& stretch = stretches_[static_cast<std::size_t>(pos)];
-    if (stretch.end != 0 && Steer(pos)) {
-      pos = stretch.end - 1;  // its echo is its own text, owed from echo_from
-    } else {
-      switch (command) {
-        case 'd':
-          if (deep < depth_) {
-            if (pos > echo_from) {
-              echo_.Write(text + echo_from, static_cast<std::size_t>(pos - echo_from));
-            }
-            cursors_.Push(static_cast<std::uint16_t>(pos));  // reserved: cannot fail
-            ++deep;
-            pos = 0;
-            echo_from = 0;
-            continue;
-          }
-          turtle_.Draw();
-          // The only cost per segment: a counter and a test.
-          if ((++drawn_ & (GrowthWatch::kEvery - 1)) == 0 && watch_ != nullptr) {
-            echo_.Write(text + echo_from, static_cast<std::size_t>(pos + 1 - echo_from));
-            echo_from = pos + 1;
-            stopped_ = !watch_->Proceed(drawn_);
-            if (stopped_) {
-              seed_.Seek(pos);
-              return;
-            }
-          }
-          break;
-        case 'i':
-        case 'o':
-        case 'l':
-        case 'r':
-          turtle_.Turn(command);
-          break;
-        case '[':
-          if (!turtle_.SaveState()) {
-            // Drawing on would draw a different plant: it ends here, with
-            // what was carried out echoed.
-            if (pos > echo_from) {
-              echo_.Write(text + echo_from, static_cast<std::size_t>(pos - echo_from));
-            }
-            starved_ = true;
-            seed_.Seek(pos);
-            return;
-          }
-          break;
-        case ']':
-          turtle_.RestoreState();
-          break;
-        default:
-          // An argument inside the seed echoes as itself, after its
-          // command: the pair's echo is owed like a turn's. The terminator
-          // as an argument is left to act.
-          if (IsModifier(command) && pos + 1 < length) {
-            Modify(command, text[pos + 1]);
-            ++pos;
-            break;
-          }
-          if (pos > echo_from) {
-            echo_.Write(text + echo_from, static_cast<std::size_t>(pos - echo_from));
-          }
-          seed_.Seek(pos);
-          Act(command);
-          pos = seed_.Position();
-          echo_from = pos + 1;
-          break;
-      }
-    }
-    ++pos;
-    // A level ends once its cursor reaches the end; the "d" that expanded it
-    // is echoed only then, after the whole deeper echo.
-    while (pos >= length) {
-      if (echo_from < pos) echo_.Write(text + echo_from, static_cast<std::size_t>(pos - echo_from));
-      if (deep == top) {
-        seed_.Seek(pos);
-        return;
-      }
-      --deep;
-      echo_from = cursors_.Pop();
-      pos = echo_from + 1;
-    }
-  }
+  OnTurtle steps{{*this}, turtle_, seed_.Text()};
+  Walk(deep, steps);
+}
+
+void Interpreter::GrowPlant(int deep, DrawingThread& drawing) {
+  // Nothing is handed on yet: the turtle is still this thread's to read.
+  OnDrawing steps{{*this}, drawing, drawing.Ops(), turtle_.Level(), turtle_.SaveRoom()};
+  Walk(deep, steps);
 }
 
 }  // namespace arbolith

@@ -1,11 +1,14 @@
-// The growth interpreter: walks the seed level by level, steering the
-// turtle and echoing every command once it has been carried out.
+// The growth interpreter: walks the seed level by level (walk.h), steering
+// the turtle and echoing every command once it has been carried out; or
+// hands the turtle's commands to a drawing thread that carries them out
+// (drawing_thread.h), with the same echo.
 #ifndef ARBOLITH_DRIVER_GROWER_INTERPRETER_H
 #define ARBOLITH_DRIVER_GROWER_INTERPRETER_H
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
 
+#include "driver/grower/drawing_thread.h"
 #include "driver/grower/echo.h"
 #include "driver/grower/growth_watch.h"
 #include "driver/grower/seed.h"
@@ -39,23 +42,21 @@ class Interpreter {
   // segment and its echo, when the watch says to stop, and at a "[" whose
   // save the branch stack has no room for (see Starved()).
   void GrowPlant(int deep);
+  // The same walk, with the same echo and the same ends, each command of
+  // the turtle handed to drawing, which was started on this interpreter's
+  // seed and turtle; drawn once drawing is finished.
+  void GrowPlant(int deep, DrawingThread& drawing);
   // True once a walk ended because the branch stack could not grow: the
   // segments drawn until then are the plant's own, the rest are missing.
   bool Starved() const { return starved_; }
 
  private:
   static constexpr std::size_t kNoLimit = ~std::size_t{0};
-
-  // A command whose echo is not its own character alone (an unknown one)
-  // or that reads an argument (L, R, X, Y); the seed's cursor is at it and
-  // is left at the last character it used.
-  void Act(char command);
-  // L, R, X or Y with its argument character.
-  void Modify(char command, char argument);
-
-  // Carries out the stretch starting at pos (see steering.h); false,
-  // doing nothing, when the branch stack might have to grow.
-  bool Steer(int pos);
+  struct Shared;
+  struct OnTurtle;
+  struct OnDrawing;
+  template <class Steps>
+  void Walk(int deep, Steps& steps);
 
   Seed& seed_;
   Turtle& turtle_;

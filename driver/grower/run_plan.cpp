@@ -96,7 +96,10 @@ RunPlan PlanRun(const RunOutputs& outputs, unsigned processors, double segments,
   plan.ahead = overrides.ahead >= 0 ? overrides.ahead == 1 : n >= 3;
   plan.ahead_from = kAheadFrom;
   if (known && segments < plan.ahead_from) plan.ahead = false;
-  plan.split_drawing = n >= 2;
+  // The drawing split off the walk paid on no count of processors in the
+  // whole-run benchmark (docs/performance.md): asked for alone.
+  plan.split_drawing = overrides.split == 1;
+  if (known && segments < plan.ahead_from) plan.split_drawing = false;
   plan.mesh = MeshThreadsFor(n, outputs);
   if (known && segments < static_cast<double>(plan.mesh.crew_after)) plan.mesh.formers = 0;
   return plan;
@@ -124,6 +127,7 @@ PlanOverrides ReadOverrides(const char* (*lookup)(const char* name),
   o.formers = static_cast<int>(read("ARBOLITH_FORMERS", 0, Crew::kMostWorkers));
   o.ahead = static_cast<int>(read("ARBOLITH_AHEAD", 0, 1));
   o.batch_kib = read("ARBOLITH_BATCH_KIB", 1, kMostBatchKib);
+  o.split = static_cast<int>(read("ARBOLITH_SPLIT", 0, 1));
   return o;
 }
 

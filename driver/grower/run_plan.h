@@ -42,6 +42,7 @@ struct PlanOverrides {
   int formers = -1;     // ARBOLITH_FORMERS: the scene's record formers, 0 to Crew::kMostWorkers
   int ahead = -1;       // ARBOLITH_AHEAD: the walk ahead, 0 off or 1 on
   long batch_kib = -1;  // ARBOLITH_BATCH_KIB: the scene text's batch, 1 to kMostBatchKib KiB
+  int split = -1;       // ARBOLITH_SPLIT: the drawing split off the walk, 0 off or 1 on
 };
 constexpr int kMostProcessors = 1024;
 constexpr long kMostBatchKib = 65536;
@@ -61,7 +62,8 @@ struct RunPlan {
   bool ahead = false;
   double ahead_from = 0;
   // The drawing's end points computed on a thread of their own, while
-  // the walk and the echo go on, on another.
+  // the walk and the echo go on, on another; from a plant of ahead_from
+  // segments, as the walk ahead.
   bool split_drawing = false;
   // Each mesh file's: its formers, its writer thread, its batch, and the
   // kept segments formed in place before its crew starts.
@@ -77,6 +79,8 @@ struct RunPlan {
   unsigned Formers() const { return formers > 0 ? formers : 1; }
   // True when the walk ahead starts for a plant of that many segments.
   bool AheadFor(double segments) const { return ahead && segments >= ahead_from; }
+  // True when the drawing is split off the walk for a plant of that many.
+  bool SplitFor(double segments) const { return split_drawing && segments >= ahead_from; }
 };
 
 // The plan for a run writing outputs on processors (0 counts as 1), for a

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <new>
 
+#include "driver/grower/walk.h"
 #include "numeric/extended.h"
 #include "numeric/primitives.h"
 
@@ -60,83 +61,67 @@ void Scout::Run(void* scout) {
   s->walked_.store(true, std::memory_order_release);
 }
 
-// The interpreter's walk (Interpreter::GrowPlant from level 1), with the
-// turtle's own arithmetic on the heading, and nothing else.
-void Scout::Walk() {
-  PlanStretches(seed_, stretches_);
-  const char* const text = seed_.Text();
-  const int length = seed_.Length();
-  const int top = 1;
-  int deep = top;
-  int pos = 0;
-  int pending = 0;  // cursors parked
-  int level = 0;    // headings saved
-  Heading h = start_;
+// What the walk ahead does for each command (walk.h): the turtle's own
+// arithmetic on the heading, and nothing else.
+struct Scout::Ahead {
+  Scout& s;
+  const char* text;
+  Heading h;
+  int level = 0;  // headings saved
   std::uint64_t drawn = 0;
   std::uint64_t missed_before = 0;  // the feed's count of misses at the window's start
-  for (;;) {
-    const char command = text[pos];
-    const Stretch& stretch = stretches_[static_cast<std::size_t>(pos)];
-    if (stretch.end != 0 && level + stretch.nesting <= kNesting) {
-      h = Steered(stretches_[static_cast<std::size_t>(pos)], text, pos, h, xzanglen_, yzanglen_);
-      pos = stretch.end - 1;
-    } else {
-      switch (command) {
-        case 'd':
-          if (deep < depth_) {
-            cursors_[pending++] = static_cast<std::uint16_t>(pos);
-            ++deep;
-            pos = 0;
-            continue;
-          }
-          if (!cache_.LookAhead(h, feed_)) return;
-          if ((++drawn & (kWindow - 1)) == 0) {
-            // A plant that meets few new headings gains less than this
-            // thread costs the others.
-            const std::uint64_t met = feed_.Met();
-            if (met - missed_before < kFewest || feed_.Stopping()) return;
-            missed_before = met;
-          }
-          break;
-        case 'i':
-          h.yzarc = h.yzarc - yzanglen_;
-          break;
-        case 'o':
-          h.yzarc = h.yzarc + yzanglen_;
-          break;
-        case 'l':
-          h.xzarc = h.xzarc + xzanglen_;
-          break;
-        case 'r':
-          h.xzarc = h.xzarc - xzanglen_;
-          break;
-        case '[':
-          if (level == kNesting) return;  // deeper than it follows
-          saved_[level++] = h;
-          break;
-        case ']':
-          if (level > 0) h = saved_[--level];
-          break;
-        default:
-          if (IsModifier(command)) {
-            // The argument is the next character, the terminator at the
-            // seed's end, as the interpreter reads it.
-            const char argument = pos + 1 < length ? text[pos + 1] : '\0';
-            const float v = static_cast<float>(static_cast<signed char>(argument) - '0');
-            if (command == 'X') h.xzarc = ExtScaleByTenths(h.xzarc, v);
-            if (command == 'Y') h.yzarc = ExtScaleByTenths(h.yzarc, v);
-            ++pos;
-          }
-          break;
-      }
-    }
-    ++pos;
-    while (pos >= length) {
-      if (deep == top) return;
-      --deep;
-      pos = cursors_[--pending] + 1;
-    }
+
+  bool Steer(Stretch& stretch, int pos) {
+    if (level + stretch.nesting > kNesting) return false;
+    h = Steered(stretch, text, pos, h, s.xzanglen_, s.yzanglen_);
+    return true;
   }
+  // False where the walk gives up.
+  bool Draw() {
+    if (!s.cache_.LookAhead(h, s.feed_)) return false;
+    if ((++drawn & (kWindow - 1)) == 0) {
+      // A plant that meets few new headings gains less than this
+      // thread costs the others.
+      const std::uint64_t met = s.feed_.Met();
+      if (met - missed_before < kFewest || s.feed_.Stopping()) return false;
+      missed_before = met;
+    }
+    return true;
+  }
+  bool Proceed() { return false; }
+  void Turn(char c) { h.Turn(c, s.xzanglen_, s.yzanglen_); }
+  bool Save() {
+    if (level == kNesting) return false;  // deeper than it follows
+    s.saved_[level++] = h;
+    return true;
+  }
+  void Restore() {
+    if (level > 0) h = s.saved_[--level];
+  }
+  void Modify(char c, char argument) { h.Scale(c, Turtle::Tenths(argument)); }
+  void Echo(const char*, std::size_t) {}
+  void Put(char) {}
+  void Write(const char*) {}
+};
+
+namespace {
+
+// The parked cursors, depth of them.
+struct Parked {
+  std::uint16_t* at;
+  int pending = 0;
+  void Push(std::uint16_t pos) { at[pending++] = pos; }
+  std::uint16_t Pop() { return at[--pending]; }
+};
+
+}  // namespace
+
+// The interpreter's walk from level 1.
+void Scout::Walk() {
+  PlanStretches(seed_, stretches_);
+  Ahead steps{*this, seed_.Text(), start_};
+  Parked parked{cursors_};
+  WalkSeed(seed_.Text(), seed_.Length(), stretches_, 1, depth_, parked, steps);
 }
 
 }  // namespace arbolith

@@ -47,6 +47,7 @@ class Scout {
 
  private:
   Scout(const Seed& seed, int depth, const Turtle& turtle, Memory& memory);
+  struct Ahead;
   static void Run(void* scout);
   void Walk();
   Seed seed_;

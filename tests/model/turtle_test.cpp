@@ -41,45 +41,45 @@ const HeadingCase kHeadings[] = {
      {1.79489679e-9f, 1, 1.79489679e-9f},
      {1.79489685e-8f, 10, 1.79489685e-8f}},
     {"left",
-     [](Turtle& p) { p.TurnLeft(); },
+     [](Turtle& p) { p.Turn('l'); },
      {-0.5f, 0.866025388f, 1.55442614e-9f},
      {-5, 8.66025352f, 1.5544261e-8f}},
     {"right",
-     [](Turtle& p) { p.TurnRight(); },
+     [](Turtle& p) { p.Turn('r'); },
      {0.5f, 0.866025388f, 1.55442614e-9f},
      {5, 8.66025352f, 1.5544261e-8f}},
     {"in",
-     [](Turtle& p) { p.TurnIn(); },
+     [](Turtle& p) { p.Turn('i'); },
      {1.79489679e-9f, 0.866025388f, 0.5f},
      {1.79489685e-8f, 8.66025352f, 5}},
     {"out",
-     [](Turtle& p) { p.TurnOut(); },
+     [](Turtle& p) { p.Turn('o'); },
      {1.79489679e-9f, 0.866025388f, -0.5f},
      {1.79489685e-8f, 8.66025352f, -5}},
     {"six left still up",
-     [](Turtle& p) { Repeat(6, [&] { p.TurnLeft(); }); },
+     [](Turtle& p) { Repeat(6, [&] { p.Turn('l'); }); },
      {-5.38469003e-9f, 1, -1.79489679e-9f},
      {-5.38469003e-8f, 10, -1.79489685e-8f}},
     {"six left, in: y stays positive",
      [](Turtle& p) {
-       Repeat(6, [&] { p.TurnLeft(); });
-       p.TurnIn();
+       Repeat(6, [&] { p.Turn('l'); });
+       p.Turn('i');
      },
      {-5.38469003e-9f, 0.866025388f, -0.5f},
      {-5.38469003e-8f, 8.66025352f, -5}},
     {"six right, in",
      [](Turtle& p) {
-       Repeat(6, [&] { p.TurnRight(); });
-       p.TurnIn();
+       Repeat(6, [&] { p.Turn('r'); });
+       p.Turn('i');
      },
      {1.79489679e-9f, 0.866025388f, -0.5f},
      {1.79489685e-8f, 8.66025352f, -5}},
     {"six in points down",
-     [](Turtle& p) { Repeat(6, [&] { p.TurnIn(); }); },
+     [](Turtle& p) { Repeat(6, [&] { p.Turn('i'); }); },
      {1.79489679e-9f, -1, 1.79489679e-9f},
      {1.79489685e-8f, -10, 1.79489685e-8f}},
     {"twelve left: 450 not reduced",
-     [](Turtle& p) { Repeat(12, [&] { p.TurnLeft(); }); },
+     [](Turtle& p) { Repeat(12, [&] { p.Turn('l'); }); },
      {8.97448338e-9f, 1, 1.79489679e-9f},
      {8.97448302e-8f, 10, 1.79489685e-8f}},
     {"xz angle halved",
@@ -93,8 +93,8 @@ const HeadingCase kHeadings[] = {
      {1.79489685e-8f, 0, 10}},
     {"yz 150",
      [](Turtle& p) {
-       p.TurnOut();
-       p.TurnOut();
+       p.Turn('o');
+       p.Turn('o');
      },
      {1.79489679e-9f, 0.5f, -0.866025388f},
      {1.79489685e-8f, 5, -8.66025352f}},
@@ -165,8 +165,8 @@ TEST_F(TurtleFixture, SegmentsChainAndKeepPositionsInFloat) {
 
   arbolith_test::SegmentList scratch;
   Turtle bent(scratch);
-  bent.TurnOut();
-  bent.TurnOut();
+  bent.Turn('o');
+  bent.Turn('o');
   bent.Draw();
   bent.Draw();
   EXPECT_EQ(bent.State().position.z, -17.320507f);  // double positions give -17.3205081
@@ -238,7 +238,7 @@ TEST_F(TurtleFixture, PopRestoresTheWholeState) {
   ASSERT_TRUE(plant.Reserve(1));
   plant.SaveState();
   EXPECT_EQ(plant.Level(), 1);
-  plant.TurnLeft();
+  plant.Turn('l');
   plant.ScaleLength(5);
   plant.ScaleRadius(5);
   plant.Draw();
@@ -264,7 +264,7 @@ TEST_F(TurtleFixture, TheStackGrowsPastItsRoomAndIgnoresExtraPops) {
   for (int i = 0; i < kStates; ++i) {
     at_push.push_back(plant.State().position);
     plant.SaveState();
-    plant.TurnLeft();
+    plant.Turn('l');
     plant.Draw();
   }
   EXPECT_EQ(plant.Level(), kStates);

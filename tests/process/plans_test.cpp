@@ -31,6 +31,8 @@ const std::vector<std::vector<std::string>> kPlans = {
     {"ARBOLITH_PROCESSORS=1", "ARBOLITH_AHEAD=1"},                           // the walk ahead
     {"ARBOLITH_PROCESSORS=2", "ARBOLITH_BATCH_KIB=4"},                       // small batches
     {"ARBOLITH_PROCESSORS=1", "ARBOLITH_BATCH_KIB=1", "ARBOLITH_AHEAD=1"},  // smaller, in place
+    {"ARBOLITH_PROCESSORS=2", "ARBOLITH_SPLIT=1"},                           // the drawing split
+    {"ARBOLITH_PROCESSORS=8", "ARBOLITH_SPLIT=1"},  // ... beside the walk ahead and a crew
 };
 
 std::string Named(const std::vector<std::string>& plan) {

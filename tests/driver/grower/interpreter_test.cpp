@@ -99,10 +99,7 @@ class PlainWalk {
         echo_.Put(c);
         echo_.Put(a);
       } else {
-        if (c == 'i') turtle_.TurnIn();
-        if (c == 'o') turtle_.TurnOut();
-        if (c == 'l') turtle_.TurnLeft();
-        if (c == 'r') turtle_.TurnRight();
+        turtle_.Turn(c);  // every other command leaves the heading
         // A save refused ends the walk, its "[" not echoed.
         if (c == '[' && !turtle_.SaveState()) {
           stopped_ = true;

@@ -48,7 +48,7 @@ std::ostream& operator<<(std::ostream& out, const Decided& d) {
              << " KiB";
 }
 Decided Of(const RunPlan& p, double segments) {
-  return {p.writer,        p.formers,          p.AheadFor(segments), p.split_drawing,
+  return {p.writer,        p.formers,          p.AheadFor(segments), p.SplitFor(segments),
           p.mesh.formers,  p.mesh.writer,      p.mesh.batch};
 }
 
@@ -64,55 +64,57 @@ TEST(RunPlan, DecidesEachRunOnEachProcessorCount) {
   const double unknown = arbolith::kUnforeseen;
   const Format scene = Format::kScene, glb = Format::kGlb, obj = Format::kObj;
   const Case cases[] = {
+      // The drawing is never split off the walk unless asked for (see
+      // TheOverridesWin).
       // The scene file alone: a writer and a former from two processors,
       // the walk ahead from three, a crew from four, of three at most.
       {"scene only", {scene}, unknown, 1, {false, 0, false, false, 0, false, big}},
-      {"scene only", {scene}, unknown, 2, {true, 1, false, true, 0, false, big}},
-      {"scene only", {scene}, unknown, 3, {true, 1, true, true, 0, false, big}},
-      {"scene only", {scene}, unknown, 4, {true, 2, true, true, 0, false, big}},
-      {"scene only", {scene}, unknown, 8, {true, 3, true, true, 0, false, big}},
+      {"scene only", {scene}, unknown, 2, {true, 1, false, false, 0, false, big}},
+      {"scene only", {scene}, unknown, 3, {true, 1, true, false, 0, false, big}},
+      {"scene only", {scene}, unknown, 4, {true, 2, true, false, 0, false, big}},
+      {"scene only", {scene}, unknown, 8, {true, 3, true, false, 0, false, big}},
       // Beside a mesh file: one former whatever the count, and the mesh
       // formed and written in place, in smaller batches.
       {"scene + .glb", {scene, glb}, unknown, 1, {false, 0, false, false, 0, false, 128 * kKib}},
-      {"scene + .glb", {scene, glb}, unknown, 2, {true, 1, false, true, 0, false, 128 * kKib}},
-      {"scene + .glb", {scene, glb}, unknown, 3, {true, 1, true, true, 0, false, 128 * kKib}},
-      {"scene + .glb", {scene, glb}, unknown, 4, {true, 1, true, true, 0, false, 128 * kKib}},
-      {"scene + .glb", {scene, glb}, unknown, 8, {true, 1, true, true, 0, false, 128 * kKib}},
+      {"scene + .glb", {scene, glb}, unknown, 2, {true, 1, false, false, 0, false, 128 * kKib}},
+      {"scene + .glb", {scene, glb}, unknown, 3, {true, 1, true, false, 0, false, 128 * kKib}},
+      {"scene + .glb", {scene, glb}, unknown, 4, {true, 1, true, false, 0, false, 128 * kKib}},
+      {"scene + .glb", {scene, glb}, unknown, 8, {true, 1, true, false, 0, false, 128 * kKib}},
       // An .obj alone: no scene threads; a crew of one former a processor,
       // up to three, from two processors.
       {".obj alone", {obj}, unknown, 1, {false, 0, false, false, 0, false, big}},
-      {".obj alone", {obj}, unknown, 2, {false, 0, false, true, 2, false, 128 * kKib}},
-      {".obj alone", {obj}, unknown, 3, {false, 0, true, true, 3, false, 128 * kKib}},
-      {".obj alone", {obj}, unknown, 4, {false, 0, true, true, 3, false, 128 * kKib}},
-      {".obj alone", {obj}, unknown, 8, {false, 0, true, true, 3, false, 128 * kKib}},
+      {".obj alone", {obj}, unknown, 2, {false, 0, false, false, 2, false, 128 * kKib}},
+      {".obj alone", {obj}, unknown, 3, {false, 0, true, false, 3, false, 128 * kKib}},
+      {".obj alone", {obj}, unknown, 4, {false, 0, true, false, 3, false, 128 * kKib}},
+      {".obj alone", {obj}, unknown, 8, {false, 0, true, false, 3, false, 128 * kKib}},
       // A .glb alone: formed in place, written by a thread of its own.
       {".glb alone", {glb}, unknown, 1, {false, 0, false, false, 0, false, big}},
-      {".glb alone", {glb}, unknown, 2, {false, 0, false, true, 0, true, big}},
-      {".glb alone", {glb}, unknown, 8, {false, 0, true, true, 0, true, big}},
+      {".glb alone", {glb}, unknown, 2, {false, 0, false, false, 0, true, big}},
+      {".glb alone", {glb}, unknown, 8, {false, 0, true, false, 0, true, big}},
       // Several mesh files: each in place, in smaller batches, the smallest
       // from eight outputs on.
       {"several meshes", {glb, obj}, unknown, 1, {false, 0, false, false, 0, false, 128 * kKib}},
-      {"several meshes", {glb, obj}, unknown, 2, {false, 0, false, true, 0, false, 128 * kKib}},
-      {"several meshes", {glb, obj}, unknown, 3, {false, 0, true, true, 0, false, 128 * kKib}},
-      {"several meshes", {glb, obj}, unknown, 4, {false, 0, true, true, 0, false, 128 * kKib}},
-      {"several meshes", {glb, obj}, unknown, 8, {false, 0, true, true, 0, false, 128 * kKib}},
+      {"several meshes", {glb, obj}, unknown, 2, {false, 0, false, false, 0, false, 128 * kKib}},
+      {"several meshes", {glb, obj}, unknown, 3, {false, 0, true, false, 0, false, 128 * kKib}},
+      {"several meshes", {glb, obj}, unknown, 4, {false, 0, true, false, 0, false, 128 * kKib}},
+      {"several meshes", {glb, obj}, unknown, 8, {false, 0, true, false, 0, false, 128 * kKib}},
       {"eight files", {scene, glb, obj, glb, obj, glb, obj, obj}, unknown, 8,
-       {true, 1, true, true, 0, false, 64 * kKib}},
+       {true, 1, true, false, 0, false, 64 * kKib}},
       {"seven files", {scene, glb, obj, glb, obj, glb, obj}, unknown, 8,
-       {true, 1, true, true, 0, false, 128 * kKib}},
+       {true, 1, true, false, 0, false, 128 * kKib}},
       // A small plant: no walk ahead, no mesh crew, below their thresholds;
       // the scene's threads wait for the stream's first batch, which a small
       // plant never fills.
       {"small plant", {scene}, 1000, 1, {false, 0, false, false, 0, false, big}},
-      {"small plant", {scene}, 1000, 2, {true, 1, false, true, 0, false, big}},
-      {"small plant", {scene}, 1000, 3, {true, 1, false, true, 0, false, big}},
-      {"small plant", {scene}, 1000, 4, {true, 2, false, true, 0, false, big}},
-      {"small plant", {scene}, 1000, 8, {true, 3, false, true, 0, false, big}},
-      {"small .obj", {obj}, 16383, 8, {false, 0, false, true, 0, false, 128 * kKib}},
+      {"small plant", {scene}, 1000, 2, {true, 1, false, false, 0, false, big}},
+      {"small plant", {scene}, 1000, 3, {true, 1, false, false, 0, false, big}},
+      {"small plant", {scene}, 1000, 4, {true, 2, false, false, 0, false, big}},
+      {"small plant", {scene}, 1000, 8, {true, 3, false, false, 0, false, big}},
+      {"small .obj", {obj}, 16383, 8, {false, 0, false, false, 0, false, 128 * kKib}},
       // At the thresholds themselves: the walk ahead and the crew start.
-      {"scene at the walk ahead's least", {scene}, 65536, 3, {true, 1, true, true, 0, false, big}},
-      {"scene just below it", {scene}, 65535, 3, {true, 1, false, true, 0, false, big}},
-      {".obj at the crew's least", {obj}, 16384, 8, {false, 0, false, true, 3, false, 128 * kKib}},
+      {"scene at the walk ahead's least", {scene}, 65536, 3, {true, 1, true, false, 0, false, big}},
+      {"scene just below it", {scene}, 65535, 3, {true, 1, false, false, 0, false, big}},
+      {".obj at the crew's least", {obj}, 16384, 8, {false, 0, false, false, 3, false, 128 * kKib}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.run) + " on " + std::to_string(c.processors) + " processors, " +
@@ -141,12 +143,13 @@ TEST(RunPlan, WithoutProcessorsStartsNoThread) {
   }
 }
 
-PlanOverrides With(int processors, int formers, int ahead, long batch_kib) {
+PlanOverrides With(int processors, int formers, int ahead, long batch_kib, int split = -1) {
   PlanOverrides o;
   o.processors = processors;
   o.formers = formers;
   o.ahead = ahead;
   o.batch_kib = batch_kib;
+  o.split = split;
   return o;
 }
 
@@ -164,19 +167,19 @@ TEST(RunPlan, TheOverridesWin) {
   const std::size_t big = arbolith::ByteBatch::kBytes;
   const Format scene = Format::kScene, obj = Format::kObj;
   const Case cases[] = {
-      {"none", 8, {scene}, unknown, PlanOverrides(), {true, 3, true, true, 0, false, big}, big},
+      {"none", 8, {scene}, unknown, PlanOverrides(), {true, 3, true, false, 0, false, big}, big},
       {"one processor assumed on eight", 8, {scene}, unknown, With(1, -1, -1, -1),
        {false, 0, false, false, 0, false, big}, big},
       {"eight assumed on one", 1, {scene}, unknown, With(8, -1, -1, -1),
-       {true, 3, true, true, 0, false, big}, big},
+       {true, 3, true, false, 0, false, big}, big},
       {"an .obj's crew on one, assumed two", 1, {obj}, unknown, With(2, -1, -1, -1),
-       {false, 0, false, true, 2, false, 128 * kKib}, big},
+       {false, 0, false, false, 2, false, 128 * kKib}, big},
       {"three formers on one", 1, {scene}, unknown, With(-1, 3, -1, -1),
        {false, 3, false, false, 0, false, big}, big},
       {"one former on eight", 8, {scene}, unknown, With(-1, 1, -1, -1),
-       {true, 1, true, true, 0, false, big}, big},
+       {true, 1, true, false, 0, false, big}, big},
       {"no former on eight", 8, {scene}, unknown, With(-1, 0, -1, -1),
-       {true, 0, true, true, 0, false, big}, big},
+       {true, 0, true, false, 0, false, big}, big},
       {"the walk ahead on one", 1, {scene}, unknown, With(-1, -1, 1, -1),
        {false, 0, true, false, 0, false, big}, big},
       {"the walk ahead on one, assumed one", 4, {scene}, unknown, With(1, -1, 1, -1),
@@ -185,11 +188,21 @@ TEST(RunPlan, TheOverridesWin) {
       {"the walk ahead on one, a small plant", 1, {scene}, 100, With(-1, -1, 1, -1),
        {false, 0, false, false, 0, false, big}, big},
       {"no walk ahead on eight", 8, {scene}, unknown, With(-1, -1, 0, -1),
-       {true, 3, false, true, 0, false, big}, big},
+       {true, 3, false, false, 0, false, big}, big},
       {"batches of 1 KiB", 8, {scene}, unknown, With(-1, -1, -1, 1),
-       {true, 3, true, true, 0, false, big}, 1 * kKib},
+       {true, 3, true, false, 0, false, big}, 1 * kKib},
+      // The drawing split off the walk, asked for: on one processor too,
+      // and never for a plant below the walk ahead's least.
+      {"the split on two", 2, {scene}, unknown, With(-1, -1, -1, -1, 1),
+       {true, 1, false, true, 0, false, big}, big},
+      {"the split on one", 1, {scene}, unknown, With(-1, -1, -1, -1, 1),
+       {false, 0, false, true, 0, false, big}, big},
+      {"the split, a small plant", 4, {scene}, 65535, With(-1, -1, -1, -1, 1),
+       {true, 2, false, false, 0, false, big}, big},
+      {"no split on eight", 8, {scene}, unknown, With(-1, -1, -1, -1, 0),
+       {true, 3, true, false, 0, false, big}, big},
       {"every override", 8, {scene}, unknown, With(2, 5, 0, 4),
-       {true, 5, false, true, 0, false, big}, 4 * kKib},
+       {true, 5, false, false, 0, false, big}, 4 * kKib},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -217,8 +230,8 @@ TEST(RunPlan, EachBadOverrideIsToldAndLeftOut) {
   const Case cases[] = {
       {{}, With(-1, -1, -1, -1), {}},
       {{{"ARBOLITH_PROCESSORS", "4"}, {"ARBOLITH_FORMERS", "0"}, {"ARBOLITH_AHEAD", "1"},
-        {"ARBOLITH_BATCH_KIB", "64"}},
-       With(4, 0, 1, 64),
+        {"ARBOLITH_BATCH_KIB", "64"}, {"ARBOLITH_SPLIT", "1"}},
+       With(4, 0, 1, 64, 1),
        {}},
       // The bounds themselves, and leading zeros, are whole numbers.
       {{{"ARBOLITH_PROCESSORS", "1024"}, {"ARBOLITH_FORMERS", "8"}, {"ARBOLITH_AHEAD", "0"},
@@ -228,12 +241,13 @@ TEST(RunPlan, EachBadOverrideIsToldAndLeftOut) {
       // Set and empty is not set.
       {{{"ARBOLITH_PROCESSORS", ""}, {"ARBOLITH_AHEAD", ""}}, With(-1, -1, -1, -1), {}},
       {{{"ARBOLITH_PROCESSORS", "0"}, {"ARBOLITH_FORMERS", "9"}, {"ARBOLITH_AHEAD", "2"},
-        {"ARBOLITH_BATCH_KIB", "0"}},
+        {"ARBOLITH_BATCH_KIB", "0"}, {"ARBOLITH_SPLIT", "on"}},
        With(-1, -1, -1, -1),
        {"ARBOLITH_PROCESSORS='0' is not a whole number from 1 to 1024: ignored",
         "ARBOLITH_FORMERS='9' is not a whole number from 0 to 8: ignored",
         "ARBOLITH_AHEAD='2' is not 0 or 1: ignored",
-        "ARBOLITH_BATCH_KIB='0' is not a whole number from 1 to 65536: ignored"}},
+        "ARBOLITH_BATCH_KIB='0' is not a whole number from 1 to 65536: ignored",
+        "ARBOLITH_SPLIT='on' is not 0 or 1: ignored"}},
       // No sign, no space, no other base, nothing past the digits, and no
       // number past the range however long.
       {{{"ARBOLITH_PROCESSORS", "+2"}, {"ARBOLITH_FORMERS", " 1"}, {"ARBOLITH_AHEAD", "0x1"},
@@ -267,6 +281,7 @@ TEST(RunPlan, EachBadOverrideIsToldAndLeftOut) {
     EXPECT_EQ(o.formers, c.read.formers);
     EXPECT_EQ(o.ahead, c.read.ahead);
     EXPECT_EQ(o.batch_kib, c.read.batch_kib);
+    EXPECT_EQ(o.split, c.read.split);
     EXPECT_EQ(lines, c.told);
   }
   environment = nullptr;
