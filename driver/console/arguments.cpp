@@ -6,6 +6,7 @@
 
 #include "driver/console/version.h"
 #include "driver/grower/lsystem.h"
+#include "driver/grower/quoted.h"
 #include "model/scene_writer.h"
 
 namespace arbolith {
@@ -66,34 +67,6 @@ constexpr Option kOptions[] = {
 constexpr std::size_t kOptionCount = sizeof kOptions / sizeof kOptions[0];
 
 bool PutText(ByteSink& sink, const std::string& text) { return sink.Put(text.data(), text.size()); }
-
-// An argument as a refusal quotes it: in quotes, on one line (a control
-// character as \n, \t or \xHH), and no longer than a line holds.
-std::string Quoted(const char* text) {
-  constexpr std::size_t kMost = 60;  // characters shown; the rest is "..."
-  std::string shown = "'";
-  std::size_t n = 0;
-  for (const char* c = text; *c != '\0'; ++c, ++n) {
-    if (n == kMost) {
-      shown += "...";
-      break;
-    }
-    const unsigned char u = static_cast<unsigned char>(*c);
-    if (u == '\n') {
-      shown += "\\n";
-    } else if (u == '\t') {
-      shown += "\\t";
-    } else if (u < 0x20 || u == 0x7f) {
-      const char hex[] = "0123456789abcdef";
-      shown += "\\x";
-      shown += hex[u >> 4];
-      shown += hex[u & 15];
-    } else {
-      shown += *c;
-    }
-  }
-  return shown + "'";
-}
 
 std::string Spelled(const Option& o) {
   return (o.letter != 0 ? std::string("-") + o.letter + ", --" : std::string("--")) + o.name;

@@ -12,6 +12,7 @@
 #include "driver/grower/forecast.h"
 #include "driver/console/lsystem_run.h"
 #include "driver/console/outputs.h"
+#include "driver/grower/run_plan.h"
 #include "model/output_formats.h"
 #include "platform/system.h"
 
@@ -121,6 +122,10 @@ int main(int argc, char** argv) try {
     answers = &given;
   }
   if (const int refused = CheckOutputs(line, answers, err)) return refused;
+  // The environment's word over the run's plan, read and any bad value told
+  // now, at the start, as the manual page says: not after an L-system file
+  // has been read and its plant's size worked out, which can take long.
+  arbolith::EnvironmentOverrides();
   if (line.request == arbolith::Request::kLSystem) {
     const int status = arbolith::RunLSystem(line, in, out, err);
     arbolith::EndByStopSignal();

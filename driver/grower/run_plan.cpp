@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "driver/grower/quoted.h"
 #include "platform/crew.h"
 #include "platform/system.h"
 #include "platform/thread.h"
@@ -118,8 +119,8 @@ PlanOverrides ReadOverrides(const char* (*lookup)(const char* name),
                                   ? "0 or 1"
                                   : "a whole number from " + std::to_string(least) + " to " +
                                         std::to_string(most);
-    const std::string line = std::string(name) + "='" + std::string(text).substr(0, 40) +
-                             "' is not " + range + ": ignored";
+    const std::string line = std::string(name) + "=" + Quoted(text) + " is not " + range +
+                             ": ignored";
     tell(line.c_str());
     return -1;
   };

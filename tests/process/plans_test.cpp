@@ -149,6 +149,26 @@ TEST(PlanOverrides, ABadValueIsToldAndLeftOut) {
   const Outcome d = RunWith(folder.Path(), "d\n1\nx\n", 20000, options);
   EXPECT_EQ(d.status, 0);
   EXPECT_EQ(d.errors, "arbolith: ARBOLITH_AHEAD='on' is not 0 or 1: ignored\n");
+  // Told at the start of a run, before an L-system file is read: so also
+  // when the file is refused, the variable first.
+  {
+    std::ofstream(folder.File("bad.txt"), std::ios::binary) << "n = 1\nfoo: 3\naxiom: F\n";
+  }
+  options = arbolith_test::WithArguments({"-l", folder.File("bad.txt")});
+  options.environment = {"ARBOLITH_AHEAD=on"};
+  const Outcome r = RunWith(folder.Path(), "", 20000, options);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.errors, "arbolith: ARBOLITH_AHEAD='on' is not 0 or 1: ignored\narbolith: " +
+                          folder.File("bad.txt") + ":2:1: unknown directive 'foo'\n");
+  options = Options();
+  options.capture_errors = true;
+  // A value of two lines is still told in one.
+  options.environment = {"ARBOLITH_FORMERS=1\narbolith: 2"};
+  const Outcome t = RunWith(folder.Path(), "d\n1\nx\n", 20000, options);
+  EXPECT_EQ(t.status, 0);
+  EXPECT_EQ(t.errors,
+            "arbolith: ARBOLITH_FORMERS='1\\narbolith: 2' is not a whole number from 0 to 8: "
+            "ignored\n");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // and the page's own additions (the limit, the kept segments, the box).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "driver/grower/answers.h"
 #include "driver/grower/growth_watch.h"
 #include "driver/console/dialogue.h"
+#include "model/text_stream.h"
 #include "tests/support.h"
 #include "web/growth_page.h"
 
@@ -98,6 +100,59 @@ std::vector<std::string> Records(const std::string& scene) {
     at = end;
   }
   return lines;
+}
+
+// The overrides, each set to ask for threads, for a test's span.
+class PlanOverridesSet {
+ public:
+  PlanOverridesSet() {
+    for (const Variable& v : kSet) Put(v.name, v.value);
+  }
+  ~PlanOverridesSet() {
+    for (const Variable& v : kSet) Put(v.name, nullptr);
+  }
+
+ private:
+  struct Variable {
+    const char* name;
+    const char* value;
+  };
+  static constexpr Variable kSet[] = {{"ARBOLITH_PROCESSORS", "8"},
+                                      {"ARBOLITH_FORMERS", "8"},
+                                      {"ARBOLITH_AHEAD", "1"},
+                                      {"ARBOLITH_BATCH_KIB", "4"},
+                                      {"ARBOLITH_SPLIT", "1"}};
+  // value null: unset.
+  static void Put(const char* name, const char* value) {
+#if defined(_WIN32)
+    _putenv_s(name, value != nullptr ? value : "");
+#else
+    if (value != nullptr) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+#endif
+  }
+};
+
+// The page grows on one thread, its batches the program's own, whatever
+// the environment of the process it runs in says: the overrides are the
+// console's alone.
+TEST(PagePlan, TakesOneProcessorWhateverTheEnvironmentSays) {
+  const PlanOverridesSet set;
+  for (const arbolith::Format format :
+       {arbolith::Format::kScene, arbolith::Format::kGlb, arbolith::Format::kObj}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    const arbolith::RunPlan plan = arbolith::PagePlan(format);
+    EXPECT_FALSE(plan.writer);
+    EXPECT_EQ(plan.batch, arbolith::TextStream::kBatchBytes);
+    EXPECT_EQ(plan.formers, 0u);
+    EXPECT_FALSE(plan.ahead);
+    EXPECT_FALSE(plan.split_drawing);
+    EXPECT_EQ(plan.mesh.formers, 0u);
+    EXPECT_FALSE(plan.mesh.writer);
+  }
 }
 
 TEST(PageGrowth, GivesTheConsolesEchoFileAndSegments) {

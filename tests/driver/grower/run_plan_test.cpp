@@ -265,11 +265,24 @@ TEST(RunPlan, EachBadOverrideIsToldAndLeftOut) {
         "ARBOLITH_FORMERS='2 ' is not a whole number from 0 to 8: ignored",
         "ARBOLITH_AHEAD='yes' is not 0 or 1: ignored",
         "ARBOLITH_BATCH_KIB='512k' is not a whole number from 1 to 65536: ignored"}},
-      // One bad value leaves the others standing; a long one is told cut.
-      {{{"ARBOLITH_PROCESSORS", "2"}, {"ARBOLITH_FORMERS", std::string(60, '7')}},
+      // One bad value leaves the others standing; a long one is told cut,
+      // and says so.
+      {{{"ARBOLITH_PROCESSORS", "2"}, {"ARBOLITH_FORMERS", std::string(100, '7')}},
        With(2, -1, -1, -1),
-       {"ARBOLITH_FORMERS='" + std::string(40, '7') +
-        "' is not a whole number from 0 to 8: ignored"}},
+       {"ARBOLITH_FORMERS='" + std::string(60, '7') +
+        "...' is not a whole number from 0 to 8: ignored"}},
+      // A value is told on one line, whatever it holds: a line feed, a tab
+      // or a terminal's control sequence is shown, never sent as it is.
+      {{{"ARBOLITH_PROCESSORS", "2\narbolith: ARBOLITH_FORMERS=3"},
+        {"ARBOLITH_FORMERS", "\t3"},
+        {"ARBOLITH_AHEAD", "\x1b[2J1"},
+        {"ARBOLITH_BATCH_KIB", "64\r\x7f"}},
+       With(-1, -1, -1, -1),
+       {"ARBOLITH_PROCESSORS='2\\narbolith: ARBOLITH_FORMERS=3' is not a whole number from 1 "
+        "to 1024: ignored",
+        "ARBOLITH_FORMERS='\\t3' is not a whole number from 0 to 8: ignored",
+        "ARBOLITH_AHEAD='\\x1b[2J1' is not 0 or 1: ignored",
+        "ARBOLITH_BATCH_KIB='64\\x0d\\x7f' is not a whole number from 1 to 65536: ignored"}},
   };
   for (const Case& c : cases) {
     std::map<std::string, std::string> set = c.set;
