@@ -2,8 +2,6 @@
 
 #include <new>
 
-#include "platform/thread.h"
-
 namespace arbolith {
 
 DrawingThread::DrawingThread(const Seed& seed, Turtle& turtle, Memory& memory)
@@ -49,14 +47,19 @@ void DrawingThread::Draw(void* drawing, unsigned, char* bytes, std::size_t n, Cr
   OnTurtle to{d->turtle_, d->stretches_, d->seed_.Text()};
   DecodeDrawOps(bytes, n, to);
   // Releases the turtle's state to a walk that settles.
-  d->drawn_.store(d->drawn_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+  {
+    std::lock_guard<std::mutex> hold(d->drawn_lock_);
+    ++d->drawn_;
+  }
+  d->drawn_changed_.notify_one();
 }
 
 void DrawingThread::Settle() {
   ops_.HandOnHeld();
-  // Rare (a branch stack about to grow), and brief: at most the buffers
-  // going round are left to draw.
-  while (drawn_.load(std::memory_order_acquire) != handed_) Pause();
+  // Rare (a branch stack about to grow), and at most the buffers going
+  // round are left to draw, but their segments' sink may be held up.
+  std::unique_lock<std::mutex> hold(drawn_lock_);
+  drawn_changed_.wait(hold, [this] { return drawn_ == handed_; });
 }
 
 }  // namespace arbolith

@@ -8,9 +8,10 @@
 #ifndef ARBOLITH_DRIVER_GROWER_DRAWING_THREAD_H
 #define ARBOLITH_DRIVER_GROWER_DRAWING_THREAD_H
 
-#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 #include "driver/grower/draw_ops.h"
 #include "driver/grower/seed.h"
@@ -70,8 +71,12 @@ class DrawingThread {
   // finished in Finish(), before the members its work reads.
   Crew crew_;
   DrawOps ops_;
-  std::uint64_t handed_ = 0;             // buffers handed on
-  std::atomic<std::uint64_t> drawn_{0};  // of them carried out; the thread's
+  std::uint64_t handed_ = 0;  // buffers handed on
+  // A settling walk sleeps on these until the thread is done: the drawing
+  // may be held up for as long as its sink's reader likes.
+  std::mutex drawn_lock_;
+  std::condition_variable drawn_changed_;
+  std::uint64_t drawn_ = 0;  // buffers carried out; guarded by drawn_lock_
   // The thread's own: the seed's stretches as planned, with the outcomes
   // it keeps; the walk steers by a table of its own.
   Stretches stretches_;

@@ -6,10 +6,15 @@
 // scene's progress from the walk's thread; and a refused thread or
 // buffer falls back to the walk's own thread.
 #include <gtest/gtest.h>
+#if defined(__linux__)
+#include <sys/resource.h>
+#endif
 
+#include <chrono>
 #include <cstdint>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "driver/grower/drawing_thread.h"
 #include "driver/grower/growth.h"
@@ -252,6 +257,48 @@ TEST(Split, TheWatchAsksTheFileFromTheWalkWhileTheDrawingWritesIt) {
       EXPECT_TRUE(disk.text == first);
     }
   }
+}
+
+// A drawing held up by its sink (a reader that holds the file full, for
+// as long as it likes) while the walk waits for it to settle before the
+// branch stack grows: the walk sleeps until the drawing is done, as it
+// sleeps when it waits for a buffer, rather than waking again and again
+// to look. Its voluntary switches tell: one for a wait on the drawing,
+// thousands over a hold of half a second for a look every few
+// microseconds.
+class HeldSink final : public arbolith::SegmentSink {
+ public:
+  void PutSegment(const arbolith::Point&, const arbolith::Point&, float) override {
+    if (segments_++ == 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+
+ private:
+  int segments_ = 0;
+};
+
+TEST(Split, AWalkWaitingForAHeldDrawingToSettleSleeps) {
+#if !defined(__linux__)
+  GTEST_SKIP() << "a thread's own switches are counted on Linux";
+#else
+  if (!arbolith_test::kThreads) GTEST_SKIP() << "built without threads";
+  arbolith_test::InMemoryRun bench;
+  HeldSink sink;
+  Seed seed("d[d");
+  Turtle turtle(sink);  // no room reserved: the "[" settles the drawing
+  Interpreter interpreter(seed, turtle, bench.console, 1);
+  ASSERT_TRUE(interpreter.Reserve());
+  DrawingThread* const drawing = DrawingThread::Start(seed, turtle, arbolith::HeapMemory(), 2);
+  ASSERT_NE(drawing, nullptr);
+  rusage before{};
+  getrusage(RUSAGE_THREAD, &before);
+  interpreter.GrowPlant(1, *drawing);
+  rusage after{};
+  getrusage(RUSAGE_THREAD, &after);
+  DrawingThread::Finish(drawing);
+  EXPECT_FALSE(interpreter.Starved());
+  EXPECT_EQ(bench.Shown(), "d[d");
+  EXPECT_LT(after.ru_nvcsw - before.ru_nvcsw, 50);
+#endif
 }
 
 // Grow splits the drawing off; refused the drawing thread's room, any of
