@@ -41,6 +41,9 @@ set(ARBOLITH_THREADED_TESTS
   # The program under each plan the environment forces: no thread, the
   # record formers, the walk ahead, small batches, the mesh files' threads.
   "PlanOverrides.*"
+  # The book turtle on a thread of its own beside the L-system's walk.
+  "BookTurtleThread.*"
+  "LSystemSplit.*"
 )
 # What ThreadSanitizer cannot run among them: a limit on the address
 # space binds its shadow memory, and the shadow counts in the peak. And a

@@ -58,7 +58,9 @@ struct BookTurtleState {
   std::uint32_t colour;  // below kColours
 };
 
-class BookTurtle final : public ModuleSink {
+// On lines of its own: drawing on a thread of its own (model/module_stream.h),
+// it writes its state at every module, and the walk's objects lie beside it.
+class alignas(64) BookTurtle final : public ModuleSink {
  public:
   // At the origin with H = +y, L = -x, U = +z, the settings' width and
   // colour 0. shapes may be null: polygons and colours are then dropped.
@@ -67,7 +69,21 @@ class BookTurtle final : public ModuleSink {
   BookTurtle(const BookTurtle&) = delete;
   BookTurtle& operator=(const BookTurtle&) = delete;
 
-  // Carries the module out; nothing once Starved().
+  // The letters the turtle carries out: F f + - & ^ \ / | $ [ ] ! ' { } .
+  // Every other module leaves the turtle and its sinks as they were.
+  static constexpr bool Reads(char letter) {
+    switch (letter) {
+      case 'F': case 'f': case '+': case '-': case '&': case '^': case '\\': case '/':
+      case '|': case '$': case '[': case ']': case '!': case '\'': case '{': case '}':
+      case '.':
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  // Carries the module out; nothing once Starved(). Of a module it reads
+  // the letter and, when it carries any, the first parameter alone.
   void PutModule(const Module& module) override;
   // The same for modules without parameters, in one loop.
   void PutLetters(const char* letters, std::size_t n) override;
@@ -81,6 +97,10 @@ class BookTurtle final : public ModuleSink {
   std::size_t Level() const { return saved_.Size(); }     // open "["
   std::size_t Polygons() const { return open_.Size(); }  // open "{"
   std::uint64_t Drawn() const { return drawn_; }         // segments so far
+  // The open "[" and "{" the stacks hold before the next one must grow
+  // them, which asks the memory for more.
+  std::size_t LevelRoom() const { return saved_.Room(); }
+  std::size_t PolygonRoom() const { return open_.Room(); }
 
  private:
   // A polygon being drawn: its triangles are a fan from the first vertex,

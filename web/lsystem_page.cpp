@@ -58,12 +58,13 @@ bool ReadLSystemRequest(const std::string& text, const std::string& steps,
 PageGrowth GrowLSystemForPage(const LSystemRequest& request, ByteSink& file, std::size_t keep,
                               std::uint64_t limit, PageWatch* watch) {
   // The console's order: the header and the palette, the walk, the brace.
+  // The page's worker has no threads: the turtle draws where the walk goes.
   return GrowScene(file, keep, limit, watch, true,
                    [&](Tap& tap, TextEcho& echo, GrowthWatch& watch_limit) {
                      const auto word = std::make_unique<WordEcho>(echo);
                      return GrowLSystem(*request.system, request.steps, request.random_seed, tap,
-                                        &tap, word.get(), HeapMemory(),
-                                        &watch_limit) == Walked::kStarved;
+                                        &tap, word.get(), HeapMemory(), &watch_limit,
+                                        /*split=*/false) == Walked::kStarved;
                    });
 }
 
@@ -79,7 +80,8 @@ PageMesh ExportLSystemForPage(const LSystemRequest& request, Format format, Byte
       format, file, most, limit, watch,
       [&](SegmentSink& segments, ShapeSink* shapes, GrowthWatch& watch_limit) {
         return GrowLSystem(*request.system, request.steps, request.random_seed, segments, shapes,
-                           nullptr, HeapMemory(), &watch_limit) == Walked::kStarved;
+                           nullptr, HeapMemory(), &watch_limit,
+                           /*split=*/false) == Walked::kStarved;
       },
       shaped, request.forecast.triangles);
 }

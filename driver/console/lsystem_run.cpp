@@ -247,9 +247,12 @@ int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink&
     const SceneWriter* const taking = scenes ? &scene : nullptr;
     const ScriptReceivers receivers(console, echoed, taking, &files);
     Progress progress(taking, static_cast<double>(forecast.segments), ProgressFits(), &receivers);
+    // Where the plan asks for it, the turtle draws on a thread of its own
+    // while this one walks and echoes.
+    const bool split = plan.SplitFor(static_cast<double>(forecast.segments));
     if (GrowLSystem(*system, steps, random_seed, meshes ? static_cast<SegmentSink&>(fan) : scene,
-                    turtle_shapes, echoed ? &word : nullptr, memory,
-                    &progress) == Walked::kStarved) {
+                    turtle_shapes, echoed ? &word : nullptr, memory, &progress,
+                    split) == Walked::kStarved) {
       Complain("not enough memory");
       whole = false;
     }

@@ -1,6 +1,9 @@
 #include "driver/grower/lsystem_growth.h"
 
+#include <optional>
+
 #include "driver/grower/lsystem_walk.h"
+#include "model/module_stream.h"
 
 namespace arbolith {
 namespace {
@@ -24,19 +27,34 @@ class ModulePair final : public ModuleSink {
 };
 
 // A turtle that had no room for a branch's state ends the walk, and so
-// does the face's own watch.
+// does the face's own watch. Drawing: the turtle, or its drawing thread,
+// which knows at once where the turtle starved.
+template <class Drawing>
 class StarvedWatch final : public GrowthWatch {
  public:
-  StarvedWatch(const BookTurtle& turtle, GrowthWatch* watch) : turtle_(turtle), watch_(watch) {}
+  StarvedWatch(const Drawing& drawing, GrowthWatch* watch) : drawing_(drawing), watch_(watch) {}
   bool Proceed(std::uint64_t drawn) override {
-    if (turtle_.Starved()) return false;
+    if (drawing_.Starved()) return false;
     return watch_ == nullptr || watch_->Proceed(drawn);
   }
 
  private:
-  const BookTurtle& turtle_;
+  const Drawing& drawing_;
   GrowthWatch* watch_;
 };
+
+// The walk into the echo, when there is one, then the drawing.
+template <class Drawing>
+Walked Walk(const LSystem& system, int steps, std::uint64_t random_seed, Drawing& drawing,
+            ModuleSink* echo, Memory& memory, GrowthWatch* watch) {
+  ModulePair both(echo != nullptr ? *echo : drawing, drawing);
+  ModuleSink& sinks = echo != nullptr ? static_cast<ModuleSink&>(both) : drawing;
+  StarvedWatch<Drawing> starved(drawing, watch);
+  LSystemWalk walk(system, steps, random_seed, sinks, memory, &starved);
+  if (!walk.Reserve()) return Walked::kStarved;
+  walk.Walk();
+  return walk.Stopped() ? Walked::kStopped : Walked::kWhole;
+}
 
 }  // namespace
 
@@ -70,16 +88,21 @@ std::uint64_t MostForMeshes(const WordForecast& f, Format format, const MeshOpti
 
 Walked GrowLSystem(const LSystem& system, int steps, std::uint64_t random_seed,
                    SegmentSink& segments, ShapeSink* shapes, ModuleSink* echo, Memory& memory,
-                   GrowthWatch* watch) {
+                   GrowthWatch* watch, bool split) {
   BookTurtle turtle(TurtleSettingsOf(system), segments, shapes, memory);
-  ModulePair both(echo != nullptr ? *echo : turtle, turtle);
-  ModuleSink& sinks = echo != nullptr ? static_cast<ModuleSink&>(both) : turtle;
-  StarvedWatch starved(turtle, watch);
-  LSystemWalk walk(system, steps, random_seed, sinks, memory, &starved);
-  if (!walk.Reserve()) return Walked::kStarved;
-  walk.Walk();
+  // The drawing on a thread of its own when asked for, and where a thread
+  // and its buffers are refused, here, as without it.
+  std::optional<BookTurtleThread> drawing;
+  if (split) drawing.emplace(turtle, memory);
+  Walked walked;
+  if (drawing && drawing->Ready()) {
+    walked = Walk(system, steps, random_seed, *drawing, echo, memory, watch);
+    drawing->Finish();
+  } else {
+    walked = Walk(system, steps, random_seed, turtle, echo, memory, watch);
+  }
   if (turtle.Starved()) return Walked::kStarved;
-  return walk.Stopped() ? Walked::kStopped : Walked::kWhole;
+  return walked;
 }
 
 }  // namespace arbolith

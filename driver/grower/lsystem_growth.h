@@ -53,9 +53,16 @@ enum class Walked {
 // and shapes (which may be null: polygons and colours are dropped), and
 // into echo when it is not null, each module to the echo before the
 // turtle. watch, which may be null, is asked as LSystemWalk asks it.
+//
+// split: the turtle draws on a thread of its own (model/module_stream.h),
+// where one and its buffers are granted, while this one walks, echoes and
+// asks the watch: the same bytes to every sink, and the same end on a stop
+// or a starved turtle, as on one thread. The watch is then asked while the
+// other thread feeds segments and shapes; what it reads of them must be
+// race-free (SceneWriter::Sent() and Writing(), MeshWriter::Taking()).
 Walked GrowLSystem(const LSystem& system, int steps, std::uint64_t random_seed,
                    SegmentSink& segments, ShapeSink* shapes, ModuleSink* echo, Memory& memory,
-                   GrowthWatch* watch);
+                   GrowthWatch* watch, bool split = false);
 
 }  // namespace arbolith
 

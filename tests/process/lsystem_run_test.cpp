@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -290,6 +291,55 @@ TEST(LSystemRun, AStochasticPlantIsTheSeedsOnEveryProcessorCount) {
   const Outcome other = RunWith(folder.Path(), "", 20000, options);
   ASSERT_EQ(other.status, 0);
   EXPECT_NE(other.console + ReadFile(folder.File("Plant.inc")), first);
+}
+
+// The book's figures with every output, on one processor (the turtle
+// draws where the walk goes) and on all with the drawing split off the
+// walk (ARBOLITH_SPLIT=1): the echo and the files are the same bytes. At
+// each figure's n, and two grown past the least plant the plan splits, a
+// plain one and a parametric one, with fewer files: they would be some
+// hundred megabytes.
+TEST(LSystemRun, TheBooksFiguresAreTheSameOnOneProcessorAndSplitOnAll) {
+  TempFolder folder;
+  const std::filesystem::path figures = std::filesystem::path(ARBOLITH_SOURCE_DIR) / "examples/abop";
+  const std::vector<std::string> every = {"-o", folder.File("p.inc"), "-o", folder.File("p.glb"),
+                                          "-o", folder.File("p.obj")};
+  struct Figure {
+    std::string file;
+    std::vector<std::string> more;  // arguments
+  };
+  std::vector<Figure> cases;
+  for (const auto& entry : std::filesystem::directory_iterator(figures)) {
+    if (entry.path().extension() == ".ls") cases.push_back({entry.path().string(), every});
+  }
+  EXPECT_GE(cases.size(), 20u);
+  // 116,050 and 131,071 segments.
+  cases.push_back({(figures / "fig1.24d.ls").string(), {"-d", "10", "-o", folder.File("p.inc")}});
+  cases.push_back({(figures / "fig2.6a.ls").string(),
+                   {"-d", "17", "--sides", "3", "-o", folder.File("p.inc"), "-o",
+                    folder.File("p.glb")}});
+  for (const Figure& f : cases) {
+    SCOPED_TRACE(f.file + " " + f.more[1]);
+    std::string first;
+    for (const bool one : {true, false}) {
+      for (const char* name : {"p.inc", "p.glb", "p.obj", "p.mtl"}) {
+        std::remove(folder.File(name).c_str());
+      }
+      std::vector<std::string> arguments = {"-l", f.file};
+      arguments.insert(arguments.end(), f.more.begin(), f.more.end());
+      Options options = arbolith_test::WithArguments(arguments);
+      options.one_processor = one;
+      if (!one) options.environment = {"ARBOLITH_SPLIT=1"};
+      const Outcome o = RunWith(folder.Path(), "", 60000, options);
+      ASSERT_EQ(o.status, 0) << o.errors;
+      const std::string all = o.console + "\n--\n" + o.errors + "\n--\n" +
+                              ReadFile(folder.File("p.inc")) + ReadFile(folder.File("p.glb")) +
+                              ReadFile(folder.File("p.obj")) + ReadFile(folder.File("p.mtl"));
+      EXPECT_GT(all.size(), 1000u);
+      if (one) first = all;
+      EXPECT_TRUE(all == first);
+    }
+  }
 }
 
 TEST(LSystemRun, ABoundBeyondCountingIsToldAsUnknown) {
