@@ -7,7 +7,7 @@
 namespace arbolith {
 
 DrawingThread::DrawingThread(const Seed& seed, Turtle& turtle, Memory& memory)
-    // The stream has no room until the relay gives it a buffer.
+    // The stream has no room until the crew gives it a buffer.
     : seed_(seed), turtle_(turtle), memory_(memory), ops_(nullptr, 0, HandOn, this) {
   PlanStretches(seed_, stretches_);
 }
@@ -18,20 +18,20 @@ DrawingThread* DrawingThread::Start(const Seed& seed, Turtle& turtle, Memory& me
   void* const room = memory.Allocate(sizeof(DrawingThread));
   if (room == nullptr) return nullptr;
   DrawingThread* const d = new (room) DrawingThread(seed, turtle, memory);
-  d->relay_ = Relay::Start(buffer, memory, Draw, d, "arbolith-draw");
-  if (d->relay_ == nullptr) {
+  d->crew_ = Crew::Start(1, 3, buffer, memory, Draw, d, "arbolith-draw");
+  if (!d->crew_.Started()) {
     d->~DrawingThread();
     memory.Release(room);
     return nullptr;
   }
-  d->ops_ = DrawOps(d->relay_->Take(), buffer, HandOn, d);
+  d->ops_ = DrawOps(d->crew_.Take(), buffer, HandOn, d);
   return d;
 }
 
 void DrawingThread::Finish(DrawingThread* drawing) {
   const DrawOps& ops = drawing->ops_;
-  if (ops.HeldBytes() > 0) drawing->relay_->Give(ops.Held(), ops.HeldBytes());
-  Relay::Finish(drawing->relay_);
+  if (ops.HeldBytes() > 0) drawing->crew_.Give(ops.Held(), ops.HeldBytes());
+  drawing->crew_.Finish();
   Memory& memory = drawing->memory_;
   drawing->~DrawingThread();
   memory.Release(drawing);
@@ -39,12 +39,12 @@ void DrawingThread::Finish(DrawingThread* drawing) {
 
 char* DrawingThread::HandOn(void* drawing, char* bytes, std::size_t n) {
   DrawingThread* const d = static_cast<DrawingThread*>(drawing);
-  d->relay_->Give(bytes, n);
+  d->crew_.Give(bytes, n);
   ++d->handed_;
-  return d->relay_->Take();
+  return d->crew_.Take();
 }
 
-void DrawingThread::Draw(void* drawing, char* bytes, std::size_t n) {
+void DrawingThread::Draw(void* drawing, unsigned, char* bytes, std::size_t n, Crew::Turn&) {
   DrawingThread* const d = static_cast<DrawingThread*>(drawing);
   OnTurtle to{d->turtle_, d->stretches_, d->seed_.Text()};
   DecodeDrawOps(bytes, n, to);

@@ -16,8 +16,8 @@
 #include "driver/grower/seed.h"
 #include "driver/grower/steering.h"
 #include "model/turtle.h"
+#include "platform/crew.h"
 #include "platform/memory.h"
-#include "platform/relay.h"
 
 namespace arbolith {
 
@@ -44,7 +44,7 @@ class DrawingThread {
  private:
   DrawingThread(const Seed& seed, Turtle& turtle, Memory& memory);
   static char* HandOn(void* drawing, char* bytes, std::size_t n);
-  static void Draw(void* drawing, char* bytes, std::size_t n);
+  static void Draw(void* drawing, unsigned worker, char* bytes, std::size_t n, Crew::Turn& turn);
 
   // Carries the commands out on the turtle, on the thread.
   struct OnTurtle {
@@ -66,7 +66,9 @@ class DrawingThread {
   Seed seed_;
   Turtle& turtle_;
   Memory& memory_;
-  Relay* relay_ = nullptr;
+  // Of one: takes the commands to the thread, three buffers going round;
+  // finished in Finish(), before the members its work reads.
+  Crew crew_;
   DrawOps ops_;
   std::uint64_t handed_ = 0;             // buffers handed on
   std::atomic<std::uint64_t> drawn_{0};  // of them carried out; the thread's
