@@ -81,11 +81,11 @@ Ran GrowOn(const Path& path, const std::string& text, int depth, bool scout_alwa
       Interpreter interpreter(seed, turtle, console, depth);
       EXPECT_TRUE(interpreter.Reserve());
       EXPECT_TRUE(turtle.Reserve(depth));
-      Scout* const scout = Scout::Start(seed, depth, turtle, arbolith::HeapMemory());
+      Scout::Handle scout = Scout::Start(seed, depth, turtle, arbolith::HeapMemory());
       interpreter.GrowPlant(1);
-      if (scout != nullptr) {
+      if (scout.Started()) {
         EXPECT_EQ(scout->Feed().Strayed(), 0u);
-        Scout::Finish(scout, turtle);
+        scout.Finish();
       }
     } else {
       arbolith::Grow(console, seed, depth, turtle, arbolith::HeapMemory(), nullptr, path.ahead);
@@ -191,8 +191,8 @@ TEST(Paths, TheWalkAheadMeetsEveryNewHeadingTheDrawingMeets) {
     Interpreter interpreter(seed, turtle, bench.console, c.depth);
     ASSERT_TRUE(interpreter.Reserve());
     ASSERT_TRUE(turtle.Reserve(c.depth));
-    Scout* const scout = Scout::Start(seed, c.depth, turtle, arbolith::HeapMemory());
-    ASSERT_NE(scout, nullptr);
+    Scout::Handle scout = Scout::Start(seed, c.depth, turtle, arbolith::HeapMemory());
+    ASSERT_TRUE(scout.Started());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!scout->Walked() && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -203,7 +203,8 @@ TEST(Paths, TheWalkAheadMeetsEveryNewHeadingTheDrawingMeets) {
     EXPECT_GT(feed.Fed(), 0u);
     EXPECT_EQ(feed.Missed(), 0u);
     EXPECT_EQ(feed.Strayed(), 0u);
-    Scout::Finish(scout, turtle);
+    scout.Finish();
+    EXPECT_FALSE(scout.Started());
   }
 }
 
@@ -230,9 +231,11 @@ TEST(Paths, ARefusedAllocationFallsBackWithTheSameBytes) {
       ASSERT_TRUE(interpreter.Reserve());
       ASSERT_TRUE(turtle.Reserve(depth));
       scene.Begin();
-      Scout* const scout = Scout::Start(seed, depth, turtle, memory);
-      interpreter.GrowPlant(1);
-      if (scout != nullptr) Scout::Finish(scout, turtle);
+      {
+        // Finished as its handle goes, and not at all when refused.
+        const Scout::Handle scout = Scout::Start(seed, depth, turtle, memory);
+        interpreter.GrowPlant(1);
+      }
       scene.Finish();
       console.Flush();
     }
@@ -284,13 +287,13 @@ TEST(Paths, TheWalkAheadLiesAlignedInAnyMemory) {
   Interpreter interpreter(seed, turtle, bench.console, depth);
   ASSERT_TRUE(interpreter.Reserve());
   ASSERT_TRUE(turtle.Reserve(depth));
-  Scout* const scout = Scout::Start(seed, depth, turtle, memory);
-  ASSERT_NE(scout, nullptr);
-  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(scout) % alignof(Scout), 0u);
+  Scout::Handle scout = Scout::Start(seed, depth, turtle, memory);
+  ASSERT_TRUE(scout.Started());
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&*scout) % alignof(Scout), 0u);
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&scout->Feed()) % alignof(arbolith::DirectionFeed),
             0u);
   interpreter.GrowPlant(1);
-  Scout::Finish(scout, turtle);
+  scout.Finish();
 }
 
 }  // namespace
