@@ -10,20 +10,35 @@ DrawingThread::DrawingThread(const Seed& seed, Turtle& turtle, Memory& memory)
   PlanStretches(seed_, stretches_);
 }
 
-DrawingThread* DrawingThread::Start(const Seed& seed, Turtle& turtle, Memory& memory,
-                                    std::size_t buffer) {
-  if (buffer < 2) return nullptr;
+DrawingThread::Handle& DrawingThread::Handle::operator=(Handle&& other) noexcept {
+  if (this != &other) {
+    Finish();
+    drawing_ = other.drawing_;
+    other.drawing_ = nullptr;
+  }
+  return *this;
+}
+
+void DrawingThread::Handle::Finish() {
+  if (drawing_ == nullptr) return;
+  DrawingThread::Finish(drawing_);
+  drawing_ = nullptr;
+}
+
+DrawingThread::Handle DrawingThread::Start(const Seed& seed, Turtle& turtle, Memory& memory,
+                                           std::size_t buffer) {
+  if (buffer < 2) return Handle();
   void* const room = memory.Allocate(sizeof(DrawingThread));
-  if (room == nullptr) return nullptr;
+  if (room == nullptr) return Handle();
   DrawingThread* const d = new (room) DrawingThread(seed, turtle, memory);
   d->crew_ = Crew::Start(1, 3, buffer, memory, Draw, d, "arbolith-draw");
   if (!d->crew_.Started()) {
     d->~DrawingThread();
     memory.Release(room);
-    return nullptr;
+    return Handle();
   }
   d->ops_ = DrawOps(d->crew_.Take(), buffer, HandOn, d);
-  return d;
+  return Handle(d);
 }
 
 void DrawingThread::Finish(DrawingThread* drawing) {

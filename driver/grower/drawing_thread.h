@@ -26,14 +26,39 @@ class DrawingThread {
  public:
   static constexpr std::size_t kBuffer = 32 * 1024;  // bytes of commands handed on at a time
 
-  // For a walk of seed on turtle: from now until Finish() the turtle is the
-  // thread's, but while Settled() holds. buffer: bytes a buffer holds (2
-  // or more). Null, turtle untouched, when memory or the thread was refused.
-  static DrawingThread* Start(const Seed& seed, Turtle& turtle, Memory& memory,
-                              std::size_t buffer = kBuffer);
-  // Hands on what is held, waits until every command is carried out, ends
-  // the thread and frees it.
-  static void Finish(DrawingThread* drawing);
+  // Owns a started drawing thread: moved, never copied; destroyed or
+  // finished, it hands on what is held, waits until every command is
+  // carried out, ends the thread and frees it.
+  class Handle {
+   public:
+    // None: Started() is false.
+    Handle() = default;
+    Handle(Handle&& other) noexcept : drawing_(other.drawing_) { other.drawing_ = nullptr; }
+    Handle& operator=(Handle&& other) noexcept;
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    ~Handle() { Finish(); }
+
+    bool Started() const { return drawing_ != nullptr; }
+    // Precondition: Started().
+    DrawingThread& operator*() const { return *drawing_; }
+    DrawingThread* operator->() const { return drawing_; }
+    // The turtle is the caller's again. Not started from then on; nothing
+    // when not started.
+    void Finish();
+
+   private:
+    friend class DrawingThread;
+    explicit Handle(DrawingThread* drawing) : drawing_(drawing) {}
+    DrawingThread* drawing_ = nullptr;  // null: not started
+  };
+
+  // For a walk of seed on turtle: from now until the handle is finished the
+  // turtle is the thread's, but while Settled() holds. buffer: bytes a
+  // buffer holds (2 or more). Not started, turtle untouched, when memory
+  // or the thread was refused.
+  static Handle Start(const Seed& seed, Turtle& turtle, Memory& memory,
+                      std::size_t buffer = kBuffer);
 
   // The walk's side: the stream the commands are written into.
   DrawOps& Ops() { return ops_; }
@@ -44,6 +69,7 @@ class DrawingThread {
 
  private:
   DrawingThread(const Seed& seed, Turtle& turtle, Memory& memory);
+  static void Finish(DrawingThread* drawing);
   static char* HandOn(void* drawing, char* bytes, std::size_t n);
   static void Draw(void* drawing, unsigned worker, char* bytes, std::size_t n, Crew::Turn& turn);
 
