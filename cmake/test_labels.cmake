@@ -10,9 +10,9 @@ set(ARBOLITH_THREADED_TESTS
   "TextStream.*"
   "SceneWriter.*"
   # The writer thread alone (the scene's and a .glb's) and the ordered
-  # relay.
+  # crew on its own, of one to eight workers.
   "WriterThread.*"
-  "Relay.*"
+  "Crew.*"
   # The .obj's crew and the .glb's writer thread, in process, each
   # against the bytes written in place.
   "MeshWriters.*"

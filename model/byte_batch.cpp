@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "model/writer_thread.h"
-
 namespace arbolith {
 
 ByteBatch::ByteBatch(ByteSink& sink, Memory& memory, bool alongside, std::size_t bytes)
@@ -17,11 +15,9 @@ ByteBatch::ByteBatch(ByteSink& sink, Memory& memory, bool alongside, std::size_t
   if (own_ != nullptr) std::memset(own_, 0, bytes_ + kRoom);
 }
 
+// A file never finished: its writes end with writer_, before own_ goes.
 ByteBatch::~ByteBatch() {
-  if (writer_ != nullptr) {  // a file never finished: its writes end here
-    unsigned long long taken = 0;
-    WriterThread::Finish(writer_, taken);
-  }
+  writer_ = WriterThread();
   memory_.Release(own_);
 }
 
@@ -35,9 +31,9 @@ void ByteBatch::Full() {
     tried_ = true;
     if (good_) writer_ = WriterThread::Start(sink_, bytes_ + kRoom, memory_);
   }
-  if (writer_ != nullptr) {
-    buf_ = writer_->Pass(buf_, bytes_, end_);
-    if (writer_->Refused()) good_ = false;
+  if (writer_.Started()) {
+    buf_ = writer_.Pass(buf_, bytes_, end_);
+    if (writer_.Refused()) good_ = false;
   } else {
     if (good_) good_ = sink_.Put(buf_, bytes_);
     std::memmove(buf_, buf_ + bytes_, end_ - bytes_);
@@ -66,11 +62,10 @@ void ByteBatch::Zeros(unsigned long long n) {
 }
 
 bool ByteBatch::Send() {
-  if (writer_ != nullptr) {
-    writer_->Pass(buf_, end_, end_);
+  if (writer_.Started()) {
+    writer_.Pass(buf_, end_, end_);
     unsigned long long taken = 0;
-    if (!WriterThread::Finish(writer_, taken)) good_ = false;
-    writer_ = nullptr;
+    if (!writer_.Finish(taken)) good_ = false;
     buf_ = own_;  // the writer's buffers are gone
   } else if (end_ > 0 && good_) {
     good_ = sink_.Put(buf_, end_);

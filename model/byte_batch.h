@@ -5,12 +5,11 @@
 
 #include <cstddef>
 
+#include "model/writer_thread.h"
 #include "platform/bytes.h"
 #include "platform/memory.h"
 
 namespace arbolith {
-
-class WriterThread;
 
 class ByteBatch {
  public:
@@ -54,14 +53,14 @@ class ByteBatch {
   ByteSink& sink_;
   Memory& memory_;
   std::size_t bytes_;  // a write
-  char* own_;  // bytes_ + kRoom, initialised; or null
-  char* buf_;  // own_, or one of writer_'s buffers of as many bytes
+  char* own_;          // bytes_ + kRoom, initialised; or null
+  char* buf_;          // own_, or one of writer_'s buffers of as many bytes
   std::size_t end_ = 0;
   unsigned long long sent_ = 0;  // bytes written or handed to writer_
   bool good_;
-  bool alongside_;                  // a writer thread may be started
-  bool tried_ = false;              // it was asked for
-  WriterThread* writer_ = nullptr;  // writes the full batches, once started
+  bool alongside_;       // a writer thread may be started
+  bool tried_ = false;   // it was asked for
+  WriterThread writer_;  // writes the full batches, once started
 };
 
 }  // namespace arbolith

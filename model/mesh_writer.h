@@ -10,6 +10,7 @@
 
 #include "model/byte_batch.h"
 #include "model/cylinder.h"
+#include "model/former_crew.h"
 #include "model/number_text_memo.h"
 #include "model/turtle.h"
 #include "platform/crew.h"
@@ -63,7 +64,7 @@ class MeshWriter : public SegmentSink {
   // True while its bytes can still reach the file; it may lag by the
   // segments put last, and the chunks a crew is forming. Asked on any thread.
   bool Taking() const {
-    return taking_.load(std::memory_order_relaxed) && !stopped_.load(std::memory_order_relaxed);
+    return taking_.load(std::memory_order_relaxed) && !crew_.Stopped();
   }
 
   std::uint64_t Kept() const { return kept_; }
@@ -149,15 +150,12 @@ class MeshWriter : public SegmentSink {
   std::uint64_t crew_after_;  // kept segments formed in place before StartCrew()
   unsigned chunk_;            // segments a chunk
   bool tried_ = false;        // StartCrew() was called
-  Crew* crew_ = nullptr;      // forms the chunks once started; null: in place
-  Former* formers_ = nullptr;  // one for each of crew_'s threads
-  unsigned formers_count_ = 0;
-  char* handing_ = nullptr;   // the chunk being filled, a crew buffer
-  unsigned count_ = 0;        // its segments
+  // Forms the chunks once started; not started: in place. Stopped in turn
+  // once the batch refused a write, so that later chunks are not formed
+  // for nothing.
+  FormerCrew<Former> crew_;
+  unsigned count_ = 0;        // segments in its chunk being filled
   std::uint64_t handed_ = 0;  // kept segments in the chunks handed over
-  // Set in turn once the batch refused a write, so that later chunks are
-  // not formed for nothing.
-  std::atomic<bool> stopped_{false};
   // Cleared on the drawing thread once the batch refused a write in place.
   std::atomic<bool> taking_{true};
 };

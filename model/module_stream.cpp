@@ -72,13 +72,13 @@ BookTurtleThread::BookTurtleThread(BookTurtle& turtle, Memory& memory, std::size
       level_room_(turtle.LevelRoom()),
       polygon_room_(turtle.PolygonRoom()),
       starved_(turtle.Starved()) {
-  relay_ = Relay::Start(room_, memory, Draw, this, "arbolith-draw", Relay::kMostBuffers);
-  if (relay_ == nullptr) return;
-  buffer_ = relay_->Take();
+  crew_ = Crew::Start(1, kBuffers, room_, memory, Draw, this, "arbolith-draw");
+  if (!crew_.Started()) return;
+  buffer_ = crew_.Take();
   at_ = buffer_;
 }
 
-void BookTurtleThread::Draw(void* drawing, char* bytes, std::size_t n) {
+void BookTurtleThread::Draw(void* drawing, unsigned, char* bytes, std::size_t n, Crew::Turn&) {
   Take(bytes, n, static_cast<BookTurtleThread*>(drawing)->turtle_);
 }
 
@@ -157,31 +157,30 @@ bool BookTurtleThread::Open(char letter) {
 
 void BookTurtleThread::HandOver() {
   if (at_ != buffer_) {
-    relay_->Give(buffer_, static_cast<std::size_t>(at_ - buffer_));
-    buffer_ = spares_ > 0 ? spare_[--spares_] : relay_->Take();
+    crew_.Give(buffer_, static_cast<std::size_t>(at_ - buffer_));
+    buffer_ = spares_ > 0 ? spare_[--spares_] : crew_.Take();
   }
   at_ = buffer_;
 }
 
 void BookTurtleThread::Drain() {
   if (at_ != buffer_) {
-    relay_->Give(buffer_, static_cast<std::size_t>(at_ - buffer_));
+    crew_.Give(buffer_, static_cast<std::size_t>(at_ - buffer_));
     buffer_ = nullptr;
   }
   // The thread hands a buffer back only once its work is done, under the
-  // relay's lock: holding them all, this side sees all the turtle did.
-  for (int held = spares_ + (buffer_ != nullptr ? 1 : 0); held < Relay::kMostBuffers; ++held) {
-    spare_[spares_++] = relay_->Take();
+  // crew's lock: holding them all, this side sees all the turtle did.
+  for (int held = spares_ + (buffer_ != nullptr ? 1 : 0); held < kBuffers; ++held) {
+    spare_[spares_++] = crew_.Take();
   }
   if (buffer_ == nullptr) buffer_ = spare_[--spares_];
   at_ = buffer_;
 }
 
 void BookTurtleThread::Finish() {
-  if (relay_ == nullptr) return;
-  if (at_ != buffer_) relay_->Give(buffer_, static_cast<std::size_t>(at_ - buffer_));
-  Relay::Finish(relay_);  // frees every buffer, the held ones too
-  relay_ = nullptr;
+  if (!crew_.Started()) return;
+  if (at_ != buffer_) crew_.Give(buffer_, static_cast<std::size_t>(at_ - buffer_));
+  crew_.Finish();  // frees every buffer, the held ones too
   buffer_ = at_ = nullptr;
   spares_ = 0;
 }

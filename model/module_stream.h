@@ -23,8 +23,8 @@
 
 #include "model/book_turtle.h"
 #include "model/module.h"
+#include "platform/crew.h"
 #include "platform/memory.h"
-#include "platform/relay.h"
 
 namespace arbolith {
 
@@ -48,6 +48,7 @@ class alignas(64) BookTurtleThread final : public ModuleSink {
   // costs far more than the bytes it carries, so few are wanted; three of
   // them are what the stream adds to the run's memory.
   static constexpr std::size_t kRoom = 256 * 1024;
+  static constexpr int kBuffers = 3;
 
   // Starts the thread that feeds turtle, with buffers of room bytes (at
   // least kMostModuleBytes) from memory. Ready() is false when a buffer or
@@ -58,7 +59,7 @@ class alignas(64) BookTurtleThread final : public ModuleSink {
   BookTurtleThread(const BookTurtleThread&) = delete;
   BookTurtleThread& operator=(const BookTurtleThread&) = delete;
 
-  bool Ready() const { return relay_ != nullptr; }
+  bool Ready() const { return crew_.Started(); }
 
   // On the walk's thread, in the word's order. Precondition: Ready().
   void PutModule(const Module& module) override;
@@ -73,7 +74,7 @@ class alignas(64) BookTurtleThread final : public ModuleSink {
   void Finish();
 
  private:
-  static void Draw(void* drawing, char* bytes, std::size_t n);
+  static void Draw(void* drawing, unsigned worker, char* bytes, std::size_t n, Crew::Turn& turn);
 
   // A "[" or "{": counted, and carried out here when it grows a stack.
   // False once the turtle starved.
@@ -85,11 +86,11 @@ class alignas(64) BookTurtleThread final : public ModuleSink {
   void Drain();
 
   BookTurtle& turtle_;
-  Relay* relay_ = nullptr;                 // the drawing's thread; null once finished
-  std::size_t room_;                       // bytes of a buffer
-  char* buffer_ = nullptr;                 // being filled
-  char* at_ = nullptr;                     // its end so far
-  char* spare_[Relay::kMostBuffers] = {};  // held by this side, empty
+  Crew crew_;                   // of one, the drawing's thread; not started once finished
+  std::size_t room_;            // bytes of a buffer
+  char* buffer_ = nullptr;      // being filled
+  char* at_ = nullptr;          // its end so far
+  char* spare_[kBuffers] = {};  // held by this side, empty
   int spares_ = 0;
   // The stacks as the turtle will hold them once it has carried out
   // everything put: open "[" and "{", and the room of each, as the turtle

@@ -1,7 +1,6 @@
 #include "model/scene_writer.h"
 
 #include <cstring>
-#include <new>
 
 namespace arbolith {
 namespace {
@@ -65,10 +64,8 @@ inline char* SceneWriter::FormText(NumberTextMemo& memo, char* out, const Waitin
   return Put(p, kEndTexture);
 }
 
-SceneWriter::~SceneWriter() {
-  if (records_ != nullptr) Relay::Finish(records_);
-  EndCrew();
-}
+// The crew ends before the stream and memo its work touches.
+SceneWriter::~SceneWriter() { crew_.End(); }
 
 unsigned long long SceneWriter::Sent() const { return sent_.load(std::memory_order_relaxed); }
 
@@ -97,11 +94,11 @@ void SceneWriter::Flush() {
   if (chunk_ != nullptr) {
     // A group whole into the chunk, so that a triangle's two places stay
     // in one chunk.
-    if (chunk_count_ + count_ > chunk_limit_) HandOver();
+    if (chunk_count_ + count_ > kChunk) HandOver();
     std::memcpy(chunk_ + chunk_count_, waiting_, count_ * sizeof(Waiting));
     chunk_count_ += count_;
     count_ = 0;
-    if (chunk_count_ == chunk_limit_) HandOver();
+    if (chunk_count_ == kChunk) HandOver();
     return;
   }
   FormWaiting();
@@ -109,86 +106,49 @@ void SceneWriter::Flush() {
 }
 
 void SceneWriter::HandOver() {
-  char* const bytes = reinterpret_cast<char*>(chunk_);
-  if (crew_ != nullptr) {
-    crew_->Give(bytes, chunk_count_ * sizeof(Waiting));
-    chunk_ = reinterpret_cast<Waiting*>(crew_->Take());
-  } else {
-    records_->Give(bytes, chunk_count_ * sizeof(Waiting));
-    chunk_ = reinterpret_cast<Waiting*>(records_->Take());
-  }
+  crew_.HandOver(chunk_count_ * sizeof(Waiting));
+  chunk_ = reinterpret_cast<Waiting*>(crew_.Chunk());
   chunk_count_ = 0;
 }
 
 void SceneWriter::StartRecords() {
   tried_ = true;
-  if (formers_wanted_ >= 2 && StartCrew()) return;
-  // Refused (no memory for the chunks, or no thread): formed in place.
-  records_ = Relay::Start(kChunk * sizeof(Waiting), memory_, FormChunk, this, "arbolith-form");
-  if (records_ == nullptr) return;
-  sent_.store(stream_.Sent(), std::memory_order_relaxed);
-  writing_.store(stream_.Writing(), std::memory_order_relaxed);
-  chunk_ = reinterpret_cast<Waiting*>(records_->Take());
-  chunk_limit_ = kChunk;
+  // Refused (no memory for the chunks or the texts, or no thread): a crew
+  // of one, and refused again, formed in place.
+  if (!(formers_wanted_ >= 2 && StartCrew(formers_wanted_)) && !StartCrew(1)) return;
+  chunk_ = reinterpret_cast<Waiting*>(crew_.Chunk());
 }
 
-void SceneWriter::FormChunk(void* writer, char* segments, std::size_t bytes) {
+bool SceneWriter::StartCrew(unsigned formers) {
+  const unsigned n = formers < Crew::kMostWorkers ? formers : Crew::kMostWorkers;
+  // Alone, a former needs no text: it forms in the stream, with memo_.
+  // Its three chunks: one it forms, one waiting, one being filled; more
+  // formers have one each.
+  return crew_.Start(n, n + 2, kChunk * sizeof(Waiting),
+                     n == 1 ? 0 : kTextRoom + TextStream::kLineRoom, memory_, FormChunk, this,
+                     "arbolith-form");
+}
+
+void SceneWriter::FormChunk(void* writer, unsigned worker, char* segments, std::size_t bytes,
+                            Crew::Turn& turn) {
   SceneWriter* const w = static_cast<SceneWriter*>(writer);
-  const Waiting* const chunk = reinterpret_cast<const Waiting*>(segments);
-  for (std::size_t i = 0; i < bytes / sizeof(Waiting); ++i) w->Form(w->memo_, chunk + i);
-  w->sent_.store(w->stream_.Sent(), std::memory_order_relaxed);
-  w->writing_.store(w->stream_.Writing(), std::memory_order_relaxed);
-}
-
-bool SceneWriter::StartCrew() {
-  const unsigned n = formers_wanted_ < Crew::kMostWorkers ? formers_wanted_ : Crew::kMostWorkers;
-  formers_ = static_cast<Former*>(memory_.Allocate(n * sizeof(Former)));
-  if (formers_ == nullptr) return false;
-  bool all = true;
-  for (unsigned i = 0; i < n; ++i) {
-    Former* const f = new (&formers_[i]) Former;
-    f->text = all ? static_cast<char*>(memory_.Allocate(kTextRoom + TextStream::kLineRoom))
-                  : nullptr;
-    all = all && f->text != nullptr;
-  }
-  formers_count_ = n;
-  if (all) crew_ = Crew::Start(n, kCrewChunk * sizeof(Waiting), memory_, FormCrewChunk, this,
-                                 "arbolith-form");
-  if (crew_ == nullptr) {
-    EndCrew();
-    return false;
-  }
-  sent_.store(stream_.Sent(), std::memory_order_relaxed);
-  writing_.store(stream_.Writing(), std::memory_order_relaxed);
-  chunk_ = reinterpret_cast<Waiting*>(crew_->Take());
-  chunk_limit_ = kCrewChunk;
-  return true;
-}
-
-void SceneWriter::EndCrew() {
-  if (crew_ != nullptr) Crew::Finish(crew_);
-  crew_ = nullptr;
-  if (formers_ == nullptr) return;
-  for (unsigned i = 0; i < formers_count_; ++i) {
-    memory_.Release(formers_[i].text);
-    formers_[i].~Former();
-  }
-  memory_.Release(formers_);
-  formers_ = nullptr;
-  formers_count_ = 0;
-}
-
-void SceneWriter::FormCrewChunk(void* writer, unsigned worker, char* segments, std::size_t bytes,
-                                Crew::Turn& turn) {
-  SceneWriter* const w = static_cast<SceneWriter*>(writer);
-  Former& f = w->formers_[worker];
   const Waiting* const chunk = reinterpret_cast<const Waiting*>(segments);
   const std::size_t count = bytes / sizeof(Waiting);
+  if (w->crew_.Formers() == 0) {
+    // Alone: every chunk is in turn as it comes.
+    for (std::size_t i = 0; i < count; ++i) w->Form(w->memo_, chunk + i);
+  } else {
+    w->FormInTurn(w->crew_[worker], chunk, count, turn);
+  }
+  w->Noted();
+}
+
+void SceneWriter::FormInTurn(Former& f, const Waiting* chunk, std::size_t count, Crew::Turn& turn) {
   // Side by side with the other formers: as many records as the text
   // room surely holds, each given kLineRoom of it.
   std::size_t formed = 0;
   char* p = f.text;
-  if (!w->stopped_.load(std::memory_order_relaxed)) {
+  if (!crew_.Stopped()) {
     char* const last = f.text + kTextRoom;
     for (; formed < count && p <= last; ++formed) {
       if (chunk[formed].kind == kThirdCorner) {
@@ -204,17 +164,15 @@ void SceneWriter::FormCrewChunk(void* writer, unsigned worker, char* segments, s
   // any, formed in the stream itself.
   turn.Await();
   const char* text = f.text;
-  for (std::size_t i = 0; i < formed && w->stream_.Writing(); ++i) {
+  for (std::size_t i = 0; i < formed && stream_.Writing(); ++i) {
     if (f.lengths[i] == kNoRecord) continue;
-    char* const line = w->stream_.LineStart();
+    char* const line = stream_.LineStart();
     std::memcpy(line, text, f.lengths[i]);
     text += f.lengths[i];
-    w->stream_.EndLine(line + f.lengths[i]);
+    stream_.EndLine(line + f.lengths[i]);
   }
-  for (std::size_t i = formed; i < count; ++i) w->Form(f.memo, chunk + i);
-  if (!w->stream_.Writing()) w->stopped_.store(true, std::memory_order_relaxed);
-  w->sent_.store(w->stream_.Sent(), std::memory_order_relaxed);
-  w->writing_.store(w->stream_.Writing(), std::memory_order_relaxed);
+  for (std::size_t i = formed; i < count; ++i) Form(f.memo, chunk + i);
+  if (!stream_.Writing()) crew_.Stop();
 }
 
 void SceneWriter::FormWaiting() {
@@ -235,15 +193,7 @@ inline void SceneWriter::Form(NumberTextMemo& memo, const Waiting* w) {
 void SceneWriter::Finish() {
   if (chunk_ != nullptr) {
     Flush();
-    char* const bytes = reinterpret_cast<char*>(chunk_);
-    if (crew_ != nullptr) {
-      crew_->Give(bytes, chunk_count_ * sizeof(Waiting));
-      EndCrew();
-    } else {
-      records_->Give(bytes, chunk_count_ * sizeof(Waiting));
-      Relay::Finish(records_);
-      records_ = nullptr;
-    }
+    crew_.End(chunk_count_ * sizeof(Waiting));
     chunk_ = nullptr;
     chunk_count_ = 0;
   }

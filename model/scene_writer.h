@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "model/former_crew.h"
 #include "model/number_text.h"
 #include "model/number_text_memo.h"
 #include "model/shape_sink.h"
@@ -15,7 +16,6 @@
 #include "model/turtle.h"
 #include "platform/crew.h"
 #include "platform/memory.h"
-#include "platform/relay.h"
 
 namespace arbolith {
 
@@ -29,11 +29,12 @@ class SceneWriter final : public SegmentSink, public ShapeSink {
     kAlongside,  // a thread of their own, once the plant is large (else in place)
   };
 
-  // Writes to a stream the caller keeps alive. A record thread's buffers
-  // come from memory. Alongside, `formers` threads (1 to
-  // Crew::kMostWorkers) form the records, once the stream holds `after`
-  // bytes of whole blocks (TextStream::Whole(); by default its first
-  // batch: a plant too small to gain has ended by then).
+  // Writes to a stream the caller keeps alive. The formers' buffers come
+  // from memory. Alongside, `formers` threads (1 to Crew::kMostWorkers)
+  // form the records, once the stream holds `after` bytes of whole blocks
+  // (TextStream::Whole(); by default its first batch: a plant too small to
+  // gain has ended by then); refused, one, and refused again, the drawing
+  // thread.
   explicit SceneWriter(TextStream& stream, Forms forms = Forms::kInPlace,
                        Memory& memory = HeapMemory(), unsigned formers = 1,
                        unsigned long long after = TextStream::kFirstBatch)
@@ -144,10 +145,10 @@ class SceneWriter final : public SegmentSink, public ShapeSink {
   // its triangle's.
   void Form(NumberTextMemo& memo, const Waiting* w);
   // The records of the segments waiting: formed here, or handed to the
-  // record thread.
+  // crew.
   void Flush();
   void FormWaiting();
-  // The chunk to records_ or crew_, and the next one from it.
+  // The chunk to the crew, and the next one from it.
   void HandOver();
 
   // Segments wait and their records are formed kGroup at a time. Drawing
@@ -175,32 +176,33 @@ class SceneWriter final : public SegmentSink, public ShapeSink {
   // Where two processors are free, drawing and forming each get a thread
   // (and the stream's writes a third), and the system shares the
   // processors among them: once the stream holds after_ bytes, the
-  // records are formed on a thread of their own, kChunk segments at a
-  // time, in the order drawn. From then on only that thread
-  // touches the stream and the memo, until Finish() has waited for it.
-  static constexpr unsigned kChunk = 2048;  // segments, 64 KiB
-  void StartRecords();
-  static void FormChunk(void* writer, char* segments, std::size_t bytes);
-
-  // Where more processors are free, a crew of formers shares the chunks:
-  // each forms its chunk's records into text of its own, side by side with
-  // the others, then, in the chunks' order, copies that text into the
-  // stream, so that the stream takes the very lines it would take from one
-  // thread. The text room holds a chunk of records of some 120 characters;
-  // a chunk of longer ones forms the rest in the stream, in turn. Only
-  // the room a chunk's text uses is ever touched.
-  static constexpr unsigned kCrewChunk = 2048;          // segments, 64 KiB
+  // records are formed by a crew of formers, kChunk segments at a time, in
+  // the order drawn. From then on only the crew touches the stream and the
+  // memo, until Finish() has waited for it.
+  //
+  // A crew of one forms each chunk's records straight into the stream.
+  // Where more processors are free, each former forms its chunk's records
+  // into text of its own, side by side with the others, then, in the
+  // chunks' order, copies that text into the stream, so that the stream
+  // takes the very lines it would take from one thread. The text room
+  // holds a chunk of records of some 120 characters; a chunk of longer
+  // ones forms the rest in the stream, in turn. Only the room a chunk's
+  // text uses is ever touched.
+  static constexpr unsigned kChunk = 2048;              // segments, 64 KiB
   static constexpr std::size_t kTextRoom = 256 * 1024;  // a chunk's text, and more
-  static constexpr std::uint16_t kNoRecord = 0xffff;  // a kThirdCorner's length
+  static constexpr std::uint16_t kNoRecord = 0xffff;    // a kThirdCorner's length
   struct Former {
-    NumberTextMemo memo;                // texts of this former's recent values
-    char* text;                         // kTextRoom + TextStream::kLineRoom bytes
-    std::uint16_t lengths[kCrewChunk];  // of each record's text, in order; kNoRecord
+    NumberTextMemo memo;            // texts of this former's recent values
+    char* text;                     // kTextRoom + TextStream::kLineRoom bytes
+    std::uint16_t lengths[kChunk];  // of each record's text, in order; kNoRecord
   };
-  bool StartCrew();
-  void EndCrew();
-  static void FormCrewChunk(void* writer, unsigned worker, char* segments, std::size_t bytes,
-                            Crew::Turn& turn);
+  void StartRecords();
+  bool StartCrew(unsigned formers);
+  static void FormChunk(void* writer, unsigned worker, char* segments, std::size_t bytes,
+                        Crew::Turn& turn);
+  // One former's share of a crew of more: its chunk's text side by side
+  // with the others, then into the stream in turn.
+  void FormInTurn(Former& f, const Waiting* chunk, std::size_t count, Crew::Turn& turn);
 
   TextStream& stream_;
   NumberTextMemo memo_;  // texts of recent values
@@ -209,30 +211,27 @@ class SceneWriter final : public SegmentSink, public ShapeSink {
   Waiting* waiting_ = group_;  // group_
   unsigned limit_ = kGroup;    // segments waiting_ holds
   unsigned count_ = 0;         // segments waiting in waiting_
-  // Once records_ or crew_ forms: the chunk being filled, a group at a
-  // time. Each segment goes to the group first, whose lines stay in this
-  // processor's cache: the chunk's lines were last read by a former on
-  // another processor, and a segment's few stores into such a line each
-  // waited for it, where a group's copy moves it whole.
+  // Once crew_ forms: the chunk being filled, a group at a time. Each
+  // segment goes to the group first, whose lines stay in this processor's
+  // cache: the chunk's lines were last read by a former on another
+  // processor, and a segment's few stores into such a line each waited
+  // for it, where a group's copy moves it whole.
   Waiting* chunk_ = nullptr;
   unsigned chunk_count_ = 0;  // segments in chunk_
-  unsigned chunk_limit_ = 0;  // segments chunk_ holds
-  bool alongside_;             // a record thread may be started
-  bool tried_ = false;         // StartRecords() was called
-  Memory& memory_;             // for the record thread's chunks
-  Relay* records_ = nullptr;   // forms the chunks, once started; null: in place
-  unsigned formers_wanted_;    // threads to form the records alongside
-  unsigned long long after_;   // the stream's bytes in place before they start
-  Crew* crew_ = nullptr;       // forms the chunks instead of records_, once started
-  Former* formers_ = nullptr;  // one for each of crew_'s threads
-  unsigned formers_count_ = 0;
-  // Set by the former whose turn it is once the stream takes no more text,
-  // so that the others stop forming it.
-  std::atomic<bool> stopped_{false};
+  bool alongside_;            // a crew may be started
+  bool tried_ = false;        // StartRecords() was called
+  Memory& memory_;            // for the crew's chunks and texts
+  unsigned formers_wanted_;   // threads to form the records alongside
+  unsigned long long after_;  // the stream's bytes in place before they start
+  // Forms the chunks, once started; not started: in place. A crew of more
+  // than one former gives each a Former; stopped once the stream takes no
+  // more text, by the former whose turn it is, so that the others stop
+  // forming it.
+  FormerCrew<Former> crew_;
   // sent_ and writing_ from the stream, by whichever thread touches it.
   void Noted();
   // What the stream had sent when last noted: after a group formed in
-  // place, or a chunk on a record thread.
+  // place, or a chunk formed by the crew.
   std::atomic<unsigned long long> sent_{0};
   std::atomic<bool> writing_{true};  // stream_.Writing(), as last noted
 };

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "model/writer_thread.h"
-
 namespace arbolith {
 
 TextStream::TextStream(Writes writes, Memory& memory, std::size_t batch)
@@ -20,21 +18,21 @@ TextStream::~TextStream() {
 }
 
 unsigned long long TextStream::Sent() const {
-  return sent_ + (writer_ != nullptr ? writer_->Sent() : 0);
+  return sent_ + (writer_.Started() ? writer_.Sent() : 0);
 }
 
 void TextStream::Grow() {
   grown_ = true;
   if (alongside_) writer_ = WriterThread::Start(*sink_, batch_ + kSlack, memory_);
-  if (writer_ == nullptr) wide_ = static_cast<char*>(memory_.Allocate(batch_ + kSlack));
+  if (!writer_.Started()) wide_ = static_cast<char*>(memory_.Allocate(batch_ + kSlack));
 }
 
 void TextStream::Send() {
-  if (writer_ != nullptr) {
-    buf_ = writer_->Pass(buf_, start_, bytes_);
+  if (writer_.Started()) {
+    buf_ = writer_.Pass(buf_, start_, bytes_);
     clean_ = batch_ + kSlack;
     limit_ = batch_;
-    if (writer_->Refused()) status_ = Status::kRefused;
+    if (writer_.Refused()) status_ = Status::kRefused;
   } else {
     if (status_ == Status::kOpen && start_ > 0 && !SendAll(*sink_, buf_, start_, sent_)) {
       status_ = Status::kRefused;
@@ -56,10 +54,8 @@ void TextStream::Send() {
 }
 
 void TextStream::FinishWriter() {
-  if (writer_ == nullptr) return;
-  WriterThread* const writer = writer_;
-  writer_ = nullptr;
-  if (!WriterThread::Finish(writer, sent_) && status_ == Status::kOpen) status_ = Status::kRefused;
+  if (!writer_.Started()) return;
+  if (!writer_.Finish(sent_) && status_ == Status::kOpen) status_ = Status::kRefused;
   // The writer's buffers are gone.
   buf_ = first_.get();
   limit_ = kFirstBatch;

@@ -8,12 +8,11 @@
 #include <cstdlib>
 #include <memory>
 
+#include "model/writer_thread.h"
 #include "platform/bytes.h"
 #include "platform/memory.h"
 
 namespace arbolith {
-
-class WriterThread;
 
 class TextStream {
  public:
@@ -129,14 +128,14 @@ class TextStream {
 
   ByteSink* sink_ = nullptr;
   Status status_ = Status::kNoFile;
-  bool alongside_;                  // a writer thread may be started
-  Memory& memory_;                  // for the writer thread's buffers
-  std::size_t batch_;               // a later batch's bytes
-  WriterThread* writer_ = nullptr;  // writes the batches, once started; null: in place
-  char* wide_ = nullptr;            // in place, the buffer of the later batches, from memory_
-  bool grown_ = false;              // Grow() was called
-  unsigned long long sent_ = 0;     // bytes the sink took, in place or by a finished writer
-  unsigned long long handed_ = 0;   // bytes of the batches Send() passed on
+  bool alongside_;                 // a writer thread may be started
+  Memory& memory_;                 // for the writer thread's buffers
+  std::size_t batch_;              // a later batch's bytes
+  WriterThread writer_;            // writes the batches, once started; not started: in place
+  char* wide_ = nullptr;           // in place, the buffer of the later batches, from memory_
+  bool grown_ = false;             // Grow() was called
+  unsigned long long sent_ = 0;    // bytes the sink took, in place or by a finished writer
+  unsigned long long handed_ = 0;  // bytes of the batches Send() passed on
   // Invariant between calls: start_ < limit_, chars_ < kBlock.
   std::size_t chars_ = 0;  // characters in the block being formed, CRs not counted
   std::size_t start_ = 0;  // where the block being formed starts in buf_: whole blocks before it

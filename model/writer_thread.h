@@ -8,35 +8,48 @@
 #include <cstddef>
 
 #include "platform/bytes.h"
+#include "platform/crew.h"
 #include "platform/memory.h"
-#include "platform/relay.h"
 
 namespace arbolith {
 
+// Owns its thread and buffers: moved, never copied; destroyed unfinished,
+// it waits for the batches passed and drops what the sink took.
 class WriterThread {
  public:
-  // Writes batches to sink on a thread started with the relay's buffers of
-  // `room` bytes from memory. Null when a buffer or the thread was
+  // None: Started() is false.
+  WriterThread() = default;
+  WriterThread(WriterThread&& other) noexcept;
+  WriterThread& operator=(WriterThread&& other) noexcept;
+  WriterThread(const WriterThread&) = delete;
+  WriterThread& operator=(const WriterThread&) = delete;
+  ~WriterThread();
+
+  // Writes batches to sink on a thread started with its buffers of `room`
+  // bytes from memory. Not started when a buffer or the thread was
   // refused: the caller then writes in place.
-  static WriterThread* Start(ByteSink& sink, std::size_t room, Memory& memory);
+  static WriterThread Start(ByteSink& sink, std::size_t room, Memory& memory);
+  bool Started() const { return state_ != nullptr; }
   // Waits until every batch passed is written or dropped, adds the bytes
-  // the sink took to sent, and frees the thread and its buffers. True when
-  // the sink took every byte passed.
-  static bool Finish(WriterThread* writer, unsigned long long& sent);
+  // the sink took to sent, and frees the thread and its buffers; not
+  // started from then on. True when the sink took every byte passed.
+  // Precondition: Started().
+  bool Finish(unsigned long long& sent);
 
   // Takes batch[0, whole) to be written after every batch passed before
   // it, and returns one of the writer's buffers, initialised, whose first
   // end - whole bytes are those of batch[whole, end). Waits while the
-  // writer holds all its buffers. Preconditions: batch is the caller's own
-  // (first only; the writer does not reuse it, and it must outlive the
-  // writer) or the one the last pass returned; end - whole <= room.
+  // writer holds all its buffers. Preconditions: Started(); batch is the
+  // caller's own (first only; the writer does not reuse it, and it must
+  // outlive the writer) or the one the last pass returned; end - whole <=
+  // room.
   char* Pass(char* batch, std::size_t whole, std::size_t end);
 
   // True once the sink refused a write: that batch's rest and every later
-  // batch are dropped.
-  bool Refused() const { return refused_.load(std::memory_order_acquire); }
-  // Bytes the sink has taken so far.
-  unsigned long long Sent() const { return sent_.load(std::memory_order_relaxed); }
+  // batch are dropped. Precondition: Started().
+  bool Refused() const { return state_->refused.load(std::memory_order_acquire); }
+  // Bytes the sink has taken so far. Precondition: Started().
+  unsigned long long Sent() const { return state_->sent.load(std::memory_order_relaxed); }
 
   // Two buffers: one being filled by the caller while the thread writes
   // the other. A batch fills far slower than the sink takes it, so a
@@ -47,15 +60,19 @@ class WriterThread {
   static constexpr int kBuffers = 2;
 
  private:
-  WriterThread(ByteSink& sink, std::size_t room) : sink_(sink), room_(room) {}
-  static void Write(void* writer, char* batch, std::size_t n);
+  // What the thread reads, at one place for the writer's life.
+  struct State {
+    State(ByteSink& s, std::size_t r) : sink(s), room(r) {}
+    ByteSink& sink;
+    std::size_t room;            // bytes in each buffer
+    char* ready[kBuffers] = {};  // the buffers initialised so far; touched by the caller only
+    std::atomic<bool> refused{false};
+    std::atomic<unsigned long long> sent{0};
+  };
+  static void Write(void* state, unsigned worker, char* batch, std::size_t n, Crew::Turn& turn);
 
-  ByteSink& sink_;
-  std::size_t room_;            // bytes in each buffer
-  Relay* relay_ = nullptr;      // takes the batches to the thread
-  char* ready_[kBuffers] = {};  // the buffers initialised so far; touched by the caller only
-  std::atomic<bool> refused_{false};
-  std::atomic<unsigned long long> sent_{0};
+  State* state_ = nullptr;  // null: not started
+  Crew crew_;               // of one: takes the batches to the thread
 };
 
 }  // namespace arbolith

@@ -1,23 +1,40 @@
 // Buffers handed from the thread that fills them to a crew of threads that
 // work them side by side, each finishing its buffer in the order they were
-// handed over: the stage of a pipeline whose work is too much for one
-// thread but whose results must leave it in order.
+// handed over: the one ordered-chunk stage of every pipeline here. A crew
+// of one is a relay (one thread that takes the buffers in order, the
+// writes of a file, the forming of its records); more share work too much
+// for one thread whose results must still leave in order.
 #ifndef ARBOLITH_PLATFORM_CREW_H
 #define ARBOLITH_PLATFORM_CREW_H
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 
 #include "platform/memory.h"
 #include "platform/thread.h"
 
 namespace arbolith {
 
+// Who starts a crew's threads: the system (StartThread), or a test's
+// stand-in that refuses some of them.
+class ThreadStarter {
+ public:
+  virtual ~ThreadStarter() = default;
+  // As StartThread; null when refused. A thread it returns is joined with
+  // JoinThread.
+  virtual Thread* Start(ThreadWork work, void* arg, const char* name);
+};
+ThreadStarter& SystemThreads();
+
+// Owns its threads and buffers: moved, never copied; destroyed or
+// finished, it waits for every buffer handed over, then ends.
 class Crew {
  public:
   static constexpr unsigned kMostWorkers = 8;
+  // Enough for every worker's buffer, one waiting and one being filled.
+  static constexpr unsigned kMostBuffers = kMostWorkers + 2;
+
+  struct State;  // what the threads share, at one place for the crew's life
 
   // A worker's place in the order: what it does in turn waits for every
   // buffer handed over before its own to be done.
@@ -28,72 +45,58 @@ class Crew {
     void Await();
 
    private:
-    friend class Crew;
-    Turn(Crew& crew, std::uint64_t order) : crew_(crew), order_(order) {}
-    Crew& crew_;
+    friend struct State;
+    Turn(State& state, std::uint64_t order, bool mine)
+        : state_(state), order_(order), mine_(mine) {}
+    State& state_;
     std::uint64_t order_;  // of the buffer being worked, counted from 0
-    bool mine_ = false;    // Await() has returned
+    bool mine_;            // Await() has returned, or a crew of one needs none
   };
 
   // What a worker does with each buffer handed over: bytes[0, n), on the
-  // crew thread `worker` (0 to workers - 1), which may call turn.Await()
-  // once; the turn is awaited on its return if it was not before, so that
-  // the buffers' work ends in the order they were handed over.
+  // crew thread `worker` (0 to workers - 1), which may call turn.Await();
+  // the turn is awaited on its return if it was not before, so that the
+  // buffers' work ends in the order they were handed over. A crew of one
+  // works them one at a time, in order, and may leave the turn alone.
   using Work = void (*)(void* arg, unsigned worker, char* bytes, std::size_t n, Turn& turn);
 
-  // `workers` threads (1 to kMostWorkers) for work(arg, ...), and
-  // workers + 2 buffers of room bytes from memory, uninitialised; each
-  // thread named as StartThread names it. Null when
-  // a buffer or a thread was refused.
-  static Crew* Start(unsigned workers, std::size_t room, Memory& memory, Work work, void* arg,
-                     const char* name = "arbolith");
+  // None: Started() is false, and nothing may be taken or given.
+  Crew() = default;
+  Crew(Crew&& other) noexcept : state_(other.state_) { other.state_ = nullptr; }
+  Crew& operator=(Crew&& other) noexcept;
+  Crew(const Crew&) = delete;
+  Crew& operator=(const Crew&) = delete;
+  ~Crew() { Finish(); }
+
+  // `workers` threads (1 to kMostWorkers) for work(arg, ...), each named
+  // `name` as StartThread names it, and `buffers` buffers (1 to
+  // kMostBuffers; workers + 1 keep every worker busy while the caller
+  // fills one) of room bytes from memory, uninitialised. Not started
+  // when a buffer or a thread was refused: the caller then works in place.
+  static Crew Start(unsigned workers, unsigned buffers, std::size_t room, Memory& memory, Work work,
+                    void* arg, const char* name = "arbolith",
+                    ThreadStarter& threads = SystemThreads());
+  bool Started() const { return state_ != nullptr; }
+  unsigned Workers() const;
+
   // Waits until every buffer handed over was worked, then ends the threads
-  // and frees the crew with its buffers.
-  static void Finish(Crew* crew);
+  // and frees the buffers, a buffer taken and not handed back too. Not
+  // started from then on; nothing when not started.
+  void Finish();
 
   // One of the crew's buffers that no work holds, waiting while the crew
   // holds them all; it is the caller's until handed back by Give.
+  // Precondition: Started().
   char* Take();
-  // Hands bytes[0, n) over. bytes is one that take returned.
+  // Hands bytes[0, n) over, to be worked after every buffer handed over
+  // before it. bytes is one that Take returned, or, once in the crew's
+  // life, a buffer of the caller's own that stays alive until the crew is
+  // finished (the crew never reuses it). Precondition: Started().
   void Give(char* bytes, std::size_t n);
 
  private:
-  static constexpr unsigned kMostBuffers = kMostWorkers + 2;
-  Crew(Work work, void* arg, Memory& memory) : work_(work), arg_(arg), memory_(memory) {}
-  struct WorkerStart {
-    Crew* crew;
-    unsigned worker;
-  };
-  static void RunWorker(void* start);
-  void Run(unsigned worker);
-  void AwaitTurn(std::uint64_t order);
-
-  struct Handed {
-    char* bytes;
-    std::size_t n;
-  };
-
-  Work work_;
-  void* arg_;
-  Memory& memory_;
-  unsigned workers_ = 0;
-  unsigned buffers_ = 0;
-  char* own_[kMostBuffers] = {};  // the buffers this crew allocated
-  Thread* threads_[kMostWorkers] = {};
-  WorkerStart starts_[kMostWorkers] = {};
-  std::mutex lock_;
-  std::condition_variable handed_;  // a buffer was handed over, or the end asked for
-  std::condition_variable done_;    // a buffer's work returned
-  // Guarded by lock_. Invariant: next_taken_ <= next_given_, done_count_
-  // <= next_taken_; the waiting buffers are the ones ordered
-  // next_taken_ to next_given_ - 1, oldest first, in a ring of kMostBuffers.
-  Handed waiting_[kMostBuffers] = {};
-  std::uint64_t next_given_ = 0;  // order of the next buffer handed over
-  std::uint64_t next_taken_ = 0;  // order of the next buffer a worker takes
-  std::uint64_t done_count_ = 0;  // buffers whose work returned, all of the first ones
-  char* free_[kMostBuffers] = {};
-  unsigned free_count_ = 0;
-  bool ending_ = false;  // nothing more will be handed over
+  explicit Crew(State* state) : state_(state) {}
+  State* state_ = nullptr;  // null: not started
 };
 
 }  // namespace arbolith

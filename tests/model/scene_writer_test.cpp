@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/support.h"
@@ -250,6 +252,80 @@ TEST(SceneWriter, EveryWayKeepsTheTextUpToARefusalInALaterBatch) {
         }
       }
     }
+  }
+}
+
+// Refuses the allocations whose turns (from 0) are listed, and counts them.
+class RefusingAt final : public arbolith::Memory {
+ public:
+  explicit RefusingAt(std::vector<int> refused) : refused_(std::move(refused)) {}
+  void* Allocate(std::size_t bytes) override {
+    const int turn = turns_++;
+    return std::count(refused_.begin(), refused_.end(), turn) > 0 ? nullptr
+                                                                  : Memory::Allocate(bytes);
+  }
+  int turns_ = 0;
+
+ private:
+  std::vector<int> refused_;
+};
+
+// A refused buffer of a crew of three (its formers, their texts, its
+// chunks) leaves the records to a crew of one, and one refused there to
+// the drawing thread; each way the same text. The stream writes in place,
+// so that its writes tell who formed the records.
+TEST(SceneWriter, ARefusedCrewFallsBackToOneFormerThenToFormingInPlace) {
+  if (!arbolith_test::kThreads) GTEST_SKIP() << "a build without threads forms in place";
+  std::string expected = kHeader;
+  std::vector<Point> ends;
+  for (int i = 0; i < 12000; ++i) {  // about 1 MB: the first batch, then six chunks
+    const float v = static_cast<float>(i) * 0.731f;
+    ends.push_back(Point{v, -v, static_cast<float>(i % 97)});
+    expected += Record(i > 0 ? ends[i - 1] : Point{0, 0, 0}, ends[i], 2);
+  }
+  const std::string whole = expected + arbolith_test::kFooter;
+  const struct {
+    unsigned formers;
+    std::vector<int> refused;  // the allocations' turns
+    int allocations;           // asked for in all
+    bool alongside;            // formed on a crew thread
+  } cases[] = {
+      // Three: the formers, three texts, five chunks; then one's three chunks.
+      {3, {}, 9, true},
+      {3, {0}, 1 + 3, true},
+      {3, {1}, 2 + 3, true},
+      {3, {3}, 4 + 3, true},
+      {3, {4}, 5 + 3, true},
+      {3, {8}, 9 + 3, true},
+      {3, {0, 2}, 1 + 2, false},
+      {3, {8, 11}, 9 + 3, false},
+      // One: three chunks and no text.
+      {1, {}, 3, true},
+      {1, {0}, 1, false},
+      {1, {2}, 3, false},
+  };
+  for (const auto& c : cases) {
+    std::string refused;
+    for (const int turn : c.refused) refused += " " + std::to_string(turn);
+    SCOPED_TRACE(std::to_string(c.formers) + " formers, allocations refused:" + refused);
+    RefusingAt memory(c.refused);
+    arbolith_test::StringSink disk;
+    {
+      TextStream stream(&disk, TextStream::Writes::kInPlace);
+      SceneWriter scene(stream, SceneWriter::Forms::kAlongside, memory, c.formers);
+      scene.Begin();
+      for (std::size_t i = 0; i < ends.size(); ++i) {
+        scene.PutSegment(i > 0 ? ends[i - 1] : Point{0, 0, 0}, ends[i], 2);
+      }
+      scene.Finish();
+      EXPECT_TRUE(stream.Complete());
+    }
+    EXPECT_TRUE(disk.text == whole);
+    EXPECT_EQ(memory.turns_, c.allocations);
+    const bool off =
+        std::any_of(disk.threads.begin(), disk.threads.end(),
+                    [](const std::thread::id& id) { return id != std::this_thread::get_id(); });
+    EXPECT_EQ(off, c.alongside);
   }
 }
 

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/support.h"
@@ -25,7 +26,7 @@ constexpr std::size_t kRoom = 256;
 
 // Passes `batches` full batches, each whole but its last `carry` bytes,
 // which the next batch starts with; returns the bytes passed as whole.
-std::string PassBatches(WriterThread* writer, int batches, std::size_t carry) {
+std::string PassBatches(WriterThread& writer, int batches, std::size_t carry) {
   std::vector<char> own(kRoom);
   char* batch = own.data();
   std::string whole, carried;
@@ -37,7 +38,7 @@ std::string PassBatches(WriterThread* writer, int batches, std::size_t carry) {
     }
     whole.append(batch, kRoom - carry);
     carried.assign(batch + kRoom - carry, carry);
-    batch = writer->Pass(batch, kRoom - carry, kRoom);
+    batch = writer.Pass(batch, kRoom - carry, kRoom);
   }
   return whole;
 }
@@ -47,25 +48,46 @@ TEST(WriterThread, WritesTheBatchesInOrderAndAllBeforeFinishReturns) {
   for (const std::size_t carry : {std::size_t{0}, std::size_t{1}, std::size_t{100}}) {
     SCOPED_TRACE(carry);
     arbolith_test::StringSink disk;
-    WriterThread* writer = WriterThread::Start(disk, kRoom, arbolith::HeapMemory());
-    ASSERT_NE(writer, nullptr);
+    WriterThread writer = WriterThread::Start(disk, kRoom, arbolith::HeapMemory());
+    ASSERT_TRUE(writer.Started());
     const std::string whole = PassBatches(writer, 300, carry);
     unsigned long long sent = 0;
-    EXPECT_TRUE(WriterThread::Finish(writer, sent));
+    EXPECT_TRUE(writer.Finish(sent));
     EXPECT_EQ(sent, whole.size());
     EXPECT_TRUE(disk.text == whole);
     for (const std::thread::id& id : disk.threads) EXPECT_NE(id, std::this_thread::get_id());
   }
 }
 
+// The handle owns the thread: moved, the new one writes on; left
+// unfinished, its end still writes every batch passed before it frees them.
+TEST(WriterThread, AMovedOrUnfinishedWriterWritesEveryBatchPassed) {
+  if (!arbolith_test::kThreads) GTEST_SKIP() << "a build without threads writes in place";
+  arbolith_test::StringSink disk;
+  std::string whole;
+  {
+    WriterThread first = WriterThread::Start(disk, kRoom, arbolith::HeapMemory());
+    ASSERT_TRUE(first.Started());
+    WriterThread writer(std::move(first));
+    EXPECT_FALSE(first.Started());  // NOLINT(bugprone-use-after-move): moved from, empty
+    ASSERT_TRUE(writer.Started());
+    whole = PassBatches(writer, 40, 3);
+    WriterThread other;
+    other = std::move(writer);
+    ASSERT_TRUE(other.Started());
+    EXPECT_FALSE(writer.Started());  // NOLINT(bugprone-use-after-move)
+  }
+  EXPECT_TRUE(disk.text == whole);
+}
+
 TEST(WriterThread, ARefusedWriteDropsTheRestAndIsNeverRetried) {
   if (!arbolith_test::kThreads) GTEST_SKIP() << "a build without threads writes in place";
   arbolith_test::StringSink disk(1000);  // a disk that fills after 1000 bytes
-  WriterThread* writer = WriterThread::Start(disk, kRoom, arbolith::HeapMemory());
-  ASSERT_NE(writer, nullptr);
+  WriterThread writer = WriterThread::Start(disk, kRoom, arbolith::HeapMemory());
+  ASSERT_TRUE(writer.Started());
   const std::string whole = PassBatches(writer, 50, 10);
   unsigned long long sent = 0;
-  EXPECT_FALSE(WriterThread::Finish(writer, sent));
+  EXPECT_FALSE(writer.Finish(sent));
   EXPECT_EQ(sent, 1000u);
   EXPECT_EQ(disk.text, whole.substr(0, 1000));
   EXPECT_EQ(disk.after_refusal, 0u);  // not asked again once it refused
@@ -111,8 +133,8 @@ TEST(WriterThread, WhileTheSinkIsHeldUpTwoBatchesAtMostAreInHand) {
   if (!arbolith_test::kThreads) GTEST_SKIP() << "a build without threads writes in place";
   HeldSink disk;
   CountedMemory memory;
-  WriterThread* writer = WriterThread::Start(disk, kRoom, memory);
-  ASSERT_NE(writer, nullptr);
+  WriterThread writer = WriterThread::Start(disk, kRoom, memory);
+  ASSERT_TRUE(writer.Started());
   EXPECT_EQ(memory.given, 2 * kRoom);
   std::atomic<int> passed{0};
   std::string whole;
@@ -122,7 +144,7 @@ TEST(WriterThread, WhileTheSinkIsHeldUpTwoBatchesAtMostAreInHand) {
     for (int i = 0; i < 6; ++i) {
       std::memset(batch, 'a' + i, kRoom);
       whole.append(batch, kRoom);
-      batch = writer->Pass(batch, kRoom, kRoom);
+      batch = writer.Pass(batch, kRoom, kRoom);
       ++passed;
     }
   });
@@ -137,7 +159,7 @@ TEST(WriterThread, WhileTheSinkIsHeldUpTwoBatchesAtMostAreInHand) {
   disk.LetGo();
   caller.join();
   unsigned long long sent = 0;
-  EXPECT_TRUE(WriterThread::Finish(writer, sent));
+  EXPECT_TRUE(writer.Finish(sent));
   EXPECT_EQ(disk.text, whole);
   EXPECT_EQ(memory.given, 2 * kRoom);
 }
@@ -147,7 +169,7 @@ TEST(WriterThread, ARefusedBufferOrThreadMeansWritingInPlace) {
     SCOPED_TRACE(refused);
     arbolith_test::StringSink disk;
     arbolith_test::FailingMemory memory({refused});
-    EXPECT_EQ(WriterThread::Start(disk, kRoom, memory), nullptr);
+    EXPECT_FALSE(WriterThread::Start(disk, kRoom, memory).Started());
     EXPECT_TRUE(disk.puts.empty());
   }
 }
