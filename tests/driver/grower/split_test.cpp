@@ -289,14 +289,14 @@ TEST(Split, AWalkWaitingForAHeldDrawingToSettleSleeps) {
   Turtle turtle(sink);  // no room reserved: the "[" settles the drawing
   Interpreter interpreter(seed, turtle, bench.console, 1);
   ASSERT_TRUE(interpreter.Reserve());
-  DrawingThread* const drawing = DrawingThread::Start(seed, turtle, arbolith::HeapMemory(), 2);
-  ASSERT_NE(drawing, nullptr);
+  DrawingThread::Handle drawing = DrawingThread::Start(seed, turtle, arbolith::HeapMemory(), 2);
+  ASSERT_TRUE(drawing.Started());
   rusage before{};
   getrusage(RUSAGE_THREAD, &before);
   interpreter.GrowPlant(1, *drawing);
   rusage after{};
   getrusage(RUSAGE_THREAD, &after);
-  DrawingThread::Finish(drawing);
+  drawing.Finish();
   EXPECT_FALSE(interpreter.Starved());
   EXPECT_EQ(bench.Shown(), "d[d");
   EXPECT_LT(after.ru_nvcsw - before.ru_nvcsw, 50);
