@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "platform/bytes.h"
 #include "platform/descriptor.h"
@@ -29,6 +30,11 @@ bool WriteAll(int fd, const char* bytes, std::size_t n) {
 
 void Complain(const char* text) {
   static const char kName[] = "arbolith: ";
+  // The writer thread, a crew's and the drawing's may each meet a refusal
+  // at the same moment (one full disk under several files): each line
+  // leaves whole.
+  static std::mutex one_at_a_time;
+  const std::lock_guard<std::mutex> hold(one_at_a_time);
   WriteError(kName, sizeof kName - 1);
   WriteError(text, std::strlen(text));
   WriteError("\n", 1);
