@@ -146,6 +146,21 @@ constexpr bool kAddressSanitizer = false;
 constexpr bool kAddressSanitizer = false;
 #endif
 
+// Built with ThreadSanitizer, whose step runs each kind of threaded run
+// rather than every case of it: the differential tables there take a
+// few of their cases, and the ordinary suite every one.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+
 // The echo of seed grown to depth and stopped after its `segments`-th
 // segment (never, with a count past the plant's): what the console must
 // show of the plant once a stop is heard. Commands as the dialogue echoes

@@ -249,7 +249,8 @@ int RunLSystem(const CommandLine& line, ByteSource& in, ByteSink& out, ByteSink&
     Progress progress(taking, static_cast<double>(forecast.segments), ProgressFits(), &receivers);
     // Where the plan asks for it, the turtle draws on a thread of its own
     // while this one walks and echoes.
-    const bool split = plan.SplitFor(static_cast<double>(forecast.segments));
+    const bool split = plan.SplitFor(static_cast<double>(forecast.segments),
+                                     !LSystemWalk::ByLetters(*system));
     if (GrowLSystem(*system, steps, random_seed, meshes ? static_cast<SegmentSink&>(fan) : scene,
                     turtle_shapes, echoed ? &word : nullptr, memory, &progress,
                     split) == Walked::kStarved) {

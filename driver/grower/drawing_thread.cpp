@@ -2,8 +2,6 @@
 
 #include <new>
 
-#include "platform/thread.h"
-
 namespace arbolith {
 
 DrawingThread::DrawingThread(const Seed& seed, Turtle& turtle, Memory& memory)
@@ -12,20 +10,35 @@ DrawingThread::DrawingThread(const Seed& seed, Turtle& turtle, Memory& memory)
   PlanStretches(seed_, stretches_);
 }
 
-DrawingThread* DrawingThread::Start(const Seed& seed, Turtle& turtle, Memory& memory,
-                                    std::size_t buffer) {
-  if (buffer < 2) return nullptr;
+DrawingThread::Handle& DrawingThread::Handle::operator=(Handle&& other) noexcept {
+  if (this != &other) {
+    Finish();
+    drawing_ = other.drawing_;
+    other.drawing_ = nullptr;
+  }
+  return *this;
+}
+
+void DrawingThread::Handle::Finish() {
+  if (drawing_ == nullptr) return;
+  DrawingThread::Finish(drawing_);
+  drawing_ = nullptr;
+}
+
+DrawingThread::Handle DrawingThread::Start(const Seed& seed, Turtle& turtle, Memory& memory,
+                                           std::size_t buffer) {
+  if (buffer < 2) return Handle();
   void* const room = memory.Allocate(sizeof(DrawingThread));
-  if (room == nullptr) return nullptr;
+  if (room == nullptr) return Handle();
   DrawingThread* const d = new (room) DrawingThread(seed, turtle, memory);
   d->crew_ = Crew::Start(1, 3, buffer, memory, Draw, d, "arbolith-draw");
   if (!d->crew_.Started()) {
     d->~DrawingThread();
     memory.Release(room);
-    return nullptr;
+    return Handle();
   }
   d->ops_ = DrawOps(d->crew_.Take(), buffer, HandOn, d);
-  return d;
+  return Handle(d);
 }
 
 void DrawingThread::Finish(DrawingThread* drawing) {
@@ -49,14 +62,19 @@ void DrawingThread::Draw(void* drawing, unsigned, char* bytes, std::size_t n, Cr
   OnTurtle to{d->turtle_, d->stretches_, d->seed_.Text()};
   DecodeDrawOps(bytes, n, to);
   // Releases the turtle's state to a walk that settles.
-  d->drawn_.store(d->drawn_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+  {
+    std::lock_guard<std::mutex> hold(d->drawn_lock_);
+    ++d->drawn_;
+  }
+  d->drawn_changed_.notify_one();
 }
 
 void DrawingThread::Settle() {
   ops_.HandOnHeld();
-  // Rare (a branch stack about to grow), and brief: at most the buffers
-  // going round are left to draw.
-  while (drawn_.load(std::memory_order_acquire) != handed_) Pause();
+  // Rare (a branch stack about to grow), and at most the buffers going
+  // round are left to draw, but their segments' sink may be held up.
+  std::unique_lock<std::mutex> hold(drawn_lock_);
+  drawn_changed_.wait(hold, [this] { return drawn_ == handed_; });
 }
 
 }  // namespace arbolith

@@ -8,9 +8,10 @@
 #ifndef ARBOLITH_DRIVER_GROWER_DRAWING_THREAD_H
 #define ARBOLITH_DRIVER_GROWER_DRAWING_THREAD_H
 
-#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 #include "driver/grower/draw_ops.h"
 #include "driver/grower/seed.h"
@@ -25,14 +26,39 @@ class DrawingThread {
  public:
   static constexpr std::size_t kBuffer = 32 * 1024;  // bytes of commands handed on at a time
 
-  // For a walk of seed on turtle: from now until Finish() the turtle is the
-  // thread's, but while Settled() holds. buffer: bytes a buffer holds (2
-  // or more). Null, turtle untouched, when memory or the thread was refused.
-  static DrawingThread* Start(const Seed& seed, Turtle& turtle, Memory& memory,
-                              std::size_t buffer = kBuffer);
-  // Hands on what is held, waits until every command is carried out, ends
-  // the thread and frees it.
-  static void Finish(DrawingThread* drawing);
+  // Owns a started drawing thread: moved, never copied; destroyed or
+  // finished, it hands on what is held, waits until every command is
+  // carried out, ends the thread and frees it.
+  class Handle {
+   public:
+    // None: Started() is false.
+    Handle() = default;
+    Handle(Handle&& other) noexcept : drawing_(other.drawing_) { other.drawing_ = nullptr; }
+    Handle& operator=(Handle&& other) noexcept;
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    ~Handle() { Finish(); }
+
+    bool Started() const { return drawing_ != nullptr; }
+    // Precondition: Started().
+    DrawingThread& operator*() const { return *drawing_; }
+    DrawingThread* operator->() const { return drawing_; }
+    // The turtle is the caller's again. Not started from then on; nothing
+    // when not started.
+    void Finish();
+
+   private:
+    friend class DrawingThread;
+    explicit Handle(DrawingThread* drawing) : drawing_(drawing) {}
+    DrawingThread* drawing_ = nullptr;  // null: not started
+  };
+
+  // For a walk of seed on turtle: from now until the handle is finished the
+  // turtle is the thread's, but while Settled() holds. buffer: bytes a
+  // buffer holds (2 or more). Not started, turtle untouched, when memory
+  // or the thread was refused.
+  static Handle Start(const Seed& seed, Turtle& turtle, Memory& memory,
+                      std::size_t buffer = kBuffer);
 
   // The walk's side: the stream the commands are written into.
   DrawOps& Ops() { return ops_; }
@@ -43,6 +69,7 @@ class DrawingThread {
 
  private:
   DrawingThread(const Seed& seed, Turtle& turtle, Memory& memory);
+  static void Finish(DrawingThread* drawing);
   static char* HandOn(void* drawing, char* bytes, std::size_t n);
   static void Draw(void* drawing, unsigned worker, char* bytes, std::size_t n, Crew::Turn& turn);
 
@@ -70,8 +97,12 @@ class DrawingThread {
   // finished in Finish(), before the members its work reads.
   Crew crew_;
   DrawOps ops_;
-  std::uint64_t handed_ = 0;             // buffers handed on
-  std::atomic<std::uint64_t> drawn_{0};  // of them carried out; the thread's
+  std::uint64_t handed_ = 0;  // buffers handed on
+  // A settling walk sleeps on these until the thread is done: the drawing
+  // may be held up for as long as its sink's reader likes.
+  std::mutex drawn_lock_;
+  std::condition_variable drawn_changed_;
+  std::uint64_t drawn_ = 0;  // buffers carried out; guarded by drawn_lock_
   // The thread's own: the seed's stretches as planned, with the outcomes
   // it keeps; the walk steers by a table of its own.
   Stretches stretches_;

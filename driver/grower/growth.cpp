@@ -17,15 +17,17 @@ Grown Grow(Echo& echo, Seed& seed, int depth, Turtle& turtle, Memory& memory,
   if (!have_cursors || !have_stack) return Grown::kRefused;
   // The walk ahead starts from the turtle as it is, before it is the
   // drawing thread's; it ends after the drawing, which takes from its feed.
-  Scout* const scout = ahead ? Scout::Start(seed, depth, turtle, memory) : nullptr;
-  DrawingThread* const drawing = split ? DrawingThread::Start(seed, turtle, memory) : nullptr;
-  if (drawing != nullptr) {
+  Scout::Handle scout;
+  if (ahead) scout = Scout::Start(seed, depth, turtle, memory);
+  DrawingThread::Handle drawing;
+  if (split) drawing = DrawingThread::Start(seed, turtle, memory);
+  if (drawing.Started()) {
     interpreter.GrowPlant(1, *drawing);
-    DrawingThread::Finish(drawing);
+    drawing.Finish();
   } else {
     interpreter.GrowPlant(1);
   }
-  if (scout != nullptr) Scout::Finish(scout, turtle);
+  scout.Finish();
   return interpreter.Starved() ? Grown::kStarved : Grown::kWhole;
 }
 

@@ -37,12 +37,12 @@ LSystemWalk::~LSystemWalk() {
   memory_.Release(letters_);
 }
 
-bool LSystemWalk::Plain() const {
-  if (system_.stochastic || system_.conditional) return false;
-  for (const Module& a : system_.axiom) {
+bool LSystemWalk::ByLetters(const LSystem& system) {
+  if (system.stochastic || system.conditional) return false;
+  for (const Module& a : system.axiom) {
     if (a.count != 0) return false;
   }
-  for (const Rule& rule : system_.rules) {
+  for (const Rule& rule : system.rules) {
     for (const Production& p : rule.choices) {
       for (const ModuleTemplate& t : p.successor) {
         if (t.count != 0) return false;
@@ -79,7 +79,7 @@ bool LSystemWalk::ReserveLetters() {
 }
 
 bool LSystemWalk::Reserve() {
-  if (!by_modules_ && Plain()) {
+  if (!by_modules_ && ByLetters(system_)) {
     by_letters_ = true;
     return ReserveLetters();
   }

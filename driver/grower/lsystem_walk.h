@@ -37,6 +37,11 @@ double ChoiceOf(std::uint64_t random_seed, std::uint64_t step, std::uint64_t ind
 
 class LSystemWalk {
  public:
+  // True when the walk of system goes over letters alone (see above):
+  // no module of it ever carries a parameter, and its productions are
+  // plain.
+  static bool ByLetters(const LSystem& system);
+
   // steps: n, 0 to kMostSteps. watch, when given, is asked every
   // GrowthWatch::kEvery segments (modules "F" handed on), and every 65,536
   // modules walked (handed on, rewritten or erased), whether to go on.
@@ -72,7 +77,7 @@ class LSystemWalk {
   bool Put(const Module& m);
   bool Ask();  // the watch: false, and stopped_, when it says to stop
 
-  // The letters' walk, for a Plain() system.
+  // The letters' walk, for a system walked ByLetters().
   struct LetterFrame {
     const char* next;  // the successor's letter to walk next
     const char* end;
@@ -83,7 +88,6 @@ class LSystemWalk {
     const char* letters;  // null: none, the letter is kept
     std::uint32_t length;  // 0 with letters: erased
   };
-  bool Plain() const;
   bool ReserveLetters();
   void WalkLetters();
   // Letters of step n to the sink, the watch asked as Put would ask it

@@ -102,6 +102,11 @@ RunPlan PlanRun(const RunOutputs& outputs, unsigned processors, double segments,
   plan.split_drawing = overrides.split == 1;
   if (known && segments < plan.ahead_from) plan.split_drawing = false;
   plan.mesh = MeshThreadsFor(n, outputs);
+  // A walk by modules is split where it paid: one record former or none,
+  // and no mesh crew beside the two halves.
+  plan.split_modules = overrides.split == 1 || (overrides.split != 0 && n >= 2 &&
+                                                plan.formers <= 1 && plan.mesh.formers == 0);
+  if (known && segments < plan.ahead_from) plan.split_modules = false;
   if (known && segments < static_cast<double>(plan.mesh.crew_after)) plan.mesh.formers = 0;
   return plan;
 }

@@ -65,6 +65,11 @@ struct RunPlan {
   // the walk and the echo go on, on another; from a plant of ahead_from
   // segments, as the walk ahead.
   bool split_drawing = false;
+  // The same for a walk that goes module by module (an L-system whose
+  // modules carry parameters, or whose productions choose or test): its
+  // walk is the costlier half, and the split paid beside one record
+  // former and lost beside a crew of them (docs/performance.md).
+  bool split_modules = false;
   // Each mesh file's: its formers, its writer thread, its batch, and the
   // kept segments formed in place before its crew starts.
   MeshThreads mesh;
@@ -79,8 +84,11 @@ struct RunPlan {
   unsigned Formers() const { return formers > 0 ? formers : 1; }
   // True when the walk ahead starts for a plant of that many segments.
   bool AheadFor(double segments) const { return ahead && segments >= ahead_from; }
-  // True when the drawing is split off the walk for a plant of that many.
-  bool SplitFor(double segments) const { return split_drawing && segments >= ahead_from; }
+  // True when the drawing is split off the walk for a plant of that many,
+  // grown by a walk that goes module by module or not.
+  bool SplitFor(double segments, bool by_modules = false) const {
+    return (split_drawing || (by_modules && split_modules)) && segments >= ahead_from;
+  }
 };
 
 // The plan for a run writing outputs on processors (0 counts as 1), for a

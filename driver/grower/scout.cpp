@@ -20,11 +20,27 @@ Scout::Scout(const Seed& seed, int depth, const Turtle& turtle, Memory& memory)
   cache_.TakeFrom(nullptr);
 }
 
-Scout* Scout::Start(const Seed& seed, int depth, Turtle& turtle, Memory& memory) {
-  if (turtle.Level() != 0 || depth < 1) return nullptr;
+Scout::Handle& Scout::Handle::operator=(Handle&& other) noexcept {
+  if (this != &other) {
+    Finish();
+    scout_ = other.scout_;
+    turtle_ = other.turtle_;
+    other.scout_ = nullptr;
+  }
+  return *this;
+}
+
+void Scout::Handle::Finish() {
+  if (scout_ == nullptr) return;
+  Scout::Finish(scout_, *turtle_);
+  scout_ = nullptr;
+}
+
+Scout::Handle Scout::Start(const Seed& seed, int depth, Turtle& turtle, Memory& memory) {
+  if (turtle.Level() != 0 || depth < 1) return Handle();
   // Memory gives malloc's alignment, less than the feed's lines ask for.
   void* const room = memory.Allocate(sizeof(Scout) + alignof(Scout) - 1);
-  if (room == nullptr) return nullptr;
+  if (room == nullptr) return Handle();
   const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(room);
   void* const place =
       static_cast<char*>(room) + (alignof(Scout) - at % alignof(Scout)) % alignof(Scout);
@@ -37,10 +53,10 @@ Scout* Scout::Start(const Seed& seed, int depth, Turtle& turtle, Memory& memory)
     memory.Release(s->cursors_);
     s->~Scout();
     memory.Release(room);
-    return nullptr;
+    return Handle();
   }
   turtle.TakeFrom(&s->feed_);
-  return s;
+  return Handle(s, &turtle);
 }
 
 void Scout::Finish(Scout* scout, Turtle& turtle) {

@@ -24,14 +24,41 @@ namespace arbolith {
 
 class Scout {
  public:
+  // Owns a started scout and the turtle's use of its feed: moved, never
+  // copied; destroyed or finished, it stops the walk, waits for its
+  // thread, takes the feed from the turtle and frees the scout.
+  class Handle {
+   public:
+    // None: Started() is false.
+    Handle() = default;
+    Handle(Handle&& other) noexcept : scout_(other.scout_), turtle_(other.turtle_) {
+      other.scout_ = nullptr;
+    }
+    Handle& operator=(Handle&& other) noexcept;
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    ~Handle() { Finish(); }
+
+    bool Started() const { return scout_ != nullptr; }
+    // Precondition: Started().
+    const Scout& operator*() const { return *scout_; }
+    const Scout* operator->() const { return scout_; }
+    // Not started from then on; nothing when not started.
+    void Finish();
+
+   private:
+    friend class Scout;
+    Handle(Scout* scout, Turtle* turtle) : scout_(scout), turtle_(turtle) {}
+    Scout* scout_ = nullptr;  // null: not started
+    Turtle* turtle_ = nullptr;  // fed by the scout while started
+  };
+
   // For the walk Interpreter::GrowPlant(1) of seed at depth is about to
-  // make with turtle, which holds no saved state. Gives turtle the feed
-  // and starts the thread. Null, turtle untouched, when memory or the
-  // thread was refused or turtle holds a saved state.
-  static Scout* Start(const Seed& seed, int depth, Turtle& turtle, Memory& memory);
-  // Stops the walk, waits for its thread, takes the feed from turtle and
-  // frees the scout.
-  static void Finish(Scout* scout, Turtle& turtle);
+  // make with turtle, which holds no saved state, and which outlives the
+  // handle. Gives turtle the feed and starts the thread. Not started,
+  // turtle untouched, when memory or the thread was refused or turtle
+  // holds a saved state.
+  static Handle Start(const Seed& seed, int depth, Turtle& turtle, Memory& memory);
 
   // The drawing's side of the feed, for its counts.
   const DirectionFeed& Feed() const { return feed_; }
@@ -49,6 +76,9 @@ class Scout {
   Scout(const Seed& seed, int depth, const Turtle& turtle, Memory& memory);
   struct Ahead;
   static void Run(void* scout);
+  // Stops the walk, waits for its thread, takes the feed from turtle and
+  // frees the scout.
+  static void Finish(Scout* scout, Turtle& turtle);
   void Walk();
   Seed seed_;
   int depth_;

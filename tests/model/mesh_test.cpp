@@ -23,6 +23,7 @@
 #include "model/glb_writer.h"
 #include "model/obj_writer.h"
 #include "numeric/primitives.h"
+#include "tests/support.h"
 
 namespace {
 
@@ -1485,7 +1486,7 @@ TEST(ObjWriter, AShapeAfterTheCrewStartedGivesTheBytesFormedAlone) {
 // writes alone: the vertex numbers, the blocks and their bounds, the
 // left-out count, and a file announced too small failing alike.
 TEST(MeshWriters, ACrewFormsTheVeryBytesOfTheWriterAlone) {
-  const auto segments = PlantLike(30000, 3);
+  auto segments = PlantLike(30000, 3);
   for (const bool glb : {true, false}) {
     for (const std::uint64_t most : {std::uint64_t{30000}, std::uint64_t{20000}}) {
       if (!glb && most != 30000) continue;  // an .obj has no room to run out of
@@ -1524,7 +1525,9 @@ TEST(MeshWriters, ACrewFormsTheVeryBytesOfTheWriterAlone) {
   }
   // The .obj of other sides and scales alike: the most sides at a scale
   // that makes the longest numbers (a cylinder's text then fills more than
-  // a batch's room), and five, which no loop is unrolled for.
+  // a batch's room), and five, which no loop is unrolled for. Under
+  // ThreadSanitizer of the first 8,000 segments, some chunks of each.
+  if (arbolith_test::kThreadSanitizer) segments.resize(8000);
   for (const arbolith::MeshOptions options : {Options(arbolith::kMostSides, 1e6), Options(5, 0.5)}) {
     SCOPED_TRACE(std::to_string(options.sides) + " sides");
     std::string alone;

@@ -53,7 +53,8 @@ TEST(TextStream, WholeBlocksGoOutABatchAWrite) {
   const std::size_t batches[] = {TextStream::kBatchBytes, 4096, 1024};
   for (const std::size_t batch : batches) {
     for (const TextStream::Writes writes : kBothWays) {
-      for (int run = 0; run < 3; ++run) {
+      // Under ThreadSanitizer one run of each, whose text is as mixed.
+      for (int run = 0; run < (arbolith_test::kThreadSanitizer ? 1 : 3); ++run) {
         SCOPED_TRACE(std::string(NameOf(writes)) + ", run " + std::to_string(run) + ", batch " +
                      std::to_string(batch));
         arbolith_test::StringSink disk;

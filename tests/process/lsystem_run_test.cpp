@@ -298,7 +298,8 @@ TEST(LSystemRun, AStochasticPlantIsTheSeedsOnEveryProcessorCount) {
 // walk (ARBOLITH_SPLIT=1): the echo and the files are the same bytes. At
 // each figure's n, and two grown past the least plant the plan splits, a
 // plain one and a parametric one, with fewer files: they would be some
-// hundred megabytes.
+// hundred megabytes. Under ThreadSanitizer every fifth figure at its n
+// and both grown ones.
 TEST(LSystemRun, TheBooksFiguresAreTheSameOnOneProcessorAndSplitOnAll) {
   TempFolder folder;
   const std::filesystem::path figures = std::filesystem::path(ARBOLITH_SOURCE_DIR) / "examples/abop";
@@ -313,6 +314,13 @@ TEST(LSystemRun, TheBooksFiguresAreTheSameOnOneProcessorAndSplitOnAll) {
     if (entry.path().extension() == ".ls") cases.push_back({entry.path().string(), every});
   }
   EXPECT_GE(cases.size(), 20u);
+  if (arbolith_test::kThreadSanitizer) {
+    std::sort(cases.begin(), cases.end(),
+              [](const Figure& a, const Figure& b) { return a.file < b.file; });
+    std::vector<Figure> few;
+    for (std::size_t i = 0; i < cases.size(); i += 5) few.push_back(cases[i]);
+    cases = few;
+  }
   // 116,050 and 131,071 segments.
   cases.push_back({(figures / "fig1.24d.ls").string(), {"-d", "10", "-o", folder.File("p.inc")}});
   cases.push_back({(figures / "fig2.6a.ls").string(),

@@ -17,6 +17,7 @@
 #include "driver/grower/lsystem_reader.h"
 #include "driver/grower/word_echo.h"
 #include "model/module_stream.h"
+#include "tests/support.h"
 
 namespace {
 
@@ -198,7 +199,9 @@ std::string RandomSystem(std::mt19937& rng, int kind) {
 
 TEST(LSystemSplit, RandomSystemsAreTheSameDrawnBesideTheWalk) {
   std::mt19937 rng(20270104);
-  for (int i = 0; i < 90; ++i) {
+  // Under ThreadSanitizer the first fifteen, five of each kind.
+  const int systems = arbolith_test::kThreadSanitizer ? 15 : 90;
+  for (int i = 0; i < systems; ++i) {
     const std::string file = RandomSystem(rng, i % 3);
     SCOPED_TRACE(file);
     const arbolith::LSystem system = Read(file);

@@ -81,11 +81,11 @@ Ran GrowOn(const Path& path, const std::string& text, int depth, bool scout_alwa
       Interpreter interpreter(seed, turtle, console, depth);
       EXPECT_TRUE(interpreter.Reserve());
       EXPECT_TRUE(turtle.Reserve(depth));
-      Scout* const scout = Scout::Start(seed, depth, turtle, arbolith::HeapMemory());
+      Scout::Handle scout = Scout::Start(seed, depth, turtle, arbolith::HeapMemory());
       interpreter.GrowPlant(1);
-      if (scout != nullptr) {
+      if (scout.Started()) {
         EXPECT_EQ(scout->Feed().Strayed(), 0u);
-        Scout::Finish(scout, turtle);
+        scout.Finish();
       }
     } else {
       arbolith::Grow(console, seed, depth, turtle, arbolith::HeapMemory(), nullptr, path.ahead);
@@ -104,19 +104,21 @@ TEST(Paths, LargePlantsGiveTheBytesOfOneThread) {
     int depth;
     std::size_t bytes;
     std::uint64_t fnv1a;
+    bool threads_step;  // among the few ThreadSanitizer's step grows
   };
   const Case cases[] = {
-      {"d[ld][rd]d", 8, 6176032, 0xbf9593f88485b254u},
-      {"ldldldld", 8, 6339020, 0x870cd9e38bdbd6dfu},      // a new heading at every draw
-      {"dX9Y8[id][od]d", 8, 6273670, 0x10b71b51f233d52du},  // scaled angles on every level
-      {"L9R9dddd", 8, 5767197, 0x70b23639ca1f61ceu},        // subnormal lengths and radii
-      {"d[[[[l]]]][[[[r]]]]d", 16, 6138272, 0x9c71e10d68918f77u},
-      {"ldldX", 16, 5767521, 0xf417d678cf339f84u},        // a modifier of the terminator
-      {"dX~lY~dX0od", 11, 17426597, 0x9ca41922e7ac84c4u},  // infinite and NaN headings
-      {"[dl[dr", 16, 6851536, 0x2c7768565a0fcceu},  // saves past what the walk ahead follows
-      {"dQrd[i]Zol", 16, 6713153, 0x967ffc18c7a82f7fu},  // unknown commands
+      {"d[ld][rd]d", 8, 6176032, 0xbf9593f88485b254u, true},
+      {"ldldldld", 8, 6339020, 0x870cd9e38bdbd6dfu, true},  // a new heading at every draw
+      {"dX9Y8[id][od]d", 8, 6273670, 0x10b71b51f233d52du, false},  // scaled angles on every level
+      {"L9R9dddd", 8, 5767197, 0x70b23639ca1f61ceu, false},  // subnormal lengths and radii
+      {"d[[[[l]]]][[[[r]]]]d", 16, 6138272, 0x9c71e10d68918f77u, false},
+      {"ldldX", 16, 5767521, 0xf417d678cf339f84u, false},  // a modifier of the terminator
+      {"dX~lY~dX0od", 11, 17426597, 0x9ca41922e7ac84c4u, false},  // infinite and NaN headings
+      {"[dl[dr", 16, 6851536, 0x2c7768565a0fcceu, true},  // saves past what the walk ahead follows
+      {"dQrd[i]Zol", 16, 6713153, 0x967ffc18c7a82f7fu, false},  // unknown commands
   };
   for (const Case& c : cases) {
+    if (arbolith_test::kThreadSanitizer && !c.threads_step) continue;
     std::string echo;
     for (const Path& path : kPaths) {
       SCOPED_TRACE(std::string(c.seed) + " at depth " + std::to_string(c.depth) + ", " +
@@ -142,6 +144,7 @@ int Draws(const std::string& seed) {
 // chunks past the first batch). The 150 seeds in four shards, every
 // fourth seed in each, so that the test run shares them among its
 // processors; each shard draws the whole sequence and grows its own part.
+// Under ThreadSanitizer every fifth of them, some thirty.
 constexpr int kSeedShards = 4;
 class RandomSeeds : public ::testing::TestWithParam<int> {};
 
@@ -150,6 +153,7 @@ TEST_P(RandomSeeds, GiveTheSameBytesOnEveryPath) {
   for (int i = 0; i < 150; ++i) {
     const std::string seed = arbolith_test::RandomSeed(rng, 2, 4);
     if (i % kSeedShards != GetParam()) continue;
+    if (arbolith_test::kThreadSanitizer && i / kSeedShards % 5 != 0) continue;
     // The deepest level at which the plant stays below 20,000 segments.
     int depth = 1;
     for (double n = Draws(seed); n * Draws(seed) < 20000; n *= Draws(seed)) ++depth;
@@ -187,8 +191,8 @@ TEST(Paths, TheWalkAheadMeetsEveryNewHeadingTheDrawingMeets) {
     Interpreter interpreter(seed, turtle, bench.console, c.depth);
     ASSERT_TRUE(interpreter.Reserve());
     ASSERT_TRUE(turtle.Reserve(c.depth));
-    Scout* const scout = Scout::Start(seed, c.depth, turtle, arbolith::HeapMemory());
-    ASSERT_NE(scout, nullptr);
+    Scout::Handle scout = Scout::Start(seed, c.depth, turtle, arbolith::HeapMemory());
+    ASSERT_TRUE(scout.Started());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!scout->Walked() && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -199,7 +203,8 @@ TEST(Paths, TheWalkAheadMeetsEveryNewHeadingTheDrawingMeets) {
     EXPECT_GT(feed.Fed(), 0u);
     EXPECT_EQ(feed.Missed(), 0u);
     EXPECT_EQ(feed.Strayed(), 0u);
-    Scout::Finish(scout, turtle);
+    scout.Finish();
+    EXPECT_FALSE(scout.Started());
   }
 }
 
@@ -226,9 +231,11 @@ TEST(Paths, ARefusedAllocationFallsBackWithTheSameBytes) {
       ASSERT_TRUE(interpreter.Reserve());
       ASSERT_TRUE(turtle.Reserve(depth));
       scene.Begin();
-      Scout* const scout = Scout::Start(seed, depth, turtle, memory);
-      interpreter.GrowPlant(1);
-      if (scout != nullptr) Scout::Finish(scout, turtle);
+      {
+        // Finished as its handle goes, and not at all when refused.
+        const Scout::Handle scout = Scout::Start(seed, depth, turtle, memory);
+        interpreter.GrowPlant(1);
+      }
       scene.Finish();
       console.Flush();
     }
@@ -280,13 +287,13 @@ TEST(Paths, TheWalkAheadLiesAlignedInAnyMemory) {
   Interpreter interpreter(seed, turtle, bench.console, depth);
   ASSERT_TRUE(interpreter.Reserve());
   ASSERT_TRUE(turtle.Reserve(depth));
-  Scout* const scout = Scout::Start(seed, depth, turtle, memory);
-  ASSERT_NE(scout, nullptr);
-  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(scout) % alignof(Scout), 0u);
+  Scout::Handle scout = Scout::Start(seed, depth, turtle, memory);
+  ASSERT_TRUE(scout.Started());
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&*scout) % alignof(Scout), 0u);
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&scout->Feed()) % alignof(arbolith::DirectionFeed),
             0u);
   interpreter.GrowPlant(1);
-  Scout::Finish(scout, turtle);
+  scout.Finish();
 }
 
 }  // namespace

@@ -221,6 +221,48 @@ const char* Lookup(const char* name) {
 }
 void Tell(const char* line) { told->push_back(line); }
 
+// A walk by modules (parameters, choices, conditions) is split off its
+// drawing where one record former or none forms and no mesh crew runs
+// beside it; a walk by letters only when asked for.
+TEST(RunPlan, SplitsAWalkByModulesBesideOneFormerAtMost) {
+  struct Case {
+    const char* run;
+    std::vector<Format> outputs;
+    unsigned processors;
+    double segments;  // the forecast, or kUnforeseen
+    PlanOverrides overrides;
+    bool by_modules;  // the split of a walk by modules
+    bool by_letters;  // of a walk by letters
+  };
+  const double unknown = arbolith::kUnforeseen;
+  const Format scene = Format::kScene, glb = Format::kGlb, obj = Format::kObj;
+  const PlanOverrides none;
+  const Case cases[] = {
+      {"scene only", {scene}, 1, unknown, none, false, false},
+      {"scene only", {scene}, 2, unknown, none, true, false},
+      {"scene only", {scene}, 3, unknown, none, true, false},
+      {"scene only, a crew of two", {scene}, 4, unknown, none, false, false},
+      {"scene only, a crew of three", {scene}, 8, unknown, none, false, false},
+      {"scene + .glb, one former", {scene, glb}, 8, unknown, none, true, false},
+      {".obj alone, its crew", {obj}, 2, unknown, none, false, false},
+      {".glb alone", {glb}, 2, unknown, none, true, false},
+      {"a small plant", {scene}, 2, 65535, none, false, false},
+      {"at the least", {scene}, 2, 65536, none, true, false},
+      {"one former asked for on eight", {scene}, 8, unknown, With(-1, 1, -1, -1), true, false},
+      {"split off", {scene}, 2, unknown, With(-1, -1, -1, -1, 0), false, false},
+      {"split on, a crew beside", {scene}, 8, unknown, With(-1, -1, -1, -1, 1), true, true},
+      {"split on, one processor", {scene}, 1, unknown, With(-1, -1, -1, -1, 1), true, true},
+      {"split on, a small plant", {scene}, 8, 100, With(-1, -1, -1, -1, 1), false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.run) + " on " + std::to_string(c.processors));
+    const RunPlan plan = PlanRun(Of(c.outputs), c.processors, c.segments, c.overrides);
+    const double n = c.segments < 0 ? 1e9 : c.segments;
+    EXPECT_EQ(plan.SplitFor(n, true), c.by_modules);
+    EXPECT_EQ(plan.SplitFor(n, false), c.by_letters);
+  }
+}
+
 TEST(RunPlan, EachBadOverrideIsToldAndLeftOut) {
   struct Case {
     std::map<std::string, std::string> set;

@@ -6,10 +6,16 @@
 // scene's progress from the walk's thread; and a refused thread or
 // buffer falls back to the walk's own thread.
 #include <gtest/gtest.h>
+#if defined(__linux__)
+#include <sys/resource.h>
+#endif
 
+#include <chrono>
 #include <cstdint>
 #include <random>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "driver/grower/drawing_thread.h"
 #include "driver/grower/growth.h"
@@ -69,23 +75,24 @@ Ran GrowAs(const std::string& text, int depth, const How& how) {
     StopAt watch(how.stop_at);
     Interpreter interpreter(seed, turtle, bench.console, depth, arbolith::HeapMemory(), &watch);
     EXPECT_TRUE(interpreter.Reserve());
-    Scout* const scout =
-        how.ahead ? Scout::Start(seed, depth, turtle, arbolith::HeapMemory()) : nullptr;
-    DrawingThread* const drawing =
-        how.buffer > 0 ? DrawingThread::Start(seed, turtle, arbolith::HeapMemory(), how.buffer)
-                       : nullptr;
-    if (how.buffer > 0 && arbolith_test::kThreads) {
-      EXPECT_NE(drawing, nullptr);
+    Scout::Handle scout;
+    if (how.ahead) scout = Scout::Start(seed, depth, turtle, arbolith::HeapMemory());
+    DrawingThread::Handle drawing;
+    if (how.buffer > 0) {
+      drawing = DrawingThread::Start(seed, turtle, arbolith::HeapMemory(), how.buffer);
     }
-    if (drawing != nullptr) {
+    if (how.buffer > 0 && arbolith_test::kThreads) {
+      EXPECT_TRUE(drawing.Started());
+    }
+    if (drawing.Started()) {
       interpreter.GrowPlant(1, *drawing);
-      DrawingThread::Finish(drawing);
+      drawing.Finish();
     } else {
       interpreter.GrowPlant(1);
     }
-    if (scout != nullptr) {
+    if (scout.Started()) {
       EXPECT_EQ(scout->Feed().Strayed(), 0u);
-      Scout::Finish(scout, turtle);
+      scout.Finish();
     }
     starved = interpreter.Starved();
     bench.scene.Finish();
@@ -234,11 +241,11 @@ TEST(Split, TheWatchAsksTheFileFromTheWalkWhileTheDrawingWritesIt) {
         Interpreter interpreter(seed, turtle, console, depth, arbolith::HeapMemory(), &watch);
         ASSERT_TRUE(interpreter.Reserve());
         ASSERT_TRUE(turtle.Reserve(depth));
-        DrawingThread* const drawing =
-            split ? DrawingThread::Start(seed, turtle, arbolith::HeapMemory(), 1000) : nullptr;
-        if (drawing != nullptr) {
+        DrawingThread::Handle drawing;
+        if (split) drawing = DrawingThread::Start(seed, turtle, arbolith::HeapMemory(), 1000);
+        if (drawing.Started()) {
           interpreter.GrowPlant(1, *drawing);
-          DrawingThread::Finish(drawing);
+          drawing.Finish();
         } else {
           interpreter.GrowPlant(1);
         }
@@ -252,6 +259,48 @@ TEST(Split, TheWatchAsksTheFileFromTheWalkWhileTheDrawingWritesIt) {
       EXPECT_TRUE(disk.text == first);
     }
   }
+}
+
+// A drawing held up by its sink (a reader that holds the file full, for
+// as long as it likes) while the walk waits for it to settle before the
+// branch stack grows: the walk sleeps until the drawing is done, as it
+// sleeps when it waits for a buffer, rather than waking again and again
+// to look. Its voluntary switches tell: one for a wait on the drawing,
+// thousands over a hold of half a second for a look every few
+// microseconds.
+class HeldSink final : public arbolith::SegmentSink {
+ public:
+  void PutSegment(const arbolith::Point&, const arbolith::Point&, float) override {
+    if (segments_++ == 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+
+ private:
+  int segments_ = 0;
+};
+
+TEST(Split, AWalkWaitingForAHeldDrawingToSettleSleeps) {
+#if !defined(__linux__)
+  GTEST_SKIP() << "a thread's own switches are counted on Linux";
+#else
+  if (!arbolith_test::kThreads) GTEST_SKIP() << "built without threads";
+  arbolith_test::InMemoryRun bench;
+  HeldSink sink;
+  Seed seed("d[d");
+  Turtle turtle(sink);  // no room reserved: the "[" settles the drawing
+  Interpreter interpreter(seed, turtle, bench.console, 1);
+  ASSERT_TRUE(interpreter.Reserve());
+  DrawingThread::Handle drawing = DrawingThread::Start(seed, turtle, arbolith::HeapMemory(), 2);
+  ASSERT_TRUE(drawing.Started());
+  rusage before{};
+  getrusage(RUSAGE_THREAD, &before);
+  interpreter.GrowPlant(1, *drawing);
+  rusage after{};
+  getrusage(RUSAGE_THREAD, &after);
+  drawing.Finish();
+  EXPECT_FALSE(interpreter.Starved());
+  EXPECT_EQ(bench.Shown(), "d[d");
+  EXPECT_LT(after.ru_nvcsw - before.ru_nvcsw, 50);
+#endif
 }
 
 // Grow splits the drawing off; refused the drawing thread's room, any of
@@ -282,6 +331,68 @@ TEST(Split, GrowFallsBackToOneThreadWhenTheSplitIsRefused) {
     EXPECT_TRUE(split.echo == plain.echo);
     EXPECT_TRUE(split.scene == plain.scene);
   }
+}
+
+// Counts the blocks it hands out and has not had back.
+class Held final : public arbolith::Memory {
+ public:
+  void* Allocate(std::size_t bytes) override {
+    void* const block = Memory::Allocate(bytes);
+    if (block != nullptr) ++held;
+    return block;
+  }
+  void Release(void* block) override {
+    if (block != nullptr) --held;
+    Memory::Release(block);
+  }
+  int held = 0;
+};
+
+// The walk ahead's and the drawing thread's handles own what they
+// started: moved, the one moved from holds nothing and the other finishes
+// it once, at its end or when another is moved into it; every block comes
+// back, and the bytes are those of one thread.
+TEST(Split, AHandleFinishesWhatItStartedOnceWhereverItIsMoved) {
+  if (!arbolith_test::kThreads) GTEST_SKIP() << "a build without threads starts neither";
+  const std::string text = "ldl[dX7]ld";
+  const int depth = 6;
+  const Ran plain = GrowAs(text, depth, How{});
+  Held memory;
+  arbolith_test::InMemoryRun bench;
+  {
+    Seed seed(text.c_str());
+    Turtle turtle(bench.scene);
+    ASSERT_TRUE(turtle.Reserve(depth));
+    bench.scene.Begin();
+    Interpreter interpreter(seed, turtle, bench.console, depth);
+    ASSERT_TRUE(interpreter.Reserve());
+    {
+      Scout::Handle scout;
+      {
+        Scout::Handle first = Scout::Start(seed, depth, turtle, memory);
+        ASSERT_TRUE(first.Started());
+        scout = std::move(first);
+        EXPECT_FALSE(first.Started());
+      }
+      EXPECT_TRUE(scout.Started());
+      const int ahead = memory.held;
+      EXPECT_GT(ahead, 0);
+      DrawingThread::Handle drawing = DrawingThread::Start(seed, turtle, memory, 64);
+      ASSERT_TRUE(drawing.Started());
+      DrawingThread::Handle moved(std::move(drawing));
+      EXPECT_FALSE(drawing.Started());
+      interpreter.GrowPlant(1, *moved);
+      moved = DrawingThread::Handle();  // finishes the drawing
+      EXPECT_FALSE(moved.Started());
+      EXPECT_EQ(memory.held, ahead);
+      EXPECT_EQ(scout->Feed().Strayed(), 0u);
+    }
+    // The scout finished as its handle went.
+    EXPECT_EQ(memory.held, 0);
+    bench.scene.Finish();
+  }
+  EXPECT_TRUE(bench.Shown() == plain.echo);
+  EXPECT_TRUE(bench.disk.text == plain.scene);
 }
 
 }  // namespace
