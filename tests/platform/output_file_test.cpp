@@ -89,9 +89,11 @@ TEST(OutputFile, OpeningLeavesOnlyThisRunsBytes) {
 }
 
 // A full disk refuses the scene file on its writer thread, an .obj on its
-// crew's and a .glb on its own at about the same moment: each complaint
-// must still reach standard error as a line of its own, never two spliced
-// into one ("arbolith: arbolith: a.inc: ...c.glb: ...").
+// crew's and a .glb on its own at about the same moment, while the main
+// thread may be showing the progress line: each complaint must still
+// reach standard error as a line of its own, never two spliced into one
+// ("arbolith: arbolith: a.inc: ...c.glb: ..."), nor the progress inside
+// one. Here each even thread complains, each odd one shows its text.
 TEST(OutputFile, ComplaintsToldAtOnceFromThreadsAreWholeLines) {
   constexpr int kThreads = 6;
   constexpr int kEach = 300;
@@ -103,7 +105,14 @@ TEST(OutputFile, ComplaintsToldAtOnceFromThreadsAreWholeLines) {
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&texts, t] {
-      for (int i = 0; i < kEach; ++i) arbolith::Complain(texts[t].c_str());
+      const std::string shown = "arbolith: " + texts[t] + "\n";
+      for (int i = 0; i < kEach; ++i) {
+        if (t % 2 == 0) {
+          arbolith::Complain(texts[t].c_str());
+        } else {
+          arbolith::ShowOnError(shown.c_str(), shown.size());
+        }
+      }
     });
   }
   for (std::thread& thread : threads) thread.join();
