@@ -13,6 +13,8 @@ set(ARBOLITH_THREADED_TESTS
   # crew on its own, of one to eight workers.
   "WriterThread.*"
   "Crew.*"
+  # Complaints told from several threads at once, each a line of its own.
+  "OutputFile.ComplaintsToldAtOnceFromThreads*"
   # The .obj's crew and the .glb's writer thread, in process, each
   # against the bytes written in place.
   "MeshWriters.*"

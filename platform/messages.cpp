@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "platform/bytes.h"
 #include "platform/descriptor.h"
@@ -19,6 +20,14 @@ void WriteError(const char* text, std::size_t n) {
   errno = saved;
 }
 
+// The writer thread, a crew's and the drawing's may each meet a refusal
+// at the same moment (one full disk under several files), while the main
+// thread shows the progress line: each leaves standard error whole.
+std::mutex& OneAtATime() {
+  static std::mutex lock;
+  return lock;
+}
+
 }  // namespace
 
 bool WriteAll(int fd, const char* bytes, std::size_t n) {
@@ -29,12 +38,16 @@ bool WriteAll(int fd, const char* bytes, std::size_t n) {
 
 void Complain(const char* text) {
   static const char kName[] = "arbolith: ";
+  const std::lock_guard<std::mutex> hold(OneAtATime());
   WriteError(kName, sizeof kName - 1);
   WriteError(text, std::strlen(text));
   WriteError("\n", 1);
 }
 
-void ShowOnError(const char* text, std::size_t n) { WriteError(text, n); }
+void ShowOnError(const char* text, std::size_t n) {
+  const std::lock_guard<std::mutex> hold(OneAtATime());
+  WriteError(text, n);
+}
 
 const char* EnvironmentValue(const char* name) { return std::getenv(name); }
 

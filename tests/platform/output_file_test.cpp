@@ -1,13 +1,18 @@
 // The output file on its own, for the failures a run cannot bring about
 // at will: a .glb's head is written again over bytes the file already
 // took, and only a fault of the device refuses that; here a file-size
-// limit stands in for it.
+// limit stands in for it. And its complaint, told from whichever thread
+// met the refusal.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
 #include <csignal>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/system.h"
 #include "tests/support.h"
@@ -81,6 +86,49 @@ TEST(OutputFile, OpeningLeavesOnlyThisRunsBytes) {
   ASSERT_TRUE(file.Put("plant", 5));
   EXPECT_TRUE(file.Close());
   EXPECT_EQ(arbolith_test::ReadFile(fresh), "plant");
+}
+
+// A full disk refuses the scene file on its writer thread, an .obj on its
+// crew's and a .glb on its own at about the same moment, while the main
+// thread may be showing the progress line: each complaint must still
+// reach standard error as a line of its own, never two spliced into one
+// ("arbolith: arbolith: a.inc: ...c.glb: ..."), nor the progress inside
+// one. Here each even thread complains, each odd one shows its text.
+TEST(OutputFile, ComplaintsToldAtOnceFromThreadsAreWholeLines) {
+  constexpr int kThreads = 6;
+  constexpr int kEach = 300;
+  std::vector<std::string> texts;
+  for (int t = 0; t < kThreads; ++t) {
+    texts.push_back("file" + std::to_string(t) + ".inc: " + std::string(60 + t, 'a' + t));
+  }
+  testing::internal::CaptureStderr();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&texts, t] {
+      const std::string shown = "arbolith: " + texts[t] + "\n";
+      for (int i = 0; i < kEach; ++i) {
+        if (t % 2 == 0) {
+          arbolith::Complain(texts[t].c_str());
+        } else {
+          arbolith::ShowOnError(shown.c_str(), shown.size());
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  const std::string told = testing::internal::GetCapturedStderr();
+
+  const std::set<std::string> whole(texts.begin(), texts.end());
+  std::istringstream lines(told);
+  std::string line;
+  int count = 0;
+  int spliced = 0;
+  while (std::getline(lines, line)) {
+    ++count;
+    if (line.compare(0, 10, "arbolith: ") != 0 || whole.count(line.substr(10)) == 0) ++spliced;
+  }
+  EXPECT_EQ(spliced, 0);
+  EXPECT_EQ(count, kThreads * kEach);
 }
 
 }  // namespace
