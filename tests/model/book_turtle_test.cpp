@@ -12,6 +12,7 @@
 
 #include "model/fan_out.h"
 #include "numeric/trig.h"
+#include "tests/model/module_words.h"
 #include "tests/support.h"
 
 namespace {
@@ -22,26 +23,7 @@ using arbolith::Module;
 using arbolith::Point;
 using arbolith::Vector3;
 
-// "F(2)+&(30,1)[f]": each letter a module, its parameters in parentheses.
-std::vector<Module> Word(const std::string& text) {
-  std::vector<Module> word;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    Module m;
-    m.letter = text[i];
-    if (i + 1 < text.size() && text[i + 1] == '(') {
-      const char* p = text.c_str() + i + 2;
-      for (;;) {
-        char* end;
-        m.parameters[m.count++] = std::strtod(p, &end);
-        p = end;
-        if (*p++ == ')') break;
-      }
-      i = static_cast<std::size_t>(p - text.c_str()) - 1;
-    }
-    word.push_back(m);
-  }
-  return word;
-}
+using arbolith_test::Word;
 
 // Everything the turtle hands on, in order: "s" a segment, "c3" a colour,
 // "t" a triangle.

@@ -16,6 +16,8 @@
 #include "model/book_turtle.h"
 #include "platform/thread.h"
 
+#include "tests/model/module_words.h"
+
 namespace {
 
 using arbolith::BookTurtle;
@@ -23,26 +25,7 @@ using arbolith::BookTurtleThread;
 using arbolith::Module;
 using arbolith::Point;
 
-// "F(2)+&(30,1)[f]": each letter a module, its parameters in parentheses.
-std::vector<Module> Word(const std::string& text) {
-  std::vector<Module> word;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    Module m;
-    m.letter = text[i];
-    if (i + 1 < text.size() && text[i + 1] == '(') {
-      const char* p = text.c_str() + i + 2;
-      for (;;) {
-        char* end;
-        m.parameters[m.count++] = std::strtod(p, &end);
-        p = end;
-        if (*p++ == ')') break;
-      }
-      i = static_cast<std::size_t>(p - text.c_str()) - 1;
-    }
-    word.push_back(m);
-  }
-  return word;
-}
+using arbolith_test::Word;
 
 // What a sink was handed: a run of letters as "<letters>", a module with
 // parameters as its letter, "(", its count and the bits of its first, ")".
