@@ -17,6 +17,7 @@
 #include "driver/grower/lsystem_reader.h"
 #include "driver/grower/word_echo.h"
 #include "model/module_stream.h"
+#include "tests/model/drawn_bits.h"
 #include "tests/support.h"
 
 namespace {
@@ -33,24 +34,7 @@ class TextEcho final : public arbolith::Echo {
   char buffer_[kRoom];
 };
 
-// The bits of every segment, triangle and colour drawn, in order.
-class Drawn final : public arbolith::SegmentSink, public arbolith::ShapeSink {
- public:
-  void PutSegment(const arbolith::Point& a, const arbolith::Point& b, float r) override {
-    const float values[] = {a.x, a.y, a.z, b.x, b.y, b.z, r};
-    text.append(reinterpret_cast<const char*>(values), sizeof values);
-    ++segments;
-  }
-  void PutColour(unsigned colour) override { text += "c" + std::to_string(colour); }
-  void PutTriangle(const arbolith::Point& a, const arbolith::Point& b,
-                   const arbolith::Point& c) override {
-    const arbolith::Point corners[] = {a, b, c};
-    text += "t";
-    text.append(reinterpret_cast<const char*>(corners), sizeof corners);
-  }
-  std::string text;
-  std::uint64_t segments = 0;
-};
+using Drawn = arbolith_test::DrawnBits;
 
 // Says to stop at its asks-th question; counts them.
 class StopAt final : public arbolith::GrowthWatch {

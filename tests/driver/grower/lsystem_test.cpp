@@ -13,6 +13,7 @@
 #include "driver/grower/lsystem_walk.h"
 #include "driver/grower/word_echo.h"
 #include "model/book_turtle.h"
+#include "tests/model/drawn_bits.h"
 
 namespace {
 
@@ -417,11 +418,9 @@ TEST(LSystem, ForeseesWhetherShapesComeAndTheirTrianglesAtMost) {
 
 // Everything a walk hands on, and what the book's turtle draws of it: the
 // word, and the bits of each segment, triangle and colour, in order.
-class Everything final : public arbolith::ModuleSink,
-                         public arbolith::SegmentSink,
-                         public arbolith::ShapeSink {
+class Everything final : public arbolith::ModuleSink {
  public:
-  explicit Everything(const arbolith::LSystem& s) : turtle_(SettingsOf(s), *this, this) {}
+  explicit Everything(const arbolith::LSystem& s) : turtle_(SettingsOf(s), drawn, &drawn) {}
   void PutModule(const arbolith::Module& m) override {
     word += m.letter;
     turtle_.PutModule(m);
@@ -431,22 +430,8 @@ class Everything final : public arbolith::ModuleSink,
     ++runs;
     turtle_.PutLetters(letters, n);
   }
-  void PutSegment(const arbolith::Point& a, const arbolith::Point& b, float r) override {
-    const float values[] = {a.x, a.y, a.z, b.x, b.y, b.z, r};
-    drawn.append(reinterpret_cast<const char*>(values), sizeof values);
-    ++segments;
-  }
-  void PutColour(unsigned colour) override { drawn += "c" + std::to_string(colour); }
-  void PutTriangle(const arbolith::Point& a, const arbolith::Point& b,
-                   const arbolith::Point& c) override {
-    const arbolith::Point corners[] = {a, b, c};
-    drawn += "t";
-    drawn.append(reinterpret_cast<const char*>(corners), sizeof corners);
-  }
-
   std::string word;
-  std::string drawn;
-  std::uint64_t segments = 0;
+  arbolith_test::DrawnBits drawn;  // what the turtle drew of it
   int runs = 0;  // calls of PutLetters
 
  private:
@@ -519,16 +504,16 @@ TEST(LSystem, TheLettersWalkIsTheModulesWalk) {
     EXPECT_GT(letters.runs, 0);  // the letters' walk was the one taken
     EXPECT_EQ(modules.runs, 0);
     EXPECT_EQ(letters.word, modules.word);
-    EXPECT_GT(modules.segments, 0u);
-    EXPECT_TRUE(letters.drawn == modules.drawn);
+    EXPECT_GT(modules.drawn.segments, 0u);
+    EXPECT_TRUE(letters.drawn.text == modules.drawn.text);
     EXPECT_EQ(by_letters.Drawn(), by_modules.Drawn());
-    EXPECT_EQ(by_letters.Drawn(), letters.segments);
+    EXPECT_EQ(by_letters.Drawn(), letters.drawn.segments);
     // Asked about as often.
     EXPECT_NEAR(never_l.asked, never_m.asked, 1 + never_m.asked / 8);
 
     // Stopped at the second question: after a whole segment, the start of
     // the same plant.
-    if (modules.segments < 2 * arbolith::GrowthWatch::kEvery) continue;
+    if (modules.drawn.segments < 2 * arbolith::GrowthWatch::kEvery) continue;
     Everything part(system);
     StopAt second(2);
     arbolith::LSystemWalk stopped(system, c.steps, 1, part, arbolith::HeapMemory(), &second);
@@ -536,11 +521,11 @@ TEST(LSystem, TheLettersWalkIsTheModulesWalk) {
     stopped.Walk();
     EXPECT_TRUE(stopped.Stopped());
     EXPECT_EQ(second.asked, 2);
-    EXPECT_EQ(stopped.Drawn(), part.segments);
-    EXPECT_EQ(second.last, part.segments);
-    EXPECT_LT(part.segments, modules.segments);
+    EXPECT_EQ(stopped.Drawn(), part.drawn.segments);
+    EXPECT_EQ(second.last, part.drawn.segments);
+    EXPECT_LT(part.drawn.segments, modules.drawn.segments);
     EXPECT_EQ(part.word, modules.word.substr(0, part.word.size()));
-    EXPECT_TRUE(part.drawn == modules.drawn.substr(0, part.drawn.size()));
+    EXPECT_TRUE(part.drawn.text == modules.drawn.text.substr(0, part.drawn.text.size()));
   }
 }
 
