@@ -97,6 +97,11 @@ struct Ordered {
   std::thread::id caller = std::this_thread::get_id();
   unsigned seed = 0;
   bool await_every_other = false;  // odd numbers leave the turn to the crew
+  // With more than one worker, buffer 0's work waits until buffer 1's has
+  // begun, which only another worker can begin: the work is shared
+  // whatever the scheduler does.
+  bool share = false;
+  std::atomic<bool> second_begun{false};
 };
 
 void WorkOrdered(void* arg, unsigned worker, char* bytes, std::size_t n, Crew::Turn& turn) {
@@ -106,6 +111,13 @@ void WorkOrdered(void* arg, unsigned worker, char* bytes, std::size_t n, Crew::T
   std::memcpy(&number, bytes, sizeof number);
   o->workers_seen.fetch_or(1u << worker);
   if (std::this_thread::get_id() == o->caller) o->on_caller.fetch_add(1);
+  if (o->share && number == 1) o->second_begun.store(true);
+  if (o->share && number == 0) {
+    // Bounded, so that a crew that never shares fails rather than hangs.
+    for (int i = 0; i < 10000 && !o->second_begun.load(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
   std::mt19937 rng(o->seed * 7919u + number);
   const int micros = std::uniform_int_distribution<int>(0, 300)(rng);
   std::this_thread::sleep_for(std::chrono::microseconds(micros));
@@ -138,6 +150,7 @@ TEST(Crew, FinishesTheBuffersInTheOrderHandedOverOnOneToEightWorkers) {
       Ordered o;
       o.seed = workers;
       o.await_every_other = every_other;
+      o.share = workers > 1;
       o.finished.assign(kBuffers, 0);
       CountingMemory memory;
       {
@@ -156,7 +169,7 @@ TEST(Crew, FinishesTheBuffersInTheOrderHandedOverOnOneToEightWorkers) {
       EXPECT_EQ(o.order, expected);
       EXPECT_EQ(o.overlaps.load(), 0);
       EXPECT_EQ(o.on_caller.load(), 0);
-      // The work was shared: a sleeping worker leaves the next buffer to
+      // The work was shared: a busy worker leaves the next buffer to
       // another.
       if (workers > 1) {
         EXPECT_GT(std::bitset<32>(o.workers_seen.load()).count(), 1u);
