@@ -17,6 +17,7 @@
 #include "driver/grower/lsystem_reader.h"
 #include "driver/grower/word_echo.h"
 #include "model/module_stream.h"
+#include "tests/driver/grower/text_echo.h"
 #include "tests/model/drawn_bits.h"
 #include "tests/support.h"
 
@@ -24,15 +25,7 @@ namespace {
 
 using arbolith::Walked;
 
-class TextEcho final : public arbolith::Echo {
- public:
-  TextEcho() : Echo(buffer_) {}
-  std::string text;
-
- private:
-  void Send(const char* bytes, std::size_t n) override { text.append(bytes, n); }
-  char buffer_[kRoom];
-};
+using arbolith_test::TextEcho;
 
 using Drawn = arbolith_test::DrawnBits;
 

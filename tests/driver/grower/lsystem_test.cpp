@@ -13,20 +13,12 @@
 #include "driver/grower/lsystem_walk.h"
 #include "driver/grower/word_echo.h"
 #include "model/book_turtle.h"
+#include "tests/driver/grower/text_echo.h"
 #include "tests/model/drawn_bits.h"
 
 namespace {
 
-// The echo kept as a text.
-class TextEcho final : public arbolith::Echo {
- public:
-  TextEcho() : Echo(buffer_) {}
-  std::string text;
-
- private:
-  void Send(const char* bytes, std::size_t n) override { text.append(bytes, n); }
-  char buffer_[kRoom];
-};
+using arbolith_test::TextEcho;
 
 // The word of step steps (the file's n when negative), or "refused
 // L:C: message".
